@@ -1,0 +1,47 @@
+# enotra_library(<name> DEPS <targets...>)
+# A static library made of every .cpp in the calling folder. Its headers are
+# included by path from src/ ("platform/vb/variant.h", "app/main.h").
+function(enotra_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+endfunction()
+
+# enotra_test(<name> LIBS <targets...>)
+# One test executable made of every .cpp in the calling folder; each test case
+# runs in a process of its own (gtest_discover_tests), so every test starts
+# from the program's defaults.
+function(enotra_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()
+
+# enotra_benchmark(<name> LIBS <targets...>)
+function(enotra_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
