@@ -1,0 +1,158 @@
+#include "platform/os/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/os/files.h"
+#include "temp_folder.h"
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    void SetUp() override { os::SetSettingsFolder(tmp / "config/eNotra"); }
+    void TearDown() override { os::SetSettingsFolder({}); }
+    std::string FileText(const std::string& app) { return os::ReadWholeFile(os::SettingsFile(app)).value_or("<none>"); }
+};
+
+TEST_F(SettingsStore, DefaultFolderFollowsXdgConfigHome) {
+    os::SetSettingsFolder({});
+    ::setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    EXPECT_EQ(os::SettingsFile("Email - eNotra"), tmp / "eNotra/Email - eNotra.ini");
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    ::setenv("HOME", tmp.path().c_str(), 1);
+    EXPECT_EQ(os::SettingsFolder(), tmp / ".config/eNotra");
+}
+
+TEST_F(SettingsStore, RoundTripAndDefaults) {
+    EXPECT_EQ(os::GetSetting("eNotra", "DataPath", "Value"), "");
+    EXPECT_EQ(os::GetSetting("eNotra", "Options", "Show Tips at Startup", "1"), "1");
+
+    ASSERT_TRUE(os::SaveSetting("eNotra", "DataPath", "Value", "/home/me/Documents/eNotra Scrivlet/eNotra"));
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Height", "7200"));
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Height", "9000"));  // replaces
+    EXPECT_EQ(os::GetSetting("eNotra", "DataPath", "Value"), "/home/me/Documents/eNotra Scrivlet/eNotra");
+    EXPECT_EQ(os::GetSetting("eNotra", "form1", "HEIGHT", "x"), "9000");  // names ignore case
+    EXPECT_EQ(FileText("eNotra"), "[DataPath]\nValue=/home/me/Documents/eNotra Scrivlet/eNotra\n\n"
+                                  "[Form1]\nHeight=9000\n");
+
+    // Another application name is another file.
+    EXPECT_EQ(os::GetSetting("Email - eNotra", "Form1", "Height", "none"), "none");
+}
+
+TEST_F(SettingsStore, OddNamesAndValuesRoundTrip) {
+    struct Case {
+        std::string section, key, value;
+    } cases[] = {
+        {"a]b", "k=v", "x=y"},
+        {"[x]", "[y]", "[z]"},
+        {"; not a comment", "#no", ";still a value"},
+        {" padded ", " key ", "  two blanks  "},
+        {"lines", "CR LF", "one\r\ntwo\nthree"},
+        {"pct", "100%", "%41 stays %41"},
+        {"nul", "zero", std::string("a\0b", 3)},
+        {"unicode", "Schlüssel", "Grüße – 日本"},
+        {"empty", "value", ""},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(os::SaveSetting("eNotra", c.section, c.key, c.value)) << c.section;
+    for (const auto& c : cases) EXPECT_EQ(os::GetSetting("eNotra", c.section, c.key, "absent"), c.value) << c.section;
+    // Nine sections of one key each: a header and a key line per section and
+    // a blank line between sections; no value spills onto a line of its own.
+    auto text = FileText("eNotra");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9 + 9 + 8);
+}
+
+TEST_F(SettingsStore, DeleteKeySectionAndApplication) {
+    os::SaveSetting("eNotra", "HistoryList", "ComboCount", "1");
+    os::SaveSetting("eNotra", "HistoryList", "Combo0", "http://a/");
+    os::SaveSetting("eNotra", "HistoryList", "Combo1", "http://b/");
+    os::SaveSetting("eNotra", "FindText", "Text 0", "needle");
+
+    EXPECT_TRUE(os::DeleteSetting("eNotra", "HistoryList", "combo1"));
+    EXPECT_EQ(os::GetAllSettings("eNotra", "historylist"),
+              (std::vector<std::pair<std::string, std::string>>{{"ComboCount", "1"}, {"Combo0", "http://a/"}}));
+
+    EXPECT_TRUE(os::DeleteSetting("eNotra", "HISTORYLIST"));
+    EXPECT_TRUE(os::GetAllSettings("eNotra", "HistoryList").empty());
+    EXPECT_EQ(os::GetSetting("eNotra", "FindText", "Text 0"), "needle");
+
+    // Deleting what is not there is no failure.
+    EXPECT_TRUE(os::DeleteSetting("eNotra", "NoSuchSection"));
+    EXPECT_TRUE(os::DeleteSetting("eNotra", "FindText", "Text 9"));
+    EXPECT_TRUE(os::DeleteSetting("Never Saved", "Form1"));
+
+    EXPECT_TRUE(os::DeleteSetting("eNotra"));
+    EXPECT_FALSE(os::FileExists(os::SettingsFile("eNotra")));
+    EXPECT_EQ(os::GetSetting("eNotra", "FindText", "Text 0", "gone"), "gone");
+    EXPECT_TRUE(os::DeleteSetting("eNotra"));
+}
+
+TEST_F(SettingsStore, MalformedFileReadsAsFarAsItGoes) {
+    os::MakeFolders(os::SettingsFolder());
+    static const char kText[] = "orphan=before any section\n"
+                          "[Form1]\r\n"
+                          "Height=7200\r\n"
+                          "garbage without equals\n"
+                          "=no key\n"
+                          "[broken header\n"
+                          "Lost=1\n"
+                          "[Form1]\n"
+                          "Width = 9600 \n"
+                          "Bad%Escape=%zz%4\n"
+                          "\0\xff\xfe binary\n"
+                          "[Tail]\n"
+                          "Cut=off in the midd";
+    tmp.Write("config/eNotra/eNotra.ini", std::string(kText, sizeof kText - 1));
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "7200");
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Width"), "9600");
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Bad%Escape"), "%zz%4");
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Lost", "-"), "-");
+    EXPECT_EQ(os::GetSetting("eNotra", "Tail", "Cut"), "off in the midd");
+    // Saving over it keeps what was readable.
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Top", "0"));
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "7200");
+    EXPECT_EQ(os::GetSetting("eNotra", "Tail", "Cut"), "off in the midd");
+}
+
+TEST_F(SettingsStore, UnreadableFileCountsAsEmpty) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    os::SaveSetting("eNotra", "Form1", "Height", "1");
+    ::chmod(os::SettingsFile("eNotra").c_str(), 0);
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height", "dflt"), "dflt");
+}
+
+TEST_F(SettingsStore, WriteFailureIsReportedAndLeavesTheStoreUnchanged) {
+    os::SaveSetting("eNotra", "Form1", "Height", "1");
+    // A folder in the place of the settings folder's parent makes every
+    // write impossible, for root as well.
+    os::SetSettingsFolder(os::SettingsFile("eNotra") + "/sub");
+    EXPECT_FALSE(os::SaveSetting("eNotra", "Form1", "Height", "2"));
+    os::SetSettingsFolder(tmp / "config/eNotra");
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "1");
+    // Nothing half-written is left beside the file.
+    for (auto& e : std::filesystem::directory_iterator(os::SettingsFolder()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SettingsStore, InvalidNamesAreRefused) {
+    EXPECT_FALSE(os::SaveSetting("", "Form1", "Height", "1"));
+    EXPECT_FALSE(os::SaveSetting("eNotra", "", "Height", "1"));
+    EXPECT_FALSE(os::SaveSetting("eNotra", "Form1", "", "1"));
+    EXPECT_EQ(os::GetSetting("", "Form1", "Height", "d"), "d");
+    // An application name never escapes the settings folder.
+    ASSERT_TRUE(os::SaveSetting("../evil", "S", "K", "V"));
+    ASSERT_TRUE(os::SaveSetting(".hidden", "S", "K", "V"));
+    for (auto& e : std::filesystem::directory_iterator(os::SettingsFolder())) {
+        std::string name = e.path().filename().string();
+        if (name != ".lock") {
+            EXPECT_NE(name[0], '.') << name;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp / "config/evil.ini"));
+    EXPECT_EQ(os::GetSetting("../evil", "S", "K"), "V");
+}
+
+}  // namespace
