@@ -1,0 +1,130 @@
+#include "platform/rtf/document.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "platform/rtf/document_impl.h"
+
+namespace rtf {
+
+bool IsRtf(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n' || text[i] == '\t'))
+        ++i;
+    return text.substr(i, 5) == "{\\rtf";
+}
+
+namespace detail {
+QString NormalizeBreaks(std::string_view text) {
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\r'), QChar('\n'));
+    return s;
+}
+}  // namespace detail
+
+std::pair<int, int> Document::Impl::Range(int start, int length) const {
+    const int len = doc.characterCount() - 1;
+    int s = std::clamp(start, 0, len);
+    int e = length < 0 ? s : static_cast<int>(std::clamp<long long>(static_cast<long long>(s) + length, s, len));
+    return {s, e};
+}
+
+QTextCharFormat Document::Impl::DefaultCharFormat() const {
+    QTextCharFormat f;
+    f.setFontFamilies({defaults.fontName});
+    f.setFontPointSize(defaults.fontSize);
+    f.setFontWeight(QFont::Normal);
+    return f;
+}
+
+Document::Document() : impl_(std::make_unique<Impl>()) {
+    impl_->doc.setUndoRedoEnabled(true);
+    impl_->doc.setDefaultFont(QFont(impl_->defaults.fontName, static_cast<int>(impl_->defaults.fontSize)));
+}
+
+Document::~Document() = default;
+
+std::string Document::Text() const {
+    return detail::PlainText(impl_->doc, 0, impl_->doc.characterCount() - 1).toStdString();
+}
+
+void Document::SetText(std::string_view text) {
+    QTextDocument& d = impl_->doc;
+    d.clear();
+    QTextCursor c(&d);
+    c.beginEditBlock();
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(impl_->DefaultCharFormat());
+    c.insertText(detail::NormalizeBreaks(text), impl_->DefaultCharFormat());
+    c.endEditBlock();
+}
+
+std::string Document::Rtf() const {
+    return detail::WriteRtf(impl_->doc, 0, impl_->doc.characterCount() - 1, true, impl_->defaults);
+}
+
+void Document::SetRtf(std::string_view rtf) {
+    if (!IsRtf(rtf)) {
+        SetText(rtf);
+        return;
+    }
+    QTextDocument& d = impl_->doc;
+    d.clear();
+    QTextCursor c(&d);
+    detail::ReadRtf(c, rtf, detail::ReadMode::WholeDocument, impl_->defaults);
+}
+
+int Document::Length() const { return impl_->doc.characterCount() - 1; }
+
+std::string Document::RangeText(int start, int length) const {
+    auto [s, e] = impl_->Range(start, length);
+    return detail::PlainText(impl_->doc, s, e).toStdString();
+}
+
+std::string Document::RangeRtf(int start, int length) const {
+    auto [s, e] = impl_->Range(start, length);
+    return detail::WriteRtf(impl_->doc, s, e, false, impl_->defaults);
+}
+
+int Document::ReplaceText(int start, int length, std::string_view text) {
+    auto [s, e] = impl_->Range(start, length);
+    QTextCursor c(&impl_->doc);
+    c.setPosition(s);
+    c.setPosition(e, QTextCursor::KeepAnchor);
+    const int before = Length() - (e - s);
+    c.insertText(detail::NormalizeBreaks(text));
+    return Length() - before;
+}
+
+int Document::ReplaceRtf(int start, int length, std::string_view rtf) {
+    if (!IsRtf(rtf)) return ReplaceText(start, length, rtf);
+    auto [s, e] = impl_->Range(start, length);
+    QTextCursor c(&impl_->doc);
+    c.setPosition(s);
+    c.setPosition(e, QTextCursor::KeepAnchor);
+    const int before = Length() - (e - s);
+    detail::ReadRtf(c, rtf, detail::ReadMode::Insert, impl_->defaults);
+    return Length() - before;
+}
+
+void Document::SetDefaultFont(std::string_view name, double points) {
+    impl_->defaults.fontName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    impl_->defaults.fontSize = points > 0 ? points : 10.0;
+    QFont f(impl_->defaults.fontName);
+    f.setPointSizeF(impl_->defaults.fontSize);
+    impl_->doc.setDefaultFont(f);
+}
+
+std::string Document::DefaultFontName() const { return impl_->defaults.fontName.toStdString(); }
+double Document::DefaultFontSize() const { return impl_->defaults.fontSize; }
+
+}  // namespace rtf
+
+#include "platform/rtf/qt_access.h"
+
+namespace rtf {
+QTextDocument* QtDocument(Document& document) { return &document.impl().doc; }
+}  // namespace rtf

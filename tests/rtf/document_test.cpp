@@ -1,0 +1,253 @@
+// Reading and writing RTF through rtf::Document: what a reader of a record
+// sees (its text and formats) and what the writer gives back.
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtf/document.h"
+#include "platform/rtf/qt_access.h"
+
+namespace {
+
+std::string Wrap(const std::string& body) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+           "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}" +
+           body + "}";
+}
+
+// The format of the character at position p.
+QTextCharFormat CharAt(rtf::Document& d, int p) {
+    QTextCursor c(rtf::QtDocument(d));
+    c.setPosition(p + 1);
+    return c.charFormat();
+}
+
+QTextBlock BlockAt(rtf::Document& d, int p) { return rtf::QtDocument(d)->findBlock(p); }
+
+std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// Write, read, write: the second writing gives the same bytes as the first.
+void ExpectStableRoundTrip(rtf::Document& d) {
+    const std::string once = d.Rtf();
+    rtf::Document again;
+    again.SetRtf(once);
+    EXPECT_EQ(again.Rtf(), once);
+    EXPECT_EQ(again.Text(), d.Text());
+}
+
+struct TextCase {
+    const char* name;
+    std::string rtf;
+    std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadText, GivesTheTextAndWritesItBackStably) {
+    rtf::Document d;
+    d.SetRtf(GetParam().rtf);
+    EXPECT_EQ(d.Text(), GetParam().text);
+    ExpectStableRoundTrip(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadText,
+    ::testing::Values(
+        TextCase{"Empty", Wrap(""), ""},
+        TextCase{"OneParagraph", Wrap("\\pard Hello world\\par"), "Hello world"},
+        TextCase{"FinalParagraphWithoutMark", Wrap("\\pard One\\par Two"), "One\r\nTwo"},
+        TextCase{"EmptyLastParagraphKept", Wrap("\\pard One\\par\\par"), "One\r\n"},
+        TextCase{"LineAndTab", Wrap("a\\line b\\tab c"), "a\r\nb\tc"},
+        TextCase{"EscapedSpecials", Wrap("\\{x\\}\\\\ \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~"),
+                 Utf8(u8"{x}\\ \u2014\u2013\u2018\u2019\u201c\u201d\u2022\u00a0")},
+        TextCase{"Hex1252", Wrap("caf\\'e9 \\'80 \\'93q\\'94"), Utf8(u8"café € “q”")},
+        TextCase{"Cyrillic1251", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
+                 Utf8(u8"Привет")},
+        TextCase{"FontCharsetWins", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek;}}"
+                                    "\\f1\\'ea\\'e1\\f0\\'e9}",
+                 Utf8(u8"καé")},
+        TextCase{"UnicodeWithFallback", Wrap("\\u1055?\\u1088?\\uc2\\u26085\\'3f\\'3f\\uc0\\u26412 x"),
+                 Utf8(u8"Пр日本x")},
+        TextCase{"NegativeUnicodeAndSurrogates", Wrap("\\u-4064?\\u-10179?\\u-8690?"),
+                 Utf8(u8"\uf020\U0001F60E")},
+        TextCase{"SkippedDestinations",
+                 Wrap("{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}{\\*\\generator W;}"
+                      "{\\header head}{\\footer foot}{\\pict\\wmetafile8 0102ff}{\\object{\\*\\objdata 00}}"
+                      "{\\*\\unknownthing junk}Body"),
+                 "Body"},
+        TextCase{"BinaryDataIsNotText", Wrap("{\\pict\\bin6 {}\\\\ab}ok"), "ok"},
+        TextCase{"FieldResultOnly", Wrap("{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} end"),
+                 "link end"},
+        TextCase{"BulletMarkersAreNotText",
+                 Wrap("{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'B7}}\\fi-360\\li360 one\\par"
+                      "{\\listtext\\'95\\tab}\\ls1 two\\par"),
+                 "one\r\ntwo"},
+        TextCase{"TableRowsAsTabbedCells",
+                 Wrap("\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a1\\cell b1\\cell\\cell\\row"
+                      "\\trowd\\cellx1000\\pard\\intbl a2\\cell\\cell c2\\cell\\row\\pard After\\par"),
+                 "a1\tb1\r\na2\t\tc2\r\nAfter"},
+        TextCase{"RawLineEndsIgnored", Wrap("ab\r\ncd\n\\par\r\nef"), "abcd\r\nef"},
+        TextCase{"BackslashNewlineIsParagraph", Wrap("ab\\\ncd"), "ab\r\ncd"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadFormats, CharacterAttributes) {
+    rtf::Document d;
+    d.SetRtf(Wrap("\\pard n{\\b b}{\\i i}{\\ul u\\ulnone n}{\\strike s}{\\f1\\fs36 t}{\\cf1 r}{\\highlight2 h}"
+                  "\\b B\\plain p"));
+    ASSERT_EQ(d.Text(), "nbiunstrhBp");
+    auto at = [&](int p) { return CharAt(d, p); };
+    EXPECT_LT(at(0).fontWeight(), QFont::DemiBold);
+    EXPECT_GE(at(1).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(at(2).fontItalic());
+    EXPECT_FALSE(at(2).fontUnderline());
+    EXPECT_TRUE(at(3).fontUnderline());
+    EXPECT_FALSE(at(4).fontUnderline());
+    EXPECT_TRUE(at(5).fontStrikeOut());
+    EXPECT_EQ(at(6).fontFamilies().toStringList().value(0), "Times New Roman");
+    EXPECT_EQ(at(6).fontPointSize(), 18.0);
+    EXPECT_EQ(at(0).fontFamilies().toStringList().value(0), "Arial");
+    EXPECT_EQ(at(0).fontPointSize(), 12.0);
+    EXPECT_EQ(at(7).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(at(0).foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(at(8).background().color(), QColor(0, 0, 255));
+    EXPECT_GE(at(9).fontWeight(), QFont::Bold);  // \b outside a group lasts
+    EXPECT_LT(at(10).fontWeight(), QFont::DemiBold);  // until \plain
+    ExpectStableRoundTrip(d);
+}
+
+TEST(ReadFormats, ParagraphAlignmentAndIndents) {
+    rtf::Document d;
+    d.SetRtf(Wrap("\\pard\\qc c\\par\\pard\\qr r\\par\\qj j\\par\\pard\\li720\\ri360\\fi-360 i\\par\\pard l"));
+    ASSERT_EQ(d.Text(), "c\r\nr\r\nj\r\ni\r\nl");
+    EXPECT_EQ(BlockAt(d, 0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(BlockAt(d, 2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(BlockAt(d, 4).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    const QTextBlockFormat ind = BlockAt(d, 6).blockFormat();
+    EXPECT_DOUBLE_EQ(ind.leftMargin() * 15, 720);
+    EXPECT_DOUBLE_EQ(ind.rightMargin() * 15, 360);
+    EXPECT_DOUBLE_EQ(ind.textIndent() * 15, -360);
+    EXPECT_EQ(BlockAt(d, 8).blockFormat().leftMargin(), 0);  // \pard resets
+    ExpectStableRoundTrip(d);
+}
+
+TEST(ReadFormats, BulletsAndNumberingAsWordProcessorsWriteThem) {
+    rtf::Document d;
+    d.SetRtf(Wrap(
+        // old-style bullets
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li360 b1\\par"
+        "{\\pntext\\f1\\'B7\\tab}b2\\par"
+        // old-style numbering
+        "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li360 n1\\par"
+        "{\\pntext 2.\\tab}n2\\par"
+        // list-table style, marker text only
+        "\\pard{\\listtext\\pard\\plain 1.\\tab}\\ilvl0\\ls2 \\li709\\fi-283 m1\\par"
+        "\\pard{\\listtext\\pard\\plain \\u8226\\'95\\tab}\\ilvl0\\ls1 \\li709\\fi-283 m2\\par"
+        "\\pard plain"));
+    ASSERT_EQ(d.Text(), "b1\r\nb2\r\nn1\r\nn2\r\nm1\r\nm2\r\nplain");
+    auto style = [&](int block) {
+        QTextBlock b = rtf::QtDocument(d)->findBlockByNumber(block);
+        return b.textList() ? b.textList()->format().style() : QTextListFormat::ListStyleUndefined;
+    };
+    EXPECT_EQ(style(0), QTextListFormat::ListDisc);
+    EXPECT_EQ(style(1), QTextListFormat::ListDisc);
+    EXPECT_EQ(style(2), QTextListFormat::ListDecimal);
+    EXPECT_EQ(style(3), QTextListFormat::ListDecimal);
+    EXPECT_EQ(style(4), QTextListFormat::ListDecimal);
+    EXPECT_EQ(style(5), QTextListFormat::ListDisc);
+    EXPECT_EQ(style(6), QTextListFormat::ListStyleUndefined);
+    // Consecutive items share one list, so the numbering goes on.
+    QTextDocument* q = rtf::QtDocument(d);
+    EXPECT_EQ(q->findBlockByNumber(0).textList(), q->findBlockByNumber(1).textList());
+    EXPECT_EQ(q->findBlockByNumber(3).textList()->itemNumber(q->findBlockByNumber(3)), 1);
+    ExpectStableRoundTrip(d);
+}
+
+TEST(Write, HeaderTablesAndEscapes) {
+    rtf::Document d;
+    d.SetRtf(Wrap(Utf8(u8"\\pard\\b x\\b0 {\\cf2 y}\\u1046?\\u-10179?\\u-8690? caf\\'e9\\tab\\{\\}\\\\")));
+    const std::string out = d.Rtf();
+    EXPECT_EQ(out.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}", 0), 0u) << out;
+    EXPECT_NE(out.find("{\\colortbl ;\\red0\\green0\\blue255;}"), std::string::npos) << out;
+    // Beyond 1252: a signed UTF-16 unit and a fallback; within: a hex byte.
+    EXPECT_NE(out.find("\\u1046?\\u-10179?\\u-8690?"), std::string::npos) << out;
+    EXPECT_NE(out.find("caf\\'e9\\tab"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\{\\}\\\\"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 3), "}\r\n");
+    EXPECT_EQ(d.Text(), Utf8(u8"xyЖ\U0001F60E café\t{}\\"));
+    EXPECT_EQ(d.Rtf(), out);  // asking twice gives the same bytes
+}
+
+TEST(Write, PlainTextDocumentRoundTrips) {
+    rtf::Document d;
+    d.SetText(Utf8(u8"first line\r\nsecond\ttabbed\nthird\rfourth ñ € ∑"));
+    EXPECT_EQ(d.Text(), Utf8(u8"first line\r\nsecond\ttabbed\r\nthird\r\nfourth ñ € ∑"));
+    EXPECT_EQ(d.Length(), 43);
+    ExpectStableRoundTrip(d);
+}
+
+TEST(SetRtf, TextThatIsNotRtfIsPlainText) {
+    rtf::Document d;
+    d.SetRtf("just \\b words {not rtf}\r\nline 2");
+    EXPECT_EQ(d.Text(), "just \\b words {not rtf}\r\nline 2");
+    d.SetRtf("  \r\n{\\rtf1 yes}");
+    EXPECT_EQ(d.Text(), "yes");
+    EXPECT_FALSE(rtf::IsRtf("{\\rt"));
+    EXPECT_FALSE(rtf::IsRtf("x{\\rtf1}"));
+}
+
+TEST(Ranges, RangeRtfInsertsWithItsFormatting) {
+    rtf::Document src;
+    src.SetRtf(Wrap("\\pard plain {\\b bold} tail\\par second"));
+    // "bold" is at 6..10; with the paragraph mark: 6..17 ("bold tail" + mark).
+    const std::string piece = src.RangeRtf(6, 4);
+    rtf::Document dst;
+    dst.SetText("[]");
+    EXPECT_EQ(dst.ReplaceRtf(1, 0, piece), 4);
+    EXPECT_EQ(dst.Text(), "[bold]");
+    EXPECT_GE(CharAt(dst, 1).fontWeight(), QFont::Bold);
+    EXPECT_LT(CharAt(dst, 5).fontWeight(), QFont::DemiBold);
+    // A range across a paragraph mark keeps the break when inserted.
+    const std::string two = src.RangeRtf(11, 8);
+    EXPECT_EQ(src.RangeText(11, 8), "tail\r\nsec");
+    EXPECT_EQ(dst.ReplaceRtf(0, 1, two), 8);
+    EXPECT_EQ(dst.Text(), "tail\r\nsecbold]");
+    // Plain text given as RTF is inserted as text.
+    dst.ReplaceRtf(0, 100, "not rtf");
+    EXPECT_EQ(dst.Text(), "not rtf");
+}
+
+// Bad input never crashes, never loops, and keeps what could be read.
+TEST(Tolerance, TruncatedUnbalancedAndDeepInput) {
+    struct Case {
+        std::string rtf, text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 Hello {\\b wor", "Hello wor"},
+        {"{\\rtf1 a}}}} b", "a"},
+        {"{\\rtf1 a\\", "a"},
+        {"{\\rtf1 a\\'", "a"},
+        {"{\\rtf1 a\\'4\\'00\\u1?b", "ab"},
+        {"{\\rtf1 x\\u", "x"},
+        {"{\\rtf1 x\\bin999999999 abc}", "x"},
+        {"{\\rtf1 x\\fs-99999999999999999999 y}", "xy"},
+        {"{\\rtf1{\\fonttbl{\\f0 Unterminated", ""},
+        {"{\\rtf1{\\colortbl;\\red300\\green-5;}{\\cf1 c}{\\cf99 d}}", "cd"},
+        {"{\\rtf1\\ansicpg99999 \\'e9}", Utf8(u8"é")},
+        {"{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " after}", "deep after"},
+    };
+    for (const Case& c : cases) {
+        rtf::Document d;
+        d.SetRtf(c.rtf);
+        EXPECT_EQ(d.Text(), c.text) << c.rtf.substr(0, 60);
+        ExpectStableRoundTrip(d);
+    }
+}
+
+}  // namespace
