@@ -1,0 +1,244 @@
+#include "platform/web/html_parser.h"
+
+#include <gumbo.h>
+
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace web {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string TagNameOf(const GumboElement& e) {
+    if (e.tag != GUMBO_TAG_UNKNOWN) {
+        if (e.tag_namespace == GUMBO_NAMESPACE_SVG) {
+            GumboStringPiece piece = e.original_tag;
+            gumbo_tag_from_original_text(&piece);
+            if (const char* fixed = gumbo_normalize_svg_tagname(&piece)) return fixed;
+        }
+        return gumbo_normalized_tagname(e.tag);
+    }
+    GumboStringPiece piece = e.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    std::string name(piece.data ? piece.data : "", piece.length);
+    if (e.tag_namespace == GUMBO_NAMESPACE_SVG) {
+        if (const char* fixed = gumbo_normalize_svg_tagname(&piece)) return fixed;
+        return name;
+    }
+    return Lower(name);
+}
+
+Namespace NamespaceOf(GumboNamespaceEnum ns) {
+    switch (ns) {
+    case GUMBO_NAMESPACE_SVG: return Namespace::Svg;
+    case GUMBO_NAMESPACE_MATHML: return Namespace::MathMl;
+    default: return Namespace::Html;
+    }
+}
+
+// Valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) { ++i; continue; }
+        int len;
+        unsigned cp;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Code page 1252: Latin-1 with printable characters in 0x80..0x9F.
+std::string FromCp1252(std::string_view s) {
+    static const unsigned short high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) out += ch;
+        else if (c < 0xA0) AppendUtf8(out, high[c - 0x80]);
+        else AppendUtf8(out, c);
+    }
+    return out;
+}
+
+// The charset named after "charset=" in `text`, lower case; "" when none.
+std::string CharsetParam(std::string_view text) {
+    std::string lower = Lower(text);
+    auto pos = lower.find("charset");
+    if (pos == std::string::npos) return {};
+    pos += 7;
+    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '\t')) ++pos;
+    if (pos >= lower.size() || lower[pos] != '=') return {};
+    ++pos;
+    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '"' || lower[pos] == '\'')) ++pos;
+    std::size_t end = pos;
+    while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) ||
+                                  lower[end] == '-' || lower[end] == '_' || lower[end] == ':' ||
+                                  lower[end] == '.'))
+        ++end;
+    return lower.substr(pos, end - pos);
+}
+
+// The charset a page declares in a <meta> within its first 1024 bytes.
+std::string MetaCharset(std::string_view bytes) {
+    std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 1024));
+    std::string lower = Lower(head);
+    std::size_t pos = 0;
+    while ((pos = lower.find("<meta", pos)) != std::string::npos) {
+        auto end = lower.find('>', pos);
+        if (end == std::string::npos) break;
+        std::string cs = CharsetParam(std::string_view(lower).substr(pos, end - pos));
+        if (!cs.empty()) return cs;
+        pos = end;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DecodeToUtf8(std::string_view bytes, std::string_view contentType) {
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0)
+        return std::string(bytes.substr(3));
+    if (bytes.size() >= 2 && (std::memcmp(bytes.data(), "\xFF\xFE", 2) == 0 ||
+                              std::memcmp(bytes.data(), "\xFE\xFF", 2) == 0)) {
+        bool le = bytes[0] == '\xFF';
+        QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QString text = dec(QByteArrayView(bytes.data() + 2, static_cast<qsizetype>(bytes.size() - 2)));
+        return text.toStdString();
+    }
+    std::string charset = CharsetParam(contentType);
+    if (charset.empty()) charset = MetaCharset(bytes);
+    const bool single = charset == "windows-1252" || charset == "iso-8859-1" ||
+                        charset == "latin1" || charset == "us-ascii" || charset == "cp1252" ||
+                        charset == "iso-8859-15" || charset == "ascii";
+    if (single) return FromCp1252(bytes);
+    if (charset == "utf-8" || charset == "utf8") return std::string(bytes);
+    // Undeclared, or declared in a set we do not decode: keep valid UTF-8 as
+    // it is, read anything else as the Western default.
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return FromCp1252(bytes);
+}
+
+// Builds our tree from gumbo's output, without recursion so that deeply
+// nested pages cannot exhaust the stack.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(const DocumentPtr& doc) : doc_(doc) {}
+
+    void Build(const GumboNode* gumboRoot) {
+        struct Item {
+            const GumboNode* g;
+            ElementPtr parent;
+        };
+        std::vector<Item> stack;
+        stack.push_back({gumboRoot, nullptr});
+        std::vector<Element*> open;  // to close lastOrder in order
+        while (!stack.empty()) {
+            Item item = std::move(stack.back());
+            stack.pop_back();
+            const GumboNode* g = item.g;
+            NodePtr node;
+            if (g->type == GUMBO_NODE_ELEMENT || g->type == GUMBO_NODE_TEMPLATE) {
+                const GumboElement& ge = g->v.element;
+                auto el = std::make_shared<Element>(TagNameOf(ge), NamespaceOf(ge.tag_namespace));
+                el->attributes_.reserve(ge.attributes.length);
+                for (unsigned i = 0; i < ge.attributes.length; ++i) {
+                    auto* a = static_cast<const GumboAttribute*>(ge.attributes.data[i]);
+                    el->attributes_.push_back({a->name, a->value});
+                }
+                node = el;
+                doc_->elements_.push_back(el);
+                if (!item.parent) doc_->root_ = el;
+                // Children pushed in reverse so they come off in order.
+                for (unsigned i = ge.children.length; i-- > 0;)
+                    stack.push_back({static_cast<const GumboNode*>(ge.children.data[i]), el});
+            } else if (g->type == GUMBO_NODE_COMMENT) {
+                node = MakeLeaf(NodeType::Comment, g->v.text.text);
+            } else {
+                node = MakeLeaf(NodeType::Text, g->v.text.text);
+                doc_->textNodes_.push_back(node);
+            }
+            node->document_ = doc_;
+            node->order_ = next_++;
+            node->lastOrder_ = node->order_;
+            if (item.parent) {
+                node->parent_ = item.parent;
+                item.parent->children_.push_back(node);
+            }
+        }
+        // Subtree ends: walk elements in reverse document order, so children
+        // are done before their parents.
+        for (auto it = doc_->elements_.rbegin(); it != doc_->elements_.rend(); ++it) {
+            Element& e = **it;
+            std::size_t last = e.order_;
+            if (!e.children_.empty()) last = std::max(last, e.children_.back()->lastOrder_);
+            e.lastOrder_ = last;
+        }
+    }
+
+private:
+    NodePtr MakeLeaf(NodeType type, const char* text) {
+        struct Leaf : Node {
+            explicit Leaf(NodeType t) : Node(t) {}
+        };
+        auto n = std::make_shared<Leaf>(type);
+        n->data_ = text ? text : "";
+        return n;
+    }
+
+    DocumentPtr doc_;
+    std::size_t next_ = 0;
+};
+
+DocumentPtr ParseHtml(std::string_view utf8, std::string url) {
+    GumboOptions options = kGumboDefaultOptions;
+    GumboOutput* out = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    auto doc = std::make_shared<Document>();
+    doc->SetURL(std::move(url));
+    TreeBuilder(doc).Build(out->root);
+    gumbo_destroy_output(&options, out);
+    return doc;
+}
+
+}  // namespace web
