@@ -1,0 +1,155 @@
+// Downloads over HTTP, HTTPS and FTP. A Session carries the settings and keeps
+// its connections open between transfers, so the many resources of one page
+// travel over a few connections. Transfers block the calling thread; the
+// progress callback runs on it between reads, which is where the caller lets
+// its message loop run and where it can cancel.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/vb/error.h"
+
+namespace inet {
+
+class UrlCache;
+
+// Error numbers of this layer, carried by Response::error().
+namespace err {
+inline constexpr int Timeout = 12002;
+inline constexpr int ErrorStatus = 12003;  // the server answered with an error status
+inline constexpr int InvalidUrl = 12005;
+inline constexpr int UnsupportedScheme = 12006;
+inline constexpr int NameNotResolved = 12007;
+inline constexpr int Cancelled = 12017;
+inline constexpr int CannotConnect = 12029;
+inline constexpr int ConnectionAborted = 12030;
+inline constexpr int CertificateInvalid = 12045;
+inline constexpr int TooManyRedirects = 12156;
+inline constexpr int TooLarge = 12200;
+inline constexpr int Rejected = 12201;
+}  // namespace err
+
+// How a transfer ended.
+enum class Outcome {
+    Ok,                // complete, and a success status
+    ErrorStatus,       // the server answered with an error status (404, 500, ftp 550, ...)
+    UnsupportedScheme, // not http, https or ftp: nothing was sent
+    InvalidUrl,
+    Cancelled,         // the progress callback asked to stop
+    Rejected,          // the accept callback refused the answer
+    TooLarge,          // beyond the size bound
+    Timeout,
+    Truncated,         // the connection ended before the declared length
+    TooManyRedirects,
+    CertificateInvalid,
+    NameNotResolved,
+    CannotConnect,
+    NetworkError,
+    FileError,         // the local file could not be written
+};
+
+struct Response {
+    Outcome outcome = Outcome::NetworkError;
+    int status = 0;               // HTTP status or the last FTP reply code; 0 without an answer
+    std::string contentType;      // as the server sent it, parameters included
+    std::int64_t contentLength = -1;  // declared by the server; -1 when it did not say
+    std::int64_t lastModified = -1;   // Last-Modified (or the FTP file time), Unix seconds; -1 unknown
+    std::string finalUrl;         // the address that answered, after redirects
+    int redirects = 0;
+    std::string rawHeaders;       // the final answer's header block, CR LF separated
+    std::vector<std::pair<std::string, std::string>> headers;  // the same, split
+    std::string body;             // the body (downloads to memory)
+    std::int64_t bytes = 0;       // body bytes received
+    std::string file;             // the file written (downloads to a file, when Ok)
+    std::string message;          // what went wrong, for people
+    int errorNumber = 0;          // this layer's error number (err::...), or a file error's; 0 when Ok
+
+    bool ok() const { return outcome == Outcome::Ok; }
+    // The first header of that name (any case), or "".
+    std::string Header(std::string_view name) const;
+    // The failure as a runtime error with this layer's number and text
+    // (number 0 when the transfer succeeded).
+    vb::Error error() const;
+};
+
+// The answer's head, as far as it is known when the first body byte arrives.
+// Returning false from the accept callback refuses the answer: the transfer
+// stops and nothing is kept.
+using AcceptFn = std::function<bool(const Response& head)>;
+// Bytes received so far and the total expected (-1 unknown). Return false to
+// stop the transfer (cancel or skip).
+using ProgressFn = std::function<bool(std::int64_t received, std::int64_t total)>;
+
+struct Options {
+    // The agent text the program identifies itself with.
+    std::string userAgent = "Mozilla/4.0+(compatible;+MSIE+6.0;+Windows+NT+5.1)";
+    std::chrono::milliseconds connectTimeout{5000};
+    // The whole transfer of one resource; 0: no bound.
+    std::chrono::milliseconds transferTimeout{0};
+    // No byte arriving for this long ends the transfer; 0: no bound.
+    std::chrono::seconds stallTimeout{30};
+    int maxRedirects = 10;
+    std::int64_t maxBytes = 100ll * 1024 * 1024;
+    // Keep connections open for the next transfer of the session.
+    bool reuseConnections = true;
+    // Extra trusted certificate authorities (a PEM file); empty: the system's.
+    std::string caFile;
+    // Put every successful download into the URL cache.
+    bool fillCache = true;
+    // The cache to fill; null: the user's cache (UrlCache::Default()).
+    std::shared_ptr<UrlCache> cache;
+};
+
+// The options new sessions start from; the program sets the time-outs of its
+// preferences here.
+Options& DefaultOptions();
+// The download-attempt time-out of the preferences, in seconds, applied to
+// the connection and to a stalled transfer.
+void SetDownloadTimeout(int seconds);
+
+struct Request {
+    // Ask servers and proxies for a fresh copy rather than one they keep.
+    bool freshCopy = true;
+    ProgressFn progress;
+    AcceptFn accept;
+    std::string referer;
+};
+
+class Session {
+public:
+    explicit Session(Options options = DefaultOptions());
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Options& options() { return options_; }
+    const Options& options() const { return options_; }
+
+    // The body into memory. An error status still gives its body (a
+    // server's error page), with outcome ErrorStatus.
+    Response Get(const std::string& url, const Request& request = {});
+    // The body into `path`. It is written under a temporary name in the same
+    // folder and takes the final name only when the transfer is complete,
+    // the status a success and the answer accepted; otherwise no file is left
+    // at `path` and an existing file there stays as it was.
+    Response GetToFile(const std::string& url, const std::string& path, const Request& request = {});
+    // The answer's head only (HTTP HEAD; for FTP the size and time).
+    Response Head(const std::string& url, const Request& request = {});
+
+private:
+    enum class Mode { Memory, File, Head };
+    Response Transfer(Mode mode, const std::string& url, const std::string& path, const Request& request);
+    void Remember(const Response& r, Mode mode);
+
+    Options options_;
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace inet

@@ -1,0 +1,464 @@
+#include "platform/inet/url_cache.h"
+
+#include <curl/curl.h>
+
+#include <QCryptographicHash>
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "platform/inet/ascii.h"
+#include "platform/inet/url.h"
+
+namespace inet {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kMagic = "enotra-urlcache 1";
+
+using ascii::Lower;
+std::string Trim(std::string_view s) { return std::string(ascii::Trim(s)); }
+
+// The address as the cache keys it: scheme and host in lower case, no
+// fragment (it never reaches the server).
+std::string KeyForm(std::string_view url) {
+    std::string u = CanonicalizeUrl(url, CanonNoEncode | CanonNoMeta).value_or(std::string(url));
+    std::size_t hash = u.find('#');
+    if (hash != std::string::npos) u.erase(hash);
+    return u;
+}
+
+struct Head {
+    int status = 0;
+    std::map<std::string, std::string> fields;  // lower-case names; the last one wins
+};
+
+Head ParseHead(const std::string& raw) {
+    Head h;
+    std::istringstream in(raw);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("HTTP/", 0) == 0) {
+            std::size_t sp = line.find(' ');
+            if (sp != std::string::npos) h.status = std::atoi(line.c_str() + sp + 1);
+            continue;
+        }
+        std::size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0) continue;
+        std::string name = Lower(Trim(line.substr(0, colon)));
+        std::string value = Trim(line.substr(colon + 1));
+        auto it = h.fields.find(name);
+        if (it != h.fields.end() && name == "cache-control")
+            it->second += ", " + value;
+        else
+            h.fields[name] = value;
+    }
+    return h;
+}
+
+std::int64_t HttpDate(const std::string& text) {
+    return static_cast<std::int64_t>(curl_getdate(text.c_str(), nullptr));
+}
+
+// Freshness by HTTP's rules: max-age first, then Expires (measured against
+// the server's Date), then a tenth of the age since Last-Modified, then the
+// default lifetime. Returns false when the answer must not be kept at all.
+bool Expiry(const Head& h, std::int64_t now, std::int64_t defaultLifetime, std::int64_t& expires) {
+    auto field = [&](const char* name) -> std::string {
+        auto it = h.fields.find(name);
+        return it == h.fields.end() ? std::string() : it->second;
+    };
+    std::int64_t age = 0;
+    if (std::string a = field("age"); !a.empty()) age = std::max<std::int64_t>(0, std::atoll(a.c_str()));
+    std::optional<std::int64_t> maxAge;
+    bool noCache = false;
+    std::string cc = Lower(field("cache-control"));
+    std::stringstream parts(cc);
+    std::string d;
+    while (std::getline(parts, d, ',')) {
+        d = Trim(d);
+        if (d == "no-store") return false;
+        if (d == "no-cache") noCache = true;
+        if (d.rfind("max-age=", 0) == 0) {
+            std::string v = d.substr(8);
+            if (!v.empty() && v.front() == '"') v = v.substr(1);
+            maxAge = std::max<std::int64_t>(0, std::atoll(v.c_str()));
+        }
+    }
+    if (noCache) {
+        expires = now;
+    } else if (maxAge) {
+        expires = now + *maxAge - age;
+    } else if (std::string e = field("expires"); !e.empty()) {
+        std::int64_t when = HttpDate(e);
+        std::int64_t date = HttpDate(field("date"));
+        if (when < 0)
+            expires = now;  // an unreadable Expires means already expired
+        else if (date >= 0)
+            expires = now + (when - date) - age;
+        else
+            expires = when;
+    } else if (std::int64_t modified = HttpDate(field("last-modified")); modified >= 0) {
+        std::int64_t date = HttpDate(field("date"));
+        std::int64_t base = date >= 0 ? date : now;
+        expires = now + std::clamp<std::int64_t>((base - modified) / 10, 0, defaultLifetime);
+    } else {
+        expires = now + defaultLifetime;
+    }
+    return true;
+}
+
+std::string SuggestedName(const std::string& url, const std::string& type) {
+    std::string path = CrackUrl(url).value_or(UrlParts{}).path;
+    std::string leaf = UnescapeUrl(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+    std::string out;
+    for (char c : leaf) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '_' || c == '-';
+        out += keep ? c : '_';
+    }
+    while (!out.empty() && out.front() == '.') out.erase(0, 1);
+    if (out.size() > 100) out.erase(0, out.size() - 100);
+    while (!out.empty() && out.front() == '.') out.erase(0, 1);
+    if (out.empty()) out = Lower(type).find("html") != std::string::npos ? "index.htm" : "file";
+    return out;
+}
+
+std::string TempName() {
+    std::random_device rd;
+    char name[40];
+    std::snprintf(name, sizeof name, ".tmp-%08x%08x", rd(), rd());
+    return name;
+}
+
+bool WriteAll(const fs::path& path, std::string_view data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string MetaText(const CacheEntry& e) {
+    std::ostringstream m;
+    m << kMagic << "\n"
+      << "url " << e.SourceUrlName << "\n"
+      << "synced " << e.LastSyncTime << "\n"
+      << "expires " << e.ExpireTime << "\n"
+      << "modified " << e.LastModifiedTime << "\n"
+      << "size " << e.Size << "\n"
+      << "status " << e.Status << "\n"
+      << "type " << e.ContentType << "\n"
+      << "name " << e.SuggestedName << "\n"
+      << "headers\n"
+      << e.HeaderInfo;
+    return m.str();
+}
+
+std::optional<CacheEntry> ParseMeta(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kMagic) return std::nullopt;
+    CacheEntry e;
+    bool headers = false;
+    while (std::getline(in, line)) {
+        if (line == "headers") {
+            headers = true;
+            break;
+        }
+        std::size_t sp = line.find(' ');
+        std::string key = line.substr(0, sp);
+        std::string value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (key == "url") e.SourceUrlName = value;
+        else if (key == "synced") e.LastSyncTime = std::atoll(value.c_str());
+        else if (key == "expires") e.ExpireTime = std::atoll(value.c_str());
+        else if (key == "modified") e.LastModifiedTime = std::atoll(value.c_str());
+        else if (key == "size") e.Size = std::atoll(value.c_str());
+        else if (key == "status") e.Status = std::atoi(value.c_str());
+        else if (key == "type") e.ContentType = value;
+        else if (key == "name") e.SuggestedName = value;
+    }
+    if (!headers || e.SourceUrlName.empty()) return std::nullopt;
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    e.HeaderInfo = rest.str();
+    e.LastAccessTime = e.LastSyncTime;
+    return e;
+}
+
+}  // namespace
+
+std::string CacheKey(std::string_view url) {
+    std::string form = KeyForm(url);
+    QByteArray digest = QCryptographicHash::hash(QByteArray(form.data(), static_cast<qsizetype>(form.size())),
+                                                 QCryptographicHash::Sha256);
+    return digest.toHex().toStdString();
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view text) {
+    if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
+    auto low = [](char c) { return ascii::Lower(c); };
+    // Greedy matching with one backtrack point per "*".
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && low(pattern[p]) == low(text[t])))) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+UrlCache::UrlCache(fs::path folder, std::int64_t maxBytes) : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+
+fs::path UrlCache::DefaultFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    fs::path base;
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : fs::temp_directory_path().string()) / ".cache";
+    }
+    return base / "eNotra" / "urlcache";
+}
+
+std::shared_ptr<UrlCache> UrlCache::Default() {
+    static std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(DefaultFolder());
+    return cache;
+}
+
+void UrlCache::SetMaxBytes(std::int64_t bytes) {
+    std::lock_guard lock(mutex_);
+    maxBytes_ = bytes;
+    if (loaded_) TrimLocked();
+}
+
+std::int64_t UrlCache::MaxBytes() const { return maxBytes_; }
+
+void UrlCache::SetDefaultLifetime(std::int64_t seconds) {
+    std::lock_guard lock(mutex_);
+    defaultLifetime_ = seconds;
+}
+
+void UrlCache::SetClock(std::function<std::int64_t()> now) {
+    std::lock_guard lock(mutex_);
+    now_ = std::move(now);
+}
+
+std::int64_t UrlCache::Now() const { return now_ ? now_() : static_cast<std::int64_t>(std::time(nullptr)); }
+
+void UrlCache::LoadLocked() {
+    if (loaded_) return;
+    loaded_ = true;
+    items_.clear();
+    total_ = 0;
+    std::error_code ec;
+    if (!fs::is_directory(folder_, ec)) return;
+    std::vector<fs::path> stale;
+    for (const auto& de : fs::directory_iterator(folder_, ec)) {
+        const fs::path& p = de.path();
+        std::string name = p.filename().string();
+        if (name.rfind(".tmp-", 0) == 0) {
+            stale.push_back(p);  // left by an interrupted store
+            continue;
+        }
+        if (p.extension() != ".meta") continue;
+        std::string key = p.stem().string();
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto entry = ParseMeta(text.str());
+        fs::path data = folder_ / (key + ".data");
+        std::error_code sizeError;
+        auto size = fs::file_size(data, sizeError);
+        if (!entry || sizeError || CacheKey(entry->SourceUrlName) != key) {
+            stale.push_back(p);
+            stale.push_back(data);
+            continue;
+        }
+        entry->LocalFileName = data.string();
+        entry->Size = static_cast<std::int64_t>(size);
+        total_ += entry->Size;
+        items_[key] = Item{std::move(*entry), key};
+    }
+    for (const auto& p : stale) fs::remove(p, ec);
+    // Data files without a description are orphans.
+    for (const auto& de : fs::directory_iterator(folder_, ec)) {
+        const fs::path& p = de.path();
+        if (p.extension() == ".data" && !items_.count(p.stem().string())) fs::remove(p, ec);
+    }
+    TrimLocked();
+}
+
+bool UrlCache::Store(const std::string& url, const std::string& rawHeaders, std::string_view body) {
+    std::lock_guard lock(mutex_);
+    return StoreLocked(url, rawHeaders, body, nullptr);
+}
+
+bool UrlCache::StoreFile(const std::string& url, const std::string& rawHeaders, const fs::path& file) {
+    std::lock_guard lock(mutex_);
+    return StoreLocked(url, rawHeaders, {}, &file);
+}
+
+bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders, std::string_view body,
+                           const fs::path* file) {
+    if (url.empty()) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    LoadLocked();
+    std::int64_t now = Now();
+    Head head = ParseHead(rawHeaders);
+    CacheEntry e;
+    if (!Expiry(head, now, defaultLifetime_, e.ExpireTime)) {
+        RemoveLocked(CacheKey(url));  // an older copy must not outlive a no-store answer
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    std::string key = CacheKey(url);
+    fs::path data = folder_ / (key + ".data");
+    fs::path meta = folder_ / (key + ".meta");
+    fs::path tempData = folder_ / TempName();
+    fs::path tempMeta = folder_ / TempName();
+
+    bool written = file ? fs::copy_file(*file, tempData, fs::copy_options::overwrite_existing, ec)
+                        : WriteAll(tempData, body);
+    if (!written || ec) {
+        fs::remove(tempData, ec);
+        return false;
+    }
+    e.SourceUrlName = url;
+    e.LocalFileName = data.string();
+    e.Status = head.status;
+    auto type = head.fields.find("content-type");
+    if (type != head.fields.end()) e.ContentType = type->second;
+    auto modified = head.fields.find("last-modified");
+    if (modified != head.fields.end()) e.LastModifiedTime = std::max<std::int64_t>(0, HttpDate(modified->second));
+    e.Size = static_cast<std::int64_t>(fs::file_size(tempData, ec));
+    e.LastSyncTime = now;
+    e.LastAccessTime = now;
+    e.HeaderInfo = rawHeaders;
+    e.SuggestedName = SuggestedName(url, e.ContentType);
+    if (!WriteAll(tempMeta, MetaText(e))) {
+        fs::remove(tempData, ec);
+        fs::remove(tempMeta, ec);
+        return false;
+    }
+    fs::rename(tempData, data, ec);
+    if (!ec) fs::rename(tempMeta, meta, ec);
+    if (ec) {
+        fs::remove(tempData, ec);
+        fs::remove(tempMeta, ec);
+        return false;
+    }
+    auto old = items_.find(key);
+    if (old != items_.end()) total_ -= old->second.entry.Size;
+    total_ += e.Size;
+    items_[key] = Item{std::move(e), key};
+    if (total_ > maxBytes_) TrimLocked();
+    return items_.count(key) > 0;
+}
+
+std::optional<CacheEntry> UrlCache::Lookup(const std::string& url, bool allowStale) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    auto it = items_.find(CacheKey(url));
+    if (it == items_.end()) return std::nullopt;
+    std::int64_t now = Now();
+    if (!allowStale && it->second.entry.ExpireTime <= now) return std::nullopt;
+    it->second.entry.LastAccessTime = now;
+    return it->second.entry;
+}
+
+std::vector<CacheEntry> UrlCache::Find(std::string_view pattern) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    std::int64_t now = Now();
+    std::vector<CacheEntry> out;
+    for (const auto& [key, item] : items_)
+        if (item.entry.ExpireTime > now && MatchesPattern(pattern, item.entry.SourceUrlName))
+            out.push_back(item.entry);
+    std::stable_sort(out.begin(), out.end(), [](const CacheEntry& a, const CacheEntry& b) {
+        if (a.LastSyncTime != b.LastSyncTime) return a.LastSyncTime < b.LastSyncTime;
+        return a.SourceUrlName < b.SourceUrlName;
+    });
+    return out;
+}
+
+void UrlCache::RemoveLocked(const std::string& key) {
+    auto it = items_.find(key);
+    if (it == items_.end()) return;
+    std::error_code ec;
+    fs::remove(folder_ / (key + ".meta"), ec);
+    fs::remove(folder_ / (key + ".data"), ec);
+    total_ -= it->second.entry.Size;
+    items_.erase(it);
+}
+
+bool UrlCache::Remove(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    std::string key = CacheKey(url);
+    bool had = items_.count(key) > 0;
+    RemoveLocked(key);
+    return had;
+}
+
+void UrlCache::Clear() {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    while (!items_.empty()) RemoveLocked(items_.begin()->first);
+}
+
+std::int64_t UrlCache::TotalBytes() {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    return total_;
+}
+
+void UrlCache::Trim() {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    TrimLocked();
+}
+
+void UrlCache::TrimLocked() {
+    std::int64_t now = Now();
+    std::vector<std::string> expired;
+    for (const auto& [key, item] : items_)
+        if (item.entry.ExpireTime <= now) expired.push_back(key);
+    for (const auto& key : expired) RemoveLocked(key);
+    if (total_ <= maxBytes_) return;
+    std::vector<const Item*> order;
+    for (const auto& [key, item] : items_) order.push_back(&item);
+    std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+        if (a->entry.LastAccessTime != b->entry.LastAccessTime)
+            return a->entry.LastAccessTime < b->entry.LastAccessTime;
+        return a->entry.LastSyncTime < b->entry.LastSyncTime;
+    });
+    std::vector<std::string> drop;
+    std::int64_t total = total_;
+    for (const Item* item : order) {
+        if (total <= maxBytes_) break;
+        total -= item->entry.Size;
+        drop.push_back(item->key);
+    }
+    for (const auto& key : drop) RemoveLocked(key);
+}
+
+}  // namespace inet
