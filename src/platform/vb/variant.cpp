@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
 
 namespace vb {
 
@@ -312,11 +313,7 @@ int Compare(const Variant& a, const Variant& b, bool textCompare) {
     if (a.IsString() && b.IsString()) {
         const std::string& x = *a.StringPtr();
         const std::string& y = *b.StringPtr();
-        if (!textCompare) return x < y ? -1 : (x > y ? 1 : 0);
-        std::string lx, ly;
-        for (char c : x) lx.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        for (char c : y) ly.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        return lx < ly ? -1 : (lx > ly ? 1 : 0);
+        return StrComp(x, y, textCompare ? vbTextCompare : vbBinaryCompare);
     }
     // A text against a number compares as numbers when the text is numeric,
     // else the number is less than any text (as the runtime orders them).

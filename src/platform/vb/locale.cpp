@@ -1,0 +1,136 @@
+#include "platform/vb/locale.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+namespace vb {
+
+namespace {
+
+std::string Utf8(const QString& s) {
+    QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// A Qt date/time pattern in Format's syntax: M is the month, m the minute
+// (written n), AP the AM/PM marker; quoted literals are kept.
+std::string FromQtPattern(const QString& qt, bool shortDate) {
+    std::string out;
+    const int n = static_cast<int>(qt.size());
+    for (int i = 0; i < n;) {
+        QChar c = qt[i];
+        int run = 1;
+        while (i + run < n && qt[i + run] == c) ++run;
+        if (c == '\'') {
+            int close = qt.indexOf('\'', i + 1);
+            if (close < 0) close = n;
+            out += '"' + Utf8(qt.mid(i + 1, close - i - 1)) + '"';
+            i = close + 1;
+            continue;
+        }
+        switch (c.unicode()) {
+            case 'd': out += std::string(static_cast<std::size_t>(std::min(run, 4)), 'd'); break;
+            case 'M': out += std::string(static_cast<std::size_t>(std::min(run, 4)), 'm'); break;
+            case 'y': out += (run >= 4 || shortDate) ? "yyyy" : "yy"; break;
+            case 'h':
+            case 'H': out += run >= 2 ? "hh" : "h"; break;
+            case 'm': out += run >= 2 ? "nn" : "n"; break;
+            case 's': out += run >= 2 ? "ss" : "s"; break;
+            case 'z':
+            case 't': break;  // milliseconds and time zones have no place in the runtime's texts
+            case 'A':
+            case 'a':
+                out += "AM/PM";
+                if (i + 1 < n && (qt[i + 1] == 'P' || qt[i + 1] == 'p')) ++run;
+                break;
+            default: out += Utf8(QString(run, c)); break;
+        }
+        i += run;
+    }
+    // Drop blanks left over by a removed time zone.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+DateOrder OrderOf(const std::string& pattern) {
+    std::size_t d = pattern.find('d'), m = pattern.find('m'), y = pattern.find('y');
+    if (y < d && y < m) return DateOrder::YMD;
+    if (d < m) return DateOrder::DMY;
+    return DateOrder::MDY;
+}
+
+std::string SeparatorOf(const std::string& pattern) {
+    for (char c : pattern)
+        if (c != 'd' && c != 'm' && c != 'y') return std::string(1, c);
+    return "/";
+}
+
+std::unique_ptr<Locale>& Current() {
+    static std::unique_ptr<Locale> current;
+    return current;
+}
+
+}  // namespace
+
+Locale Locale::UsEnglish() { return Locale{}; }
+
+Locale Locale::DayFirst() {
+    Locale l;
+    l.dateOrder = DateOrder::DMY;
+    l.shortDateFormat = "dd/mm/yyyy";
+    l.longDateFormat = "dd mmmm yyyy";
+    l.longTimeFormat = "hh:nn:ss";
+    return l;
+}
+
+Locale Locale::YearFirst() {
+    Locale l;
+    l.dateOrder = DateOrder::YMD;
+    l.dateSeparator = "-";
+    l.shortDateFormat = "yyyy-mm-dd";
+    l.longDateFormat = "yyyy mmmm d";
+    l.longTimeFormat = "hh:nn:ss";
+    return l;
+}
+
+Locale Locale::FromSystem() {
+    QLocale q = QLocale::system();
+    if (q.language() == QLocale::C) return UsEnglish();
+    Locale l;
+    l.shortDateFormat = FromQtPattern(q.dateFormat(QLocale::ShortFormat), true);
+    l.longDateFormat = FromQtPattern(q.dateFormat(QLocale::LongFormat), false);
+    l.longTimeFormat = FromQtPattern(q.timeFormat(QLocale::LongFormat), false);
+    l.dateOrder = OrderOf(l.shortDateFormat);
+    l.dateSeparator = SeparatorOf(l.shortDateFormat);
+    l.decimalSeparator = Utf8(q.decimalPoint());
+    l.thousandsSeparator = Utf8(q.groupSeparator());
+    l.amText = Utf8(q.amText());
+    l.pmText = Utf8(q.pmText());
+    for (int i = 0; i < 12; ++i) {
+        l.monthNames[static_cast<std::size_t>(i)] = Utf8(q.monthName(i + 1, QLocale::LongFormat));
+        l.monthAbbrevs[static_cast<std::size_t>(i)] = Utf8(q.monthName(i + 1, QLocale::ShortFormat));
+    }
+    for (int i = 0; i < 7; ++i) {
+        int qtDay = i == 0 ? 7 : i;  // Qt counts Monday as 1, Sunday as 7
+        l.dayNames[static_cast<std::size_t>(i)] = Utf8(q.dayName(qtDay, QLocale::LongFormat));
+        l.dayAbbrevs[static_cast<std::size_t>(i)] = Utf8(q.dayName(qtDay, QLocale::ShortFormat));
+    }
+    return l;
+}
+
+const Locale& CurrentLocale() {
+    auto& c = Current();
+    if (!c) c = std::make_unique<Locale>(Locale::FromSystem());
+    return *c;
+}
+
+void SetLocale(const Locale& locale) { Current() = std::make_unique<Locale>(locale); }
+
+void ResetLocale() { Current().reset(); }
+
+ScopedLocale::ScopedLocale(const Locale& locale) : saved_(CurrentLocale()) { SetLocale(locale); }
+ScopedLocale::~ScopedLocale() { SetLocale(saved_); }
+
+}  // namespace vb
