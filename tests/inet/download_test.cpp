@@ -248,6 +248,20 @@ TEST_F(Download, MissingFolderAndClosedPort) {
     EXPECT_EQ(got.errorNumber, inet::err::CannotConnect);
 }
 
+TEST_F(Download, LocalAddressesBypassTheProxy) {
+    int closedPort = 0;
+    {
+        testhttp::Server gone(site);
+        closedPort = gone.Port();
+    }
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(closedPort);
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    inet::Session s(Opts());
+    auto got = s.Get(server->Url("/page.htm"));
+    ::unsetenv("http_proxy");
+    EXPECT_TRUE(got.ok()) << got.message;
+}
+
 TEST_F(Download, HeadAsksForTheHeadOnly) {
     inet::Session s(Opts());
     auto got = s.Head(server->Url("/img/logo.gif"));

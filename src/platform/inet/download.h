@@ -98,6 +98,10 @@ struct Options {
     std::int64_t maxBytes = 100ll * 1024 * 1024;
     // Keep connections open for the next transfer of the session.
     bool reuseConnections = true;
+    // Use the proxy the environment names (http_proxy, https_proxy, ...);
+    // false: connect directly. This machine's own addresses never go through
+    // a proxy.
+    bool useProxy = true;
     // Extra trusted certificate authorities (a PEM file); empty: the system's.
     std::string caFile;
     // Put every successful download into the URL cache.
