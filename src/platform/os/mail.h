@@ -1,0 +1,81 @@
+// Mail hand-off: a message with a text body and file attachments is written
+// as a MIME message (an .eml file) and handed to the desktop's mail program,
+// which shows it for the user to complete and send. Nothing is sent by us.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+struct MailRecipient {
+    enum Kind { To = 1, Cc = 2, Bcc = 3 };
+    std::string address;  // "someone@example.com", or a name the mail program resolves
+    Kind kind = To;
+};
+
+struct MailAttachment {
+    std::string name;  // the name shown; the file's own name when empty
+    std::string path;  // the file to attach
+};
+
+struct MailMessage {
+    std::string subject;
+    std::string body;  // plain text, UTF-8
+    std::vector<MailRecipient> recipients;
+    std::vector<MailAttachment> attachments;
+};
+
+// The message as RFC 5322 / MIME text with CRLF line ends: a quoted-
+// printable UTF-8 text part and base64 attachments. Nothing, with the reason
+// in `error`, when an attachment cannot be read or a recipient holds a line
+// break or control character. `date` is the Date header's value (now when
+// empty).
+std::optional<std::string> BuildMimeMessage(const MailMessage& msg, std::string* error = nullptr,
+                                            const std::string& date = {});
+
+// Hands a composed message to the user's mail program.
+class MailHandOff {
+public:
+    virtual ~MailHandOff() = default;
+    // `emlPath` holds the message built from `msg`.
+    virtual bool Send(const MailMessage& msg, const std::string& emlPath) = 0;
+};
+
+// xdg-email with the subject, body, recipients and attachments as
+// arguments (the mail program's compose window); without it, xdg-open of the
+// .eml file.
+class DesktopMailHandOff : public MailHandOff {
+public:
+    bool Send(const MailMessage& msg, const std::string& emlPath) override;
+};
+
+// Records what would have been handed over; the headless default.
+class RecordingMailHandOff : public MailHandOff {
+public:
+    struct Sent {
+        MailMessage message;
+        std::string emlPath;
+    };
+    bool Send(const MailMessage& msg, const std::string& emlPath) override {
+        sent.push_back(Sent{msg, emlPath});
+        return answer;
+    }
+    std::vector<Sent> sent;
+    bool answer = true;
+};
+
+std::shared_ptr<MailHandOff> GetMailHandOff();
+void SetMailHandOff(std::shared_ptr<MailHandOff> handOff);
+
+// Where the .eml files are written: ~/.cache/eNotra/mail (settable).
+std::string MailFolder();
+void SetMailFolder(std::string folder);
+
+// Builds the message, writes it to a new .eml file in MailFolder() and hands
+// it over. False, with the reason in `error`, when any step fails.
+bool SendMail(const MailMessage& msg, std::string* error = nullptr);
+
+}  // namespace os
