@@ -8,16 +8,6 @@
 #include "platform/os/app.h"
 #include "platform/os/files.h"
 
-#ifndef ENOTRA_VERSION_MAJOR
-#define ENOTRA_VERSION_MAJOR 0
-#endif
-#ifndef ENOTRA_VERSION_MINOR
-#define ENOTRA_VERSION_MINOR 0
-#endif
-#ifndef ENOTRA_VERSION_PATCH
-#define ENOTRA_VERSION_PATCH 0
-#endif
-
 namespace os {
 
 namespace {
@@ -44,7 +34,9 @@ std::string VersionBlockName(std::uint16_t language, std::uint16_t codePage) {
 }
 
 FileVersionInfo OwnVersionInfo() {
-    const std::uint32_t major = ENOTRA_VERSION_MAJOR, minor = ENOTRA_VERSION_MINOR, rev = ENOTRA_VERSION_PATCH;
+    const auto major = static_cast<std::uint32_t>(App.Major());
+    const auto minor = static_cast<std::uint32_t>(App.Minor());
+    const auto rev = static_cast<std::uint32_t>(App.Revision());
     FileVersionInfo info;
     FixedFileInfo f;
     f.fileVersionMS = f.productVersionMS = (major << 16) | minor;
