@@ -461,6 +461,26 @@ std::string Element::outerHTML() const {
     return out;
 }
 
+int Element::scrollHeight() const {
+    if (scrollHeight_ >= 0) return scrollHeight_;
+    const std::string text = innerText();
+    int lines = text.empty() ? 0 : 1;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+    int height = 16 + 20 * lines;
+    for (const ElementPtr& img : getElementsByTagName("img")) {
+        int h = 100;
+        if (const std::string* v = img->FindAttribute("height")) {
+            try {
+                h = std::max(0, std::stoi(*v));
+            } catch (const std::exception&) {
+            }
+        }
+        height += h;
+    }
+    scrollHeight_ = height;
+    return height;
+}
+
 std::shared_ptr<TextRange> Element::createTextRange() const {
     auto doc = ownerDocument();
     const auto& texts = doc ? doc->TextNodes() : std::vector<NodePtr>{};

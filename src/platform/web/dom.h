@@ -124,9 +124,10 @@ public:
     std::string innerHTML() const;
     std::string outerHTML() const;
 
-    // Layout figures: a headless document has no layout, so these are stored
-    // values (the loader gives body an estimate; tests may set them).
-    int scrollHeight() const { return scrollHeight_; }
+    // Layout figures: a document here has no layout, so these are stored
+    // values. Until one is set, scrollHeight is an estimate: 20 pixels a line
+    // of rendered text plus each image's height (100 when it has none).
+    int scrollHeight() const;
     int scrollTop() const { return scrollTop_; }
     void SetScrollHeight(int v) { scrollHeight_ = v; }
     void SetScrollTop(int v) { scrollTop_ = v; }
@@ -148,7 +149,7 @@ private:
     std::vector<Attribute> attributes_;
     std::vector<NodePtr> children_;
     std::vector<std::pair<std::string, EventListener>> listeners_;
-    int scrollHeight_ = 0;
+    mutable int scrollHeight_ = -1;
     int scrollTop_ = 0;
 };
 
@@ -339,8 +340,14 @@ public:
     void SetFrameElement(const ElementPtr& el) { frameElement_ = el; }
     void AddFrame(FramePtr f) { frames_.push_back(std::move(f)); }
     void ClearFrames() { frames_.clear(); }
-    // The frame named `name` in this frame's tree (itself included); null when none.
+    // The frame named `name` below this frame; null when none.
     FramePtr FindFrame(std::string_view name);
+    // Loads `url` in this frame (window.navigate), through the engine that
+    // shows it; nothing happens outside a browser.
+    void navigate(const std::string& url) {
+        if (navigator_) navigator_(url);
+    }
+    void SetNavigator(std::function<void(const std::string&)> n) { navigator_ = std::move(n); }
 
 private:
     std::string name_;
@@ -349,6 +356,7 @@ private:
     std::weak_ptr<Frame> parent_;
     std::weak_ptr<Element> frameElement_;
     std::vector<FramePtr> frames_;
+    std::function<void(const std::string&)> navigator_;
 };
 
 // A window's event-bound document (the program's `Doc`): while it holds a

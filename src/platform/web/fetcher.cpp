@@ -1,0 +1,126 @@
+#include "platform/web/fetcher.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/web/engine.h"
+
+namespace web {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
+    return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
+}
+
+std::string Extension(const std::string& url) {
+    std::string path = url;
+    if (auto q = path.find_first_of("?#"); q != std::string::npos) path.resize(q);
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return Lower(path.substr(dot + 1));
+}
+
+}  // namespace
+
+FetchResult::Kind KindOf(const std::string& contentType, const std::string& url) {
+    std::string type = Lower(contentType);
+    if (auto semi = type.find(';'); semi != std::string::npos) type.resize(semi);
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    if (type == "text/html" || type == "application/xhtml+xml") return FetchResult::Html;
+    if (type.rfind("image/", 0) == 0) return FetchResult::Image;
+    if (type == "text/plain") return FetchResult::Text;
+    if (!type.empty() && type != "application/octet-stream") return FetchResult::Other;
+    const std::string ext = Extension(url);
+    if (ext == "txt" || ext == "log") return FetchResult::Text;
+    if (ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "png" || ext == "bmp" || ext == "webp" ||
+        ext == "ico" || ext == "svg")
+        return FetchResult::Image;
+    if (ext == "pdf" || ext == "zip" || ext == "exe" || ext == "doc" || ext == "mp3" || ext == "mp4")
+        return FetchResult::Other;
+    return FetchResult::Html;
+}
+
+std::string NormalizeAddress(const std::string& address) {
+    std::string a = address;
+    while (!a.empty() && std::isspace(static_cast<unsigned char>(a.front()))) a.erase(a.begin());
+    while (!a.empty() && std::isspace(static_cast<unsigned char>(a.back()))) a.pop_back();
+    if (a.empty()) return "about:blank";
+    if (a.front() == '/')
+        return QUrl::fromLocalFile(QString::fromStdString(a)).toString(QUrl::FullyEncoded).toStdString();
+    // A scheme: letters, digits, + - . before the first ':'.
+    auto colon = a.find(':');
+    bool scheme = colon != std::string::npos && colon > 1 &&
+                  std::all_of(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+                      return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                  });
+    if (scheme) {
+        if (StartsWithNoCase(a, "file:"))
+            return QUrl(QString::fromStdString(a), QUrl::TolerantMode).toString(QUrl::FullyEncoded).toStdString();
+        return a;
+    }
+    std::string url = "http://" + a;
+    if (a.find('/') == std::string::npos) url += '/';
+    return url;
+}
+
+FetchResult StandardFetcher::Fetch(const std::string& url, const std::string& postData, const std::string& headers) {
+    FetchResult r;
+    r.finalUrl = url;
+    if (StartsWithNoCase(url, "about:")) {
+        r.answered = true;
+        r.status = 200;
+        r.contentType = "text/html";
+        return r;
+    }
+    if (StartsWithNoCase(url, "file:")) {
+        QUrl u(QString::fromStdString(url));
+        QString path = u.toLocalFile();
+        QFileInfo info(path);
+        if (!info.exists()) {
+            r.status = INET_E_RESOURCE_NOT_FOUND;
+            r.message = "The file was not found.";
+            return r;
+        }
+        r.answered = true;
+        r.status = 200;
+        r.lastModified = info.lastModified().toSecsSinceEpoch();
+        if (info.isDir()) {
+            r.kind = FetchResult::Folder;
+            return r;
+        }
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        if (!in) {
+            r.answered = false;
+            r.status = INET_E_RESOURCE_NOT_FOUND;
+            r.message = "The file could not be read.";
+            return r;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        r.body = ss.str();
+        r.kind = KindOf({}, url);
+        return r;
+    }
+    if (StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:")) {
+        r.status = INET_E_CANNOT_CONNECT;
+        r.message = offline_ ? "Working offline." : "No network layer is linked.";
+        return r;
+    }
+    r.status = INET_E_RESOURCE_NOT_FOUND;
+    r.message = "Unsupported address.";
+    return r;
+}
+
+}  // namespace web
