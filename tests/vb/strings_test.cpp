@@ -175,11 +175,12 @@ TEST(Bytes, SameRulesOverRawBytes) {
     EXPECT_EQ(bytes::StrComp("ABC", "abd", vbTextCompare), -1);
 }
 
-// The case-blind search anchors on a caseless byte or races two memchr
-// streams; a reference scan over random texts keeps both paths honest.
+// The case-blind search filters sixteen starts at a time and finishes the
+// tail one by one; a reference scan over random texts keeps both honest,
+// including bytes ("@" and "`", "\r" and "-") that differ only in bit 0x20.
 TEST(Bytes, CaseBlindSearchAgreesWithAPlainScan) {
     std::mt19937 rng(7);
-    const std::string alphabet = "aAbB1 -";
+    const std::string alphabet = "aAbB1 -@`\r";
     auto text = [&](std::size_t n) {
         std::string s;
         for (std::size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
@@ -190,7 +191,7 @@ TEST(Bytes, CaseBlindSearchAgreesWithAPlainScan) {
         return s;
     };
     for (int round = 0; round < 3000; ++round) {
-        std::string hay = text(rng() % 24), needle = text(1 + rng() % 4);
+        std::string hay = text(rng() % 70), needle = text(1 + rng() % 5);
         std::size_t from = hay.empty() ? 0 : rng() % (hay.size() + 1);
         std::size_t want = lower(hay).find(lower(needle), from);
         ASSERT_EQ(bytes::Find(hay, needle, from, vbTextCompare), want) << '"' << hay << "\" / \"" << needle << '"';

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/vb/error.h"
 
 namespace vb::bytes {
@@ -25,6 +29,36 @@ inline bool EqualNoCase(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
+#if defined(__SSE2__)
+// Case-blind search, sixteen candidate starts at a time: a start survives
+// when its first and last bytes match the needle's with bit 0x20 set on both
+// sides (which folds ASCII case and lets a few other bytes through); the
+// survivors are then compared in full.
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from) {
+    const std::size_t m = needle.size(), n = hay.size();
+    if (from > n || m > n - from) return npos;
+    const char* h = hay.data();
+    const char* nd = needle.data();
+    const __m128i bit = _mm_set1_epi8(0x20);
+    const __m128i first = _mm_set1_epi8(static_cast<char>(kLower[static_cast<unsigned char>(nd[0])] | 0x20));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(kLower[static_cast<unsigned char>(nd[m - 1])] | 0x20));
+    std::size_t i = from;
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), bit);
+        __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), bit);
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first),
+                                                                              _mm_cmpeq_epi8(b, last))));
+        while (bits) {
+            std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (EqualNoCase(h + j, nd, m)) return j;
+            bits &= bits - 1;
+        }
+    }
+    for (; i + m <= n; ++i)
+        if (EqualNoCase(h + i, nd, m)) return i;
+    return npos;
+}
+#else
 const char* Chr(const char* p, int c, std::size_t n) {
     return n ? static_cast<const char*>(std::memchr(p, c, n)) : nullptr;
 }
@@ -64,6 +98,7 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     }
     return npos;
 }
+#endif
 
 void CheckStart(long start) {
     if (start < 1) Raise(err::InvalidProcedureCall);

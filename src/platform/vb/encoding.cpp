@@ -51,6 +51,12 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 // Bytes from i on that are plain ASCII, read eight at a time.
 inline std::size_t AsciiRun(std::string_view s, std::size_t i) {
     std::size_t start = i;
+    while (i + 32 <= s.size()) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & kHighBits) break;
+        i += 32;
+    }
     while (i + 8 <= s.size()) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);
