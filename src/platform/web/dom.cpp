@@ -1,22 +1,17 @@
 #include "platform/web/dom.h"
 
-#include <QUrl>
 #include <algorithm>
 #include <cctype>
 
+#include "platform/inet/url.h"
 #include "platform/vb/error.h"
+#include "platform/web/text_util.h"
 
 namespace web {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using detail::EqualsNoCase;
 
 bool IsOneOf(std::string_view tag, std::initializer_list<std::string_view> set) {
     return std::find(set.begin(), set.end(), tag) != set.end();
@@ -333,15 +328,18 @@ std::string RenderedText(const Element& root, const Clip& clip) {
     return tc.Take();
 }
 
+// A reference resolved as a browser reports it: combined with the base,
+// backslashes read as slashes in web and file addresses, and characters that
+// may not stand in an address escaped.
 std::string ResolveAgainst(std::string_view base, std::string_view reference) {
-    QString ref = QString::fromUtf8(reference.data(), static_cast<qsizetype>(reference.size())).trimmed();
-    QUrl refUrl(ref, QUrl::TolerantMode);
-    if (!refUrl.isValid()) return std::string(reference);
-    if (base.empty()) return refUrl.toString(QUrl::FullyEncoded).toStdString();
-    QUrl baseUrl(QString::fromUtf8(base.data(), static_cast<qsizetype>(base.size())), QUrl::TolerantMode);
-    QUrl resolved = baseUrl.resolved(refUrl);
-    if (!resolved.isValid()) return std::string(reference);
-    return resolved.toString(QUrl::FullyEncoded).toStdString();
+    std::string ref(reference);
+    const bool script = detail::StartsWithNoCase(ref, "javascript:") || detail::StartsWithNoCase(ref, "mailto:");
+    if (!script && (detail::StartsWithNoCase(base, "http") || detail::StartsWithNoCase(base, "file:")))
+        for (char& c : ref)
+            if (c == '\\') c = '/';
+    std::optional<std::string> combined = inet::CombineUrl(base, ref);
+    if (!combined) return ref;
+    return script ? *combined : inet::EscapeUnsafe(*combined);
 }
 
 ElementList Filter(const std::vector<ElementPtr>& elements, const std::function<bool(const Element&)>& keep) {

@@ -8,20 +8,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/inet/download.h"
 #include "platform/web/engine.h"
+#include "platform/web/text_util.h"
 
 namespace web {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
-    return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
-}
+using detail::Lower;
+using detail::StartsWithNoCase;
 
 std::string Extension(const std::string& url) {
     std::string path = url;
@@ -75,6 +71,9 @@ std::string NormalizeAddress(const std::string& address) {
     return url;
 }
 
+StandardFetcher::StandardFetcher() = default;
+StandardFetcher::~StandardFetcher() = default;
+
 FetchResult StandardFetcher::Fetch(const std::string& url, const std::string& postData, const std::string& headers) {
     FetchResult r;
     r.finalUrl = url;
@@ -114,8 +113,27 @@ FetchResult StandardFetcher::Fetch(const std::string& url, const std::string& po
         return r;
     }
     if (StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:")) {
-        r.status = INET_E_CANNOT_CONNECT;
-        r.message = offline_ ? "Working offline." : "No network layer is linked.";
+        if (offline_) {
+            r.status = INET_E_CANNOT_CONNECT;
+            r.message = "Working offline.";
+            return r;
+        }
+        if (!session_) session_ = std::make_unique<inet::Session>();
+        inet::Response res = session_->Get(url);
+        r.finalUrl = res.finalUrl.empty() ? url : res.finalUrl;
+        if (res.ok() || res.outcome == inet::Outcome::ErrorStatus) {
+            r.answered = true;
+            r.status = res.status;
+            r.contentType = res.contentType;
+            r.body = std::move(res.body);
+            r.lastModified = res.lastModified;
+            r.kind = KindOf(r.contentType, r.finalUrl);
+        } else {
+            r.status = res.outcome == inet::Outcome::NameNotResolved || res.outcome == inet::Outcome::InvalidUrl
+                           ? INET_E_RESOURCE_NOT_FOUND
+                           : INET_E_CANNOT_CONNECT;
+            r.message = res.message;
+        }
         return r;
     }
     r.status = INET_E_RESOURCE_NOT_FOUND;

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace inet {
+class Session;
+}
+
 namespace web {
 
 struct FetchResult {
@@ -28,15 +32,19 @@ public:
 };
 
 // Local files, folders and about:blank; http and https through the network
-// layer. With `offline` set, network addresses are refused.
+// layer (GET; post data is not sent). With `offline` set, network addresses
+// are refused.
 class StandardFetcher : public Fetcher {
 public:
+    StandardFetcher();
+    ~StandardFetcher() override;
     FetchResult Fetch(const std::string& url, const std::string& postData,
                       const std::string& headers) override;
     void SetOffline(bool offline) { offline_ = offline; }
 
 private:
     bool offline_ = false;
+    std::unique_ptr<inet::Session> session_;  // one per browser: connections are kept between pages
 };
 
 // The kind of a page by its Content-Type, or by the address's extension when

@@ -7,19 +7,14 @@
 
 #include "platform/vb/error.h"
 #include "platform/web/html_parser.h"
+#include "platform/web/text_util.h"
 
 namespace web {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
-    return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
-}
+using detail::Lower;
+using detail::StartsWithNoCase;
 
 std::string WithoutFragment(const std::string& url) {
     auto hash = url.find('#');

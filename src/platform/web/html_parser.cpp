@@ -8,15 +8,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/vb/encoding.h"
+#include "platform/web/text_util.h"
+
 namespace web {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using detail::Lower;
 
 std::string TagNameOf(const GumboElement& e) {
     if (e.tag != GUMBO_TAG_UNKNOWN) {
@@ -45,59 +44,14 @@ Namespace NamespaceOf(GumboNamespaceEnum ns) {
     }
 }
 
-// Valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
-        int len;
-        unsigned cp;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Code page 1252: Latin-1 with printable characters in 0x80..0x9F.
 std::string FromCp1252(std::string_view s) {
-    static const unsigned short high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     out.reserve(s.size() + s.size() / 8);
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x80) out += ch;
-        else if (c < 0xA0) AppendUtf8(out, high[c - 0x80]);
-        else AppendUtf8(out, c);
+        else vb::AppendUtf8(out, vb::Cp1252ToUnicode(c));
     }
     return out;
 }
@@ -156,7 +110,7 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view contentType) {
     if (charset == "utf-8" || charset == "utf8") return std::string(bytes);
     // Undeclared, or declared in a set we do not decode: keep valid UTF-8 as
     // it is, read anything else as the Western default.
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (vb::IsValidUtf8(bytes)) return std::string(bytes);
     return FromCp1252(bytes);
 }
 
