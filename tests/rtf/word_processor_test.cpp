@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,3 +114,26 @@ TEST(WordProcessorFile, FormatsOfTheFormattedFile) {
 }
 
 }  // namespace
+
+// Inputs the fuzzer once broke the reader with: each reads, and what it
+// reads writes and reads back to the same bytes.
+TEST(FuzzFinds, ReadAndRoundTripStably) {
+    const std::filesystem::path dir = std::filesystem::path(ENOTRA_SOURCE_DIR) / "tests/rtf/fixtures";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("crash-", 0) != 0) continue;
+        ++seen;
+        rtf::Document d;
+        d.SetRtf(ReadFixture(name));
+        const std::string once = d.Rtf();
+        rtf::Document again;
+        again.SetRtf(once);
+        EXPECT_EQ(again.Rtf(), once) << name;
+        rtf::Document host;
+        host.SetText("ab\r\ncd");
+        host.ReplaceRtf(1, 2, ReadFixture(name));
+        EXPECT_EQ(host.Text().substr(0, 1), "a") << name;
+    }
+    EXPECT_GT(seen, 0);
+}

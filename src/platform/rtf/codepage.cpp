@@ -98,6 +98,13 @@ QString PlainText(const QTextDocument& doc, int from, int to) {
     return out;
 }
 
+QString CleanFontName(const QString& name) {
+    QString out;
+    for (QChar c : name)
+        if (c.unicode() >= 0x20 && c != QChar(';') && c != QChar(0x2028)) out.append(c);
+    return out.trimmed();
+}
+
 bool IsBold(const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; }
 
 }  // namespace rtf::detail

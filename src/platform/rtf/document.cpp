@@ -21,6 +21,8 @@ QString NormalizeBreaks(std::string_view text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QChar('\r'), QChar('\n'));
+    // Other control characters are not text; the RTF reader drops them too.
+    s.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
     return s;
 }
 }  // namespace detail

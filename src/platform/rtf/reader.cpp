@@ -274,7 +274,7 @@ private:
         Group& g = G();
         const bool star = g.star;
         g.star = false;
-        if (w != "u") FlushBytes();
+        FlushBytes();
         if (skip_ > 0 && w != "u" && w != "bin") {
             // A control word stands for one fallback character.
             --skip_;
@@ -324,6 +324,10 @@ private:
             fontCharset_ = p;
         } else if (w == "cpg") {
             fontCodePage_ = p;
+        } else if (w == "u" && hasParam) {
+            const int v = p < 0 ? p + 65536 : p;
+            if (v >= 0 && v <= 0xFFFF) fontName_.append(QChar(static_cast<char16_t>(v)));
+            skip_ = G().chr.uc;
         }
     }
 
@@ -331,7 +335,7 @@ private:
         FlushBytes();
         if (!fontOpen_) return;
         Font f;
-        f.name = fontName_.trimmed();
+        f.name = CleanFontName(fontName_);
         f.charset = fontCharset_;
         f.codePage = fontCodePage_ ? fontCodePage_ : CharsetCodePage(fontCharset_);
         fonts_[fontId_] = f;
@@ -388,8 +392,6 @@ private:
             if (v < 0) v += 65536;
             if (v >= 0 && v <= 0xFFFF && (g.dest == Dest::Text || g.dest == Dest::ListText))
                 Emit(QChar(static_cast<char16_t>(v)));
-            else if (v >= 0 && v <= 0xFFFF && g.dest == Dest::FontTable)
-                fontName_.append(QChar(static_cast<char16_t>(v)));
             skip_ = c.uc;
             return true;
         }

@@ -46,6 +46,10 @@ unsigned char To1252(char16_t c);
 // and line breaks as CR LF.
 QString PlainText(const QTextDocument& doc, int from, int to);
 
+// A font name as it can stand in a font table: no control characters, no
+// ';' (the entry's end), no blanks around it. May come back empty.
+QString CleanFontName(const QString& name);
+
 // Whether a character format is bold by our reading of its weight.
 bool IsBold(const QTextCharFormat& f);
 

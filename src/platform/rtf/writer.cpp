@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
 
 private:
     int FontIndex(const QTextCharFormat& f) {
-        QString family = f.fontFamilies().toStringList().value(0);
+        QString family = CleanFontName(f.fontFamilies().toStringList().value(0));
         if (family.isEmpty()) family = defaults_.fontName;
         for (std::size_t i = 0; i < fonts_.size(); ++i)
             if (fonts_[i] == family) return static_cast<int>(i);
@@ -97,10 +98,14 @@ private:
                 const int fs = std::max(from_, frag.position());
                 const int fe = std::min(to_, frag.position() + frag.length());
                 if (fe <= fs) continue;
+                const QString text = frag.text().mid(fs - frag.position(), fe - fs);
+                // A run with nothing to write leaves no trace in the RTF.
+                if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 || c == '\t'; }))
+                    continue;
                 const RunProps p = PropsOf(frag.charFormat());
                 if (collect) continue;
                 Change(p);
-                Text(frag.text().mid(fs - frag.position(), fe - fs), false);
+                Text(text, false);
             }
             if (!collect && (markPos < to_ || whole_)) {
                 out_ += "\\par\r\n";
@@ -174,7 +179,7 @@ private:
                 Word("\\tab");
             } else if (c == QChar::LineSeparator && !inTable) {
                 Word("\\line");
-            } else if (c == 0x00A0) {
+            } else if (c == 0x00A0 && !inTable) {
                 out_ += "\\~";
                 delim_ = false;
             } else if (c >= 0x20 && c < 0x80) {
