@@ -1,0 +1,77 @@
+#include "platform/ui/keyboard.h"
+
+#include "platform/ui/control.h"
+#include "platform/ui/keys.h"
+
+namespace ui {
+
+KeyboardState& Keyboard() {
+    static auto* k = new KeyboardState;
+    return *k;
+}
+
+namespace {
+// The left/right keys also count as the generic one, and the other way round.
+int Generic(int vk) {
+    if (vk == vbKeyLShift || vk == vbKeyRShift) return vbKeyShift;
+    if (vk == 162 || vk == 163) return vbKeyControl;
+    if (vk == 164 || vk == 165) return vbKeyMenu;
+    return vk;
+}
+}  // namespace
+
+void KeyboardState::SetKey(int vk, bool down) {
+    for (int k : {vk, Generic(vk)}) {
+        if (down) {
+            if (!down_.count(k) && k == 20) {  // Caps Lock toggles on press
+                if (toggled_.count(k)) toggled_.erase(k); else toggled_.insert(k);
+            }
+            down_.insert(k);
+            pressedSinceQuery_.insert(k);
+        } else {
+            down_.erase(k);
+        }
+    }
+    if (vk == vbKeyShift && !down) {
+        down_.erase(vbKeyLShift);
+        down_.erase(vbKeyRShift);
+    }
+}
+
+void KeyboardState::SetButton(int button, bool down) {
+    int vk = button == vbLeftButton ? vbKeyLButton : button == vbRightButton ? vbKeyRButton : vbKeyMButton;
+    SetKey(vk, down);
+}
+
+bool KeyboardState::IsDown(int vk) const { return down_.count(vk) != 0; }
+
+std::int16_t KeyboardState::GetAsyncKeyState(int vk) {
+    int v = 0;
+    if (down_.count(vk)) v |= 0x8000;
+    if (pressedSinceQuery_.count(vk)) v |= 1;
+    pressedSinceQuery_.erase(vk);
+    return static_cast<std::int16_t>(v);
+}
+
+std::int16_t KeyboardState::GetKeyState(int vk) const {
+    int v = 0;
+    if (down_.count(vk)) v |= 0x8000;
+    if (toggled_.count(vk)) v |= 1;
+    return static_cast<std::int16_t>(v);
+}
+
+int KeyboardState::ShiftState() const {
+    int s = 0;
+    if (IsDown(vbKeyShift)) s |= vbShiftMask;
+    if (IsDown(vbKeyControl)) s |= vbCtrlMask;
+    if (IsDown(vbKeyMenu)) s |= vbAltMask;
+    return s;
+}
+
+void KeyboardState::Reset() {
+    down_.clear();
+    pressedSinceQuery_.clear();
+    toggled_.clear();
+}
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+#include "platform/ui/loop.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/ui/form.h"
+#include "platform/ui/text_compare.h"
+
+namespace ui {
+
+namespace {
+Loop* gCurrent = nullptr;
+}
+
+HeadlessLoop& DefaultHeadlessLoop() {
+    // Never destroyed: forms held in globals stop their timers on it at exit.
+    static HeadlessLoop* loop = new HeadlessLoop;
+    return *loop;
+}
+
+Loop& CurrentLoop() { return gCurrent ? *gCurrent : DefaultHeadlessLoop(); }
+void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
+
+void DoEvents() { CurrentLoop().DoEvents(); }
+void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
+std::uint32_t GetTickCount() { return CurrentLoop().GetTickCount(); }
+void Post(std::function<void()> work) { CurrentLoop().Post(std::move(work)); }
+
+// A start well away from zero, like a machine that has been up for a while.
+HeadlessLoop::HeadlessLoop() : tickBase_(1000000u) {}
+HeadlessLoop::~HeadlessLoop() = default;
+
+std::uint32_t HeadlessLoop::GetTickCount() {
+    return static_cast<std::uint32_t>(tickBase_ + now_);  // wraps modulo 2^32
+}
+
+void HeadlessLoop::SetTickCount(std::uint32_t tick) {
+    tickBase_ = static_cast<std::uint32_t>(tick - static_cast<std::uint32_t>(now_));
+}
+
+void HeadlessLoop::Post(std::function<void()> work) {
+    if (work) posted_.push_back(std::move(work));
+}
+
+int HeadlessLoop::StartTimer(std::uint32_t intervalMs, std::function<void()> tick) {
+    int id = nextTimerId_++;
+    TimerEntry e;
+    e.interval = std::max<std::uint32_t>(intervalMs, 1);
+    e.due = now_ + e.interval;
+    e.order = nextOrder_++;
+    e.tick = std::move(tick);
+    timers_.emplace(id, std::move(e));
+    return id;
+}
+
+void HeadlessLoop::StopTimer(int id) { timers_.erase(id); }
+
+void HeadlessLoop::Advance(std::uint64_t ms) { now_ += ms; }
+
+bool HeadlessLoop::RunPosted() {
+    if (posted_.empty()) return false;
+    // Only what was waiting when this turn began; work posted by that work
+    // waits for the next turn, so a handler that posts itself cannot spin.
+    std::vector<std::function<void()>> batch;
+    batch.swap(posted_);
+    for (auto& w : batch) w();
+    return true;
+}
+
+bool HeadlessLoop::FireDueTimers() {
+    // Every timer due now fires once, earliest due first (ties in the order
+    // they were started). A timer stopped or restarted by an earlier handler
+    // in the same turn is looked up afresh.
+    std::vector<std::pair<std::uint64_t, std::pair<std::uint64_t, int>>> due;
+    for (auto& [id, t] : timers_)
+        if (t.due <= now_ && !t.running) due.push_back({t.due, {t.order, id}});
+    if (due.empty()) return false;
+    std::sort(due.begin(), due.end());
+    for (auto& d : due) {
+        int id = d.second.second;
+        auto it = timers_.find(id);
+        if (it == timers_.end() || it->second.order != d.second.first || it->second.due > now_ ||
+            it->second.running)
+            continue;
+        // A late timer does not catch up: the next tick is one interval on.
+        it->second.due = now_ + it->second.interval;
+        it->second.running = true;
+        auto tick = it->second.tick;
+        tick();
+        auto again = timers_.find(id);
+        if (again != timers_.end()) again->second.running = false;
+    }
+    return true;
+}
+
+void HeadlessLoop::DoEvents() {
+    RunPosted();
+    FireDueTimers();
+}
+
+std::uint64_t HeadlessLoop::NextDue() const {
+    std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
+    for (const auto& [id, t] : timers_)
+        if (!t.running) next = std::min(next, t.due);
+    return next;
+}
+
+void HeadlessLoop::RunFor(std::uint64_t ms) {
+    const std::uint64_t end = now_ + ms;
+    DoEvents();
+    for (;;) {
+        std::uint64_t next = NextDue();
+        if (next > end) break;
+        if (next > now_) now_ = next;
+        DoEvents();
+    }
+    now_ = end;
+    DoEvents();
+    while (RunPosted()) {
+    }
+}
+
+void HeadlessLoop::Reset() {
+    posted_.clear();
+    timers_.clear();
+    modal_.clear();
+    now_ = 0;
+    tickBase_ = 1000000u;
+}
+
+void HeadlessLoop::OnModal(std::string formName, std::function<void(Form&)> action) {
+    modal_.emplace_back(std::move(formName), std::move(action));
+}
+
+void HeadlessLoop::RunUntil(const std::function<bool()>& done, Form* form) {
+    const std::uint64_t limit = now_ + modalLimit_;
+    for (;;) {
+        DoEvents();
+        if (done()) return;
+        if (posted_.size()) continue;
+        if (form) {
+            auto it = std::find_if(modal_.begin(), modal_.end(), [&](const auto& m) {
+                return TextEquals(m.first, form->Name());
+            });
+            if (it != modal_.end()) {
+                auto action = std::move(it->second);
+                modal_.erase(it);
+                action(*form);
+                continue;
+            }
+        }
+        std::uint64_t next = NextDue();
+        if (next != std::numeric_limits<std::uint64_t>::max() && next <= limit) {
+            if (next > now_) now_ = next;
+            continue;
+        }
+        throw WouldBlock(form ? "modal form \"" + form->Name() + "\" is waiting for input nobody scripted"
+                              : std::string("a nested loop is waiting for input nobody scripted"));
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+// The screen: its size, twips per pixel, the active form and control, and the
+// program-wide mouse pointer.
+#pragma once
+
+namespace ui {
+
+class Form;
+class Control;
+
+class ScreenObject {
+public:
+    // Size in twips.
+    float Width() const { return static_cast<float>(widthPx_) * tppX_; }
+    float Height() const { return static_cast<float>(heightPx_) * tppY_; }
+    int WidthPx() const { return widthPx_; }
+    int HeightPx() const { return heightPx_; }
+    // 15 at normal font size, 12 with large fonts.
+    float TwipsPerPixelX() const { return tppX_; }
+    float TwipsPerPixelY() const { return tppY_; }
+    // The active form: the active MDI child when the frame is the active
+    // window, else the active window; null when none.
+    Form* ActiveForm() const;
+    // The control with the focus anywhere in the program, or null.
+    Control* ActiveControl() const;
+    int MousePointer() const { return mousePointer_; }
+    void MousePointer(int v);
+
+    // Set by the view from the real screen, or by a test.
+    void SetSize(int widthPx, int heightPx) {
+        widthPx_ = widthPx;
+        heightPx_ = heightPx;
+    }
+    void SetTwipsPerPixel(float x, float y) {
+        tppX_ = x;
+        tppY_ = y;
+    }
+
+private:
+    int widthPx_ = 1920;
+    int heightPx_ = 1080;
+    float tppX_ = 15;
+    float tppY_ = 15;
+    int mousePointer_ = 0;
+};
+
+ScreenObject& Screen();
+
+}  // namespace ui

@@ -1,0 +1,269 @@
+#include "platform/ui/services.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/text_compare.h"
+
+namespace ui {
+
+namespace {
+Services* gServices = nullptr;
+std::string& Title() {
+    static std::string t = "eNotra";
+    return t;
+}
+std::string Describe(const std::string& kind, const std::string& title, const std::string& prompt) {
+    std::string p = prompt;
+    for (char& c : p)
+        if (c == '\r') c = '|';
+    return kind + " \"" + title + "\": \"" + p + "\"";
+}
+}  // namespace
+
+HeadlessServices& DefaultHeadlessServices() {
+    static HeadlessServices* s = new HeadlessServices;  // lives as long as any form
+    return *s;
+}
+
+void HeadlessServices::Reset() {
+    answers_.clear();
+    records_.clear();
+    failures_.clear();
+    clipboard_.Clear();
+    printers_ = {"Headless Printer"};
+    jobs_.clear();
+    beeps_ = 0;
+    pointer_ = 0;
+}
+Services& CurrentServices() { return gServices ? *gServices : DefaultHeadlessServices(); }
+void SetServices(Services* s) { gServices = s; }
+
+const std::string& AppTitle() { return Title(); }
+void SetAppTitle(std::string title) { Title() = std::move(title); }
+
+std::vector<int> MessageBoxRequest::Answers() const {
+    switch (Buttons()) {
+        case vbOKCancel: return {vbOK, vbCancel};
+        case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+        case vbYesNo: return {vbYes, vbNo};
+        case vbRetryCancel: return {vbRetry, vbCancel};
+        default: return {vbOK};
+    }
+}
+
+int MsgBox(const std::string& prompt, int flags, const std::string& title) {
+    MessageBoxRequest box{prompt, title.empty() ? AppTitle() : title, flags};
+    return CurrentServices().MsgBox(box);
+}
+
+std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText, float x,
+                     float y) {
+    InputBoxRequest box{prompt, title.empty() ? AppTitle() : title, defaultText, x, y};
+    return CurrentServices().InputBox(box).value_or("");
+}
+
+std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) {
+    return CurrentServices().FolderDialog(FolderDialogRequest{title, initialFolder}).value_or("");
+}
+
+void Beep() { CurrentServices().Beep(); }
+
+// ---- Clipboard
+
+ClipboardObject& Clipboard() {
+    static ClipboardObject c;
+    return c;
+}
+bool ClipboardObject::GetFormat(int format) const { return CurrentServices().ReadClipboard().GetFormat(format); }
+std::string ClipboardObject::GetText(int format) const {
+    DataObject d = CurrentServices().ReadClipboard();
+    if (!d.GetFormat(format) || format == vbCFBitmap || format == vbCFDIB) return "";
+    if (format == vbCFFiles) return vb::CStr(d.GetData(format));
+    return d.GetText(format);
+}
+void ClipboardObject::SetText(const std::string& text, int format) {
+    DataObject d = CurrentServices().ReadClipboard();
+    d.SetText(text, format);
+    CurrentServices().WriteClipboard(d);
+}
+PicturePtr ClipboardObject::GetData(int format) const {
+    DataObject d = CurrentServices().ReadClipboard();
+    if (!d.GetFormat(format)) return nullptr;
+    return d.GetPicture();
+}
+void ClipboardObject::SetData(PicturePtr picture, int format) {
+    DataObject d = CurrentServices().ReadClipboard();
+    d.SetPicture(std::move(picture), format);
+    CurrentServices().WriteClipboard(d);
+}
+void ClipboardObject::Clear() { CurrentServices().WriteClipboard(DataObject{}); }
+DataObject ClipboardObject::Contents() const { return CurrentServices().ReadClipboard(); }
+void ClipboardObject::SetContents(const DataObject& data) { CurrentServices().WriteClipboard(data); }
+
+// ---- Headless answers
+
+HeadlessServices::Answer HeadlessServices::MakeAnswer(std::string kind, std::string match) {
+    Answer a;
+    a.kind = std::move(kind);
+    a.match = std::move(match);
+    return a;
+}
+
+void HeadlessServices::Fail(const std::string& message) {
+    failures_.push_back(message);
+    throw Unscripted(message);
+}
+
+HeadlessServices::Answer HeadlessServices::Take(const std::string& kind, const std::string& title,
+                                                const std::string& prompt) {
+    for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+        if (it->kind != kind) continue;
+        if (!it->match.empty() && prompt.find(it->match) == std::string::npos &&
+            title.find(it->match) == std::string::npos)
+            continue;
+        Answer a = *it;
+        answers_.erase(it);
+        return a;
+    }
+    Fail("no scripted answer for " + Describe(kind, title, prompt));
+}
+
+std::vector<std::string> HeadlessServices::UnusedAnswers() const {
+    std::vector<std::string> out;
+    for (const Answer& a : answers_)
+        out.push_back(a.kind + (a.match.empty() ? "" : " matching \"" + a.match + "\""));
+    return out;
+}
+
+void HeadlessServices::AnswerMsgBox(int result, std::string match) {
+    Answer a = MakeAnswer("MsgBox", std::move(match));
+    a.result = result;
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerInputBox(std::optional<std::string> text, std::string match) {
+    Answer a = MakeAnswer("InputBox", std::move(match));
+    a.text = std::move(text);
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerFileDialog(std::optional<std::string> path, std::string match) {
+    Answer a = MakeAnswer("FileDialog", std::move(match));
+    a.text = std::move(path);
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerFontDialog(std::optional<FontInfo> font, std::int32_t color) {
+    Answer a = MakeAnswer("ShowFont", "");
+    if (font) {
+        a.text = "";
+        a.font = *font;
+    }
+    a.color = color;
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerColorDialog(std::optional<std::int32_t> color) {
+    Answer a = MakeAnswer("ShowColor", "");
+    if (color) {
+        a.text = "";
+        a.color = *color;
+    }
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerPrinterDialog(bool ok, int copies) {
+    Answer a = MakeAnswer("ShowPrinter", "");
+    if (ok) a.text = "";
+    a.result = copies;
+    answers_.push_back(a);
+}
+void HeadlessServices::AnswerFolderDialog(std::optional<std::string> folder) {
+    Answer a = MakeAnswer("BrowseForFolder", "");
+    a.text = std::move(folder);
+    answers_.push_back(a);
+}
+void HeadlessServices::ChoosePopupItem(std::string itemName) {
+    Answer a = MakeAnswer("PopupMenu", "");
+    a.text = std::move(itemName);
+    answers_.push_back(a);
+}
+
+int HeadlessServices::MsgBox(const MessageBoxRequest& box) {
+    Answer a = Take("MsgBox", box.title, box.prompt);
+    auto offered = box.Answers();
+    if (std::find(offered.begin(), offered.end(), a.result) == offered.end())
+        Fail("scripted answer " + std::to_string(a.result) + " is not a button of " +
+             Describe("MsgBox", box.title, box.prompt));
+    records_.push_back(Record{"MsgBox", box.title, box.prompt, box.flags, a.result, ""});
+    return a.result;
+}
+
+std::optional<std::string> HeadlessServices::InputBox(const InputBoxRequest& box) {
+    Answer a = Take("InputBox", box.title, box.prompt);
+    records_.push_back(Record{"InputBox", box.title, box.prompt, 0, a.text ? vbOK : vbCancel, a.text.value_or("")});
+    return a.text;
+}
+
+bool HeadlessServices::FileDialog(FileDialogRequest& req) {
+    const std::string kind = req.save ? "ShowSave" : "ShowOpen";
+    Answer a = Take("FileDialog", req.title, req.filter);
+    records_.push_back(Record{kind, req.title, req.initDir, static_cast<int>(req.flags), a.text ? vbOK : vbCancel,
+                              a.text.value_or("")});
+    if (!a.text) return false;
+    req.chosenPath = *a.text;
+    return true;
+}
+
+bool HeadlessServices::FontDialog(FontDialogRequest& req) {
+    Answer a = Take("ShowFont", "", req.font.Name);
+    records_.push_back(Record{"ShowFont", "", req.font.Name, static_cast<int>(req.flags), a.text ? vbOK : vbCancel,
+                              a.text ? a.font.Name : ""});
+    if (!a.text) return false;
+    req.font = a.font;
+    req.color = a.color;
+    return true;
+}
+
+bool HeadlessServices::ColorDialog(ColorDialogRequest& req) {
+    Answer a = Take("ShowColor", "", "");
+    records_.push_back(Record{"ShowColor", "", "", static_cast<int>(req.flags), a.text ? vbOK : vbCancel,
+                              a.text ? std::to_string(a.color) : ""});
+    if (!a.text) return false;
+    req.color = a.color;
+    return true;
+}
+
+bool HeadlessServices::PrinterDialog(PrinterDialogRequest& req) {
+    Answer a = Take("ShowPrinter", "", "");
+    records_.push_back(Record{"ShowPrinter", "", "", static_cast<int>(req.flags), a.text ? vbOK : vbCancel, ""});
+    if (!a.text) return false;
+    req.copies = a.result > 0 ? a.result : 1;
+    if (req.printerName.empty() && !printers_.empty()) req.printerName = printers_.front();
+    return true;
+}
+
+std::optional<std::string> HeadlessServices::FolderDialog(const FolderDialogRequest& req) {
+    Answer a = Take("BrowseForFolder", req.title, req.initialFolder);
+    records_.push_back(Record{"BrowseForFolder", req.title, req.initialFolder, 0, a.text ? vbOK : vbCancel,
+                              a.text.value_or("")});
+    return a.text;
+}
+
+Menu* HeadlessServices::PopupMenu(Form& form, Menu& menu, float x, float y) {
+    Answer a = Take("PopupMenu", form.Name(), menu.Name());
+    std::string pick = a.text.value_or("");
+    records_.push_back(Record{"PopupMenu", form.Name(), menu.Name(), 0, pick.empty() ? vbCancel : vbOK, pick});
+    if (pick.empty()) return nullptr;
+    std::function<Menu*(Menu*)> find = [&](Menu* m) -> Menu* {
+        for (Menu* item : m->Items()) {
+            if (TextEquals(item->Name(), pick) && item->Visible()) return item;
+            if (Menu* deeper = find(item)) return deeper;
+        }
+        return nullptr;
+    };
+    Menu* item = find(&menu);
+    if (!item) Fail("popup menu " + menu.Name() + " shows no item \"" + pick + "\"");
+    return item;
+}
+
+}  // namespace ui

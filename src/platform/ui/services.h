@@ -1,0 +1,260 @@
+// The services behind message boxes, input boxes, common dialogs, popup
+// menus, the clipboard and the printer. The program calls the free functions
+// (MsgBox, InputBox, Clipboard(), ...); they ask the current Services, which
+// the desktop view answers with real dialogs and a headless run answers from
+// a script (HeadlessServices).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/data_object.h"
+
+namespace ui {
+
+class Form;
+class Menu;
+
+// ---- Message box flags and answers ----
+inline constexpr int vbOKOnly = 0;
+inline constexpr int vbOKCancel = 1;
+inline constexpr int vbAbortRetryIgnore = 2;
+inline constexpr int vbYesNoCancel = 3;
+inline constexpr int vbYesNo = 4;
+inline constexpr int vbRetryCancel = 5;
+inline constexpr int vbCritical = 16;
+inline constexpr int vbQuestion = 32;
+inline constexpr int vbExclamation = 48;
+inline constexpr int vbInformation = 64;
+inline constexpr int vbDefaultButton1 = 0;
+inline constexpr int vbDefaultButton2 = 256;
+inline constexpr int vbDefaultButton3 = 512;
+inline constexpr int vbApplicationModal = 0;
+inline constexpr int vbSystemModal = 4096;
+inline constexpr int vbMsgBoxSetForeground = 0x10000;
+
+inline constexpr int vbOK = 1;
+inline constexpr int vbCancel = 2;
+inline constexpr int vbAbort = 3;
+inline constexpr int vbRetry = 4;
+inline constexpr int vbIgnore = 5;
+inline constexpr int vbYes = 6;
+inline constexpr int vbNo = 7;
+
+struct MessageBoxRequest {
+    std::string prompt;  // lines joined by CR
+    std::string title;
+    int flags = 0;
+    int Buttons() const { return flags & 7; }
+    int Icon() const { return flags & 0x70; }
+    int DefaultButton() const { return (flags >> 8) & 3; }  // 0 first, 1 second, 2 third
+    bool SystemModal() const { return (flags & vbSystemModal) != 0; }
+    // The answers the box offers, in button order.
+    std::vector<int> Answers() const;
+};
+
+struct InputBoxRequest {
+    std::string prompt, title, defaultText;
+    float x = -1, y = -1;
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string title, initDir, filter, fileName, defaultExt;
+    int filterIndex = 1;
+    long flags = 0;
+    // Answered:
+    std::string chosenPath;
+};
+
+struct FontDialogRequest {
+    FontInfo font;
+    std::int32_t color = 0;
+    long flags = 0;
+};
+
+struct ColorDialogRequest {
+    std::int32_t color = 0;
+    long flags = 0;
+};
+
+struct PrinterDialogRequest {
+    long flags = 0;
+    int copies = 1;
+    int fromPage = 0, toPage = 0;
+    bool printerDefault = true;
+    std::string printerName;
+};
+
+struct FolderDialogRequest {
+    std::string title;
+    std::string initialFolder;
+};
+
+// What the printer was given: pages of text lines and rich text.
+struct PrintItem {
+    enum Kind { Text, RichText } kind = Text;
+    float x = 0, y = 0;  // twips on the page
+    std::string text;    // a line of text, or RTF
+    FontInfo font;
+};
+struct PrintedPage {
+    std::vector<PrintItem> items;
+};
+struct PrintJob {
+    std::string printer;
+    std::vector<PrintedPage> pages;
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+    virtual int MsgBox(const MessageBoxRequest& box) = 0;
+    virtual std::optional<std::string> InputBox(const InputBoxRequest& box) = 0;  // nullopt: Cancel
+    virtual bool FileDialog(FileDialogRequest& req) = 0;                          // false: Cancel
+    virtual bool FontDialog(FontDialogRequest& req) = 0;
+    virtual bool ColorDialog(ColorDialogRequest& req) = 0;
+    virtual bool PrinterDialog(PrinterDialogRequest& req) = 0;
+    virtual std::optional<std::string> FolderDialog(const FolderDialogRequest& req) = 0;
+    // The item the user picks from a popup menu; null when dismissed.
+    virtual Menu* PopupMenu(Form& form, Menu& menu, float x, float y) = 0;
+    virtual DataObject ReadClipboard() = 0;
+    virtual void WriteClipboard(const DataObject& data) = 0;
+    virtual std::vector<std::string> PrinterNames() = 0;
+    virtual void Print(const PrintJob& job) = 0;
+    virtual void MousePointerChanged(int pointer) {}
+    virtual void Beep() {}
+};
+
+Services& CurrentServices();
+void SetServices(Services* s);  // nullptr: the built-in headless services
+
+// The program's title: the default title of every box ("eNotra").
+const std::string& AppTitle();
+void SetAppTitle(std::string title);
+
+// ---- What the program calls ----
+// A box with no title shows the program's title. Returns vbOK, vbYes, ...
+int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+// "" when the user cancels (as when they clear the text and press OK).
+std::string InputBox(const std::string& prompt, const std::string& title = "", const std::string& defaultText = "",
+                     float x = -1, float y = -1);
+// The folder picker: the chosen folder, "" on cancel.
+std::string BrowseForFolder(const std::string& title, const std::string& initialFolder = "");
+void Beep();
+
+class ClipboardObject {
+public:
+    bool GetFormat(int format) const;
+    // "" when no text of that format is there.
+    std::string GetText(int format = vbCFText) const;
+    // Adds a format; the others stay until Clear.
+    void SetText(const std::string& text, int format = vbCFText);
+    // A picture (null when none) for the picture formats.
+    PicturePtr GetData(int format = vbCFBitmap) const;
+    void SetData(PicturePtr picture, int format = vbCFBitmap);
+    void Clear();
+    // Everything on the clipboard at once (drag and drop of a copy).
+    DataObject Contents() const;
+    void SetContents(const DataObject& data);
+};
+ClipboardObject& Clipboard();
+
+// ---- The headless answers ----
+
+// Raised when a box, dialog or popup shows that nothing was scripted for, or
+// a scripted answer the box does not offer. It is not a vb::Error, so the
+// program's error handling does not swallow it; the harness also fails the
+// test for every such box.
+class Unscripted : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class HeadlessServices : public Services {
+public:
+    // One entry per box, dialog and popup shown: what was asked and answered.
+    struct Record {
+        std::string kind;  // "MsgBox", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor",
+                           // "ShowPrinter", "BrowseForFolder", "PopupMenu"
+        std::string title;
+        std::string prompt;  // the text; for a popup the menu's name
+        int flags = 0;
+        int result = 0;      // the answer code (vbYes, ...; 1 OK / 2 Cancel for dialogs)
+        std::string answer;  // the text or path answered, the item picked
+    };
+
+    // Scripted answers, used in order. `match` (optional) must occur in the
+    // box's text or title for the answer to be taken.
+    void AnswerMsgBox(int result, std::string match = "");
+    void AnswerInputBox(std::optional<std::string> text, std::string match = "");
+    void AnswerFileDialog(std::optional<std::string> path, std::string match = "");
+    void AnswerFontDialog(std::optional<FontInfo> font, std::int32_t color = 0);
+    void AnswerColorDialog(std::optional<std::int32_t> color);
+    void AnswerPrinterDialog(bool ok, int copies = 1);
+    void AnswerFolderDialog(std::optional<std::string> folder);
+    // The item (by name, "" to dismiss) picked from the next popup menu.
+    void ChoosePopupItem(std::string itemName);
+
+    const std::vector<Record>& Records() const { return records_; }
+    // Messages of the boxes that showed without a scripted answer.
+    const std::vector<std::string>& Failures() const { return failures_; }
+    std::size_t PendingAnswers() const { return answers_.size(); }
+
+    // Forgets answers, records, the clipboard and print jobs.
+    void Reset();
+    // Remaining scripted answers, described.
+    std::vector<std::string> UnusedAnswers() const;
+
+    void SetPrinters(std::vector<std::string> names) { printers_ = std::move(names); }
+    const std::vector<PrintJob>& PrintJobs() const { return jobs_; }
+    int Beeps() const { return beeps_; }
+    int MousePointerSeen() const { return pointer_; }
+
+    int MsgBox(const MessageBoxRequest& box) override;
+    std::optional<std::string> InputBox(const InputBoxRequest& box) override;
+    bool FileDialog(FileDialogRequest& req) override;
+    bool FontDialog(FontDialogRequest& req) override;
+    bool ColorDialog(ColorDialogRequest& req) override;
+    bool PrinterDialog(PrinterDialogRequest& req) override;
+    std::optional<std::string> FolderDialog(const FolderDialogRequest& req) override;
+    Menu* PopupMenu(Form& form, Menu& menu, float x, float y) override;
+    DataObject ReadClipboard() override { return clipboard_; }
+    void WriteClipboard(const DataObject& data) override { clipboard_ = data; }
+    std::vector<std::string> PrinterNames() override { return printers_; }
+    void Print(const PrintJob& job) override { jobs_.push_back(job); }
+    void MousePointerChanged(int pointer) override { pointer_ = pointer; }
+    void Beep() override { ++beeps_; }
+
+private:
+    struct Answer {
+        std::string kind;
+        std::string match;
+        int result = 0;
+        std::optional<std::string> text;
+        FontInfo font;
+        std::int32_t color = 0;
+    };
+    static Answer MakeAnswer(std::string kind, std::string match);
+    Answer Take(const std::string& kind, const std::string& title, const std::string& prompt);
+    [[noreturn]] void Fail(const std::string& message);
+
+    std::deque<Answer> answers_;
+    std::vector<Record> records_;
+    std::vector<std::string> failures_;
+    DataObject clipboard_;
+    std::vector<std::string> printers_{"Headless Printer"};
+    std::vector<PrintJob> jobs_;
+    int beeps_ = 0;
+    int pointer_ = 0;
+};
+
+// The built-in headless services (current until others are set).
+HeadlessServices& DefaultHeadlessServices();
+
+}  // namespace ui
