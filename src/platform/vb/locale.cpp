@@ -1,9 +1,14 @@
 #include "platform/vb/locale.h"
 
+#include "platform/vb/encoding.h"
+
 #include <QLocale>
 #include <QString>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace vb {
 
@@ -62,8 +67,8 @@ DateOrder OrderOf(const std::string& pattern) {
 }
 
 std::string SeparatorOf(const std::string& pattern) {
-    for (char c : pattern)
-        if (c != 'd' && c != 'm' && c != 'y') return std::string(1, c);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] != 'd' && pattern[i] != 'm' && pattern[i] != 'y') return pattern.substr(i, CharLenAt(pattern, i));
     return "/";
 }
 
@@ -95,29 +100,47 @@ Locale Locale::YearFirst() {
     return l;
 }
 
-Locale Locale::FromSystem() {
-    QLocale q = QLocale::system();
-    if (q.language() == QLocale::C) return UsEnglish();
+Locale Locale::FromName(const std::string& dates, const std::string& numbers) {
+    auto qlocale = [](std::string name) -> std::optional<QLocale> {
+        name = name.substr(0, name.find_first_of(".@"));
+        if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
+        QLocale q(QString::fromStdString(name));
+        if (q.language() == QLocale::C) return std::nullopt;
+        return q;
+    };
     Locale l;
-    l.shortDateFormat = FromQtPattern(q.dateFormat(QLocale::ShortFormat), true);
-    l.longDateFormat = FromQtPattern(q.dateFormat(QLocale::LongFormat), false);
-    l.longTimeFormat = FromQtPattern(q.timeFormat(QLocale::LongFormat), false);
-    l.dateOrder = OrderOf(l.shortDateFormat);
-    l.dateSeparator = SeparatorOf(l.shortDateFormat);
-    l.decimalSeparator = Utf8(q.decimalPoint());
-    l.thousandsSeparator = Utf8(q.groupSeparator());
-    l.amText = Utf8(q.amText());
-    l.pmText = Utf8(q.pmText());
-    for (int i = 0; i < 12; ++i) {
-        l.monthNames[static_cast<std::size_t>(i)] = Utf8(q.monthName(i + 1, QLocale::LongFormat));
-        l.monthAbbrevs[static_cast<std::size_t>(i)] = Utf8(q.monthName(i + 1, QLocale::ShortFormat));
+    if (auto q = qlocale(dates)) {
+        l.shortDateFormat = FromQtPattern(q->dateFormat(QLocale::ShortFormat), true);
+        l.longDateFormat = FromQtPattern(q->dateFormat(QLocale::LongFormat), false);
+        l.longTimeFormat = FromQtPattern(q->timeFormat(QLocale::LongFormat), false);
+        l.dateOrder = OrderOf(l.shortDateFormat);
+        l.dateSeparator = SeparatorOf(l.shortDateFormat);
+        l.amText = Utf8(q->amText());
+        l.pmText = Utf8(q->pmText());
+        for (int i = 0; i < 12; ++i) {
+            l.monthNames[static_cast<std::size_t>(i)] = Utf8(q->standaloneMonthName(i + 1, QLocale::LongFormat));
+            l.monthAbbrevs[static_cast<std::size_t>(i)] = Utf8(q->standaloneMonthName(i + 1, QLocale::ShortFormat));
+        }
+        for (int i = 0; i < 7; ++i) {
+            int qtDay = i == 0 ? 7 : i;  // Qt counts Monday as 1, Sunday as 7
+            l.dayNames[static_cast<std::size_t>(i)] = Utf8(q->dayName(qtDay, QLocale::LongFormat));
+            l.dayAbbrevs[static_cast<std::size_t>(i)] = Utf8(q->dayName(qtDay, QLocale::ShortFormat));
+        }
     }
-    for (int i = 0; i < 7; ++i) {
-        int qtDay = i == 0 ? 7 : i;  // Qt counts Monday as 1, Sunday as 7
-        l.dayNames[static_cast<std::size_t>(i)] = Utf8(q.dayName(qtDay, QLocale::LongFormat));
-        l.dayAbbrevs[static_cast<std::size_t>(i)] = Utf8(q.dayName(qtDay, QLocale::ShortFormat));
+    if (auto q = qlocale(numbers)) {
+        l.decimalSeparator = Utf8(q->decimalPoint());
+        l.thousandsSeparator = Utf8(q->groupSeparator());
     }
     return l;
+}
+
+Locale Locale::FromSystem() {
+    auto env = [](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (const char* v = std::getenv(n); v && *v) return std::string(v);
+        return std::string();
+    };
+    return FromName(env({"LC_ALL", "LC_TIME", "LANG"}), env({"LC_ALL", "LC_NUMERIC", "LANG"}));
 }
 
 const Locale& CurrentLocale() {

@@ -40,7 +40,12 @@ struct Locale {
     static Locale DayFirst();
     // Year first ("yyyy-mm-dd", 24-hour clock), English names.
     static Locale YearFirst();
-    // The user's regional settings; the plain C locale gives UsEnglish.
+    // The settings of a locale name such as "de_DE" or "en_GB.UTF-8"; the
+    // plain "C" and "POSIX" locales and unknown names give UsEnglish.
+    static Locale FromName(const std::string& dates, const std::string& numbers);
+    static Locale FromName(const std::string& name) { return FromName(name, name); }
+    // The user's regional settings: dates from LC_ALL, LC_TIME or LANG,
+    // numbers from LC_ALL, LC_NUMERIC or LANG.
     static Locale FromSystem();
 };
 
