@@ -208,6 +208,25 @@ TEST_F(Download, SlowServerTimesOut) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
+// The preferences' download time-out also ends a transfer that stops
+// sending halfway.
+TEST_F(Download, StalledTransferTimesOut) {
+    testhttp::Reply stall;
+    stall.body = std::string(1000, 's');
+    stall.chunkSize = 100;
+    stall.chunkDelay = 10s;
+    server->Set("/stall.css", stall);
+    inet::Options o = Opts();
+    o.stallTimeout = 1s;
+    inet::Session s(o);
+    auto start = std::chrono::steady_clock::now();
+    auto got = s.GetToFile(server->Url("/stall.css"), (out / "stall.css").string());
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(got.outcome, Outcome::Timeout) << got.message;
+    EXPECT_LT(took, 4s);
+    EXPECT_TRUE(TempFolder::Names(out).empty());
+}
+
 TEST_F(Download, OnlyWebSchemesAreFetched) {
     inet::Session s(Opts());
     const std::string port = std::to_string(server->Port());

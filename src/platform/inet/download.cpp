@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -66,10 +67,14 @@ struct Context {
     const Options* options = nullptr;
     Response* r = nullptr;
     bool toFile = false;
+    bool headOnly = false;
     bool http = false;
     int fd = -1;
     bool headDone = false;
     bool stopped = false;  // a callback ended the transfer; `outcome` says why
+    // When the byte count last moved, for the stall time-out.
+    std::int64_t lastBytes = -1;
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
     Outcome outcome = Outcome::Ok;
     std::string message;
     int fileErrno = 0;
@@ -140,6 +145,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& c = *static_cast<Context*>(user);
     size_t n = size * count;
+    // For a head of an ftp file libcurl hands over header-like lines as data.
+    if (c.headOnly) return n;
     if (!c.headDone && !HeadReady(c)) return 0;
     if (c.r->bytes + static_cast<std::int64_t>(n) > c.options->maxBytes) {
         Stop(c, Outcome::TooLarge, "The resource is larger than " + std::to_string(c.options->maxBytes) + " bytes");
@@ -166,6 +173,14 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto& c = *static_cast<Context*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (dlnow != c.lastBytes) {
+        c.lastBytes = dlnow;
+        c.lastMove = now;
+    } else if (c.options->stallTimeout.count() > 0 && now - c.lastMove > c.options->stallTimeout) {
+        Stop(c, Outcome::Timeout, "No data arrived for " + std::to_string(c.options->stallTimeout.count()) + " seconds");
+        return 1;
+    }
     if (!c.request->progress) return 0;
     if (!c.request->progress(dlnow, dltotal > 0 ? dltotal : -1)) {
         Stop(c, Outcome::Cancelled, "The download was cancelled");
@@ -295,6 +310,7 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     c.options = &options_;
     c.r = &r;
     c.toFile = mode == Mode::File;
+    c.headOnly = mode == Mode::Head;
 
     std::string tempPath;
     if (c.toFile) {
@@ -326,10 +342,6 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
     if (options_.transferTimeout.count() > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.transferTimeout.count()));
-    if (options_.stallTimeout.count() > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.stallTimeout.count()));
-    }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBytes));
     if (!options_.reuseConnections) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
@@ -345,11 +357,11 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &c);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &c);
-    if (request.progress) {
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &c);
-    }
+    // The progress callback runs at least once a second even while nothing
+    // arrives: it carries the caller's progress and the stall time-out.
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &c);
     if (mode == Mode::Head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
 
     CURLcode rc = curl_easy_perform(easy);

@@ -1,4 +1,5 @@
 #include "test_server.h"
+#include "read_whole.h"
 
 #include <httplib.h>
 #include <openssl/bio.h>
@@ -40,14 +41,6 @@ std::string TypeForFile(const std::filesystem::path& p) {
     };
     auto it = types.find(Lower(p.extension().string()));
     return it == types.end() ? "application/octet-stream" : it->second;
-}
-
-std::optional<std::string> ReadWhole(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // A served path must stay inside the served folder.
