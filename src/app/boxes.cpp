@@ -1,0 +1,34 @@
+#include "app/boxes.h"
+
+#include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+
+namespace app {
+
+int Box(const std::string& text, int buttons, const std::string& title) {
+    return ui::MsgBox(text, buttons, title.empty() ? std::string(kAppTitle) : title);
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string out;
+    bool first = true;
+    for (const auto& l : lines) {
+        if (!first) out += '\r';
+        out += l;
+        first = false;
+    }
+    return out;
+}
+
+void PassOver() {
+    try {
+        throw;
+    } catch (const ui::Unscripted&) {
+        throw;
+    } catch (const ui::WouldBlock&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+}  // namespace app

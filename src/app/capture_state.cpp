@@ -1,0 +1,25 @@
+#include "app/capture_state.h"
+
+bool gfSaveWebPage = false;
+bool gfExternalSave = false;
+bool gfWebImport = false;
+bool gfAddSelection = false;
+bool gfSaveAllText = false;
+bool gfDropPadDrop = false;
+bool gfRtbDropPadDrop = false;
+bool gbCancelImport = false;
+bool gfPdfUrl = false;
+std::string gUrl;
+std::string gUrlCheck;
+std::string gsTask;
+std::int32_t glLastDocNum = 0;
+std::int32_t glLastCurRec = 0;
+std::string gLastAppFullCap;
+std::string gsImportStart;
+std::string gsImportSummary;
+std::string gsImportInfo;
+
+bool AnyCaptureFlag() {
+    return gfSaveWebPage || gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText ||
+           gfDropPadDrop || gfRtbDropPadDrop;
+}

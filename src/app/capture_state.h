@@ -1,0 +1,41 @@
+// The capture state: what a capture command is doing right now. The capture
+// commands set and clear it; the shared services read it (the busy guard, the
+// logs, the folder removal), so it is kept here, beneath both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One flag per kind of capture, True while that capture runs.
+extern bool gfSaveWebPage;    // Save Web Page (and Links), any browser
+extern bool gfExternalSave;   // ... on a page shown in another browser
+extern bool gfWebImport;      // a web page import with its files
+extern bool gfAddSelection;   // copied or selected text added to a record
+extern bool gfSaveAllText;    // Save All Text
+extern bool gfDropPadDrop;    // a drop on the drop target window
+extern bool gfRtbDropPadDrop; // a drop on the main window's drop pad
+
+// The user cancelled the running import.
+extern bool gbCancelImport;
+// The address being captured names a PDF document.
+extern bool gfPdfUrl;
+// The address of the page or resource being captured.
+extern std::string gUrl;
+// The address kept for checking the capture under way; empty when none.
+extern std::string gUrlCheck;
+// The task under way ("Internal Web page import", ...); empty when none.
+extern std::string gsTask;
+// The last record that existed before the capture under way, and the record
+// that was current when it began; neither folder may be removed meanwhile.
+extern std::int32_t glLastDocNum;
+extern std::int32_t glLastCurRec;
+// The caption of the window of the program a capture came from.
+extern std::string gLastAppFullCap;
+// Start time, summary lines and extra text of the running page capture,
+// read (and the first two cleared) by the flow log's import summary.
+extern std::string gsImportStart;
+extern std::string gsImportSummary;
+extern std::string gsImportInfo;
+
+// True when any capture flag is set (the wizard is not looked at).
+bool AnyCaptureFlag();

@@ -1,0 +1,47 @@
+// The file-system toolkit every subsystem calls by name: existence tests,
+// whole-file reads, path splitters, file counts and the removal of a saved
+// page's record folder. Paths use "/" as their separator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// True when the path names an existing file of at least one byte. An empty
+// file, a folder, a path ending in "/", and a name part that is "*" give
+// False.
+bool FileExist(const std::string& path);
+// True when the folder exists; surrounding blanks and one trailing "/" are
+// accepted.
+bool DirExists(const std::string& folder);
+// The whole content of a file (UTF-8; a file that is not valid UTF-8 is read
+// as code page 1252); the empty text when nothing could be read. A failed
+// read of an existing file is logged as "ReadFile".
+std::string ReadFile(const std::string& path);
+
+// Path splitters; each searches from the end of the text.
+std::string GetFileExt(const std::string& path);       // after the last "."
+std::string GetFileName(const std::string& path);      // after the last "/"
+std::string GetFileBaseName(const std::string& path);  // between the last "/" and the last "."
+std::string GetParentFolder(const std::string& path);  // before the last "/"
+// The record number of a saved page's file: the name of the folder that
+// holds it (".../Web/42/index.htm" gives 42); 0 when it is not a number.
+std::int32_t DocNumFromPath(const std::string& path);
+
+// Counts the plain files (not hidden, not folders) of a folder; with
+// onlyOrig, only the names ending in ".orig" in any case.
+std::int32_t GetTotalFilesInDir(const std::string& folder, bool onlyOrig);
+
+// Removes a saved page's record folder with everything in it. Only a folder
+// directly inside the data folder's "Web" folder and named by a record number
+// is removed, and never the tutorial record 1 nor the folders that a capture
+// under way still needs (glLastDocNum, glLastCurRec). Links are not followed.
+// Returns True when the folder was removed.
+bool RmTree(const std::string& folder);
+
+namespace app {
+// Appends text to a file in one write (creating it when missing); False on
+// failure.
+bool AppendToFile(const std::string& path, const std::string& text);
+// Replaces a file's content in one write; False on failure.
+bool WriteWholeFile(const std::string& path, const std::string& text);
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "app/geometry.h"
+
+#include "app/boxes.h"
+
+#include <cmath>
+#include <optional>
+
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/text.h"
+#include "platform/ui/form.h"
+#include "platform/vb/strings.h"
+
+namespace {
+
+std::string Twips(float v) { return std::to_string(static_cast<long long>(std::lround(v))); }
+
+// A stored value read as a number the way the runtime's single conversion
+// does: a text that is not a number is refused.
+std::optional<float> AsNumber(const std::string& text) {
+    std::string t = vb::Trim(text);
+    if (t.empty()) return std::nullopt;
+    try {
+        size_t used = 0;
+        float v = std::stof(t, &used);
+        if (used != t.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        app::PassOver();
+        return std::nullopt;
+    }
+}
+
+// Removes the lines that are the name, in any case; the other lines keep
+// their line ends. Sets `found` when there was one.
+std::string RemoveName(const std::string& list, const std::string& name, bool& found) {
+    std::string out;
+    std::string lname = LowerAscii(name);
+    size_t i = 0;
+    found = false;
+    while (i < list.size()) {
+        size_t end = list.find("\r\n", i);
+        size_t next = end == std::string::npos ? list.size() : end + 2;
+        std::string line = list.substr(i, (end == std::string::npos ? list.size() : end) - i);
+        if (LowerAscii(vb::Trim(line)) == lname && !lname.empty()) {
+            found = true;
+        } else {
+            out += list.substr(i, next - i);
+        }
+        i = next;
+    }
+    return out;
+}
+
+}  // namespace
+
+void SaveFormGeometry(ui::Form& form) {
+    const std::string section = form.Name();
+    try {
+        bool keepTall = LowerAscii(section) == "form1" && gfLowRes && form.Height() <= 7200;
+        SaveSetting(section, "Height", keepTall ? "7200" : Twips(form.Height()));
+    } catch (...) {
+    app::PassOver();
+    }
+    try { SaveSetting(section, "Width", Twips(form.Width())); } catch (...) { app::PassOver(); }
+    try { SaveSetting(section, "Top", Twips(form.Top())); } catch (...) { app::PassOver(); }
+    try { SaveSetting(section, "Left", Twips(form.Left())); } catch (...) { app::PassOver(); }
+}
+
+void RestoreFormGeometry(ui::Form& form) {
+    const std::string name = form.Name();
+    const std::string listPath = gsDataPath + "/forms.txt";
+    try {
+        if (FileExist(listPath)) {
+            std::string list = ReadFile(listPath);
+            bool found = false;
+            std::string rest = RemoveName(list, name, found);
+            if (found) {
+                if (vb::Trim(rest).empty()) {
+                    std::remove(listPath.c_str());
+                } else {
+                    app::WriteWholeFile(listPath, rest);
+                }
+                return;  // this once, the window keeps its designed geometry
+            }
+        }
+    } catch (...) {
+    app::PassOver();
+    }
+    auto apply = [&](const char* key, float current, void (ui::Form::*set)(float)) {
+        try {
+            std::string text = GetSetting(name, key, Twips(current));
+            if (auto v = AsNumber(text)) (form.*set)(*v);
+        } catch (...) {
+            app::PassOver();
+            // A window that refuses the value (minimised or maximised) keeps its own.
+        }
+    };
+    apply("Height", form.Height(), &ui::Form::Height);
+    apply("Width", form.Width(), &ui::Form::Width);
+    apply("Top", form.Top(), &ui::Form::Top);
+    apply("Left", form.Left(), &ui::Form::Left);
+}

@@ -1,0 +1,64 @@
+#include "app/settings.h"
+
+#include "app/boxes.h"
+
+#include "app/globals.h"
+#include "app/text.h"
+#include "platform/os/shell.h"
+#include "platform/os/settings.h"
+
+std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
+    try {
+        return os::GetSetting(gsAppDir, section, key, defaultValue);
+    } catch (...) {
+        app::PassOver();
+        return defaultValue;
+    }
+}
+
+void SaveSetting(const std::string& section, const std::string& key, const std::string& value) {
+    try {
+        os::SaveSetting(gsAppDir, section, key, value);
+    } catch (...) {
+    app::PassOver();
+    }
+}
+
+void DeleteSetting(const std::string& section) {
+    try {
+        os::DeleteSetting(gsAppDir, section);
+    } catch (...) {
+    app::PassOver();
+    }
+}
+
+void DeleteAllSettings() {
+    try {
+        os::DeleteSetting(gsAppDir);
+    } catch (...) {
+    app::PassOver();
+    }
+}
+
+namespace app {
+
+std::string SupportAddress() { return GetSetting("Options", "Support Address", "support@enotra.invalid"); }
+
+std::string UpdateCheckAddress() {
+    std::string url = GetSetting("Options", "Update Check Address", "");
+    ParsedUrl p;
+    // Only a page fetched over an authenticated connection may announce a build.
+    if (!ParseUrl(url, p) || p.scheme != "https") return {};
+    return url;
+}
+
+std::string OnlineManualAddress() { return GetSetting("Options", "Online Manual Address", ""); }
+
+std::string SystemRoot() {
+    std::string root = GetSetting("Options", "System Root", "");
+    if (root.empty()) root = os::SystemDrive();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// The per-user settings store as the program uses it: every entry lives
+// under the application name `gsAppDir`, so each program folder name has its
+// settings of its own. Failures are never reported: a failed save is
+// ignored and a failed read counts as an absent key.
+#pragma once
+
+#include <string>
+
+std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue = {});
+void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
+void DeleteSetting(const std::string& section);
+void DeleteAllSettings();
+
+namespace app {
+
+// Settings the maker or the packager configures, kept in the section
+// "Options" of the store (defaults in brackets):
+// - "Support Address": where users send their error log [support@enotra.invalid];
+// - "Update Check Address": the page that announces new builds; only an
+//   https address is used [empty: there is no update check];
+// - "Online Manual Address": the online manual named in the copy-error box;
+// - "System Root": the folder that stands for the system drive's root, where
+//   an installer leaves its temporary tutorial folder [the home folder].
+std::string SupportAddress();
+std::string UpdateCheckAddress();
+std::string OnlineManualAddress();
+std::string SystemRoot();
+
+}  // namespace app

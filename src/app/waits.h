@@ -1,0 +1,30 @@
+// Waits that keep the message loop running, plain pauses, and the window
+// services shared by the capture commands and the start routine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Waits `milliseconds` while window events keep being processed (10 ms
+// steps); 0 or less returns at once. The tick count may wrap meanwhile.
+void WaitMs(std::int32_t milliseconds);
+// The same wait under its other name.
+void SleepMs(std::int32_t milliseconds, std::int32_t extra = 0);
+
+// Registers the common-control classes at start: nothing to register here.
+bool InitCommonControlsAtStart();
+// The folder that stands for the Windows folder (the system's own
+// installation); the system drive's root is app::SystemRoot().
+std::string GetWindowsDir();
+
+// Text before its first NUL character.
+std::string TrimAtNul(const std::string& text);
+
+namespace app {
+// The loop's millisecond tick count (32 bits, wrapping).
+std::uint32_t TickCount();
+// A pause that processes no window event.
+void PauseMs(std::uint32_t ms);
+// Processes the window events that are waiting, once.
+void DoEventsOnce();
+}  // namespace app

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/records_view.h"
+#include "fixture.h"
+#include "platform/ui/form.h"
+#include "platform/ui/services.h"
+
+namespace fs = std::filesystem;
+using apptest::ReadBytes;
+
+namespace {
+
+class ErrLogTest : public apptest::AppEnv {
+protected:
+    void SetUp() override {
+        AppEnv::SetUp();
+        app::SetRecords(&row);
+    }
+    void TearDown() override {
+        app::SetRecords(nullptr);
+        AppEnv::TearDown();
+    }
+    std::string LogText() { return ReadBytes(gsDataPath + "/eNotra.log"); }
+    int Blocks() {
+        std::string t = LogText();
+        int n = 0;
+        for (size_t p = 0; (p = t.find("Procedure    : ", p)) != std::string::npos; ++p) ++n;
+        return n;
+    }
+    apptest::OneRow row;
+    ui::HeadlessServices& boxes = ui::DefaultHeadlessServices();
+};
+
+class MainWindow : public ui::Form {
+public:
+    MainWindow() : ui::Form("Form1") {}
+};
+
+}  // namespace
+
+TEST_F(ErrLogTest, BlockFormat) {
+    gsTask = "Internal Web page import";
+    gUrlCheck = "https://joe:secret@example.com/page?session=42";
+    gLastAppFullCap = "Private letter - Word processor";
+    LogErr("SaveChanges", 94, "Invalid use of Null", 12, "sKey = k3");
+    std::string log = LogText();
+    std::string rule(45, '=');
+    std::regex block(
+        "\r\neNotra Error/Event Log  [^\r\n]+\r\n" + rule +
+        "\r\n"
+        "eNotra Ver   : \\d+\\.\\d+\\.\\d+\r\n"
+        "Procedure    : SaveChanges\r\n"
+        "Task         : Internal Web page import\r\n"
+        "Error Number : 94\r\n"
+        "Error String : Invalid use of Null\r\n"
+        "Line Number  : 12\r\n"
+        "Record Number: 7\r\n"
+        "URL          : https://example.com/page\r\n"
+        "Last Program : \r\n"
+        "CPU Usage    : \\d+%\r\n"
+        "Other Info   : sKey = k3\r\n"
+        "Programs and \r\n"
+        "   Processes :\r\n" +
+        rule + "\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(log, block)) << log;
+    EXPECT_TRUE(gfErrorLogged);
+    EXPECT_EQ(giErrCount, 1);
+    // Nothing personal leaves the machine in the log.
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+    EXPECT_EQ(log.find("session"), std::string::npos);
+    EXPECT_EQ(log.find("Private letter"), std::string::npos);
+    gsTask.clear();
+    gUrlCheck.clear();
+    gLastAppFullCap.clear();
+}
+
+TEST_F(ErrLogTest, RecordNumberWhenTheDatabaseIsClosed) {
+    row.docNum = vb::Variant::Null();
+    LogErr("A", 1, "x", 0, "");
+    app::SetRecords(nullptr);
+    LogErr("B", 2, "y", 0, "");
+    std::string log = LogText();
+    EXPECT_EQ(Blocks(), 2);
+    size_t first = log.find("Record Number: Database is closed");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Record Number: Database is closed", first + 1), std::string::npos);
+}
+
+TEST_F(ErrLogTest, OldSystemsReportNoProcessorUse) {
+    for (const char* os : {"Windows NT 4.0", "Windows Me", "Windows 98", "Windows 2000", "Mint"}) {
+        fs::remove(gsDataPath + "/eNotra.log");
+        gOS = os;
+        LogErr("P", 5, "x", 0, "");
+        EXPECT_NE(LogText().find("CPU Usage    : 0%\r\n"), std::string::npos) << os;
+    }
+    gOS = "Windows Me";
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_NE(LogText().find("Sys Resources: 0% free\r\n"), std::string::npos);
+    gOS.clear();
+}
+
+TEST_F(ErrLogTest, OwnWindowsAreListedByNameOnly) {
+    MainWindow w;
+    w.Caption("eNotra - My secret record title");
+    w.Load();
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_NE(LogText().find("   Processes :\r\n               1. Form1\r\n"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("secret"), std::string::npos);
+    w.Unload();
+}
+
+TEST_F(ErrLogTest, NothingWithoutADataFolderOrAfterTheStopSwitch) {
+    std::string data = gsDataPath;
+    gsDataPath = root + "/nowhere";
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_EQ(giErrCount, 0);
+    gsDataPath = data;
+    gfStopLogging = true;
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_FALSE(fs::exists(gsDataPath + "/eNotra.log"));
+    gfStopLogging = false;
+}
+
+TEST_F(ErrLogTest, LimitOutsideStartUpEndsTheProgram) {
+    MainWindow w;
+    w.Load();
+    giErrCount = 199;
+    LogErr("P", 5, "two hundredth", 0, "");
+    EXPECT_EQ(Blocks(), 1);
+    EXPECT_TRUE(w.Loaded());
+    row.title = vb::Variant::Null();
+    boxes.AnswerMsgBox(ui::vbOK, "out of sync");
+    LogErr("P", 5, "two hundred and first", 0, "");
+    EXPECT_TRUE(gfStopLogging);
+    EXPECT_TRUE(gfDBSuspect);
+    EXPECT_FALSE(w.Loaded());
+    // The row without a title is named after its number.
+    EXPECT_EQ(vb::CStr(row.title), "Record #7");
+    ASSERT_FALSE(boxes.Records().empty());
+    const auto& box = boxes.Records().back();
+    EXPECT_EQ(box.title, "eNotra");
+    EXPECT_EQ(box.flags & 0x70, ui::vbExclamation);
+    EXPECT_NE(box.prompt.find("eNotra will now exit since your database\rappears to be out of sync.\r"),
+              std::string::npos);
+    EXPECT_NE(box.prompt.find(gsDataPath + "/eNotra.log\rto support@enotra.invalid   \r"), std::string::npos);
+    int blocks = Blocks();
+    LogErr("P", 5, "after the limit", 0, "");
+    EXPECT_EQ(Blocks(), blocks);
+    gfStopLogging = false;
+}
+
+TEST_F(ErrLogTest, LimitAlwaysShowsItsBoxEvenWithoutARow) {
+    MainWindow w;
+    w.Load();
+    app::SetRecords(nullptr);
+    giErrCount = 200;
+    boxes.AnswerMsgBox(ui::vbOK, "out of sync");
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_EQ(boxes.PendingAnswers(), 0u);
+    EXPECT_FALSE(w.Loaded());
+    EXPECT_TRUE(gfStopLogging);
+    gfStopLogging = false;
+}
+
+TEST_F(ErrLogTest, LimitDuringStartUpAndShutDown) {
+    gfStartup = true;
+    giErrCount = 200;
+    boxes.AnswerMsgBox(ui::vbOK, "out of sync");
+    LogErr("P", 5, "201", 0, "");
+    EXPECT_FALSE(gfStopLogging);
+    EXPECT_FALSE(fs::exists(gsDataPath + "/eNotra.log"));
+    giErrCount = 500;
+    boxes.AnswerMsgBox(ui::vbOK, "out of sync");
+    LogErr("P", 5, "501", 0, "");
+    EXPECT_TRUE(gfStopLogging);
+    EXPECT_FALSE(fs::exists(gsDataPath + "/eNotra.log"));
+    gfStopLogging = false;
+    gfStartup = false;
+
+    gfUnloading = true;
+    giErrCount = 500;
+    LogErr("P", 5, "written quietly", 0, "");
+    EXPECT_EQ(Blocks(), 1);
+    gfUnloading = false;
+}
+
+TEST_F(ErrLogTest, CounterNeverOverflows) {
+    giErrCount = 32767;
+    gfUnloading = true;
+    LogErr("P", 5, "x", 0, "");
+    EXPECT_EQ(giErrCount, 32767);
+    EXPECT_FALSE(fs::exists(gsDataPath + "/eNotra.log"));
+    gfUnloading = false;
+}
+
+TEST_F(ErrLogTest, HeaderBlock) {
+    WriteLogHeader();
+    std::string log = LogText();
+    std::string rule(45, '=');
+    std::regex header("\r\neNotra Error/Event Log  [^\r\n]+\r\n" + rule +
+                      "\r\n"
+                      "eNotra Ver   : \\d+\\.\\d+\\.\\d+\r\n"
+                      "Windows Name : [^\r\n]*\r\n"
+                      "Version/Build: \\d+\\.\\d+\\.\\d+\r\n"
+                      "Total Memory : \\d+ MB\r\n"
+                      "Hard Drive   : [\\d,]* bytes free\r\n"
+                      "Screen Res   : \\d+x\\d+\r\n"
+                      "IE Version   : [^\r\n]*\r\n"
+                      "Programs/Processes :\r\n" +
+                      rule + "\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(log, header)) << log;
+}
