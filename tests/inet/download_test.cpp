@@ -118,6 +118,18 @@ TEST_F(Download, FailuresLeaveNoFile) {
     EXPECT_TRUE(cache->Find().empty());  // nothing failed went into the cache
 }
 
+TEST_F(Download, AddressesAreEscapedAsBrowsersSendThem) {
+    TempFolder::Write(site / "my page.htm", "blank");
+    TempFolder::Write(site / "caf\xC3\xA9.htm", "accent");
+    inet::Session s(Opts());
+    auto got = s.Get(server->Url("/my page.htm"));
+    EXPECT_EQ(got.body, "blank") << got.message;
+    EXPECT_EQ(got.finalUrl, server->Url("/my%20page.htm"));
+    got = s.Get(server->Url("/caf\xC3\xA9.htm#top"));
+    EXPECT_EQ(got.body, "accent") << got.message;
+    EXPECT_EQ(server->Requests("/caf\xC3\xA9.htm"), 1);
+}
+
 TEST_F(Download, ErrorPageStillComesBackInMemory) {
     server->Error("/gone.htm", 404, "<html>No such page</html>");
     inet::Session s(Opts());
@@ -152,9 +164,8 @@ TEST_F(Download, ProgressCanCancelAndNoFileStays) {
 
 TEST_F(Download, AcceptSeesTheHeadAndCanRefuse) {
     // An image address answered with an HTML page.
-    testhttp::Reply r;
-    r.file = "page.htm";
-    server->Set("/photo.jpg", r);
+    TempFolder::Write(site / "photo.jpg", "<html>not a picture</html>");
+    server->WrongType("/photo.jpg", "text/html");
     inet::Session s(Opts());
     int seenStatus = 0;
     std::string seenType;

@@ -296,6 +296,9 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
         return finish(Outcome::UnsupportedScheme,
                       "Only http, https and ftp addresses are downloaded, not " + parts->scheme + ":");
     if (parts->host.empty()) return finish(Outcome::InvalidUrl, "The address names no server: " + url);
+    // Page references carry blanks and non-ASCII letters that servers only
+    // take escaped, as a browser sends them.
+    const std::string address = CreateUrl(*parts, true).value_or(url);
 
     if (!handle_->easy) handle_->easy = curl_easy_init();
     if (!handle_->easy) return finish(Outcome::NetworkError, "The download library could not start");
@@ -322,7 +325,7 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     }
 
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");

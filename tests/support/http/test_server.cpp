@@ -317,6 +317,13 @@ void Server::RedirectChain(const std::string& path, int hops, const std::string&
     Redirect(from, to);
 }
 
+void Server::WrongType(const std::string& path, std::string contentType) {
+    Reply r;
+    r.file = std::filesystem::path(path).relative_path().string();
+    r.contentType = std::move(contentType);
+    Set(path, std::move(r));
+}
+
 void Server::Slow(const std::string& path, std::chrono::milliseconds delay, std::string body) {
     Reply r;
     r.body = std::move(body);

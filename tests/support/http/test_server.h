@@ -82,6 +82,8 @@ public:
     void Redirect(const std::string& path, const std::string& location, int status = 302);
     // A chain of `hops` redirects: path -> path/1 -> ... -> path/<hops> -> to.
     void RedirectChain(const std::string& path, int hops, const std::string& to);
+    // The folder's file at `path`, declared as `contentType`.
+    void WrongType(const std::string& path, std::string contentType);
     void Slow(const std::string& path, std::chrono::milliseconds delay, std::string body = "slow");
     void Truncated(const std::string& path, std::string body, std::size_t declaredLength);
 
