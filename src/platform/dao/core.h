@@ -1,0 +1,101 @@
+// The state shared by a database and everything opened on it: the SQLite
+// connection, its lock-file hold, prepared statements kept for reuse and what
+// is known of each table.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dao/dao.h"
+#include "platform/dao/lock_file.h"
+#include "platform/dao/sqlite_util.h"
+
+namespace dao::detail {
+
+struct TableState {
+    std::string name;      // as stored
+    bool isView = false;
+    std::vector<FieldInfo> fields;
+    std::vector<std::string> primaryKey;  // in key order
+    std::string DefaultOrder() const;     // the primary key, else the stored order
+};
+
+// A statement taken from the cache; reset and unbound when it goes.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+struct DbCore {
+    sqlite3* db = nullptr;
+    std::string path;
+    bool readOnly = false;
+    bool exclusive = false;
+    LockHold lock;
+    long changes = 0;
+    int transDepth = 0;
+    int savepointSeq = 0;
+    std::map<std::string, sqlite3_stmt*> cache;
+    std::vector<std::weak_ptr<Recordset>> recordsets;
+    std::map<std::string, std::shared_ptr<TableState>, NameLess> tables;
+
+    DbCore() = default;
+    DbCore(const DbCore&) = delete;
+    DbCore& operator=(const DbCore&) = delete;
+    ~DbCore() { Close(); }
+
+    bool IsOpen() const { return db != nullptr; }
+    void Check() const;  // 3420 once closed
+    void Close();
+
+    // A statement kept for reuse (the cache is emptied when it grows large).
+    sqlite3_stmt* Cached(const std::string& sql, Ctx ctx, std::string_view what);
+    // A statement of one's own.
+    Stmt Prepare(const std::string& sql, Ctx ctx, std::string_view what);
+    // Runs a statement with no result rows.
+    void Exec(const std::string& sql, Ctx ctx = Ctx::Execute);
+    // Steps a statement to its end, raising the engine's error on failure.
+    void StepDone(sqlite3_stmt* s, Ctx ctx, std::string_view what);
+
+    // What is known of a table or view; nullptr when there is none by that name.
+    std::shared_ptr<TableState> Table(std::string_view name);
+    void SchemaChanged();
+};
+
+// Runs body inside a savepoint: a failure rolls back what it did, then rethrows.
+template <class F>
+void InSavepoint(DbCore& core, F&& body) {
+    const std::string name = "dao_sp" + std::to_string(++core.savepointSeq);
+    core.Exec("SAVEPOINT " + name);
+    try {
+        body();
+    } catch (...) {
+        sqlite3_exec(core.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    core.Exec("RELEASE " + name);
+}
+
+// Validates a database file before anything opens it: 3024 missing, 3343 not
+// a database, 3049 damaged (a header that does not fit the file, as after a
+// truncation). With headerOnly, only the first two checks are made.
+void CheckDatabaseFile(const std::string& path, bool headerOnly = false);
+
+// Opens an SQLite connection with the engine's settings and functions.
+sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create = false);
+
+}  // namespace dao::detail

@@ -1,0 +1,367 @@
+// The database engine the program's routines are written against, over
+// SQLite: the engine and its default workspace, databases, recordsets with a
+// current row, fields and table definitions. The files keep the program's
+// names ("eNotra.mdb", "fav.mdb") and hold SQLite.
+//
+// Errors are vb::Error with the engine's numbers (3021 no current record,
+// 3022 duplicate, 3163 field too small, 3265 item not found, ...).
+//
+// Values from outside (record numbers, titles, keywords, paths) go in as
+// bound parameters: every method that takes SQL or a criterion has a form
+// with a vector of values for its "?" marks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao/types.h"
+#include "platform/vb/variant.h"
+
+namespace dao {
+
+class Database;
+class Recordset;
+class TableDef;
+class QueryDef;
+using DatabasePtr = std::shared_ptr<Database>;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+using TableDefPtr = std::shared_ptr<TableDef>;
+using QueryDefPtr = std::shared_ptr<QueryDef>;
+using Params = std::vector<vb::Variant>;
+
+namespace detail {
+struct DbCore;
+struct TableState;
+}
+
+// A row's bookmark: valid for the recordset that gave it, and after Requery.
+struct Bookmark {
+    std::int64_t key = 0;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+// A field: of a recordset's current row (Value, assignment), or of a table
+// definition (name, type, size).
+class Field {
+public:
+    Field() = default;
+    explicit Field(FieldInfo info) : info_(std::move(info)) {}
+    Field(const Field&) = default;
+    // Assignment between fields would be ambiguous (handle or value): assign Value().
+    Field& operator=(const Field&) = delete;
+
+    const std::string& Name() const { return info_.name; }
+    DataType Type() const { return info_.type; }
+    int Size() const { return info_.size; }
+    bool AllowZeroLength() const { return info_.allowZeroLength; }
+    bool Required() const { return info_.required; }
+    // Attributes of a new field, before it is appended to a table definition.
+    void SetAllowZeroLength(bool v) { info_.allowZeroLength = v; }
+    void SetRequired(bool v) { info_.required = v; }
+    const FieldInfo& Info() const { return info_; }
+
+    // The value in the current row (or in the row being edited or added).
+    vb::Variant Value() const;
+    // Writes into the row being edited or added (3020 without Edit or AddNew;
+    // 3163 when a text is too long for the field).
+    void SetValue(const vb::Variant& v) const;
+    const Field& operator=(const vb::Variant& v) const {
+        SetValue(v);
+        return *this;
+    }
+    operator vb::Variant() const { return Value(); }
+
+private:
+    friend class Recordset;
+    Field(FieldInfo info, std::shared_ptr<Recordset> rs, int index)
+        : info_(std::move(info)), rs_(std::move(rs)), index_(index) {}
+    FieldInfo info_;
+    std::shared_ptr<Recordset> rs_;
+    int index_ = -1;
+};
+
+// The fields of a table definition.
+class FieldCollection {
+public:
+    int Count() const { return static_cast<int>(fields_.size()); }
+    Field Item(int index) const;                  // 3265 when out of range
+    Field Item(std::string_view name) const;      // case-insensitive; 3265 when missing
+    Field operator()(std::string_view name) const { return Item(name); }
+    Field operator()(int index) const { return Item(index); }
+    // Adds a field; on a table already in the database the column is added to it.
+    void Append(const Field& f);
+
+private:
+    friend class TableDef;
+    friend class TableDefCollection;
+    friend class Database;
+    std::vector<Field> fields_;
+    TableDef* owner_ = nullptr;
+};
+
+class TableDef : public vb::Object {
+public:
+    const std::string& Name() const { return name_; }
+    Field CreateField(const std::string& name, DataType type, int size = 0) const;
+    FieldCollection& Fields() { return fields_; }
+    Field Fields(std::string_view name) const { return fields_.Item(name); }
+    // The record count of a stored table (0 for a definition not yet appended).
+    long RecordCount() const;
+
+private:
+    friend class Database;
+    friend class FieldCollection;
+    friend class TableDefCollection;
+    std::string name_;
+    FieldCollection fields_;
+    std::weak_ptr<detail::DbCore> db_;  // empty until appended
+};
+
+class TableDefCollection {
+public:
+    int Count() const;
+    TableDefPtr Item(int index) const;
+    TableDefPtr Item(std::string_view name) const;  // case-insensitive; 3265 when missing
+    TableDefPtr operator()(std::string_view name) const { return Item(name); }
+    bool Exists(std::string_view name) const;
+    // Creates the table in the database (3010 when it exists, 3264 without fields).
+    void Append(const TableDefPtr& def);
+    void Delete(std::string_view name);  // 3265 when missing
+    void Refresh() {}
+
+private:
+    friend class Database;
+    std::weak_ptr<detail::DbCore> db_;
+};
+
+// A stored query (kept as a view).
+class QueryDef : public vb::Object {
+public:
+    const std::string& Name() const { return name_; }
+    const std::string& SQL() const { return sql_; }
+
+private:
+    friend class QueryDefCollection;
+    std::string name_, sql_;
+};
+
+class QueryDefCollection {
+public:
+    int Count() const;
+    QueryDefPtr Item(std::string_view name) const;  // 3265 when missing
+    QueryDefPtr operator()(std::string_view name) const { return Item(name); }
+    bool Exists(std::string_view name) const;
+
+private:
+    friend class Database;
+    std::weak_ptr<detail::DbCore> db_;
+};
+
+class Database : public vb::Object, public std::enable_shared_from_this<Database> {
+public:
+    ~Database() override;
+    const std::string& Name() const;  // the file's path
+    bool IsOpen() const;
+
+    // A table name opens a table recordset by default, a SELECT a dynaset.
+    RecordsetPtr OpenRecordset(const std::string& source, int type = dbOpenDefault, const Params& params = {});
+
+    // Runs an action query (INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, and
+    // SELECT ... INTO [t] [IN 'file'] FROM ...). A failing statement changes
+    // nothing and raises. A plain SELECT raises 3065.
+    void Execute(const std::string& sql, int options = 0, const Params& params = {});
+    long RecordsAffected() const;
+
+    TableDefCollection& TableDefs();
+    TableDefPtr TableDefs(std::string_view name) { return TableDefs().Item(name); }
+    QueryDefCollection& QueryDefs();
+    QueryDefPtr QueryDefs(std::string_view name) { return QueryDefs().Item(name); }
+    TableDefPtr CreateTableDef(const std::string& name) const;
+    QueryDefPtr CreateQueryDef(const std::string& name, const std::string& sql);
+
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+
+    // Closes the database and every recordset opened on it.
+    void Close();
+
+    // For the layer's own use.
+    const std::shared_ptr<detail::DbCore>& Core() const { return core_; }
+
+private:
+    friend class Workspace;
+    explicit Database(std::shared_ptr<detail::DbCore> core);
+    std::shared_ptr<detail::DbCore> core_;
+    TableDefCollection tabledefs_;
+    QueryDefCollection querydefs_;
+};
+
+class Recordset : public vb::Object, public std::enable_shared_from_this<Recordset> {
+public:
+    ~Recordset() override;
+    int Type() const { return type_; }
+    bool Updatable() const;
+    const std::string& Name() const { return source_; }
+
+    bool BOF() const;
+    // EOF is taken by the C library's macro, hence the underscore.
+    bool EOF_() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(long rows);
+    // The number of rows: always exact (no MoveLast needed).
+    long RecordCount() const;
+    // 0-based position of the current row; -1 without one.
+    long AbsolutePosition() const;
+    void SetAbsolutePosition(long pos);
+
+    int FieldCount() const;
+    Field Fields(std::string_view name);  // case-insensitive; 3265 when missing
+    Field Fields(int index);
+    Field operator[](std::string_view name) { return Fields(name); }
+    // Reads a field of the current row (the same as Fields(name).Value()).
+    vb::Variant Value(std::string_view name) { return Fields(name).Value(); }
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    // 0 none, 1 Edit, 2 AddNew (the engine's EditMode values).
+    int EditMode() const { return static_cast<int>(mode_); }
+
+    Bookmark GetBookmark() const;            // 3021 without a current row
+    void SetBookmark(const Bookmark& b);     // 3159 for a row no longer there
+    Bookmark LastModified() const;           // the row last added or changed
+    bool Bookmarkable() const { return true; }
+
+    // Criteria as the program writes them ("[DocNum] = 12", "Title = \"x\"",
+    // "key = 'k' And docnum = 3") or with "?" marks and their values. On no
+    // match NoMatch is True and the current row stays where it was.
+    void FindFirst(const std::string& criteria, const Params& params = {});
+    void FindLast(const std::string& criteria, const Params& params = {});
+    void FindNext(const std::string& criteria, const Params& params = {});
+    void FindPrevious(const std::string& criteria, const Params& params = {});
+    bool NoMatch() const { return noMatch_; }
+
+    // Runs the query again; the first row becomes current. Bookmarks stay valid.
+    void Requery();
+    void Close();
+    bool IsOpen() const { return open_; }
+
+private:
+    friend class Database;
+    friend class Field;
+    Recordset() = default;
+    enum class Mode { None = 0, Edit = 1, Add = 2 };
+    enum class Dir { First, Last, Next, Previous };
+
+    void Open(const std::shared_ptr<detail::DbCore>& db, const std::string& source, int type,
+              const Params& params);
+    void Load();
+    void CheckOpen() const;
+    void CheckCurrent() const;
+    void EnsureRow() const;
+    void SetPos(long pos);
+    long PositionOfKey(std::int64_t key) const;
+    void Find(Dir dir, const std::string& criteria, const Params& params);
+    int ColumnIndex(std::string_view name) const;
+    vb::Variant GetValue(int index) const;
+    void PutValue(int index, const vb::Variant& v);
+    std::vector<vb::Variant> ReadRowByKey(std::int64_t key) const;
+
+    struct Column {
+        FieldInfo info;
+        std::string base;  // the table column it comes from; "" when computed
+    };
+
+    std::shared_ptr<detail::DbCore> db_;
+    bool open_ = false;
+    int type_ = dbOpenDynaset;
+    std::string source_;
+    Params params_;
+    bool keyed_ = false;      // rows are keys of one table, read when current
+    bool readOnly_ = false;
+    std::string table_;       // the table written to
+    std::string keySql_;      // the keys, in order
+    std::string rowSql_;      // one row by key
+    std::string fromPart_;
+    std::string allSql_;      // the whole query, for rows held in memory
+    std::vector<Column> cols_;
+    std::map<std::string, int, std::less<>> colIndex_;  // lower-case name -> index
+
+    std::vector<std::int64_t> keys_;          // keyed: row keys in order
+    std::vector<std::vector<vb::Variant>> rows_;  // otherwise: the rows themselves
+    bool sorted_ = true;                      // keys ascending: found by binary search
+    mutable std::map<std::int64_t, long> keyPos_;  // otherwise: key -> position, built on demand
+    mutable bool keyPosValid_ = false;
+
+    long pos_ = -1;                // -1 before the first row, size() after the last
+    bool deleted_ = false;         // the current row was deleted (stays current until a move)
+    mutable bool rowLoaded_ = false;
+    mutable std::vector<vb::Variant> row_;
+    Mode mode_ = Mode::None;
+    std::vector<vb::Variant> buf_, original_;
+    std::vector<bool> dirty_;
+    std::int64_t editKey_ = 0;
+    bool haveLastModified_ = false;
+    std::int64_t lastModified_ = 0;
+    bool noMatch_ = false;
+};
+
+// The engine's default workspace: opens and creates databases and can close
+// them all at once.
+class Workspace {
+public:
+    // Shared read-write by default. Errors: 3024 missing file, 3343 not a
+    // database, 3049 damaged, 3051 opened exclusively by another or no
+    // access, 3045 (exclusive open) already in use. Nothing is written to a
+    // file that fails to open.
+    DatabasePtr OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false);
+    // A new, empty database file (3204 when the file exists). The locale text
+    // is accepted and has no effect: texts are UTF-8.
+    DatabasePtr CreateDatabase(const std::string& path, const std::string& locale = {}, int options = 0);
+    // Closes every database opened through the workspace.
+    void Close();
+    void BeginTrans() {}
+    void CommitTrans() {}
+
+private:
+    std::vector<std::weak_ptr<Database>> open_;
+};
+
+class Engine {
+public:
+    Workspace& Workspaces(int index);  // only the default workspace 0 exists
+    DatabasePtr OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false) {
+        return Workspaces(0).OpenDatabase(path, exclusive, readOnly);
+    }
+    DatabasePtr CreateDatabase(const std::string& path, const std::string& locale = {}, int options = 0) {
+        return Workspaces(0).CreateDatabase(path, locale, options);
+    }
+    // Writes a compacted copy of source into target, which must not exist
+    // (3204). The source must not be open anywhere (3045) and is never
+    // changed. The copy is checked before it is put in place; a failure
+    // leaves no target behind.
+    void CompactDatabase(const std::string& source, const std::string& target,
+                         const std::string& locale = {}, int options = 0);
+    // Checks the database and rebuilds every table, index and row that can
+    // still be read, through a checked copy that then replaces the file. The
+    // file must not be open anywhere (3045). A failure leaves it as it was.
+    void RepairDatabase(const std::string& path);
+
+private:
+    Workspace ws_;
+};
+
+// The engine (DBEngine.OpenDatabase ..., DBEngine.Workspaces(0).Close).
+extern Engine DBEngine;
+
+}  // namespace dao

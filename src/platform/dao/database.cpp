@@ -1,0 +1,194 @@
+#include <filesystem>
+
+#include "platform/dao/core.h"
+#include "platform/dao/jet_sql.h"
+#include "platform/vb/error.h"
+
+namespace dao {
+
+using detail::Ctx;
+using detail::QuoteIdent;
+
+Database::Database(std::shared_ptr<detail::DbCore> core) : core_(std::move(core)) {
+    tabledefs_.db_ = core_;
+    querydefs_.db_ = core_;
+}
+
+Database::~Database() = default;
+
+const std::string& Database::Name() const { return core_->path; }
+bool Database::IsOpen() const { return core_->IsOpen(); }
+void Database::Close() { core_->Close(); }
+long Database::RecordsAffected() const { return core_->changes; }
+
+RecordsetPtr Database::OpenRecordset(const std::string& source, int type, const Params& params) {
+    core_->Check();
+    RecordsetPtr rs(new Recordset());
+    rs->Open(core_, source, type, params);
+    // Forget recordsets that are gone, keep the live ones for Close.
+    auto& list = core_->recordsets;
+    std::erase_if(list, [](const std::weak_ptr<Recordset>& w) { return w.expired(); });
+    list.push_back(rs);
+    return rs;
+}
+
+namespace {
+
+bool StartsWithWord(const std::string& sql, std::initializer_list<const char*> words) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+    std::size_t j = i;
+    while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j]))) ++j;
+    const std::string w = sql.substr(i, j - i);
+    for (const char* x : words)
+        if (sqlite3_stricmp(w.c_str(), x) == 0) return true;
+    return false;
+}
+
+// SELECT ... INTO [t] [IN 'file'] FROM ...: a new table made of the rows of a
+// query, in this database or in another database file.
+void SelectInto(detail::DbCore& core, const jet::SelectInto& q, const Params& params) {
+    std::string schema = "main";
+    detail::LockHold hold;
+    bool attached = false;
+    if (q.inFile) {
+        detail::CheckDatabaseFile(*q.inFile);
+        if (hold.Acquire(LockFilePath(*q.inFile), false) == detail::LockHold::Result::Busy)
+            vb::Raise(vb::err::DbCannotOpen, "The database engine cannot open the file '" + *q.inFile +
+                                                 "'. It is already opened exclusively by another user.");
+        sqlite3_stmt* at = nullptr;
+        sqlite3_prepare_v2(core.db, "ATTACH DATABASE ?1 AS dao_into", -1, &at, nullptr);
+        detail::Stmt atStmt(at);
+        sqlite3_bind_text(at, 1, q.inFile->c_str(), -1, SQLITE_TRANSIENT);
+        core.StepDone(at, Ctx::Open, *q.inFile);
+        attached = true;
+        schema = "dao_into";
+    }
+    auto detach = [&] {
+        if (attached) sqlite3_exec(core.db, "DETACH DATABASE dao_into", nullptr, nullptr, nullptr);
+        attached = false;
+    };
+    try {
+        // The target must not exist yet.
+        {
+            detail::Stmt chk = core.Prepare("SELECT 1 FROM " + schema +
+                                                ".sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+                                                "COLLATE NOCASE",
+                                            Ctx::Schema, q.target);
+            sqlite3_bind_text(chk.get(), 1, q.target.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(chk.get()) == SQLITE_ROW)
+                vb::Raise(vb::err::TableExists, "Table '" + q.target + "' already exists.");
+        }
+        std::string select = "SELECT " + q.selectList + " " + q.fromRest;
+        // Rows of one table keep their stored order in the copy.
+        if (q.keepStoredOrder) select += " ORDER BY _rowid_";
+        detail::Stmt sel = core.Prepare(select, Ctx::Query, select);
+        // The new table's columns take the declared types of the columns they come from.
+        std::string create = "CREATE TABLE " + schema + "." + QuoteIdent(q.target) + " (";
+        std::string names;
+        const int n = sqlite3_column_count(sel.get());
+        for (int i = 0; i < n; ++i) {
+            const char* name = sqlite3_column_name(sel.get(), i);
+            const char* decl = sqlite3_column_decltype(sel.get(), i);
+            if (i) {
+                create += ", ";
+                names += ", ";
+            }
+            create += QuoteIdent(name ? name : "");
+            names += QuoteIdent(name ? name : "");
+            if (decl && *decl) {
+                create += " ";
+                create += decl;
+                auto f = detail::FieldFromDecl(name ? name : "", decl, false);
+                if (f.typed && (f.type == DataType::Text || f.type == DataType::Memo)) create += " COLLATE NOCASE";
+            }
+        }
+        create += ")";
+        sel = detail::Stmt();
+        detail::InSavepoint(core, [&] {
+            core.Exec(create, Ctx::Schema);
+            detail::Stmt ins = core.Prepare("INSERT INTO " + schema + "." + QuoteIdent(q.target) + " (" + names +
+                                                ") " + select,
+                                            Ctx::Execute, select);
+            detail::BindAll(ins.get(), params);
+            core.StepDone(ins.get(), Ctx::Execute, select);
+            core.changes = sqlite3_changes(core.db);
+        });
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+    core.SchemaChanged();
+}
+
+}  // namespace
+
+void Database::Execute(const std::string& sql, int, const Params& params) {
+    core_->Check();
+    core_->changes = 0;
+    if (auto into = jet::ParseSelectInto(sql)) {
+        if (core_->readOnly && !into->inFile)
+            vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+        SelectInto(*core_, *into, params);
+        return;
+    }
+    const std::string text = jet::Translate(sql);
+    const bool drop = StartsWithWord(text, {"DROP"});
+    detail::Stmt s = core_->Prepare(text, drop ? Ctx::Schema : Ctx::Execute, sql);
+    if (sqlite3_stmt_readonly(s.get()) && sqlite3_column_count(s.get()) > 0)
+        vb::Raise(err::CannotExecuteSelect, "Cannot execute a select query: '" + sql + "'.");
+    detail::BindAll(s.get(), params);
+    const bool schema = !StartsWithWord(text, {"INSERT", "UPDATE", "DELETE", "REPLACE"});
+    try {
+        detail::InSavepoint(*core_, [&] {
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                const std::string msg = sqlite3_errmsg(core_->db);
+                if (drop && msg.find("no such table") != std::string::npos)
+                    vb::Raise(err::TableDoesNotExist, "Table '" + msg.substr(msg.find(':') + 2) + "' does not exist.");
+                detail::RaiseSqlite(core_->db, rc, Ctx::Execute, sql);
+            }
+            core_->changes = sqlite3_changes(core_->db);
+        });
+    } catch (...) {
+        if (schema) core_->SchemaChanged();
+        throw;
+    }
+    if (schema) core_->SchemaChanged();
+}
+
+void Database::BeginTrans() {
+    core_->Check();
+    core_->Exec("SAVEPOINT dao_trans" + std::to_string(++core_->transDepth));
+}
+
+void Database::CommitTrans() {
+    core_->Check();
+    if (core_->transDepth == 0) vb::Raise(err::InvalidOperation, "CommitTrans without BeginTrans.");
+    core_->Exec("RELEASE dao_trans" + std::to_string(core_->transDepth), Ctx::Save);
+    --core_->transDepth;
+}
+
+void Database::Rollback() {
+    core_->Check();
+    if (core_->transDepth == 0) vb::Raise(err::InvalidOperation, "Rollback without BeginTrans.");
+    const std::string n = "dao_trans" + std::to_string(core_->transDepth);
+    core_->Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+    --core_->transDepth;
+    core_->SchemaChanged();
+}
+
+TableDefCollection& Database::TableDefs() {
+    core_->Check();
+    return tabledefs_;
+}
+
+QueryDefCollection& Database::QueryDefs() {
+    core_->Check();
+    return querydefs_;
+}
+
+}  // namespace dao

@@ -1,0 +1,576 @@
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dao/core.h"
+#include "platform/dao/jet_sql.h"
+#include "platform/vb/error.h"
+
+namespace dao {
+
+using detail::Ctx;
+using detail::QuoteIdent;
+using detail::Use;
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+[[noreturn]] void NoCurrent() { vb::Raise(vb::err::NoCurrentRecord, "No current record."); }
+
+bool SameValue(const vb::Variant& a, const vb::Variant& b) { return a.Raw() == b.Raw(); }
+
+}  // namespace
+
+// ---- fields of a row
+
+vb::Variant Field::Value() const {
+    if (!rs_) vb::Raise(err::InvalidOperation, "Invalid operation: the field '" + info_.name + "' has no row.");
+    return rs_->GetValue(index_);
+}
+
+void Field::SetValue(const vb::Variant& v) const {
+    if (!rs_) vb::Raise(err::InvalidOperation, "Invalid operation: the field '" + info_.name + "' has no row.");
+    rs_->PutValue(index_, v);
+}
+
+// ---- opening
+
+Recordset::~Recordset() = default;
+
+void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::string& source, int type,
+                     const Params& params) {
+    db_ = db;
+    source_ = source;
+    params_ = params;
+    std::shared_ptr<detail::TableState> table;
+    if (auto name = jet::BareTableName(source)) {
+        table = db->Table(*name);
+        if (!table)
+            vb::Raise(vb::err::TableNotFound,
+                      "The database engine cannot find the input table or query '" + *name + "'.");
+    }
+    if (type == dbOpenDefault) type = (table && !table->isView) ? dbOpenTable : dbOpenDynaset;
+    if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot)
+        vb::Raise(err::InvalidArgument, "Invalid argument: recordset type " + std::to_string(type) + ".");
+    if (type == dbOpenTable && (!table || table->isView))
+        vb::Raise(err::InvalidOperation, "Invalid operation: a table recordset needs the name of a table.");
+    type_ = type;
+    readOnly_ = db->readOnly || type == dbOpenSnapshot;
+
+    auto addColumn = [&](FieldInfo info, std::string base) {
+        colIndex_.emplace(Lower(info.name), static_cast<int>(cols_.size()));
+        cols_.push_back({std::move(info), std::move(base)});
+    };
+
+    if (table && !table->isView) {
+        // A whole table.
+        table_ = table->name;
+        fromPart_ = QuoteIdent(table->name);
+        for (const auto& f : table->fields) addColumn(f, f.name);
+        if (type != dbOpenSnapshot) {
+            keyed_ = true;
+            keySql_ = "SELECT _rowid_ FROM " + fromPart_ + " ORDER BY " + table->DefaultOrder();
+            rowSql_ = "SELECT * FROM " + fromPart_ + " WHERE _rowid_ = ?1";
+        } else {
+            allSql_ = "SELECT * FROM " + fromPart_ + " ORDER BY " + table->DefaultOrder();
+        }
+    } else {
+        const std::string query = table ? "SELECT * FROM " + QuoteIdent(table->name) : source;
+        auto shape = jet::AnalyzeSelect(query);
+        if (!shape)
+            vb::Raise(vb::err::SyntaxError, "Invalid SQL statement; expected a SELECT or a table name: '" + source + "'.");
+        std::shared_ptr<detail::TableState> base;
+        if (type == dbOpenDynaset && !shape->distinct && !shape->grouped && !shape->singleTable.empty() &&
+            shape->selectList.find('?') == std::string::npos) {
+            base = db->Table(shape->singleTable);
+            if (base && base->isView) base.reset();
+        }
+        if (base) {
+            // A dynaset over one table: every column must come straight from it.
+            rowSql_ = "SELECT " + shape->selectList + " FROM " + shape->fromPart + " WHERE _rowid_ = ?1";
+            detail::Stmt probe = db->Prepare(rowSql_, Ctx::Query, source);
+            const int n = sqlite3_column_count(probe.get());
+            bool direct = true;
+            for (int i = 0; i < n && direct; ++i) {
+                const char* t = sqlite3_column_table_name(probe.get(), i);
+                const char* o = sqlite3_column_origin_name(probe.get(), i);
+                direct = t && o && detail::NameEquals(t, base->name);
+            }
+            if (direct) {
+                keyed_ = true;
+                table_ = base->name;
+                fromPart_ = shape->fromPart;
+                for (int i = 0; i < n; ++i) {
+                    const std::string origin = sqlite3_column_origin_name(probe.get(), i);
+                    FieldInfo info;
+                    info.typed = false;
+                    for (const auto& f : base->fields)
+                        if (detail::NameEquals(f.name, origin)) info = f;
+                    info.name = sqlite3_column_name(probe.get(), i);
+                    addColumn(info, origin);
+                }
+                keySql_ = "SELECT _rowid_ FROM " + shape->fromPart;
+                if (!shape->where.empty()) keySql_ += " WHERE " + shape->where;
+                keySql_ += " ORDER BY " + (shape->orderBy.empty() ? base->DefaultOrder() : shape->orderBy);
+            } else {
+                rowSql_.clear();
+            }
+        }
+        if (!keyed_) {
+            // Rows of a join, DISTINCT, a grouping or computed columns: held in memory, read-only.
+            readOnly_ = true;
+            allSql_ = jet::Translate(query);
+            detail::Stmt probe = db->Prepare(allSql_, Ctx::Query, source);
+            const int n = sqlite3_column_count(probe.get());
+            if (n == 0) vb::Raise(vb::err::SyntaxError, "The statement returns no rows: '" + source + "'.");
+            for (int i = 0; i < n; ++i) {
+                const char* decl = sqlite3_column_decltype(probe.get(), i);
+                const char* name = sqlite3_column_name(probe.get(), i);
+                FieldInfo info = detail::FieldFromDecl(name ? name : "", decl ? decl : "", false);
+                const char* o = sqlite3_column_origin_name(probe.get(), i);
+                addColumn(info, o ? o : "");
+            }
+        }
+    }
+    open_ = true;
+    Load();
+    pos_ = RecordCount() > 0 ? 0 : -1;
+}
+
+void Recordset::Load() {
+    keys_.clear();
+    rows_.clear();
+    keyPos_.clear();
+    keyPosValid_ = false;
+    sorted_ = true;
+    rowLoaded_ = false;
+    deleted_ = false;
+    mode_ = Mode::None;
+    if (keyed_) {
+        detail::Stmt s = db_->Prepare(keySql_, Ctx::Query, source_);
+        detail::BindAll(s.get(), params_);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const std::int64_t k = sqlite3_column_int64(s.get(), 0);
+            if (!keys_.empty() && k <= keys_.back()) sorted_ = false;
+            keys_.push_back(k);
+        }
+        if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    } else {
+        detail::Stmt s = db_->Prepare(allSql_, Ctx::Query, source_);
+        detail::BindAll(s.get(), params_);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            std::vector<vb::Variant> row;
+            row.reserve(cols_.size());
+            for (std::size_t i = 0; i < cols_.size(); ++i)
+                row.push_back(detail::Read(s.get(), static_cast<int>(i), cols_[i].info));
+            rows_.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    }
+}
+
+void Recordset::Close() {
+    open_ = false;
+    keys_.clear();
+    rows_.clear();
+    keyPos_.clear();
+    row_.clear();
+    buf_.clear();
+    mode_ = Mode::None;
+    db_.reset();
+}
+
+void Recordset::CheckOpen() const {
+    if (!open_ || !db_ || !db_->IsOpen())
+        vb::Raise(err::ObjectInvalid, "Object invalid or no longer set: the recordset is closed.");
+}
+
+bool Recordset::Updatable() const { return open_ && !readOnly_; }
+
+// ---- position
+
+long Recordset::RecordCount() const {
+    CheckOpen();
+    return static_cast<long>(keyed_ ? keys_.size() : rows_.size());
+}
+
+bool Recordset::BOF() const {
+    CheckOpen();
+    return RecordCount() == 0 || (pos_ < 0 && !deleted_);
+}
+
+bool Recordset::EOF_() const {
+    CheckOpen();
+    return RecordCount() == 0 || (pos_ >= RecordCount() && !deleted_);
+}
+
+void Recordset::CheckCurrent() const {
+    CheckOpen();
+    if (deleted_) vb::Raise(err::RecordIsDeleted, "Record is deleted.");
+    if (pos_ < 0 || pos_ >= RecordCount()) NoCurrent();
+}
+
+void Recordset::SetPos(long pos) {
+    const long n = RecordCount();
+    pos_ = std::clamp(pos, -1L, n);
+    deleted_ = false;
+    rowLoaded_ = false;
+    mode_ = Mode::None;
+}
+
+void Recordset::MoveFirst() {
+    if (RecordCount() == 0) NoCurrent();
+    SetPos(0);
+}
+
+void Recordset::MoveLast() {
+    if (RecordCount() == 0) NoCurrent();
+    SetPos(RecordCount() - 1);
+}
+
+void Recordset::MoveNext() {
+    CheckOpen();
+    if (deleted_) return SetPos(pos_);  // the row after the deleted one moved into its place
+    if (EOF_()) NoCurrent();
+    SetPos(pos_ + 1);
+}
+
+void Recordset::MovePrevious() {
+    CheckOpen();
+    if (deleted_) return SetPos(pos_ - 1);
+    if (BOF()) NoCurrent();
+    SetPos(pos_ - 1);
+}
+
+void Recordset::Move(long rows) {
+    CheckOpen();
+    if (rows == 0) {
+        CheckCurrent();
+        rowLoaded_ = false;
+        mode_ = Mode::None;
+        return;
+    }
+    long base;
+    if (deleted_) base = rows > 0 ? pos_ - 1 : pos_;
+    else if (pos_ < 0 && rows < 0) NoCurrent();
+    else if (pos_ >= RecordCount() && rows > 0) NoCurrent();
+    else base = pos_;
+    SetPos(base + rows);
+}
+
+long Recordset::AbsolutePosition() const {
+    CheckOpen();
+    if (deleted_ || pos_ < 0 || pos_ >= RecordCount()) return -1;
+    return pos_;
+}
+
+void Recordset::SetAbsolutePosition(long pos) {
+    CheckOpen();
+    if (pos < 0 || pos >= RecordCount())
+        vb::Raise(err::InvalidArgument, "Invalid argument: position " + std::to_string(pos) + ".");
+    SetPos(pos);
+}
+
+long Recordset::PositionOfKey(std::int64_t key) const {
+    if (!keyed_) return (key >= 0 && key < static_cast<std::int64_t>(rows_.size())) ? static_cast<long>(key) : -1;
+    if (sorted_) {
+        auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+        return (it != keys_.end() && *it == key) ? static_cast<long>(it - keys_.begin()) : -1;
+    }
+    if (!keyPosValid_) {
+        keyPos_.clear();
+        for (std::size_t i = 0; i < keys_.size(); ++i) keyPos_.emplace(keys_[i], static_cast<long>(i));
+        keyPosValid_ = true;
+    }
+    auto it = keyPos_.find(key);
+    return it == keyPos_.end() ? -1 : it->second;
+}
+
+Bookmark Recordset::GetBookmark() const {
+    CheckCurrent();
+    return {keyed_ ? keys_[static_cast<std::size_t>(pos_)] : pos_};
+}
+
+void Recordset::SetBookmark(const Bookmark& b) {
+    CheckOpen();
+    const long p = PositionOfKey(b.key);
+    if (p < 0) vb::Raise(err::NotAValidBookmark, "Not a valid bookmark: the row is no longer in the recordset.");
+    SetPos(p);
+}
+
+Bookmark Recordset::LastModified() const {
+    CheckOpen();
+    if (!haveLastModified_) vb::Raise(err::NotAValidBookmark, "Not a valid bookmark: no row was added or changed.");
+    return {lastModified_};
+}
+
+void Recordset::Requery() {
+    CheckOpen();
+    Load();
+    pos_ = RecordCount() > 0 ? 0 : -1;
+}
+
+// ---- fields
+
+int Recordset::FieldCount() const {
+    CheckOpen();
+    return static_cast<int>(cols_.size());
+}
+
+int Recordset::ColumnIndex(std::string_view name) const {
+    auto it = colIndex_.find(Lower(name));
+    if (it == colIndex_.end())
+        vb::Raise(vb::err::ItemNotFound, "Item not found in this collection: no field '" + std::string(name) + "'.");
+    return it->second;
+}
+
+Field Recordset::Fields(std::string_view name) {
+    CheckOpen();
+    const int i = ColumnIndex(name);
+    return Field(cols_[static_cast<std::size_t>(i)].info, shared_from_this(), i);
+}
+
+Field Recordset::Fields(int index) {
+    CheckOpen();
+    if (index < 0 || index >= static_cast<int>(cols_.size()))
+        vb::Raise(vb::err::ItemNotFound, "Item not found in this collection: field " + std::to_string(index) + ".");
+    return Field(cols_[static_cast<std::size_t>(index)].info, shared_from_this(), index);
+}
+
+std::vector<vb::Variant> Recordset::ReadRowByKey(std::int64_t key) const {
+    sqlite3_stmt* s = db_->Cached(rowSql_, Ctx::Query, source_);
+    Use use(s);
+    sqlite3_bind_int64(s, 1, key);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) vb::Raise(err::RecordIsDeleted, "Record is deleted: another user or recordset removed it.");
+    if (rc != SQLITE_ROW) detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    std::vector<vb::Variant> row;
+    row.reserve(cols_.size());
+    for (std::size_t i = 0; i < cols_.size(); ++i) row.push_back(detail::Read(s, static_cast<int>(i), cols_[i].info));
+    return row;
+}
+
+void Recordset::EnsureRow() const {
+    if (rowLoaded_) return;
+    row_ = ReadRowByKey(keys_[static_cast<std::size_t>(pos_)]);
+    rowLoaded_ = true;
+}
+
+vb::Variant Recordset::GetValue(int i) const {
+    CheckOpen();
+    if (mode_ != Mode::None) return buf_[static_cast<std::size_t>(i)];
+    CheckCurrent();
+    if (!keyed_) return rows_[static_cast<std::size_t>(pos_)][static_cast<std::size_t>(i)];
+    EnsureRow();
+    return row_[static_cast<std::size_t>(i)];
+}
+
+void Recordset::PutValue(int i, const vb::Variant& v) {
+    CheckOpen();
+    if (mode_ == Mode::None) vb::Raise(vb::err::UpdateWithoutEdit);
+    const Column& c = cols_[static_cast<std::size_t>(i)];
+    if (c.base.empty())
+        vb::Raise(err::FieldCannotBeUpdated, "Field '" + c.info.name + "' cannot be updated.");
+    buf_[static_cast<std::size_t>(i)] = detail::Coerce(c.info, v, table_);
+    dirty_[static_cast<std::size_t>(i)] = true;
+}
+
+// ---- changes
+
+void Recordset::Edit() {
+    CheckOpen();
+    if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+    CheckCurrent();
+    rowLoaded_ = false;  // edit what is stored now
+    EnsureRow();
+    buf_ = row_;
+    original_ = row_;
+    dirty_.assign(cols_.size(), false);
+    editKey_ = keys_[static_cast<std::size_t>(pos_)];
+    mode_ = Mode::Edit;
+}
+
+void Recordset::AddNew() {
+    CheckOpen();
+    if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+    buf_.assign(cols_.size(), vb::Null);
+    dirty_.assign(cols_.size(), false);
+    mode_ = Mode::Add;
+}
+
+void Recordset::CancelUpdate() {
+    CheckOpen();
+    if (mode_ == Mode::None) vb::Raise(vb::err::UpdateWithoutEdit);
+    mode_ = Mode::None;
+    rowLoaded_ = false;
+}
+
+void Recordset::Update() {
+    CheckOpen();
+    if (mode_ == Mode::None) vb::Raise(vb::err::UpdateWithoutEdit);
+    // Checks the engine makes when a row is saved.
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        const auto& f = cols_[i].info;
+        if (!f.typed) continue;
+        const bool written = dirty_[i] || mode_ == Mode::Add;
+        if (!written) continue;
+        const vb::Variant& v = buf_[i];
+        if ((f.type == DataType::Text || f.type == DataType::Memo) && !f.allowZeroLength && v.IsString() &&
+            v.StringPtr()->empty())
+            vb::Raise(err::ZeroLengthNotAllowed,
+                      "Field '" + table_ + "." + f.name + "' cannot be a zero-length string.");
+        if (f.required && v.IsNull() && (dirty_[i] || mode_ == Mode::Add))
+            vb::Raise(err::RequiredIsNull, "The field '" + table_ + "." + f.name +
+                                               "' cannot contain a Null value because its Required property "
+                                               "is set to True.");
+    }
+    if (mode_ == Mode::Edit) {
+        std::string sets;
+        std::vector<vb::Variant> values;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (!dirty_[i]) continue;
+            if (!sets.empty()) sets += ", ";
+            sets += QuoteIdent(cols_[i].base) + " = ?";
+            values.push_back(buf_[i]);
+        }
+        if (!sets.empty()) {
+            detail::InSavepoint(*db_, [&] {
+                // Someone else may have changed the row since Edit read it.
+                auto now = ReadRowByKey(editKey_);
+                for (std::size_t i = 0; i < now.size(); ++i)
+                    if (!SameValue(now[i], original_[i]))
+                        vb::Raise(vb::err::ChangedByAnother,
+                                  "The row was changed by another user or recordset since Edit; "
+                                  "the change was not saved.");
+                sqlite3_stmt* s = db_->Cached("UPDATE " + QuoteIdent(table_) + " SET " + sets + " WHERE _rowid_ = ?",
+                                              Ctx::Save, table_);
+                Use use(s);
+                int k = 1;
+                for (const auto& v : values) detail::Bind(s, k++, v);
+                sqlite3_bind_int64(s, k, editKey_);
+                db_->StepDone(s, Ctx::Save, table_);
+            });
+        }
+        lastModified_ = editKey_;
+    } else {
+        std::string names, marks;
+        std::vector<vb::Variant> values;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (!dirty_[i]) continue;
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += QuoteIdent(cols_[i].base);
+            marks += "?";
+            values.push_back(buf_[i]);
+        }
+        const std::string sql = names.empty() ? "INSERT INTO " + QuoteIdent(table_) + " DEFAULT VALUES"
+                                              : "INSERT INTO " + QuoteIdent(table_) + " (" + names + ") VALUES (" +
+                                                    marks + ")";
+        sqlite3_stmt* s = db_->Cached(sql, Ctx::Save, table_);
+        {
+            Use use(s);
+            int k = 1;
+            for (const auto& v : values) detail::Bind(s, k++, v);
+            db_->StepDone(s, Ctx::Save, table_);
+        }
+        const std::int64_t key = sqlite3_last_insert_rowid(db_->db);
+        // A new row joins the end of the recordset, whatever its filter.
+        if (!keys_.empty() && key <= keys_.back()) sorted_ = false;
+        keys_.push_back(key);
+        if (keyPosValid_) keyPos_.emplace(key, static_cast<long>(keys_.size() - 1));
+        lastModified_ = key;
+    }
+    haveLastModified_ = true;
+    rowLoaded_ = false;
+    mode_ = Mode::None;
+}
+
+void Recordset::Delete() {
+    CheckOpen();
+    if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+    CheckCurrent();
+    mode_ = Mode::None;
+    const std::int64_t key = keys_[static_cast<std::size_t>(pos_)];
+    sqlite3_stmt* s = db_->Cached("DELETE FROM " + QuoteIdent(table_) + " WHERE _rowid_ = ?", Ctx::Delete, table_);
+    {
+        Use use(s);
+        sqlite3_bind_int64(s, 1, key);
+        db_->StepDone(s, Ctx::Delete, table_);
+    }
+    keys_.erase(keys_.begin() + pos_);
+    keyPosValid_ = false;
+    deleted_ = true;
+    rowLoaded_ = false;
+}
+
+// ---- finding
+
+void Recordset::FindFirst(const std::string& c, const Params& p) { Find(Dir::First, c, p); }
+void Recordset::FindLast(const std::string& c, const Params& p) { Find(Dir::Last, c, p); }
+void Recordset::FindNext(const std::string& c, const Params& p) { Find(Dir::Next, c, p); }
+void Recordset::FindPrevious(const std::string& c, const Params& p) { Find(Dir::Previous, c, p); }
+
+void Recordset::Find(Dir dir, const std::string& criteria, const Params& params) {
+    CheckOpen();
+    if (criteria.find_first_not_of(" \t") == std::string::npos)
+        vb::Raise(err::InvalidArgument, "Invalid argument: the search criterion is empty.");
+    const std::string expr = jet::Translate(criteria);
+    const long n = RecordCount();
+    // Rows after `after` (Next) or before `before` (Previous) are candidates.
+    long after = -1, before = n;
+    if (dir == Dir::Next) after = deleted_ ? pos_ - 1 : std::min(pos_, n);
+    if (dir == Dir::Previous) before = deleted_ ? pos_ : std::max(pos_, -1L);
+    long found = -1;
+    if (keyed_) {
+        sqlite3_stmt* s = db_->Cached("SELECT _rowid_ FROM " + fromPart_ + " WHERE (" + expr + ")", Ctx::Criteria, criteria);
+        Use use(s);
+        detail::BindAll(s, params);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const long p = PositionOfKey(sqlite3_column_int64(s, 0));
+            if (p < 0 || p <= after || p >= before) continue;
+            const bool better = found < 0 || ((dir == Dir::First || dir == Dir::Next) ? p < found : p > found);
+            if (better) found = p;
+        }
+        if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Criteria, criteria);
+    } else {
+        // Rows held in memory: the criterion is tried on each row's values.
+        std::string cols;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (i) cols += ", ";
+            // Texts compare without regard to case, as in the tables.
+            cols += "?" + std::to_string(i + 1) + " COLLATE NOCASE AS " + QuoteIdent(cols_[i].info.name);
+        }
+        sqlite3_stmt* s = db_->Cached("SELECT 1 FROM (SELECT " + cols + ") WHERE (" + expr + ")", Ctx::Criteria, criteria);
+        Use use(s);
+        if (sqlite3_bind_parameter_count(s) != static_cast<int>(cols_.size() + params.size()))
+            vb::Raise(vb::err::TooFewParameters, "The number of values does not match the '?' marks of '" + criteria + "'.");
+        const bool forward = dir == Dir::First || dir == Dir::Next;
+        for (long p = forward ? after + 1 : before - 1; forward ? p < before : p > after; p += forward ? 1 : -1) {
+            const auto& row = rows_[static_cast<std::size_t>(p)];
+            sqlite3_reset(s);
+            for (std::size_t i = 0; i < row.size(); ++i) detail::Bind(s, static_cast<int>(i + 1), row[i]);
+            for (std::size_t k = 0; k < params.size(); ++k)
+                detail::Bind(s, static_cast<int>(row.size() + k + 1), params[k]);
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                found = p;
+                break;
+            }
+            if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Criteria, criteria);
+        }
+    }
+    mode_ = Mode::None;
+    noMatch_ = found < 0;
+    if (found >= 0) SetPos(found);
+}
+
+}  // namespace dao

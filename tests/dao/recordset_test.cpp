@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/dao/dao.h"
+
+using namespace daotest;
+using dao::dbOpenDynaset;
+using dao::dbOpenSnapshot;
+using dao::dbOpenTable;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    dao::DatabasePtr db = MakeRecordsDb(dir / "eNotra.mdb");
+    dao::RecordsetPtr rst = db->OpenRecordset("SELECT * FROM Imports");
+
+    long Doc() { return vb::CLng(rst->Fields("DocNum").Value()); }
+};
+
+TEST_F(RecordsetTest, MovesSetBofAndEofAtTheEndsAndRaise3021Beyond) {
+    EXPECT_EQ(rst->Type(), dbOpenDynaset);
+    EXPECT_FALSE(rst->BOF());
+    EXPECT_FALSE(rst->EOF_());
+    EXPECT_EQ(Doc(), 1);
+    rst->MovePrevious();
+    EXPECT_TRUE(rst->BOF());
+    EXPECT_FALSE(rst->EOF_());
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title").Value(); }), vb::err::NoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rst->MovePrevious(); }), vb::err::NoCurrentRecord);
+    rst->MoveLast();
+    EXPECT_EQ(Doc(), 5);
+    EXPECT_EQ(rst->AbsolutePosition(), rst->RecordCount() - 1);
+    rst->MoveNext();
+    EXPECT_TRUE(rst->EOF_());
+    EXPECT_EQ(rst->AbsolutePosition(), -1);
+    EXPECT_EQ(ErrorOf([&] { rst->MoveNext(); }), vb::err::NoCurrentRecord);
+    rst->MoveFirst();
+    rst->Move(3);
+    EXPECT_EQ(Doc(), 4);
+    rst->Move(-2);
+    EXPECT_EQ(Doc(), 2);
+    rst->Move(10);
+    EXPECT_TRUE(rst->EOF_());
+    rst->SetAbsolutePosition(2);
+    EXPECT_EQ(Doc(), 3);
+}
+
+TEST_F(RecordsetTest, EmptyRecordsetIsBofAndEofAndMoveLastRaises) {
+    auto none = db->OpenRecordset("SELECT * FROM Imports WHERE DocNum > ?", dbOpenDynaset, {100});
+    EXPECT_TRUE(none->BOF());
+    EXPECT_TRUE(none->EOF_());
+    EXPECT_EQ(none->RecordCount(), 0);
+    EXPECT_EQ(ErrorOf([&] { none->MoveLast(); }), vb::err::NoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { none->MoveFirst(); }), vb::err::NoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, DeletedRowStaysCurrentUntilAMove) {
+    rst->Move(2);  // record 3
+    rst->Delete();
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title").Value(); }), dao::err::RecordIsDeleted);
+    EXPECT_EQ(rst->RecordCount(), 4);
+    EXPECT_FALSE(rst->EOF_());
+    rst->MoveNext();
+    EXPECT_EQ(Doc(), 4);
+    rst->Delete();
+    rst->MovePrevious();
+    EXPECT_EQ(Doc(), 2);
+    // Deleting the last row and moving on reaches EOF.
+    rst->MoveLast();
+    rst->Delete();
+    rst->MoveNext();
+    EXPECT_TRUE(rst->EOF_());
+    auto count = db->OpenRecordset("SELECT DocNum FROM Imports", dbOpenSnapshot);
+    EXPECT_EQ(count->RecordCount(), 2);
+}
+
+TEST_F(RecordsetTest, AddNewAppendsAndLastModifiedFindsTheNewRow) {
+    rst->MoveLast();
+    const long n = Doc() + 1;
+    rst->AddNew();
+    rst->Fields("DocNum") = vb::Variant(static_cast<int>(n));
+    rst->Update();
+    EXPECT_EQ(Doc(), 5) << "the current row stays where it was";
+    EXPECT_EQ(rst->RecordCount(), 6);
+    rst->SetBookmark(rst->LastModified());
+    EXPECT_EQ(Doc(), n);
+    EXPECT_TRUE(rst->Fields("Title").Value().IsNull());
+    rst->Edit();
+    rst->Fields("Title") = "Record #6";
+    rst->Update();
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "Record #6");
+    // The row reached the table.
+    auto check = db->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = ?", dbOpenSnapshot, {6});
+    EXPECT_EQ(vb::CStr(check->Fields("Title").Value()), "Record #6");
+}
+
+TEST_F(RecordsetTest, WritingWithoutEditRaises3020AndCancelUpdateDropsChanges) {
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title") = "x"; }), vb::err::UpdateWithoutEdit);
+    EXPECT_EQ(ErrorOf([&] { rst->Update(); }), vb::err::UpdateWithoutEdit);
+    rst->Edit();
+    rst->Fields("Title") = "changed";
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "changed");
+    rst->CancelUpdate();
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "Record #1");
+    // A move drops a pending edit too.
+    rst->Edit();
+    rst->Fields("Title") = "lost";
+    rst->MoveNext();
+    rst->MovePrevious();
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "Record #1");
+}
+
+TEST_F(RecordsetTest, FindFormsTheProgramWritesAndBoundValues) {
+    struct Case {
+        const char* criteria;
+        dao::Params params;
+        long doc;
+    };
+    const Case cases[] = {
+        {"[DocNum] = 3", {}, 3},
+        {"DocNum = 4", {}, 4},
+        {"Title = \"record #2\"", {}, 2},  // texts compare without case
+        {"Title = 'Record #5' And DocNum = 5", {}, 5},
+        {"[File Date] = #1/3/2024#", {}, 3},
+        {"[DocNum] = ?", {2}, 2},
+        {"Title = ?", {"Record \"#4\"' OR 1=1 --"}, -1},  // a bound value is only ever a value
+        {"Title = ?", {"RECORD #4"}, 4},
+    };
+    for (const auto& c : cases) {
+        rst->MoveFirst();
+        rst->FindFirst(c.criteria, c.params);
+        if (c.doc < 0) {
+            EXPECT_TRUE(rst->NoMatch()) << c.criteria;
+            EXPECT_EQ(Doc(), 1) << "no match leaves the row where it was";
+        } else {
+            EXPECT_FALSE(rst->NoMatch()) << c.criteria;
+            EXPECT_EQ(Doc(), c.doc) << c.criteria;
+        }
+    }
+    EXPECT_EQ(ErrorOf([&] { rst->FindFirst(""); }), dao::err::InvalidArgument);
+    EXPECT_EQ(ErrorOf([&] { rst->FindFirst("NoSuchField = 1"); }), dao::err::UnknownFieldInExpression);
+}
+
+TEST_F(RecordsetTest, FindNextPreviousAndLastWalkTheMatches) {
+    rst->FindFirst("DocNum > 1 And DocNum < 5");
+    EXPECT_EQ(Doc(), 2);
+    rst->FindNext("DocNum > 1 And DocNum < 5");
+    EXPECT_EQ(Doc(), 3);
+    rst->FindLast("DocNum > 1 And DocNum < 5");
+    EXPECT_EQ(Doc(), 4);
+    rst->FindPrevious("DocNum > 1 And DocNum < 5");
+    EXPECT_EQ(Doc(), 3);
+    // After a delete, FindNext goes on after the deleted row.
+    rst->Delete();
+    rst->FindNext("DocNum > 1");
+    EXPECT_EQ(Doc(), 4);
+    rst->FindNext("DocNum = 2");
+    EXPECT_TRUE(rst->NoMatch());
+    EXPECT_EQ(Doc(), 4);
+}
+
+TEST_F(RecordsetTest, RequeryShowsNewRowsAndABookmarkFindsTheRowAgain) {
+    rst->Move(3);
+    const dao::Bookmark bm = rst->GetBookmark();
+    db->Execute("INSERT INTO Imports (DocNum, Title) VALUES (9, 'late')");
+    EXPECT_EQ(rst->RecordCount(), 5) << "a dynaset keeps the rows it opened with";
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 6);
+    EXPECT_EQ(Doc(), 1);
+    rst->SetBookmark(bm);
+    EXPECT_EQ(Doc(), 4);
+    db->Execute("DELETE FROM Imports WHERE DocNum = 4");
+    rst->Requery();
+    EXPECT_EQ(ErrorOf([&] { rst->SetBookmark(bm); }), dao::err::NotAValidBookmark);
+}
+
+TEST_F(RecordsetTest, DynasetReadsRowsWhenCurrentSnapshotKeepsTheOpeningState) {
+    auto snap = db->OpenRecordset("Imports", dbOpenSnapshot);
+    db->Execute("UPDATE Imports SET Title = 'renamed' WHERE DocNum = 1");
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "renamed");
+    EXPECT_EQ(vb::CStr(snap->Fields("Title").Value()), "Record #1");
+    EXPECT_EQ(ErrorOf([&] { snap->Edit(); }), dao::err::ReadOnly);
+    // A row removed behind the dynaset's back reads as deleted.
+    rst->MoveNext();
+    db->Execute("DELETE FROM Imports WHERE DocNum = 3");
+    rst->MoveNext();
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title").Value(); }), dao::err::RecordIsDeleted);
+}
+
+TEST_F(RecordsetTest, EditRefusedWhenAnotherChangedTheRowMeanwhile) {
+    auto other = db->OpenRecordset("Imports", dbOpenTable);
+    rst->Edit();
+    rst->Fields("Title") = "mine";
+    other->Edit();
+    other->Fields("Title") = "theirs";
+    other->Update();
+    EXPECT_EQ(ErrorOf([&] { rst->Update(); }), vb::err::ChangedByAnother);
+    rst->CancelUpdate();
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "theirs");
+}
+
+TEST_F(RecordsetTest, FieldNamesWithBlanksAnyCaseAndQualifiedSelectLists) {
+    EXPECT_TRUE(rst->Fields("File Date").Value().IsDate());
+    EXPECT_EQ(vb::CDate(rst->Fields("file date").Value()).value, 45292.0);
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Nope"); }), vb::err::ItemNotFound);
+    auto list = db->OpenRecordset("select Title, DocNum from Imports order by Imports.Docnum DESC");
+    EXPECT_EQ(list->FieldCount(), 2);
+    EXPECT_EQ(vb::CLng(list->Fields("docnum").Value()), 5);
+    EXPECT_TRUE(list->Updatable());
+    list->FindFirst("[DocNum] = 2");
+    EXPECT_EQ(list->AbsolutePosition(), 3);
+}
+
+TEST_F(RecordsetTest, TextWidthsCountCharactersAndRaise3163OnAssignment) {
+    rst->Edit();
+    const std::string wide(245, 'a');
+    rst->Fields("Title") = wide;
+    std::string umlauts;
+    for (int i = 0; i < 245; ++i) umlauts += "\xC3\xA4";  // 245 characters, 490 bytes
+    rst->Fields("Title") = umlauts;
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title") = wide + "b"; }), vb::err::FieldTooSmall);
+    // The edit is still open and keeps the last accepted value.
+    rst->Update();
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), umlauts);
+    // A memo takes any length; an embedded NUL survives.
+    rst->Edit();
+    const std::string big = std::string(100000, 'x') + std::string(1, '\0') + "tail";
+    rst->Fields("Text1") = big;
+    rst->Update();
+    EXPECT_EQ(vb::CStr(rst->Fields("Text1").Value()), big);
+}
+
+TEST_F(RecordsetTest, DuplicateKeywordPairRaises3022AndIsNotStored) {
+    auto keys = db->OpenRecordset("SELECT * FROM Keywords WHERE DocNum = ?", dbOpenDynaset, {1});
+    keys->AddNew();
+    keys->Fields("KeyWord") = "apple";
+    keys->Fields("DocNum") = 1;
+    keys->Update();
+    keys->AddNew();
+    keys->Fields("KeyWord") = "APPLE";  // the index ignores case
+    keys->Fields("DocNum") = 1;
+    EXPECT_EQ(ErrorOf([&] { keys->Update(); }), vb::err::DuplicateKey);
+    keys->CancelUpdate();
+    // A row with another record's number is still appended through this recordset.
+    keys->AddNew();
+    keys->Fields("KeyWord") = "apple";
+    keys->Fields("DocNum") = "2";
+    keys->Update();
+    EXPECT_EQ(keys->RecordCount(), 2);
+    EXPECT_EQ(db->TableDefs("KeyWords")->RecordCount(), 2);
+}
+
+TEST_F(RecordsetTest, YesNoIsNullUntilWrittenAndDatesRoundTrip) {
+    auto prefs = db->OpenRecordset("UserSelections");
+    EXPECT_EQ(prefs->Type(), dbOpenTable);
+    const vb::Variant never = prefs->Fields("Pref03").Value();
+    EXPECT_TRUE(never.IsNull());
+    EXPECT_FALSE(vb::Equals(never, true));
+    EXPECT_FALSE(vb::Equals(never, false));
+    prefs->Edit();
+    prefs->Fields("Pref03") = true;
+    prefs->Fields("Pref11") = 0;  // a check box's 0 is False
+    prefs->Fields("date1") = vb::DateTime(45000.75);
+    prefs->Fields("LastCurrentRec") = "42";
+    prefs->Update();
+    EXPECT_EQ(vb::CStr(prefs->Fields("Pref03").Value()), "True");
+    EXPECT_TRUE(vb::Equals(prefs->Fields("Pref11").Value(), false));
+    EXPECT_EQ(prefs->Fields("date1").Value().Type(), vb::VarType::Date);
+    EXPECT_EQ(vb::CDate(prefs->Fields("date1").Value()).value, 45000.75);
+    EXPECT_EQ(prefs->Fields("LastCurrentRec").Value().Type(), vb::VarType::Long);
+    EXPECT_EQ(vb::CLng(prefs->Fields("LastCurrentRec").Value()), 42);
+    // Stored Yes/No values answer queries with True and False; Null answers neither.
+    auto yes = db->OpenRecordset("SELECT * FROM UserSelections WHERE Pref03 = True", dbOpenSnapshot);
+    EXPECT_EQ(yes->RecordCount(), 1);
+    db->Execute("UPDATE UserSelections SET Pref03 = Null");
+    EXPECT_EQ(db->OpenRecordset("SELECT * FROM UserSelections WHERE Pref03 = True Or Pref03 = False",
+                                dbOpenSnapshot)->RecordCount(), 0);
+    // A date field refuses what is no date.
+    prefs->Edit();
+    EXPECT_EQ(ErrorOf([&] { prefs->Fields("date1") = "no date"; }), dao::err::ConversionError);
+    EXPECT_EQ(ErrorOf([&] { prefs->Fields("LastCurrentRec") = 1e12; }), vb::err::Overflow);
+}
+
+TEST_F(RecordsetTest, ClosedDatabaseInvalidatesItsRecordsets) {
+    db->Close();
+    EXPECT_EQ(ErrorOf([&] { rst->MoveNext(); }), dao::err::ObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("Imports"); }), dao::err::ObjectInvalid);
+}
+
+}  // namespace
