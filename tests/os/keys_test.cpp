@@ -65,7 +65,10 @@ TEST(Keys, ControlAndAltCharacters) {
 }
 
 TEST(Keys, SendInputHandsTheBatchToTheSink) {
-    EXPECT_EQ(os::SendInput({{27, 0}, {27, Up}}), 0u);  // no sink: nothing taken
+    // By default the keys go to the focused control: with no window at all
+    // they are taken and go nowhere.
+    EXPECT_NE(std::dynamic_pointer_cast<os::FocusedControlKeySink>(os::GetKeySink()), nullptr);
+    EXPECT_EQ(os::SendInput({{27, 0}, {27, Up}}), 2u);
     auto sink = std::make_shared<os::RecordingKeySink>();
     os::SetKeySink(sink);
     EXPECT_EQ(os::SendInput({}), 0u);

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+
 namespace os {
 
 namespace {
@@ -105,12 +108,24 @@ std::vector<KeyStroke> KeyStrokes(const std::vector<KeyInput>& events) {
     return out;
 }
 
-std::shared_ptr<KeySink> GetKeySink() { return CurrentSink(); }
+void FocusedControlKeySink::Deliver(const std::vector<KeyStroke>& strokes) {
+    for (const KeyStroke& s : strokes) {
+        if (ui::Control* target = ui::FocusedControl()) target->UserKey(s.keyCode, s.shift, s.ascii);
+        else if (ui::Form* form = ui::ActiveWindow()) form->UserKey(s.keyCode, s.shift, s.ascii);
+    }
+}
+
+std::shared_ptr<KeySink> GetKeySink() {
+    auto& s = CurrentSink();
+    if (!s) s = std::make_shared<FocusedControlKeySink>();
+    return s;
+}
+
 void SetKeySink(std::shared_ptr<KeySink> sink) { CurrentSink() = std::move(sink); }
 
 unsigned SendInput(const std::vector<KeyInput>& events) {
-    auto sink = CurrentSink();
-    if (!sink || events.empty()) return 0;
+    if (events.empty()) return 0;
+    auto sink = GetKeySink();
     sink->Deliver(KeyStrokes(events));
     return static_cast<unsigned>(events.size());
 }

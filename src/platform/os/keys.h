@@ -56,12 +56,21 @@ public:
     std::vector<KeyStroke> strokes;
 };
 
-// The sink in use (null: the keys go nowhere).
+// Types the strokes into the control of this program that has the focus
+// (or, when no control has it, the active form), one complete press each;
+// each key goes to the control that has the focus when its turn comes.
+class FocusedControlKeySink : public KeySink {
+public:
+    void Deliver(const std::vector<KeyStroke>& strokes) override;
+};
+
+// The sink in use: a FocusedControlKeySink unless another was set. Setting
+// null restores it.
 std::shared_ptr<KeySink> GetKeySink();
 void SetKeySink(std::shared_ptr<KeySink> sink);
 
-// Hands one batch to the sink; returns the number of events taken (0 when
-// there is no sink).
+// Hands one batch to the sink, before returning; returns the number of
+// events taken.
 unsigned SendInput(const std::vector<KeyInput>& events);
 
 }  // namespace os
