@@ -335,6 +335,28 @@ TEST_F(Download, CertificatesAreChecked) {
     EXPECT_EQ(got.body, "<html><body>Hello</body></html>");
 }
 
+TEST_F(Download, SharedSessionFollowsTheDefaultsAndKeepsItsConnection) {
+    inet::DefaultOptions().cache = cache;
+    inet::DefaultOptions().userAgent = "eNotra test";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(inet::SharedSession().Get(server->Url("/page.htm")).ok());
+    EXPECT_EQ(server->Connections(), 1);
+    EXPECT_EQ(server->Last("/page.htm")->headers["user-agent"], "eNotra test");
+    EXPECT_TRUE(cache->Lookup(server->Url("/page.htm")));
+}
+
+TEST_F(Download, TransferControlReadsAWholePage) {
+    inet::DefaultOptions().cache = cache;
+    server->Error("/gone.htm", 404, "<html>gone</html>");
+    inet::InternetTransfer inet1;
+    EXPECT_EQ(inet1.OpenURL(server->Url("/page.htm")), "<html><body>Hello</body></html>");
+    EXPECT_FALSE(inet1.StillExecuting());
+    EXPECT_EQ(inet1.GetChunk(1024), "");
+    EXPECT_EQ(inet1.OpenURL(server->Url("/gone.htm")), "<html>gone</html>");  // an error page is still a page
+    EXPECT_EQ(inet1.LastResponse().status, 404);
+    EXPECT_EQ(inet1.OpenURL("file:///etc/hostname"), "");
+    EXPECT_EQ(inet1.LastResponse().outcome, Outcome::UnsupportedScheme);
+}
+
 TEST(DownloadDefaults, PreferenceTimeoutAppliesToNewSessions) {
     inet::SetDownloadTimeout(7);
     inet::Session s;

@@ -418,6 +418,19 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     return r;
 }
 
+Session& SharedSession() {
+    static Session session;
+    session.options() = DefaultOptions();
+    return session;
+}
+
+std::string InternetTransfer::OpenURL(const std::string& url) {
+    last_ = SharedSession().Get(url);
+    return last_.ok() || last_.outcome == Outcome::ErrorStatus ? last_.body : std::string();
+}
+
+std::string InternetTransfer::GetChunk(int) { return {}; }
+
 void Session::Remember(const Response& r, Mode mode) {
     if (!options_.fillCache || mode == Mode::Head) return;
     std::shared_ptr<UrlCache> cache = options_.cache ? options_.cache : UrlCache::Default();

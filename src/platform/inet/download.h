@@ -156,4 +156,27 @@ private:
     std::unique_ptr<Handle> handle_;
 };
 
+// The session the program's downloaders share, so the resources of one
+// capture travel over the same connections. Its options are the default
+// options as they stand at each call. Use it from the program's thread only.
+Session& SharedSession();
+
+// The Internet transfer control of the hidden form: opens an address and
+// gives its content as text. OpenURL reads the whole answer before it
+// returns, so the control is never still executing afterwards and holds no
+// further chunks.
+class InternetTransfer {
+public:
+    // The body as text; "" when the address cannot be read (the failure is
+    // kept in LastResponse).
+    std::string OpenURL(const std::string& url);
+    bool StillExecuting() const { return false; }
+    // The next at most `size` characters of a pending transfer: none.
+    std::string GetChunk(int size);
+    const Response& LastResponse() const { return last_; }
+
+private:
+    Response last_;
+};
+
 }  // namespace inet
