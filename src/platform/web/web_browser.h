@@ -1,0 +1,124 @@
+// The browser control: the members and events the program's windows use,
+// over an engine (engine.h). A new control runs the headless engine, whose
+// events arrive at later turns of the ui loop; the desktop view gives a
+// shown browser its own engine with UseEngine.
+//
+//   WebBrowser1.BeforeNavigate2 = [this](const web::FramePtr& pDisp, const std::string& URL, int Flags,
+//       const std::string& TargetFrameName, const std::string& PostData, const std::string& Headers,
+//       bool& Cancel) { WebBrowser1_BeforeNavigate2(...); };
+//
+// Event handlers tell the top page from its frames by comparing pDisp with
+// Object().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/control.h"
+#include "platform/web/engine.h"
+
+namespace web {
+
+class HeadlessEngine;
+
+class WebBrowser : public ui::Control, private BrowserHost {
+public:
+    WebBrowser(ui::Form* form, std::string name, ui::Control* container = nullptr);
+    ~WebBrowser() override;
+
+    std::string TypeName() const override { return "WebBrowser"; }
+
+    // Replaces the engine (the desktop view's); the old engine's page is gone.
+    void UseEngine(std::unique_ptr<Engine> engine);
+    Engine& engine() const { return *engine_; }
+    // The headless engine, or null when another engine is in use.
+    HeadlessEngine* Headless() const;
+    // The clipboard, printer and save dialog the commands use; null goes
+    // back to the built-in ones over the ui services.
+    void SetHost(BrowserHost* host);
+
+    // ---- Methods ----
+    void Navigate(const std::string& URL, int Flags = 0, const std::string& TargetFrameName = {},
+                  const std::string& PostData = {}, const std::string& Headers = {});
+    void Navigate2(const std::string& URL, int Flags = 0, const std::string& TargetFrameName = {},
+                   const std::string& PostData = {}, const std::string& Headers = {});
+    // Back and Forward raise an error when there is no page to go to.
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void GoSearch();
+    void Refresh();
+    void Refresh2(int Level = 0);
+    void Stop();
+    // Commands: OLECMDID_SELECTALL, _COPY, _CLEARSELECTION, _PRINT,
+    // _PRINTPREVIEW, _PAGESETUP, _SAVEAS. A command that cannot be carried out
+    // here raises errCommandNotSupported.
+    void ExecWB(int cmdID, int cmdexecopt, const vb::Variant& pvaIn = {}, vb::Variant* pvaOut = nullptr);
+    int QueryStatusWB(int cmdID) const;
+
+    // ---- Properties ----
+    bool Busy() const;
+    int ReadyState() const;
+    std::string LocationURL() const;
+    std::string LocationName() const;
+    // The top page's HTML document; null (Nothing) when there is none.
+    DocumentPtr Document() const;
+    // The top-level window: the pDisp of the events for the top page.
+    FramePtr Object() const;
+    bool Silent() const { return silent_; }
+    void Silent(bool v);
+    bool Offline() const { return offline_; }
+    void Offline(bool v);
+    bool RegisterAsDropTarget() const { return registerAsDropTarget_; }
+    void RegisterAsDropTarget(bool v);
+    // Where GoHome and GoSearch go.
+    const std::string& HomePage() const { return homePage_; }
+    void HomePage(std::string url) { homePage_ = std::move(url); }
+    const std::string& SearchPage() const { return searchPage_; }
+    void SearchPage(std::string url) { searchPage_ = std::move(url); }
+
+    // ---- Events ----
+    ui::Event<const FramePtr&, const std::string&, int, const std::string&, const std::string&, const std::string&,
+              bool&>
+        BeforeNavigate2;  // pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel
+    ui::Event<const FramePtr&, const std::string&> NavigateComplete2;  // pDisp, URL
+    ui::Event<const FramePtr&, const std::string&> DocumentComplete;   // pDisp, URL
+    ui::Event<const FramePtr&, const std::string&, const std::string&, int, bool&>
+        NavigateError;                                                   // pDisp, URL, Frame, StatusCode, Cancel
+    ui::Event<FramePtr&, bool&> NewWindow2;                              // ppDisp, Cancel
+    ui::Event<FramePtr&, bool&, int, const std::string&, const std::string&>
+        NewWindow3;  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
+    ui::Event<const std::string&, int, const std::string&, const std::string&, const std::string&, bool&>
+        NewWindow;  // URL, Flags, TargetFrameName, PostData, Headers, Processed (the older form)
+    ui::Event<const std::string&> StatusTextChange;
+    ui::Event<int, bool> CommandStateChange;  // Command, Enable
+    ui::Event<const std::string&> TitleChange;
+    ui::Event<int, int> ProgressChange;  // Progress, ProgressMax
+    ui::Event<> DownloadBegin;
+    ui::Event<> DownloadComplete;
+
+private:
+    // Hands the engine's events to the event members above.
+    class Sink;
+    friend class Sink;
+
+    // BrowserHost over the ui services: the clipboard, the printer dialog and
+    // printer, the save dialog. There is no preview window or page setup
+    // dialog without the desktop view.
+    bool CopyToClipboard(const std::string& text, const std::string& html) override;
+    bool Print(const DocumentPtr& doc, bool prompt) override;
+    bool PrintPreview(const DocumentPtr& doc) override;
+    bool PageSetup() override;
+    bool SaveAs(const DocumentPtr& doc, bool prompt) override;
+
+    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<Engine> engine_;
+    BrowserHost* host_ = nullptr;
+    bool silent_ = false;
+    bool offline_ = false;
+    bool registerAsDropTarget_ = true;
+    std::string homePage_ = "about:blank";
+    std::string searchPage_ = "about:blank";
+};
+
+}  // namespace web
