@@ -51,6 +51,24 @@ TEST_F(Cache, KeepsTheCopyUnderAHashedName) {
     EXPECT_FALSE(cache->Lookup("http://example.com/../../etc/PASSWD?x=/../../y"));
 }
 
+TEST_F(Cache, KeepsNoSecrets) {
+    EXPECT_FALSE(cache->Store("http://user:secret@h/private.htm", Head(""), "x"));
+    EXPECT_FALSE(cache->Store("http://user@h/private.htm", Head(""), "x"));
+    ASSERT_TRUE(cache->Store("http://h/login.htm",
+                             Head("Set-Cookie: session=abc123\r\nX-Kept: yes\r\nset-cookie2: b=2\r\n"), "x"));
+    auto e = cache->Lookup("http://h/login.htm");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->HeaderInfo.find("abc123"), std::string::npos);
+    EXPECT_EQ(e->HeaderInfo.find("b=2"), std::string::npos);
+    EXPECT_NE(e->HeaderInfo.find("X-Kept: yes\r\n"), std::string::npos);
+    EXPECT_NE(e->HeaderInfo.find("Content-Type: text/plain\r\n"), std::string::npos);
+    for (const auto& name : TempFolder::Names(temp / "cache"))
+        EXPECT_EQ(TempFolder::Read(temp / "cache" / name).find("secret"), std::string::npos) << name;
+    auto perms = std::filesystem::status(temp / "cache").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
 TEST_F(Cache, SuggestedNamesAreSafe) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://h/img/logo%20big.gif", "logo_big.gif"},

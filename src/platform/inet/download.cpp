@@ -291,11 +291,13 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     };
 
     auto parts = CrackUrl(url);
-    if (!parts) return finish(Outcome::InvalidUrl, "Not an address: " + url);
+    // Messages never repeat the address: it may carry a password or a
+    // session token, and messages end up in the error log.
+    if (!parts) return finish(Outcome::InvalidUrl, "Not a web address");
     if (!IsFetchableScheme(parts->scheme))
         return finish(Outcome::UnsupportedScheme,
                       "Only http, https and ftp addresses are downloaded, not " + parts->scheme + ":");
-    if (parts->host.empty()) return finish(Outcome::InvalidUrl, "The address names no server: " + url);
+    if (parts->host.empty()) return finish(Outcome::InvalidUrl, "The address names no server");
     // Page references carry blanks and non-ASCII letters that servers only
     // take escaped, as a browser sends them.
     const std::string address = CreateUrl(*parts, true).value_or(url);

@@ -62,6 +62,22 @@ Head ParseHead(const std::string& raw) {
     return h;
 }
 
+// The header block without the cookies a server set: they are the user's
+// session keys and have no place in a cache.
+std::string WithoutCookies(const std::string& raw) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t end = raw.find('\n', start);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        std::string name = Lower(Trim(raw.substr(start, raw.find(':', start) - start)));
+        if (raw.find(':', start) >= end || (name != "set-cookie" && name != "set-cookie2"))
+            out.append(raw, start, end - start);
+        start = end;
+    }
+    return out;
+}
+
 std::int64_t HttpDate(const std::string& text) {
     return static_cast<std::int64_t>(curl_getdate(text.c_str(), nullptr));
 }
@@ -320,6 +336,9 @@ bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders
     if (url.empty()) return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    // An address with a user name or password is a private resource, and its
+    // text would put the password into the folder in the clear.
+    if (auto parts = CrackUrl(url); parts && (!parts->user.empty() || !parts->password.empty())) return false;
     LoadLocked();
     std::int64_t now = Now();
     Head head = ParseHead(rawHeaders);
@@ -329,7 +348,11 @@ bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders
         return false;
     }
     std::error_code ec;
-    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_, ec)) {
+        fs::create_directories(folder_, ec);
+        // The copies are the user's pages: only the user may read them.
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
     std::string key = CacheKey(url);
     fs::path data = folder_ / (key + ".data");
     fs::path meta = folder_ / (key + ".meta");
@@ -352,7 +375,7 @@ bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders
     e.Size = static_cast<std::int64_t>(fs::file_size(tempData, ec));
     e.LastSyncTime = now;
     e.LastAccessTime = now;
-    e.HeaderInfo = rawHeaders;
+    e.HeaderInfo = WithoutCookies(rawHeaders);
     e.SuggestedName = SuggestedName(url, e.ContentType);
     if (!WriteAll(tempMeta, MetaText(e))) {
         fs::remove(tempData, ec);
