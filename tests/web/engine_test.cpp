@@ -2,9 +2,9 @@
 // frame, cancelling, history, links, error pages and the browser commands.
 #include <gtest/gtest.h>
 
-#include <QUrl>
 #include <deque>
 
+#include "fixture_url.h"
 #include "platform/vb/error.h"
 #include "platform/web/headless_engine.h"
 
@@ -12,11 +12,6 @@ using namespace web;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return QUrl::fromLocalFile(QString::fromStdString(std::string(ENOTRA_SOURCE_DIR) + "/tests/web/fixtures/" + name))
-        .toString(QUrl::FullyEncoded)
-        .toStdString();
-}
 
 // Posted work, run when the test turns the loop.
 struct Queue {
@@ -332,7 +327,7 @@ TEST_F(EngineTest, StopAndANewNavigationEndTheLoadUnderWay) {
 }
 
 TEST_F(EngineTest, FolderAndPlainAddresses) {
-    std::string folder = std::string(ENOTRA_SOURCE_DIR) + "/tests/web/fixtures/folder";
+    std::string folder = FixturePath("folder");
     Load(folder);
     EXPECT_EQ(engine.LocationURL(), Fixture("folder"));
     EXPECT_EQ(engine.Document(), nullptr);  // a folder view is no HTML document

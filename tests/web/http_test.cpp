@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "fixture_url.h"
 #include "http/test_server.h"
 #include "platform/web/headless_engine.h"
 
@@ -36,7 +37,7 @@ struct Events : EngineEvents {
 };
 
 struct HttpTest : ::testing::Test {
-    testhttp::Server server{std::filesystem::path(ENOTRA_SOURCE_DIR) / "tests/web/fixtures"};
+    testhttp::Server server{FixturePath("")};
     std::deque<std::function<void()>> work;
     HeadlessEngine engine{[this](std::function<void()> f) { work.push_back(std::move(f)); }};
     Events events;
@@ -89,7 +90,7 @@ TEST_F(HttpTest, ErrorStatusShowsTheServersPageAndRedirectsMoveTheAddress) {
 TEST_F(HttpTest, UnreachableServerRaisesNavigateError) {
     std::string url = server.Url("/page2.html");
     {
-        testhttp::Server other{std::filesystem::path(ENOTRA_SOURCE_DIR) / "tests/web/fixtures"};
+        testhttp::Server other{FixturePath("")};
         url = other.Url("/page2.html");
     }  // the server is gone: nothing listens there now
     Load(url);

@@ -3,13 +3,13 @@
 // clipboard, the printer and the save dialog.
 #include <gtest/gtest.h>
 
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
+#include "fixture_url.h"
 #include "platform/vb/error.h"
 #include "platform/web/web_browser.h"
 
@@ -17,11 +17,6 @@ using namespace web;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return QUrl::fromLocalFile(QString::fromStdString(std::string(ENOTRA_SOURCE_DIR) + "/tests/web/fixtures/" + name))
-        .toString(QUrl::FullyEncoded)
-        .toStdString();
-}
 
 // Turns the loop until no work is left (each turn runs what was waiting).
 void Settle() {
