@@ -1,0 +1,290 @@
+#include "app/datafolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/boxes.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/text.h"
+#include "app/waits.h"
+#include "platform/os/shell.h"
+#include "platform/ui/services.h"
+
+namespace fs = std::filesystem;
+
+ui::FormRef<frmMyDocsForm> frmMyDocs;
+
+namespace app {
+
+namespace {
+
+const char* const kDq = "\"";
+
+std::string Marker() { return gsDataPath + "/Web/1/v32.txt"; }
+
+void StoreDataPath(const std::string& value) { SaveSetting("DataPath", "Value", value); }
+
+bool MakeFolder(const std::string& path) {
+    std::error_code ec;
+    if (DirExists(path)) return true;
+    fs::create_directory(path, ec);
+    return DirExists(path);
+}
+
+// Procedure C: every plain file of the installer's folder, replacing files
+// of the same name in the target. A failed copy is passed over.
+// The marker goes last, so that an interrupted copy is never taken for a
+// finished one.
+void CopyFolder(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    bool marker = false;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        if (!it->is_regular_file(fec) || it->is_symlink(fec)) continue;
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (name == "v32.txt") {
+            marker = true;
+            continue;
+        }
+        fs::copy_file(it->path(), fs::path(to) / name, fs::copy_options::overwrite_existing, fec);
+    }
+    if (marker) fs::copy_file(fs::path(from) / "v32.txt", fs::path(to) / "v32.txt", fs::copy_options::overwrite_existing, ec);
+    DoEventsOnce();
+}
+
+// Procedure R: the installer's folder goes once its files are copied. Only
+// the folder of that name directly in the system root is removed, on its
+// real path, without following links out of it.
+void RemoveTempFolder(const std::string& folder) {
+    std::string dir = folder;
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::error_code ec;
+    fs::path real = fs::canonical(dir, ec);
+    fs::path root = fs::canonical(SystemRoot(), ec);
+    bool ours = !ec && !fs::is_symlink(dir, ec) && real.parent_path() == root && real.filename() == "eNotraTmp";
+    if (ours) fs::remove_all(real, ec);
+    DoEventsOnce();
+    if (DirExists(dir)) {
+        Box(Lines({"A  small temporary folder,  " + std::string(kDq) + dir + "," + kDq,
+                   "that should have been deleted, still exists.  ", "",
+                   "If you are a standard user, you should ask  ", "an administrator to delete it for you."}),
+            vbOKOnly | vbInformation | vbSystemModal, "            A Folder Should Be Deleted");
+    }
+}
+
+void FailedInstallation(const std::string& tmp) {
+    Box(Lines({"A temporary folder, " + std::string(kDq) + tmp + "," + kDq + "   ",
+               "was not found.  The installation did ", "not complete successfully.  ", "",
+               "If you are running Windows Vista®  ", "or Windows 7®, you can try to re- ",
+               "install  eNotra  by  right-clicking  the", "eNotra installer  and choosing  " + std::string(kDq) + "Run ",
+               "as administrator" + std::string(kDq) + "  even  if you ARE ", "already an administrator.  You can ",
+               "also  try  to TEMPORARILY disable", "User  Account  Control (UAC),  but ",
+               "only if you have a strong antivirus", "and antispyware installed.", "",
+               "If this fails, please  contact  eNotra  ", "technical support at: ", SupportAddress(),
+               "and report that Error S16 occurred. "}),
+        vbOKOnly | vbExclamation, "                    Failed Installation");
+}
+
+void CopyErrorNotFatal() {
+    Box(Lines({"A  file-copy  error  occurred  during  the ", "installation.  The  eNotra tutorial was not",
+               "updated.", "", "To view the new features of this version,   ", "navigate to: ",
+               " " + OnlineManualAddress() + ", ", "and read the beginning of the tutorial.", "",
+               "You  may  want to  save this  information  ", "by  dragging it  to the  eNotra Drop Target ",
+               "and then  adding  it to  eNotra Favorites in ", "the eNotra\\Help folder. "}),
+        vbOKOnly | vbInformation | vbSystemModal, "                     Copy Error");
+}
+
+void CopyErrorFatal() {
+    Box(Lines({"A serious file-copy  error  occurred ", "during  setup.  eNotra will now have ", "to exit.", "",
+               "You  should  uninstall  eNotra,  right- ", "click the  eNotra installer,  and select ",
+               std::string(kDq) + "Run  as  administrator" + kDq + " even if you  ", "already ARE an administrator. ",
+               "", "If that doesn't help,  please contact  ", "eNotra  technical  support  at:", SupportAddress(),
+               "and note that Error S46 occurred. "}),
+        vbOKOnly | vbExclamation | vbSystemModal, "                  Copy Error");
+}
+
+void CouldNotCreateDataFolder() {
+    Box(Lines({"Could not create your eNotra data folder: ", gsDataPath + ".   ", "",
+               "If  you  are  running  Windows XP® Service Pack 3, ",
+               "Windows Vista®, or Windows 7®, an administrator   ",
+               "should set permissions for you for " + std::string(kDq) + "My Documents." + kDq, "",
+               "eNotra will now have to exit.  Please have an admin- ",
+               "istrator set your folder permissions and try again."}),
+        vbOKOnly | vbInformation | vbSystemModal, "            Could Not Create Your Data Folder ");
+}
+
+void CouldNotCreateFolder(const std::string& target) {
+    Box(Lines({"Could  not  create  the  folder  ", std::string(kDq) + target + "." + kDq + "   ", "",
+               "Please check the permission settings for ", std::string(kDq) + gsMyDocsPath + "." + kDq + "  ", "",
+               "eNotra will now have to exit. ", "", "You  should  uninstall  eNotra,  right-   ",
+               "click the  eNotra installer,  and select ",
+               std::string(kDq) + "Run as administrator" + kDq + "  even if you", "already ARE an administrator. ",
+               "", "If that does not help, please contact  ", "eNotra  technical  support  at:", SupportAddress(),
+               "and note that Error S49 occurred. "}),
+        vbOKOnly | vbExclamation | vbSystemModal, "                Couldn't Create Folder");
+}
+
+// The two lookups of the documents folder the system offers, then the user.
+std::string FindMyDocs() {
+    std::string docs = os::DocumentsFolder();
+    if (DirExists(docs)) return docs;
+    std::string fallback = os::HomeFolder() + "/Documents";
+    if (DirExists(fallback)) return fallback;
+    gsMyDocsPath.clear();
+    frmMyDocs->Show(ui::vbModal);
+    return gsMyDocsPath;
+}
+
+}  // namespace
+
+std::string InstallerTempFolder() { return SystemRoot() + "/eNotraTmp/"; }
+
+bool SetUpDataFolder(bool oldLayout) {
+    gsDataPath = GetSetting("DataPath", "Value", "");
+    if (DirExists(gsDataPath) && FileExist(Marker())) return true;
+
+    if (!oldLayout) {
+        gsMyDocsPath = FindMyDocs();
+        if (!DirExists(gsMyDocsPath)) return false;
+        gsDataPath = gsMyDocsPath + "/eNotra Scrivlet/" + gsAppDir;
+        MakeFolder(gsMyDocsPath + "/eNotra Scrivlet");
+        MakeFolder(gsDataPath);
+        if (!DirExists(gsDataPath)) {
+            CouldNotCreateDataFolder();
+            return false;
+        }
+        StoreDataPath(gsDataPath);
+    } else {
+        gsDataPath = gsAppPath;
+        StoreDataPath(gsDataPath);
+    }
+    if (FileExist(Marker())) return true;
+
+    const std::string tmp = InstallerTempFolder();
+    if (!DirExists(tmp)) {
+        FailedInstallation(tmp);
+        StoreDataPath("");
+        return false;
+    }
+    const std::string target = gsDataPath + "/Web/1/";
+    if (oldLayout) {
+        CopyFolder(tmp, target);
+        if (!FileExist(Marker())) GeteNotraTmp();
+        if (!FileExist(Marker())) CopyErrorNotFatal();
+        RemoveTempFolder(tmp);
+        return true;
+    }
+    gfDataApart = true;
+    gsDataPath = gsMyDocsPath + "/" + "eNotra Scrivlet" + "/" + gsAppDir;
+    MakeFolder(gsMyDocsPath + "/eNotra Scrivlet");
+    MakeFolder(gsMyDocsPath + "/eNotra Scrivlet/" + gsAppDir);
+    MakeFolder(gsDataPath + "/Web");
+    MakeFolder(gsDataPath + "/Web/1");
+    if (!DirExists(target)) {
+        CouldNotCreateFolder(target);
+        StoreDataPath("");
+        return false;
+    }
+    CopyFolder(tmp, target);
+    if (!FileExist(Marker())) GeteNotraTmp();
+    if (!FileExist(Marker())) {
+        CopyErrorFatal();
+        StoreDataPath("");
+        return false;
+    }
+    RemoveTempFolder(tmp);
+    return true;
+}
+
+}  // namespace app
+
+void GeteNotraTmp() {
+    const std::string from = app::InstallerTempFolder();
+    const std::string to = gsDataPath + "/Web/1/";
+    for (const char* name : app::kTutorialFiles) {
+        std::error_code ec;
+        fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+// ---- frmMyDocs ----
+
+frmMyDocsForm::frmMyDocsForm()
+    : ui::Form("frmMyDocs"), Label1(this, "Label1"), txtMyDocs(this, "txtMyDocs"), cmdMyDocs(this, "cmdMyDocs") {
+    Caption("        The \"My Documents\" Location Was Not Found");
+    BorderStyle(ui::vbFixedToolWindow);
+    ShowInTaskbar(false);
+    Move(0, 0, 6300, 2700);
+    Label1.Move(120, 120, 6000, 1200);
+    Label1.Caption(
+        "Locate your  \"My Documents\"  folder and enter its path into the box below.  Then click  OK or press "
+        "Enter.  In Windows Vista® and Windows 7®,  the folder will probably be named \"Documents.\"  In these "
+        "versions,  please do NOT enter the path to \"My Documents,\" which is a virtual folder.");
+    txtMyDocs.Move(120, 1440, 6000, 315);
+    cmdMyDocs.Move(2520, 1920, 1215, 375);
+    cmdMyDocs.Caption("&OK");
+    cmdMyDocs.Default(true);
+    txtMyDocs.KeyPress = [this](int& k) { txtMyDocs_KeyPress(k); };
+    txtMyDocs.MouseMove = [this](int b, int s, float x, float y) { txtMyDocs_MouseMove(b, s, x, y); };
+    cmdMyDocs.Click = [this] { cmdMyDocs_Click(); };
+}
+
+void frmMyDocsForm::Form_Load() { TopMost(true); }
+
+void frmMyDocsForm::Form_Activate() { Visible(true); }
+
+void frmMyDocsForm::txtMyDocs_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        Unload();
+    }
+}
+
+void frmMyDocsForm::txtMyDocs_MouseMove(int, int, float, float) { txtMyDocs.ToolTipText(txtMyDocs.Text()); }
+
+void frmMyDocsForm::cmdMyDocs_Click() { Unload(); }
+
+void frmMyDocsForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    using namespace app;
+    auto keepOpen = [&] {
+        Cancel = 1;
+        try {
+            txtMyDocs.SetFocus();
+        } catch (const vb::Error&) {
+        }
+    };
+    if (UnloadMode == ui::vbFormControlMenu) closeButton_ = true;
+    std::string entry = vb::Variant(txtMyDocs.Text()).IsString() ? txtMyDocs.Text() : std::string();
+    bool ask = closeButton_ || entry.empty();
+    closeButton_ = false;
+    if (!ask) {
+        // A full path starts at the root of the file system.
+        if (entry[0] != '/') {
+            Box(Lines({"The full path of the \"My Documents\"  ", "folder  must be  entered.  It should  ",
+                       "start with something like \"/home/...\"."}),
+                vbOKOnly | vbInformation | vbSystemModal, "              Not a Full Path");
+            keepOpen();
+            return;
+        }
+        if (DirExists(entry)) {
+            gsMyDocsPath = entry;
+            return;
+        }
+        Box(Lines({"The location you entered ", "could not be found. ", "", "Please check your spelling  ",
+                   "and try again."}),
+            vbOKOnly | vbInformation | vbSystemModal, "        Path Not Found");
+        keepOpen();
+        return;
+    }
+    int answer = Box(Lines({"In eNotra v3.2 and higher, your database,   ", "saved Web pages, and saved images are ",
+                            "stored in the \"My Documents\" folder  (the ",
+                            "\"Documents\"  folder in  Windows  Vista® ", "and Windows 7®).", "",
+                            "Without knowing this information,  eNotra  ",
+                            "cannot  function  properly.  Do you want  ", "to exit eNotra and try again later ?"}),
+                     vbYesNo | vbDefaultButton2 | vbQuestion | vbSystemModal,
+                     "      Can't Continue without this Path");
+    if (answer != vbYes) keepOpen();
+}

@@ -1,0 +1,13 @@
+#include "app/program_state.h"
+
+std::string gsTxtAddress;
+std::string gsPageHtml;
+std::string gsFocusedField;
+bool gfRecChanged = false;
+bool gfDBNav = false;
+bool gfDontRunActivate = false;
+bool gfFocusPending = false;
+bool gbIndexDocComplete = false;
+long glTVNodeCount = 0;
+int giIndex = 0;
+std::string gsKey;

@@ -1,0 +1,18 @@
+// State that the start routine sets and the event handlers of the main
+// window, the child windows and the favourites read later. It is kept here,
+// beneath all of them, because the start routine is the first to write it.
+#pragma once
+
+#include <string>
+
+extern std::string gsTxtAddress;    // the address box's text
+extern std::string gsPageHtml;      // HTML of the update page the check read
+extern std::string gsFocusedField;  // the header or address box that last got the focus
+extern bool gfRecChanged;           // the current record has unsaved edits
+extern bool gfDBNav;                // a record switch is under way
+extern bool gfDontRunActivate;      // child activation handlers stand still
+extern bool gfFocusPending;         // focus handlers wait for the first-focus timer
+extern bool gbIndexDocComplete;     // an online page finished loading
+extern long glTVNodeCount;          // favourites nodes at the last load or write
+extern int giIndex;                 // the favourites folder node in use
+extern std::string gsKey;           // key of the favourites folder last selected

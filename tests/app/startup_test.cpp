@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/datafolder.h"
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "fixture.h"
+#include "support/harness/harness.h"
+#include "platform/os/app.h"
+#include "platform/os/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A headless start of the program folder `name` (a sibling of the
+// harness's own program folder).
+class StartTest : public harness::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        os::App.SetLockFolder((S().Root() / "locks").string());
+        UseProgramFolder(S().ProgramDir());
+    }
+    void TearDown() override {
+        app::Startup() = {};
+        ProgramTest::TearDown();
+    }
+    void UseProgramFolder(const fs::path& dir) {
+        fs::create_directories(dir);
+        os::App.SetPath(dir.string());
+    }
+    fs::path Documents() { return S().DocumentsDir(); }
+    fs::path InstallerFolder() { return S().Home() / "eNotraTmp"; }
+    // What an installer leaves: the tutorial files in its temporary folder.
+    void LayDownInstallerFolder() {
+        for (const char* name : app::kTutorialFiles)
+            S().WriteFile(InstallerFolder() / name, std::string("tutorial file ") + name);
+    }
+    std::string StoredDataPath() { return os::GetSetting(gsAppDir, "DataPath", "Value", "<absent>"); }
+    bool BoxTitled(const std::string& title) {
+        for (const auto& b : Boxes())
+            if (b.title == title) return true;
+        return false;
+    }
+};
+
+const char* kWrongName = "          Wrong eNotra Folder Name";
+
+}  // namespace
+
+TEST_F(StartTest, FolderNameRule) {
+    struct Case {
+        std::string folder;
+        bool starts;
+    } cases[] = {{"eNotra", true},      {"notes - ENOTRA", true}, {"Email - eNotra", true},
+                 {"eNotra2", false},    {"eNotra Old", false},    {"enotra.d", false}};
+    LayDownInstallerFolder();
+    for (const auto& c : cases) {
+        fs::path dir = S().Root() / "apps" / c.folder;
+        UseProgramFolder(dir);
+        size_t before = Boxes().size();
+        if (!c.starts) AnswerMsgBox(1, "MUST  be located");
+        Main();
+        bool refused = Boxes().size() > before && Boxes().back().title == kWrongName;
+        EXPECT_EQ(!refused, c.starts) << c.folder;
+        EXPECT_EQ(gsAppDir, c.folder);
+        if (refused) {
+            // Refused before any setting was read or written.
+            EXPECT_FALSE(fs::exists(os::SettingsFile(c.folder))) << c.folder;
+            EXPECT_EQ(Boxes().back().prompt.rfind("eNotra  MUST  be located  in a  folder\r", 0), 0u);
+            EXPECT_EQ(Boxes().back().flags, 64 + 4096);
+        } else {
+            EXPECT_EQ(StoredDataPath(), (Documents() / "eNotra Scrivlet" / c.folder).string()) << c.folder;
+        }
+        LayDownInstallerFolder();
+    }
+}
+
+TEST_F(StartTest, ADriveRootIsRefused) {
+    os::App.SetPath("/");
+    AnswerMsgBox(1, "MUST  be located");
+    EXPECT_FALSE(Main());
+    EXPECT_TRUE(BoxTitled(kWrongName));
+}
+
+TEST_F(StartTest, SecondStartOfTheSameFolderIsRefused) {
+    os::AppObject first;
+    first.SetLockFolder((S().Root() / "locks").string());
+    first.SetPath(S().ProgramDir().string());
+    ASSERT_FALSE(first.PrevInstance());
+    LayDownInstallerFolder();
+    AnswerMsgBox(1, "already running");
+    EXPECT_FALSE(Main());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].prompt, "eNotra is already running.");
+    EXPECT_EQ(Boxes()[0].title, "eNotra");
+    EXPECT_EQ(Boxes()[0].flags, 64);
+    // Neither the data folder nor the settings were touched.
+    EXPECT_FALSE(fs::exists(Documents() / "eNotra Scrivlet"));
+    EXPECT_FALSE(fs::exists(os::SettingsFile("eNotra")));
+    EXPECT_TRUE(fs::exists(InstallerFolder() / "v32.txt"));
+}
+
+TEST_F(StartTest, FirstStartInAnEmptyHomeSetsUpTheDataFolder) {
+    LayDownInstallerFolder();
+    Main();
+    fs::path data = Documents() / "eNotra Scrivlet" / "eNotra";
+    EXPECT_EQ(gsAppDir, "eNotra");
+    EXPECT_EQ(gsDataPath, data.string());
+    EXPECT_EQ(StoredDataPath(), data.string());
+    EXPECT_TRUE(gfDataApart);
+    for (const char* name : app::kTutorialFiles)
+        EXPECT_EQ(apptest::ReadBytes((data / "Web" / "1" / name).string()), std::string("tutorial file ") + name);
+    EXPECT_FALSE(fs::exists(InstallerFolder()));
+    EXPECT_TRUE(Boxes().empty());
+
+    // The next start only reads the setting and touches no folder.
+    Main();
+    EXPECT_EQ(gsDataPath, data.string());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(StartTest, TwoProgramFoldersGetDataFoldersOfTheirOwn) {
+    LayDownInstallerFolder();
+    UseProgramFolder(S().Root() / "apps" / "Email - eNotra");
+    Main();
+    LayDownInstallerFolder();
+    UseProgramFolder(S().Root() / "apps" / "Work eNotra");
+    Main();
+    EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Email - eNotra" / "Web" / "1" / "v32.txt"));
+    EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Work eNotra" / "Web" / "1" / "v32.txt"));
+}
+
+TEST_F(StartTest, MissingInstallerFolderIsAFailedInstallation) {
+    AnswerMsgBox(1, "was not found");
+    EXPECT_FALSE(Main());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, "                    Failed Installation");
+    std::string tmp = (S().Home() / "eNotraTmp").string() + "/";
+    EXPECT_EQ(Boxes()[0].prompt.rfind("A temporary folder, \"" + tmp + ",\"   \rwas not found.", 0), 0u);
+    EXPECT_NE(Boxes()[0].prompt.find("\rsupport@enotra.invalid\rand report that Error S16 occurred. "),
+              std::string::npos);
+    // The next start sets up again.
+    EXPECT_EQ(StoredDataPath(), "");
+}
+
+TEST_F(StartTest, ADeletedMarkerMakesTheNextStartSetUpAgain) {
+    LayDownInstallerFolder();
+    Main();
+    fs::remove(fs::path(gsDataPath) / "Web" / "1" / "v32.txt");
+    AnswerMsgBox(1, "was not found");
+    EXPECT_FALSE(Main());
+    EXPECT_EQ(StoredDataPath(), "");
+}
+
+TEST_F(StartTest, OldLayoutKeepsItsDataInTheProgramFolder) {
+    fs::create_directories(S().ProgramDir() / "Web" / "1");
+    LayDownInstallerFolder();
+    Main();
+    EXPECT_FALSE(gfDataApart);
+    EXPECT_EQ(gsDataPath, S().ProgramDir().string());
+    EXPECT_TRUE(fs::exists(S().ProgramDir() / "Web" / "1" / "v32.txt"));
+    EXPECT_FALSE(fs::exists(Documents() / "eNotra Scrivlet"));
+    EXPECT_FALSE(fs::exists(InstallerFolder()));
+}
+
+TEST_F(StartTest, AnUnknownDocumentsFolderIsAskedFor) {
+    // Neither lookup finds an existing folder: the user types one in.
+    fs::remove_all(Documents());
+    fs::path mine = S().Home() / "Papers";
+    fs::create_directories(mine);
+    LayDownInstallerFolder();
+    OnModal("frmMyDocs", [&](ui::Form& f) {
+        auto& box = dynamic_cast<frmMyDocsForm&>(f);
+        box.txtMyDocs.Text(mine.string());
+        box.cmdMyDocs.UserClick();
+    });
+    Main();
+    EXPECT_EQ(gsDataPath, (mine / "eNotra Scrivlet" / "eNotra").string());
+}
+
+TEST(MyDocsDialog, Validation) {
+    harness::Session s;
+    fs::path there = s.Home();
+    struct Case {
+        std::string entry;
+        const char* title;  // the box it shows, "" for none
+        int answer;
+        bool closes;
+    } cases[] = {
+        {there.string(), "", 0, true},
+        {(there / "nowhere").string(), "        Path Not Found", 1, false},
+        {"Documents", "              Not a Full Path", 1, false},
+        {"", "      Can't Continue without this Path", 7, false},
+        {"", "      Can't Continue without this Path", 6, true},
+    };
+    for (const auto& c : cases) {
+        gsMyDocsPath.clear();
+        auto& f = *frmMyDocs;
+        f.Show();
+        f.txtMyDocs.Text(c.entry);
+        if (c.answer) s.Services().AnswerMsgBox(c.answer);
+        size_t before = s.Services().Records().size();
+        f.cmdMyDocs.UserClick();
+        EXPECT_EQ(!f.Loaded(), c.closes) << c.entry;
+        if (*c.title) {
+            ASSERT_EQ(s.Services().Records().size(), before + 1) << c.entry;
+            EXPECT_EQ(s.Services().Records().back().title, c.title);
+        } else {
+            EXPECT_EQ(s.Services().Records().size(), before);
+            EXPECT_EQ(gsMyDocsPath, c.entry);
+        }
+        if (f.Loaded()) {
+            f.txtMyDocs.Text(there.string());
+            f.Unload();
+        }
+    }
+    // The close button always asks.
+    frmMyDocs->Show();
+    frmMyDocs->txtMyDocs.Text(there.string());
+    s.Services().AnswerMsgBox(6, "Can't Continue");
+    EXPECT_TRUE(frmMyDocs->UserClose());
+}
+
+TEST(UpdatePage, Announcement) {
+    auto news = app::ParseUpdatePage(
+        "<html>What's New<p>Version 3.3 Build 1234<p>1. Faster start<br>2. New skins <br>3.Fixes<br></html>");
+    ASSERT_TRUE(news);
+    EXPECT_EQ(news->build, 1234);
+    EXPECT_EQ(news->version, "3.3");
+    EXPECT_EQ(news->items, (std::vector<std::string>{"1. Faster start", "2. New skins", "3.Fixes"}));
+    EXPECT_FALSE(app::ParseUpdatePage("<html>Server busy</html>"));
+}
+
+TEST(FirstChildAddressTest, Table) {
+    gsDataPath = "/home/me/Documents/eNotra Scrivlet/eNotra";
+    EXPECT_EQ(app::FirstChildAddress("file:///home/me/Data/Web/12/index.html", "12", vb::Variant("index.html")),
+              "/home/me/Data/Web/12/index.html");
+    EXPECT_EQ(app::FirstChildAddress("file:///home/me/My%20Data/Web/12/a%2520b.htm", "12", vb::Variant("a b.htm")),
+              "/home/me/My Data/Web/12/a b.htm");
+    EXPECT_EQ(app::FirstChildAddress("http://example.com/", "12", vb::Variant("index.html")),
+              gsDataPath + "/Web/12/index.html");
+    EXPECT_EQ(app::FirstChildAddress("https://example.com/", "3", vb::Variant::Null()), gsDataPath + "/Web/3/");
+    gsDataPath.clear();
+}
