@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ struct TableState;
 struct Bookmark {
     std::int64_t key = 0;
     friend bool operator==(const Bookmark&, const Bookmark&) = default;
+    // As a value (for a bound list's SelectedItem) and back; a value that is
+    // no bookmark raises 3159.
+    vb::Variant ToVariant() const { return vb::Variant(static_cast<double>(key)); }
+    static Bookmark FromVariant(const vb::Variant& v);
 };
 
 // A field: of a recordset's current row (Value, assignment), or of a table
@@ -239,6 +244,7 @@ public:
 
     Bookmark GetBookmark() const;            // 3021 without a current row
     void SetBookmark(const Bookmark& b);     // 3159 for a row no longer there
+    void SetBookmark(const vb::Variant& b) { SetBookmark(Bookmark::FromVariant(b)); }
     Bookmark LastModified() const;           // the row last added or changed
     bool Bookmarkable() const { return true; }
 
@@ -255,6 +261,15 @@ public:
     void Requery();
     void Close();
     bool IsOpen() const { return open_; }
+
+    // Every value of one field, in the recordset's order, without moving the
+    // current row (what a bound list shows). Reads the rows in one query.
+    std::vector<vb::Variant> ColumnValues(std::string_view field);
+    // The bookmark of the row at a position, without moving there.
+    Bookmark BookmarkAt(long pos) const;
+    // Called after the rows change through this recordset (Update, Delete,
+    // Requery); a data control passes it on to its bound lists.
+    void OnRowsChanged(std::function<void()> handler) { onChange_ = std::move(handler); }
 
 private:
     friend class Database;
@@ -314,6 +329,10 @@ private:
     bool haveLastModified_ = false;
     std::int64_t lastModified_ = 0;
     bool noMatch_ = false;
+    std::function<void()> onChange_;
+    void Changed() {
+        if (onChange_) onChange_();
+    }
 };
 
 // The engine's default workspace: opens and creates databases and can close

@@ -37,6 +37,11 @@ void Field::SetValue(const vb::Variant& v) const {
     rs_->PutValue(index_, v);
 }
 
+Bookmark Bookmark::FromVariant(const vb::Variant& v) {
+    if (!v.IsNumber()) vb::Raise(err::NotAValidBookmark, "Not a valid bookmark.");
+    return {static_cast<std::int64_t>(vb::CDbl(v))};
+}
+
 // ---- opening
 
 Recordset::~Recordset() = default;
@@ -314,6 +319,40 @@ void Recordset::Requery() {
     CheckOpen();
     Load();
     pos_ = RecordCount() > 0 ? 0 : -1;
+    Changed();
+}
+
+Bookmark Recordset::BookmarkAt(long pos) const {
+    CheckOpen();
+    if (pos < 0 || pos >= RecordCount()) vb::Raise(err::InvalidArgument, "Invalid argument: row " + std::to_string(pos) + ".");
+    return {keyed_ ? keys_[static_cast<std::size_t>(pos)] : pos};
+}
+
+std::vector<vb::Variant> Recordset::ColumnValues(std::string_view field) {
+    CheckOpen();
+    const int c = ColumnIndex(field);
+    std::vector<vb::Variant> out;
+    out.reserve(static_cast<std::size_t>(RecordCount()));
+    if (!keyed_) {
+        for (const auto& row : rows_) out.push_back(row[static_cast<std::size_t>(c)]);
+        return out;
+    }
+    // One pass over the table's rows in key order, matched to the recordset's keys.
+    const auto& col = cols_[static_cast<std::size_t>(c)];
+    detail::Stmt s = db_->Prepare("SELECT _rowid_, " + QuoteIdent(col.base) + " FROM " + QuoteIdent(table_) +
+                                      " ORDER BY _rowid_",
+                                  Ctx::Query, source_);
+    std::vector<std::pair<std::int64_t, vb::Variant>> byKey;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        byKey.emplace_back(sqlite3_column_int64(s.get(), 0), detail::Read(s.get(), 1, col.info));
+    if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    for (std::int64_t k : keys_) {
+        auto it = std::lower_bound(byKey.begin(), byKey.end(), k,
+                                   [](const auto& e, std::int64_t key) { return e.first < key; });
+        out.push_back(it != byKey.end() && it->first == k ? it->second : vb::Null);
+    }
+    return out;
 }
 
 // ---- fields
@@ -491,6 +530,7 @@ void Recordset::Update() {
     haveLastModified_ = true;
     rowLoaded_ = false;
     mode_ = Mode::None;
+    Changed();
 }
 
 void Recordset::Delete() {
@@ -509,6 +549,7 @@ void Recordset::Delete() {
     keyPosValid_ = false;
     deleted_ = true;
     rowLoaded_ = false;
+    Changed();
 }
 
 // ---- finding

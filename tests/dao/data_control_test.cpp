@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/dao/data_control.h"
+
+using namespace daotest;
+
+namespace {
+
+class DataControlTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    dao::DatabasePtr db = MakeRecordsDb(dir / "eNotra.mdb", 4);
+    dao::Data Data2;
+};
+
+TEST_F(DataControlTest, RecordsetIsMissingUntilTheFirstRefresh) {
+    EXPECT_EQ(ErrorOf([&] { Data2.Recordset(); }), vb::err::ObjectVariableNotSet);
+    EXPECT_EQ(Data2.BoundRowCount(), 0);
+    Data2.DatabaseName(dir / "missing.mdb");
+    Data2.RecordSource("Imports");
+    EXPECT_EQ(ErrorOf([&] { Data2.Refresh(); }), vb::err::DbFileNotFound);
+}
+
+TEST_F(DataControlTest, BoundListRowsAndBookmarksLeadToTheRecord) {
+    Data2.DatabaseName(dir / "eNotra.mdb");
+    Data2.RecordSource("select Title, DocNum from Imports order by Imports.Docnum DESC");
+    int changes = 0;
+    Data2.AddRowsListener([&] { ++changes; });
+    Data2.Refresh();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(Data2.BoundRowCount(), 4);
+    EXPECT_EQ(Data2.BoundRowText(0, "Title"), "Record #4");
+    EXPECT_EQ(Data2.BoundRowText(3, ""), "Record #1") << "the first field by default";
+    EXPECT_EQ(vb::CLng(Data2.BoundRowValue(1, "DocNum")), 3);
+    // A list click: the chosen row's bookmark makes that record current.
+    auto rs = Data2.Recordset();
+    rs->SetBookmark(Data2.BoundRowBookmark(2));
+    EXPECT_EQ(vb::CLng(rs->Fields("DocNum").Value()), 2);
+    EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(vb::Variant("x")); }), dao::err::NotAValidBookmark);
+
+    // A change through the program's own recordset shows after a requery.
+    auto rst = db->OpenRecordset("SELECT * FROM Imports");
+    rst->FindFirst("[DocNum] = ?", {2});
+    rst->Edit();
+    rst->Fields("Title") = "Renamed";
+    rst->Update();
+    rs->Requery();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Data2.BoundRowText(2, "Title"), "Renamed");
+    rs->FindFirst("[DocNum] = 3");
+    EXPECT_EQ(vb::CStr(rs->Fields("Title").Value()), "Record #3");
+}
+
+TEST_F(DataControlTest, ClosingTheWorkspaceClosesItAndRefreshReopens) {
+    Data2.DatabaseName(dir / "eNotra.mdb");
+    Data2.RecordSource("SELECT DISTINCT KeyWords.KeyWord FROM KeyWords;");
+    Data2.Refresh();
+    EXPECT_EQ(Data2.BoundRowCount(), 0);
+    db->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('news', 1), ('News', 2), ('art', 2)");
+    dao::DBEngine.Workspaces(0).Close();
+    EXPECT_FALSE(Data2.Database()->IsOpen());
+    Data2.Refresh();
+    EXPECT_EQ(Data2.BoundRowCount(), 2);
+}
+
+}  // namespace
