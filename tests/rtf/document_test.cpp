@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EscapedSpecials", Wrap("\\{x\\}\\\\ \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~"),
                  Utf8(u8"{x}\\ \u2014\u2013\u2018\u2019\u201c\u201d\u2022\u00a0")},
         TextCase{"Hex1252", Wrap("caf\\'e9 \\'80 \\'93q\\'94"), Utf8(u8"café € “q”")},
+        // Raw bytes are not proper RTF; text a program pasted in is UTF-8.
+        TextCase{"RawUtf8Bytes", Wrap("Gr\xC3\xBC\xC3\x9F" "e"), Utf8(u8"Grüße")},
+        TextCase{"RawAnsiByte", Wrap("caf\xE9!"), Utf8(u8"café!")},
         TextCase{"Cyrillic1251", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
                  Utf8(u8"Привет")},
         TextCase{"FontCharsetWins", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek;}}"

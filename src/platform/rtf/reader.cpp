@@ -6,6 +6,7 @@
 // never throws and never loops: every step consumes at least one byte, the
 // group depth is bounded, and the end of the input closes whatever is open.
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextList>
 
@@ -247,7 +248,7 @@ private:
                 if (n == 0) return;
                 if (SkipFallback()) return;
                 if (G().dest == Dest::Text || G().dest == Dest::ListText || G().dest == Dest::FontTable)
-                    bytes_.append(static_cast<char>(value));
+                    AddByte(static_cast<char>(value), false);
                 return;
             }
             case '\\': case '{': case '}': Byte(static_cast<unsigned char>(c)); return;
@@ -455,7 +456,7 @@ private:
                     FlushBytes();
                     Emit(QChar('\t'));
                 } else if (b >= 0x80) {
-                    bytes_.append(static_cast<char>(b));
+                    AddByte(static_cast<char>(b), true);
                 } else if (b >= 0x20) {
                     FlushBytes();
                     Emit(QChar(b));
@@ -465,7 +466,7 @@ private:
                 if (b == ';') {
                     CommitFont();
                 } else if (b >= 0x80) {
-                    bytes_.append(static_cast<char>(b));
+                    AddByte(static_cast<char>(b), true);
                 } else if (b >= 0x20) {
                     FlushBytes();
                     fontName_.append(QChar(b));
@@ -482,12 +483,28 @@ private:
         }
     }
 
-    // Decodes the \'hh bytes gathered so far; they are kept together so that
-    // a double-byte code page sees both halves of a character.
+    // Bytes are gathered so that a double-byte code page sees both halves of
+    // a character. Raw bytes (not \'hh) are not proper RTF, but text pasted
+    // into RTF by a program is UTF-8; they are read as UTF-8 when valid.
+    void AddByte(char b, bool raw) {
+        if (!bytes_.isEmpty() && raw != bytesRaw_) FlushBytes();
+        bytesRaw_ = raw;
+        bytes_.append(b);
+    }
+
     void FlushBytes() {
         if (bytes_.isEmpty()) return;
         const QByteArray b = bytes_;
         bytes_.clear();
+        if (bytesRaw_) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+            const QString s = utf8.decode(b);
+            if (!utf8.hasError()) {
+                if (G().dest == Dest::FontTable) fontName_ += s;
+                else for (QChar ch : s) Emit(ch);
+                return;
+            }
+        }
         if (G().dest == Dest::FontTable) {
             fontName_ += DecodeCodePage(fontCodePage_ ? fontCodePage_ : codePage_, b);
             return;
@@ -660,7 +677,8 @@ private:
     std::vector<Group> stack_;
     int overflow_ = 0;  // groups opened beyond the depth bound
     int skip_ = 0;      // fallback characters still to skip after \uN
-    QByteArray bytes_;  // \'hh bytes not yet decoded
+    QByteArray bytes_;  // bytes not yet decoded
+    bool bytesRaw_ = false;
 
     int codePage_ = 1252;
     int defaultFont_ = 0;
