@@ -141,6 +141,44 @@ TEST(Mail, AttachmentsAreBase64PartsWithTheirNames) {
     EXPECT_EQ(mime->substr(mime->size() - 4), "--\r\n");
 }
 
+// A header with its continuation lines joined again.
+std::string Unfolded(const std::string& headers, const std::string& name) {
+    size_t start = headers.find(name + ": ");
+    if (start == std::string::npos) return "<missing>";
+    size_t end = start;
+    while ((end = headers.find("\r\n", end)) != std::string::npos && headers.compare(end + 2, 1, " ") == 0) end += 2;
+    std::string value = headers.substr(start + name.size() + 2, end - start - name.size() - 2);
+    for (size_t p; (p = value.find("\r\n ")) != std::string::npos;) value.replace(p, 3, " ");
+    return value;
+}
+
+TEST(Mail, LongHeadersAreFolded) {
+    os::MailMessage msg;
+    msg.subject = "Überblick über alle Einträge des Jahres mit vielen Umlauten äöü";
+    std::string to;
+    for (int i = 0; i < 8; ++i) {
+        msg.recipients.push_back({"person" + std::to_string(i) + "@example.com"});
+        to += (i ? ", person" : "person") + std::to_string(i) + "@example.com";
+    }
+    auto mime = os::BuildMimeMessage(msg, nullptr, kDate);
+    ASSERT_TRUE(mime.has_value());
+    std::string headers = mime->substr(0, mime->find("\r\n\r\n") + 2);
+    for (size_t pos = 0, next; (next = headers.find("\r\n", pos)) != std::string::npos; pos = next + 2)
+        EXPECT_LE(next - pos, 78u) << headers.substr(pos, next - pos);
+
+    EXPECT_EQ(Unfolded(headers, "To"), to);
+    // The subject: encoded words that each decode to whole characters.
+    std::string subject, words = Unfolded(headers, "Subject");
+    for (size_t b; (b = words.find("=?UTF-8?B?")) != std::string::npos;) {
+        size_t e = words.find("?=", b + 10);
+        std::string part = DecodeBase64(words.substr(b + 10, e - b - 10));
+        EXPECT_NE(static_cast<unsigned char>(part[0]) & 0xC0, 0x80u);
+        subject += part;
+        words = words.substr(e + 2);
+    }
+    EXPECT_EQ(subject, msg.subject);
+}
+
 TEST(Mail, RefusedMessages) {
     TempFolder tmp;
     std::string error;

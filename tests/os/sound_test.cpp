@@ -75,6 +75,20 @@ TEST_F(FakePlayers, SoundServerIsPreferredAndNoPlayerIsSilence) {
     EXPECT_FALSE(player.Play(ding));
 }
 
+TEST_F(FakePlayers, APlayerThatIgnoresTheStopRequestIsEndedAnyway) {
+    std::string script = tmp.Write("bin/paplay", "#!/bin/sh\ntrap '' TERM\n: > \"$ENOTRA_SOUND_LOG\"\nexec sleep 30\n");
+    ::chmod(script.c_str(), 0755);
+    std::string ding = tmp.Write("ding.wav", "RIFF");
+    os::ProcessSoundPlayer player;
+    ASSERT_TRUE(player.Play(ding));
+    pid_t child = player.Child();
+    WaitForFile(tmp / "log");  // the TERM signal is ignored from here on
+    auto start = std::chrono::steady_clock::now();
+    player.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(Alive(child));
+}
+
 TEST(Sound, RecordingPlayerIsTheHeadlessDefault) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <random>
@@ -49,10 +50,34 @@ bool IsAscii(const std::string& s) {
     return true;
 }
 
-// A header text: as it stands when it is plain ASCII, else an encoded word.
+// A header text: as it stands when it is plain ASCII, else encoded words
+// of at most 68 characters each (42 bytes of text, never splitting a
+// character), folded onto lines of their own.
 std::string HeaderText(const std::string& s) {
     if (IsAscii(s)) return s;
-    return "=?UTF-8?B?" + Base64(s, false) + "?=";
+    std::string out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t end = std::min(s.size(), pos + 42);
+        while (end < s.size() && end > pos && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+        if (!out.empty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + Base64(s.substr(pos, end - pos), false) + "?=";
+        pos = end;
+    }
+    return out;
+}
+
+// Appends one address to an address header, folding before it when the
+// line would grow past 76 characters.
+void AppendAddress(std::string& list, const std::string& address) {
+    if (list.empty()) {
+        list = address;
+        return;
+    }
+    size_t lineStart = list.rfind('\n');
+    size_t lineLength = list.size() - (lineStart == std::string::npos ? 0 : lineStart + 1);
+    list += lineLength + 2 + address.size() > 72 ? ",\r\n " : ", ";
+    list += address;
 }
 
 // Quoted-printable with CRLF line ends, lines of at most 76 characters.
@@ -181,8 +206,7 @@ std::optional<std::string> BuildMimeMessage(const MailMessage& msg, std::string*
             return std::nullopt;
         }
         std::string& list = r.kind == MailRecipient::Cc ? cc : r.kind == MailRecipient::Bcc ? bcc : to;
-        if (!list.empty()) list += ", ";
-        list += HeaderText(r.address);
+        AppendAddress(list, HeaderText(r.address));
     }
     std::vector<std::pair<std::string, std::string>> files;  // shown name, content
     for (const auto& a : msg.attachments) {

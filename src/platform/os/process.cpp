@@ -77,8 +77,12 @@ bool StartDetached(const std::vector<std::string>& argv) {
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t r;
+    while ((r = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    // With SIGCHLD ignored the system reaps the child itself and we cannot
+    // see its status; it was started all the same.
+    if (r < 0) return errno == ECHILD;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -100,6 +104,13 @@ void StopChild(pid_t pid) {
     if (pid <= 0) return;
     if (ChildEnded(pid)) return;
     ::kill(pid, SIGTERM);
+    // A child that does not end at once is killed: stopping must never
+    // hold up the program.
+    for (int i = 0; i < 50; ++i) {
+        if (ChildEnded(pid)) return;
+        ::usleep(2000);
+    }
+    ::kill(pid, SIGKILL);
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
 }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The home, config and cache folders and Environ() are part of what the
+// shell offers; they live with the file helpers.
+#include "platform/os/files.h"
+
 namespace os {
 
 // What opens an address or a document. The argument has been checked by
