@@ -474,10 +474,13 @@ void UrlCache::TrimLocked() {
             return a->entry.LastAccessTime < b->entry.LastAccessTime;
         return a->entry.LastSyncTime < b->entry.LastSyncTime;
     });
+    // Down to nine tenths of the bound, so the next few stores do not each
+    // have to sort the whole folder again.
+    const std::int64_t target = maxBytes_ - maxBytes_ / 10;
     std::vector<std::string> drop;
     std::int64_t total = total_;
     for (const Item* item : order) {
-        if (total <= maxBytes_) break;
+        if (total <= target) break;
         total -= item->entry.Size;
         drop.push_back(item->key);
     }

@@ -76,8 +76,8 @@ public:
     bool Remove(const std::string& url);
     void Clear();
     std::int64_t TotalBytes();
-    // Drops expired entries, then the entries used longest ago until the
-    // folder is within its bound.
+    // Drops expired entries, then, when the folder is beyond its bound, the
+    // entries used longest ago until it holds nine tenths of the bound.
     void Trim();
 
 private:
