@@ -64,3 +64,26 @@ TEST(Locale, DatesReadAndWrittenInAForeignLocale) {
     EXPECT_EQ(FormatAsNumber(1234.5, "#,##0.00"), "1.234,50");
     EXPECT_EQ(CStr(Variant(d)), "25.12.2008 14:05:09");
 }
+
+// The program writes dates as text (the general date, the long date) and
+// reads them back later; that must give the same date under any settings.
+TEST(Locale, WrittenDatesReadBackUnderEverySetting) {
+    const DateTime dates[] = {
+        DateFromParts({2008, 12, 25, 14, 5, 9}),
+        DateFromParts({2009, 1, 2}),
+        DateTime(SerialFromHms(9, 3, 0)),
+        DateFromParts({1999, 7, 31, 0, 0, 1}),
+    };
+    for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "pt_BR", "ru_RU", "pl_PL", "fi_FI",
+                             "sv_SE", "nl_NL", "tr_TR", "ja_JP", "zh_CN", "ko_KR", "ar_EG", "hi_IN"}) {
+        ScopedLocale scope(Locale::FromName(name));
+        for (DateTime d : dates) {
+            const std::string general = FormatGeneralDate(d);
+            EXPECT_EQ(ParseDateText(general), d) << name << ": " << general;
+            if (d.value >= 1) {
+                const std::string longDate = FormatAsDate(d, "long date");
+                EXPECT_EQ(ParseDateText(longDate), DateValue(Variant(d))) << name << ": " << longDate;
+            }
+        }
+    }
+}

@@ -83,6 +83,7 @@ DateTime DateFromParts(const DateParts& p) {
 #include <ctime>
 #include <vector>
 
+#include "platform/vb/encoding.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
@@ -145,7 +146,10 @@ bool Tokenize(std::string_view s, std::vector<Tok>& out) {
     const std::string& tsep = CurrentLocale().timeSeparator;
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        if (s.compare(i, 2, "\xD8\x8C") == 0) {  // the Arabic comma
+            out.push_back({Tok::Sep, ","});
+            i += 2;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             if (out.empty() || out.back().kind != Tok::Sep || out.back().text != " ") out.push_back({Tok::Sep, " "});
             ++i;
         } else if (std::isdigit(c)) {
@@ -158,7 +162,8 @@ bool Tokenize(std::string_view s, std::vector<Tok>& out) {
         } else if (std::isalpha(c) || c >= 0x80) {
             std::size_t j = i;
             while (j < s.size() && (std::isalpha(static_cast<unsigned char>(s[j])) ||
-                                    static_cast<unsigned char>(s[j]) >= 0x80))
+                                    static_cast<unsigned char>(s[j]) >= 0x80) &&
+                   s.compare(j, 2, "\xD8\x8C") != 0)
                 ++j;
             out.push_back({Tok::Word, std::string(s.substr(i, j - i))});
             i = j;
@@ -202,13 +207,52 @@ int MonthOf(const std::string& w) {
     return 0;
 }
 
+// A word the locale's own date patterns write between the numbers (年, 月,
+// 日, г.): it separates, like "/" does.
+bool IsPatternLiteral(const std::string& w) {
+    const Locale& loc = CurrentLocale();
+    for (const std::string* p : {&loc.shortDateFormat, &loc.longDateFormat, &loc.longTimeFormat}) {
+        if (!IsAscii(w)) {
+            if (p->find(w) != std::string::npos) return true;
+            continue;
+        }
+        // An ASCII word counts only where a pattern quotes it ("de" in d "de" mmmm).
+        for (std::size_t at = p->find('"'); at != std::string::npos; at = p->find('"', at + 1)) {
+            std::size_t close = p->find('"', at + 1);
+            if (close == std::string::npos) break;
+            for (const std::string& word : Split(Trim(p->substr(at + 1, close - at - 1)), " "))
+                if (StrComp(word, w, vbTextCompare) == 0) return true;
+            at = close;
+        }
+    }
+    return false;
+}
+
+// Writing without blanks (2008年12月25日木曜日) runs the day name into the
+// literal before it; the day names are taken out first so the literals can
+// separate the numbers.
+std::string WithoutDayNames(std::string_view text) {
+    std::string s(text);
+    if (IsAscii(s)) return s;
+    for (const std::string& name : CurrentLocale().dayNames) {
+        if (IsAscii(name) || name.empty()) continue;
+        s = bytes::Replace(s, name, " ");
+    }
+    return s;
+}
+
 bool IsDayName(const std::string& w) {
     static const Locale english = Locale::UsEnglish();
     const Locale& loc = CurrentLocale();
-    for (std::size_t d = 0; d < 7; ++d)
+    for (std::size_t d = 0; d < 7; ++d) {
         if (SameWord(w, loc.dayNames[d]) || SameWord(w, loc.dayAbbrevs[d]) || SameWord(w, english.dayNames[d]) ||
             SameWord(w, english.dayAbbrevs[d]))
             return true;
+        // A part of a hyphenated name ("quinta-feira") is read as a word of its own.
+        if (loc.dayNames[d].find('-') != std::string::npos)
+            for (const std::string& part : Split(loc.dayNames[d], "-"))
+                if (SameWord(w, part)) return true;
+    }
     return false;
 }
 
@@ -245,6 +289,12 @@ bool TakeTime(std::vector<Tok>& t, bool& found, int& h, int& m, int& s) {
             if (k + 1 < t.size() && t[k + 1].kind == Tok::Sep && t[k + 1].text == ":") return false;
         }
         std::size_t ap = SkipBlank(t, k + 1);
+        if (!(ap < t.size() && AmPm(t[ap]) >= 0)) {
+            // Some locales write the marker first ("오후 2:05:09").
+            std::size_t b = i;
+            while (b > 0 && t[b - 1].kind == Tok::Sep && t[b - 1].text == " ") --b;
+            if (b > 0 && !t[b - 1].used && AmPm(t[b - 1]) >= 0) ap = b - 1;
+        }
         if (ap < t.size() && AmPm(t[ap]) >= 0) {
             if (h < 1 || h > 12) return false;
             int pm = AmPm(t[ap]);
@@ -273,7 +323,7 @@ std::optional<DateTime> Parse(std::string_view text, DateOrder order, bool lenie
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     if (s.empty()) return std::nullopt;
     std::vector<Tok> t;
-    if (!Tokenize(s, t)) return std::nullopt;
+    if (!Tokenize(WithoutDayNames(s), t)) return std::nullopt;
     bool hasTime = false;
     int h = 0, mi = 0, se = 0;
     if (!TakeTime(t, hasTime, h, mi, se)) return std::nullopt;
@@ -288,7 +338,7 @@ std::optional<DateTime> Parse(std::string_view text, DateOrder order, bool lenie
             if (mo) {
                 if (month) return std::nullopt;
                 month = mo;
-            } else if (!IsDayName(k.text)) {
+            } else if (!IsDayName(k.text) && !IsPatternLiteral(k.text)) {
                 return std::nullopt;
             }
         } else if (k.text == ":") {

@@ -21,7 +21,9 @@ std::string Utf8(const QString& s) {
 
 // A Qt date/time pattern in Format's syntax: M is the month, m the minute
 // (written n), AP the AM/PM marker; quoted literals are kept.
-std::string FromQtPattern(const QString& qt, bool shortDate) {
+std::string FromQtPattern(QString qt, bool shortDate) {
+    // Direction marks (Arabic, Hebrew patterns) are no part of the text's meaning.
+    qt.remove(QChar(0x200E)).remove(QChar(0x200F)).remove(QChar(0x061C));
     std::string out;
     const int n = static_cast<int>(qt.size());
     for (int i = 0; i < n;) {
@@ -57,6 +59,33 @@ std::string FromQtPattern(const QString& qt, bool shortDate) {
     // Drop blanks left over by a removed time zone.
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+// The long time in the desktop's sense: the short time with seconds added
+// (Qt's long time would carry a time zone). Returns the separator between
+// hour and minute through sep.
+std::string LongTimeOf(const QLocale& q, const std::string& dateSep, std::string& sep) {
+    std::string t = FromQtPattern(q.timeFormat(QLocale::ShortFormat), false);
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    std::size_t h = t.find('h'), n = t.find('n');
+    if (h == std::string::npos || n == std::string::npos || n < h) {
+        sep = ":";
+        return "hh:nn:ss";
+    }
+    std::size_t hEnd = t.find_first_not_of('h', h);
+    sep = t.substr(hEnd, n - hEnd);
+    if (sep.empty() || sep == dateSep) {
+        // A time written like a date could not be told from one when read back.
+        t.replace(hEnd, n - hEnd, ":");
+        sep = ":";
+        n = hEnd + 1;
+    }
+    if (t.find('s') == std::string::npos) {
+        std::size_t nEnd = t.find_first_not_of('n', n);
+        if (nEnd == std::string::npos) nEnd = t.size();
+        t.insert(nEnd, sep + "ss");
+    }
+    return t;
 }
 
 DateOrder OrderOf(const std::string& pattern) {
@@ -112,14 +141,14 @@ Locale Locale::FromName(const std::string& dates, const std::string& numbers) {
     if (auto q = qlocale(dates)) {
         l.shortDateFormat = FromQtPattern(q->dateFormat(QLocale::ShortFormat), true);
         l.longDateFormat = FromQtPattern(q->dateFormat(QLocale::LongFormat), false);
-        l.longTimeFormat = FromQtPattern(q->timeFormat(QLocale::LongFormat), false);
         l.dateOrder = OrderOf(l.shortDateFormat);
         l.dateSeparator = SeparatorOf(l.shortDateFormat);
+        l.longTimeFormat = LongTimeOf(*q, l.dateSeparator, l.timeSeparator);
         l.amText = Utf8(q->amText());
         l.pmText = Utf8(q->pmText());
         for (int i = 0; i < 12; ++i) {
-            l.monthNames[static_cast<std::size_t>(i)] = Utf8(q->standaloneMonthName(i + 1, QLocale::LongFormat));
-            l.monthAbbrevs[static_cast<std::size_t>(i)] = Utf8(q->standaloneMonthName(i + 1, QLocale::ShortFormat));
+            l.monthNames[static_cast<std::size_t>(i)] = Utf8(q->monthName(i + 1, QLocale::LongFormat));
+            l.monthAbbrevs[static_cast<std::size_t>(i)] = Utf8(q->monthName(i + 1, QLocale::ShortFormat));
         }
         for (int i = 0; i < 7; ++i) {
             int qtDay = i == 0 ? 7 : i;  // Qt counts Monday as 1, Sunday as 7
