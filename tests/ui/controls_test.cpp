@@ -98,12 +98,7 @@ TEST_F(ControlsTest, LabelCaptionChangeRaisesChange) {
 TEST_F(ControlsTest, ReadingSelTextOfAControlWithoutOneRaises438) {
     BoxForm f;
     ui::Control& c = f.chkAll;
-    try {
-        (void)c.SelText();
-        FAIL();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), 438);
-    }
+    EXPECT_EQ(harness::RaisedError([&] { (void)c.SelText(); }), 438);
 }
 
 }  // namespace

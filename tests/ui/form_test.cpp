@@ -131,12 +131,7 @@ TEST_F(FormTest, ModalShowWithNothingScriptedFailsInsteadOfBlocking) {
 TEST_F(FormTest, ModalShowOfAShownFormRaises400) {
     LogForm f;
     f.Show();
-    try {
-        f.Show(ui::vbModal);
-        FAIL();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), 400);
-    }
+    EXPECT_EQ(harness::RaisedError([&] { f.Show(ui::vbModal); }), 400);
 }
 
 TEST_F(FormTest, SetFocusRaisesLostFocusThenGotFocusBeforeReturning) {
@@ -148,12 +143,7 @@ TEST_F(FormTest, SetFocusRaisesLostFocusThenGotFocusBeforeReturning) {
     EXPECT_EQ(f.ActiveControl(), &f.txtB);
     EXPECT_EQ(ui::Screen().ActiveControl(), &f.txtB);
     f.txtA.Visible(false);
-    try {
-        f.txtA.SetFocus();
-        FAIL();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), 5);
-    }
+    EXPECT_EQ(harness::RaisedError([&] { f.txtA.SetFocus(); }), 5);
 }
 
 struct KeyForm : ui::Form {
@@ -344,12 +334,7 @@ TEST_F(FormTest, SizingAMaximisedFormRaises384) {
     LogForm f;
     f.Show();
     f.WindowState(ui::vbMaximized);
-    try {
-        f.Width(f.Width() + 1);
-        FAIL();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), 384);
-    }
+    EXPECT_EQ(harness::RaisedError([&] { f.Width(f.Width() + 1); }), 384);
 }
 
 }  // namespace

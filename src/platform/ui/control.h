@@ -86,6 +86,14 @@ inline constexpr std::int32_t vbInactiveBorder = static_cast<std::int32_t>(0x800
 inline constexpr std::int32_t vbButtonText = static_cast<std::int32_t>(0x80000012);
 inline constexpr std::int32_t RGB(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
 
+// Errors of the common controls' collections (nodes, list items, buttons,
+// panels, images).
+inline constexpr int kErrIndexOutOfBounds = 35600;
+inline constexpr int kErrElementNotFound = 35601;
+inline constexpr int kErrKeyNotUnique = 35602;
+inline constexpr int kErrInvalidKey = 35603;
+inline constexpr int kErrInvalidParent = 35614;
+
 struct FontInfo {
     std::string Name = "MS Sans Serif";
     float Size = 8.25f;

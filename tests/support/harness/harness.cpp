@@ -6,6 +6,7 @@
 
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
+#include "platform/vb/error.h"
 
 namespace harness {
 
@@ -13,6 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* kEnv[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "TMPDIR"};
+}
+
+int RaisedError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
 }
 
 Session::Session() {

@@ -25,6 +25,9 @@
 
 namespace harness {
 
+// The runtime error number `f` raises (a vb::Error), 0 when it raises none.
+int RaisedError(const std::function<void()>& f);
+
 class Session {
 public:
     Session();
