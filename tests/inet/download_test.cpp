@@ -13,7 +13,7 @@ namespace {
 using inet::Outcome;
 using namespace std::chrono_literals;
 
-class Download : public ::testing::Test {
+class InetDownload : public ::testing::Test {
 protected:
     TempFolder temp;
     std::filesystem::path site = temp / "site";
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(Download, ToMemoryReportsTheRealAnswer) {
+TEST_F(InetDownload, ToMemoryReportsTheRealAnswer) {
     testhttp::Reply r;
     r.body = "body text";
     r.contentType = "text/plain; charset=utf-8";
@@ -61,7 +61,7 @@ TEST_F(Download, ToMemoryReportsTheRealAnswer) {
     EXPECT_EQ(seen->headers["cache-control"], "no-cache");  // a fresh copy is asked for
 }
 
-TEST_F(Download, ToFileWritesOnlyTheFinalName) {
+TEST_F(InetDownload, ToFileWritesOnlyTheFinalName) {
     inet::Session s(Opts());
     auto got = s.GetToFile(server->Url("/img/logo.gif"), (out / "logo.gif").string());
     ASSERT_TRUE(got.ok()) << got.message;
@@ -73,7 +73,7 @@ TEST_F(Download, ToFileWritesOnlyTheFinalName) {
 
 // Every failure leaves the folder as it was: no partial file, no temporary
 // file, and a file already there keeps its content.
-TEST_F(Download, FailuresLeaveNoFile) {
+TEST_F(InetDownload, FailuresLeaveNoFile) {
     server->Error("/missing.gif", 404);
     server->Error("/broken.gif", 500);
     server->Truncated("/cut.gif", std::string(1000, 'a'), 1500);
@@ -118,7 +118,7 @@ TEST_F(Download, FailuresLeaveNoFile) {
     EXPECT_TRUE(cache->Find().empty());  // nothing failed went into the cache
 }
 
-TEST_F(Download, AddressesAreEscapedAsBrowsersSendThem) {
+TEST_F(InetDownload, AddressesAreEscapedAsBrowsersSendThem) {
     TempFolder::Write(site / "my page.htm", "blank");
     TempFolder::Write(site / "caf\xC3\xA9.htm", "accent");
     inet::Session s(Opts());
@@ -130,7 +130,7 @@ TEST_F(Download, AddressesAreEscapedAsBrowsersSendThem) {
     EXPECT_EQ(server->Requests("/caf\xC3\xA9.htm"), 1);
 }
 
-TEST_F(Download, ErrorPageStillComesBackInMemory) {
+TEST_F(InetDownload, ErrorPageStillComesBackInMemory) {
     server->Error("/gone.htm", 404, "<html>No such page</html>");
     inet::Session s(Opts());
     auto got = s.Get(server->Url("/gone.htm"));
@@ -139,7 +139,7 @@ TEST_F(Download, ErrorPageStillComesBackInMemory) {
     EXPECT_EQ(got.body, "<html>No such page</html>");
 }
 
-TEST_F(Download, ProgressCanCancelAndNoFileStays) {
+TEST_F(InetDownload, ProgressCanCancelAndNoFileStays) {
     testhttp::Reply slow;
     slow.body = std::string(40 * 1024, 'z');
     slow.chunkSize = 1024;
@@ -162,7 +162,7 @@ TEST_F(Download, ProgressCanCancelAndNoFileStays) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
-TEST_F(Download, AcceptSeesTheHeadAndCanRefuse) {
+TEST_F(InetDownload, AcceptSeesTheHeadAndCanRefuse) {
     // An image address answered with an HTML page.
     TempFolder::Write(site / "photo.jpg", "<html>not a picture</html>");
     server->WrongType("/photo.jpg", "text/html");
@@ -186,7 +186,7 @@ TEST_F(Download, AcceptSeesTheHeadAndCanRefuse) {
     EXPECT_EQ(seenType, "image/gif");
 }
 
-TEST_F(Download, RedirectsAreFollowedUpToTheBound) {
+TEST_F(InetDownload, RedirectsAreFollowedUpToTheBound) {
     server->RedirectChain("/hop", 3, "/page.htm");
     inet::Options o = Opts();
     o.maxRedirects = 4;
@@ -205,7 +205,7 @@ TEST_F(Download, RedirectsAreFollowedUpToTheBound) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
-TEST_F(Download, SlowServerTimesOut) {
+TEST_F(InetDownload, SlowServerTimesOut) {
     server->Slow("/slow.js", 3s);
     inet::Options o = Opts();
     o.transferTimeout = 200ms;
@@ -221,7 +221,7 @@ TEST_F(Download, SlowServerTimesOut) {
 
 // The preferences' download time-out also ends a transfer that stops
 // sending halfway.
-TEST_F(Download, StalledTransferTimesOut) {
+TEST_F(InetDownload, StalledTransferTimesOut) {
     testhttp::Reply stall;
     stall.body = std::string(1000, 's');
     stall.chunkSize = 100;
@@ -238,7 +238,7 @@ TEST_F(Download, StalledTransferTimesOut) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
-TEST_F(Download, OnlyWebSchemesAreFetched) {
+TEST_F(InetDownload, OnlyWebSchemesAreFetched) {
     inet::Session s(Opts());
     const std::string port = std::to_string(server->Port());
     const std::string refused[] = {
@@ -261,7 +261,7 @@ TEST_F(Download, OnlyWebSchemesAreFetched) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
-TEST_F(Download, MissingFolderAndClosedPort) {
+TEST_F(InetDownload, MissingFolderAndClosedPort) {
     inet::Session s(Opts());
     auto got = s.GetToFile(server->Url("/page.htm"), (out / "no" / "such" / "page.htm").string());
     EXPECT_EQ(got.outcome, Outcome::FileError);
@@ -278,7 +278,7 @@ TEST_F(Download, MissingFolderAndClosedPort) {
     EXPECT_EQ(got.errorNumber, inet::err::CannotConnect);
 }
 
-TEST_F(Download, LocalAddressesBypassTheProxy) {
+TEST_F(InetDownload, LocalAddressesBypassTheProxy) {
     int closedPort = 0;
     {
         testhttp::Server gone(site);
@@ -292,7 +292,7 @@ TEST_F(Download, LocalAddressesBypassTheProxy) {
     EXPECT_TRUE(got.ok()) << got.message;
 }
 
-TEST_F(Download, HeadAsksForTheHeadOnly) {
+TEST_F(InetDownload, HeadAsksForTheHeadOnly) {
     inet::Session s(Opts());
     auto got = s.Head(server->Url("/img/logo.gif"));
     ASSERT_TRUE(got.ok()) << got.message;
@@ -304,7 +304,7 @@ TEST_F(Download, HeadAsksForTheHeadOnly) {
     EXPECT_FALSE(cache->Lookup(server->Url("/img/logo.gif")));  // a head is no copy
 }
 
-TEST_F(Download, ASessionReusesItsConnection) {
+TEST_F(InetDownload, ASessionReusesItsConnection) {
     inet::Session reused(Opts());
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(reused.Get(server->Url("/page.htm")).ok());
     EXPECT_EQ(server->Connections(), 1);
@@ -317,7 +317,7 @@ TEST_F(Download, ASessionReusesItsConnection) {
     EXPECT_EQ(server->Connections(), 20);
 }
 
-TEST_F(Download, CertificatesAreChecked) {
+TEST_F(InetDownload, CertificatesAreChecked) {
     auto cert = testhttp::Certificate::SelfSigned();
     testhttp::Server tls(site, cert);
     inet::Session untrusting(Opts());
@@ -335,7 +335,7 @@ TEST_F(Download, CertificatesAreChecked) {
     EXPECT_EQ(got.body, "<html><body>Hello</body></html>");
 }
 
-TEST_F(Download, SharedSessionFollowsTheDefaultsAndKeepsItsConnection) {
+TEST_F(InetDownload, SharedSessionFollowsTheDefaultsAndKeepsItsConnection) {
     inet::DefaultOptions().cache = cache;
     inet::DefaultOptions().userAgent = "eNotra test";
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(inet::SharedSession().Get(server->Url("/page.htm")).ok());
@@ -344,7 +344,7 @@ TEST_F(Download, SharedSessionFollowsTheDefaultsAndKeepsItsConnection) {
     EXPECT_TRUE(cache->Lookup(server->Url("/page.htm")));
 }
 
-TEST_F(Download, TransferControlReadsAWholePage) {
+TEST_F(InetDownload, TransferControlReadsAWholePage) {
     inet::DefaultOptions().cache = cache;
     server->Error("/gone.htm", 404, "<html>gone</html>");
     inet::InternetTransfer inet1;
@@ -357,7 +357,7 @@ TEST_F(Download, TransferControlReadsAWholePage) {
     EXPECT_EQ(inet1.LastResponse().outcome, Outcome::UnsupportedScheme);
 }
 
-TEST(DownloadDefaults, PreferenceTimeoutAppliesToNewSessions) {
+TEST(InetDownloadDefaults, PreferenceTimeoutAppliesToNewSessions) {
     inet::SetDownloadTimeout(7);
     inet::Session s;
     EXPECT_EQ(s.options().connectTimeout, std::chrono::milliseconds(7000));

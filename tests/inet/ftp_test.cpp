@@ -9,7 +9,7 @@ namespace {
 
 using inet::Outcome;
 
-class Ftp : public ::testing::Test {
+class FtpDownload : public ::testing::Test {
 protected:
     TempFolder temp;
     std::filesystem::path out = temp / "out";
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(Ftp, DownloadsToMemoryAndFileOverOneConnection) {
+TEST_F(FtpDownload, DownloadsToMemoryAndFileOverOneConnection) {
     inet::Session s(options);
     auto got = s.Get(server->Url("/pub/notes.txt"));
     ASSERT_TRUE(got.ok()) << got.message;
@@ -45,7 +45,7 @@ TEST_F(Ftp, DownloadsToMemoryAndFileOverOneConnection) {
     EXPECT_EQ(server->Connections(), 1);
 }
 
-TEST_F(Ftp, MissingFileIsAFailureWithItsCode) {
+TEST_F(FtpDownload, MissingFileIsAFailureWithItsCode) {
     inet::Session s(options);
     for (const char* path : {"/pub/none.txt", "/nofolder/notes.txt"}) {
         auto got = s.GetToFile(server->Url(path), (out / "none.txt").string());
@@ -56,7 +56,7 @@ TEST_F(Ftp, MissingFileIsAFailureWithItsCode) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
-TEST_F(Ftp, HeadGivesSizeAndTimeWithoutTheFile) {
+TEST_F(FtpDownload, HeadGivesSizeAndTimeWithoutTheFile) {
     inet::Session s(options);
     auto got = s.Head(server->Url("/pub/notes.txt"));
     ASSERT_TRUE(got.ok()) << got.message;

@@ -12,7 +12,7 @@ using inet::UrlCache;
 
 constexpr std::int64_t kNow = 1'700'000'000;  // a fixed clock for the cache
 
-class Cache : public ::testing::Test {
+class UrlCacheTest : public ::testing::Test {
 protected:
     TempFolder temp;
     std::int64_t now = kNow;
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(Cache, KeepsTheCopyUnderAHashedName) {
+TEST_F(UrlCacheTest, KeepsTheCopyUnderAHashedName) {
     const std::string url = "http://example.com/../../etc/passwd?x=/../../y";
     ASSERT_TRUE(cache->Store(url, Head("Last-Modified: Tue, 15 Nov 1994 12:45:26 GMT\r\n"), "secret-free body"));
     auto e = cache->Lookup(url);
@@ -51,7 +51,7 @@ TEST_F(Cache, KeepsTheCopyUnderAHashedName) {
     EXPECT_FALSE(cache->Lookup("http://example.com/../../etc/PASSWD?x=/../../y"));
 }
 
-TEST_F(Cache, KeepsNoSecrets) {
+TEST_F(UrlCacheTest, KeepsNoSecrets) {
     EXPECT_FALSE(cache->Store("http://user:secret@h/private.htm", Head(""), "x"));
     EXPECT_FALSE(cache->Store("http://user@h/private.htm", Head(""), "x"));
     ASSERT_TRUE(cache->Store("http://h/login.htm",
@@ -69,7 +69,7 @@ TEST_F(Cache, KeepsNoSecrets) {
               std::filesystem::perms::none);
 }
 
-TEST_F(Cache, SuggestedNamesAreSafe) {
+TEST_F(UrlCacheTest, SuggestedNamesAreSafe) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://h/img/logo%20big.gif", "logo_big.gif"},
         {"http://h/dir/", "index.htm"},  // no file name: a page
@@ -83,7 +83,7 @@ TEST_F(Cache, SuggestedNamesAreSafe) {
 }
 
 // Freshness by the answer's caching headers.
-TEST_F(Cache, ExpiresByHttpRules) {
+TEST_F(UrlCacheTest, ExpiresByHttpRules) {
     struct Case {
         const char* fields;
         std::int64_t freshFor;  // seconds after the download; 0: stale at once; -1: not kept
@@ -120,13 +120,13 @@ TEST_F(Cache, ExpiresByHttpRules) {
     }
 }
 
-TEST_F(Cache, NoStoreAnswerDropsAnOlderCopy) {
+TEST_F(UrlCacheTest, NoStoreAnswerDropsAnOlderCopy) {
     ASSERT_TRUE(cache->Store("http://h/a", Head(""), "old"));
     EXPECT_FALSE(cache->Store("http://h/a", Head("Cache-Control: no-store\r\n"), "new"));
     EXPECT_FALSE(cache->Lookup("http://h/a", true));
 }
 
-TEST_F(Cache, FindsByPatternOldestFirst) {
+TEST_F(UrlCacheTest, FindsByPatternOldestFirst) {
     cache->Store("http://www.example.com/site.css", Head(""), "a");
     now += 5;
     cache->Store("http://cdn.example.com/lib/app.js", Head(""), "b");
@@ -150,7 +150,7 @@ TEST_F(Cache, FindsByPatternOldestFirst) {
     EXPECT_TRUE(urls("*.gif").empty());
 }
 
-TEST_F(Cache, StaysWithinItsBoundDroppingLeastRecentlyUsed) {
+TEST_F(UrlCacheTest, StaysWithinItsBoundDroppingLeastRecentlyUsed) {
     cache = Make(2500);
     const std::string kb(1000, 'k');
     cache->Store("http://h/1", Head(""), kb);
@@ -167,7 +167,7 @@ TEST_F(Cache, StaysWithinItsBoundDroppingLeastRecentlyUsed) {
     EXPECT_EQ(TempFolder::Names(temp / "cache").size(), 4u);  // two entries, data and description each
 }
 
-TEST_F(Cache, SurvivesARestartAndDropsDamagedEntries) {
+TEST_F(UrlCacheTest, SurvivesARestartAndDropsDamagedEntries) {
     cache->Store("http://h/keep", Head("Cache-Control: max-age=600\r\n"), "kept");
     cache->Store("http://h/damaged", Head(""), "lost");
     const auto damaged = cache->Lookup("http://h/damaged")->LocalFileName;
@@ -187,7 +187,7 @@ TEST_F(Cache, SurvivesARestartAndDropsDamagedEntries) {
     EXPECT_TRUE(TempFolder::Names(temp / "cache").empty());
 }
 
-TEST_F(Cache, DefaultFolderFollowsTheUserCacheFolder) {
+TEST_F(UrlCacheTest, DefaultFolderFollowsTheUserCacheFolder) {
     // TempFolder pointed XDG_CACHE_HOME into the test's own folder.
     EXPECT_EQ(UrlCache::DefaultFolder(), temp / "xdg-cache" / "eNotra" / "urlcache");
     ::setenv("XDG_CACHE_HOME", "relative/path", 1);  // not absolute: ignored
@@ -195,7 +195,7 @@ TEST_F(Cache, DefaultFolderFollowsTheUserCacheFolder) {
     EXPECT_EQ(UrlCache::DefaultFolder(), temp / ".cache" / "eNotra" / "urlcache");
 }
 
-TEST(CachePattern, GlobMatching) {
+TEST(UrlCachePattern, GlobMatching) {
     const std::tuple<const char*, const char*, bool> cases[] = {
         {"*", "anything", true},        {"a*c", "abbbc", true}, {"a*c", "abbbd", false},
         {"a?c", "abc", true},           {"a?c", "ac", false},   {"*.JS", "x/app.js", true},
@@ -207,7 +207,7 @@ TEST(CachePattern, GlobMatching) {
 
 // What the downloads leave in the cache: every successful transfer, nothing
 // else.
-TEST(CacheFill, DownloadsFillTheCache) {
+TEST(UrlCacheFill, DownloadsFillTheCache) {
     TempFolder temp;
     TempFolder::Write(temp / "site" / "page.htm", "<p>page</p>");
     TempFolder::Write(temp / "site" / "a.css", "p{}");
