@@ -82,6 +82,7 @@ TEST(App, PrevInstanceTellsASecondStartOfTheSameProgramFolder) {
     TempFolder tmp;
     std::filesystem::create_directories(tmp / "Apps/eNotra");
     std::filesystem::create_directories(tmp / "Apps/Email - eNotra");
+    std::filesystem::create_directories(tmp / "Other/eNotra");
     std::filesystem::create_symlink(tmp / "Apps/eNotra", tmp / "link");
     std::string locks = tmp / "locks";
 
@@ -98,6 +99,7 @@ TEST(App, PrevInstanceTellsASecondStartOfTheSameProgramFolder) {
     EXPECT_TRUE(prev(tmp / "Apps/eNotra/"));  // same folder, other spelling
     EXPECT_TRUE(prev(tmp / "link"));          // same folder through a link
     EXPECT_FALSE(prev(tmp / "Apps/Email - eNotra"));
+    EXPECT_FALSE(prev(tmp / "Other/eNotra"));  // same name, another folder
 
     // A crashed instance leaves no lock behind.
     first.Crash();
