@@ -102,4 +102,6 @@ TEST(FormatValue, ChoosesByKind) {
     EXPECT_EQ(Format(Variant("12/25/2008"), "yyyy-mm-dd"), "2008-12-25");
     EXPECT_EQ(Format(Variant(39807.5), "yyyy-mm-dd hh:nn"), "2008-12-25 12:00");
     EXPECT_EQ(Format(Variant(true)), "True");
+    EXPECT_EQ(Format(Variant(0.1f)), "0.1");
+    EXPECT_EQ(Format(Variant(Currency::FromDouble(2.5))), "2.5");
 }

@@ -59,3 +59,13 @@ TEST(Compare, NullIsNeitherEqualNorUnequal) {
     EXPECT_FALSE(Equals(Variant("abc"), Variant("ABC")));
     EXPECT_TRUE(Equals(Variant(3), Variant(3.0)));
 }
+
+TEST(Compare, TextCompareFoldsAccentedLetters) {
+    EXPECT_TRUE(Equals(Variant("ÉCOLE"), Variant("école"), true));
+    EXPECT_FALSE(Equals(Variant("ÉCOLE"), Variant("école")));
+    EXPECT_FALSE(Equals(Variant("ecole"), Variant("école"), true));
+    EXPECT_EQ(Compare(Variant("b"), Variant("A"), true), 1);
+    EXPECT_EQ(Compare(Variant("b"), Variant("A")), 1);
+    EXPECT_EQ(Compare(Variant("a"), Variant("B"), true), -1);
+    EXPECT_EQ(Compare(Variant("a"), Variant("B")), 1);  // binary: lower case after upper case
+}

@@ -250,8 +250,8 @@ std::string FormatSection(double value, const std::vector<NumToken>& toks, bool 
     return out;
 }
 
-std::string GeneralNumber(double d) {
-    std::string s = CStr(Variant(d));
+std::string GeneralNumber(const Variant& v) {
+    std::string s = CStr(v);
     const Locale& loc = CurrentLocale();
     if (loc.decimalSeparator != ".") {
         std::size_t p = s.find('.');
@@ -448,7 +448,7 @@ std::string FormatDateTokens(DateTime dt, std::string_view p) {
 
 std::string FormatAsNumber(double value, std::string_view pattern) {
     std::string lower = Lower(pattern);
-    if (pattern.empty() || lower == "general number") return GeneralNumber(value);
+    if (pattern.empty() || lower == "general number") return GeneralNumber(Variant(value));
     if (lower == "yes/no") return value != 0 ? "Yes" : "No";
     if (lower == "true/false") return value != 0 ? "True" : "False";
     if (lower == "on/off") return value != 0 ? "On" : "Off";
@@ -490,7 +490,9 @@ std::string Format(const Variant& value, std::string_view pattern) {
         case VarType::Object:
         case VarType::Error: return CStr(value);
         default:
-            if (!pattern.empty() && IsDatePattern(pattern)) return FormatAsDate(DateTime(CDbl(value)), pattern);
+            // A Single or Currency shows its own digits, not those of its double.
+            if (pattern.empty() || Lower(pattern) == "general number") return GeneralNumber(value);
+            if (IsDatePattern(pattern)) return FormatAsDate(DateTime(CDbl(value)), pattern);
             return FormatAsNumber(CDbl(value), pattern);
     }
 }

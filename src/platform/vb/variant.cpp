@@ -318,8 +318,7 @@ int Compare(const Variant& a, const Variant& b, bool textCompare) {
     // A text against a number compares as numbers when the text is numeric,
     // else the number is less than any text (as the runtime orders them).
     if (asText(a) && asText(b)) {
-        std::string x = ToText(a), y = ToText(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
+        return StrComp(ToText(a), ToText(b), textCompare ? vbTextCompare : vbBinaryCompare);
     }
     if (a.IsString() && !IsNumeric(a)) return 1;
     if (b.IsString() && !IsNumeric(b)) return -1;
