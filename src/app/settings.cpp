@@ -56,7 +56,12 @@ std::string OnlineManualAddress() { return GetSetting("Options", "Online Manual 
 
 std::string SystemRoot() {
     std::string root = GetSetting("Options", "System Root", "");
-    if (root.empty()) root = os::SystemDrive();
+    // Without a setting, the folder that holds the program folder stands
+    // for the drive the program was installed on.
+    if (root.empty()) {
+        auto slash = gsAppPath.rfind('/');
+        root = slash == std::string::npos || slash == 0 ? os::SystemDrive() : gsAppPath.substr(0, slash);
+    }
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     return root;
 }

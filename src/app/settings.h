@@ -20,7 +20,8 @@ namespace app {
 //   https address is used [empty: there is no update check];
 // - "Online Manual Address": the online manual named in the copy-error box;
 // - "System Root": the folder that stands for the system drive's root, where
-//   an installer leaves its temporary tutorial folder [the home folder].
+//   an installer leaves its temporary tutorial folder [the folder that
+//   holds the program folder].
 std::string SupportAddress();
 std::string UpdateCheckAddress();
 std::string OnlineManualAddress();

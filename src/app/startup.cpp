@@ -150,11 +150,8 @@ public:
             throw;
         } catch (const ResumeAfterReload&) {
             throw;
-        } catch (const ui::Unscripted&) {
-            throw;
-        } catch (const ui::WouldBlock&) {
-            throw;
         } catch (...) {
+            PassOver();
             Handle(vb::CurrentError(), line);
         }
     }

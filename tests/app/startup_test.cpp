@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/datafolder.h"
@@ -34,7 +35,8 @@ protected:
         os::App.SetPath(dir.string());
     }
     fs::path Documents() { return S().DocumentsDir(); }
-    fs::path InstallerFolder() { return S().Home() / "eNotraTmp"; }
+    // The installer leaves its folder beside the program folder.
+    fs::path InstallerFolder() { return fs::path(os::App.Path()).parent_path() / "eNotraTmp"; }
     // What an installer leaves: the tutorial files in its temporary folder.
     void LayDownInstallerFolder() {
         for (const char* name : app::kTutorialFiles)
@@ -58,10 +60,10 @@ TEST_F(StartTest, FolderNameRule) {
         bool starts;
     } cases[] = {{"eNotra", true},      {"notes - ENOTRA", true}, {"Email - eNotra", true},
                  {"eNotra2", false},    {"eNotra Old", false},    {"enotra.d", false}};
-    LayDownInstallerFolder();
     for (const auto& c : cases) {
         fs::path dir = S().Root() / "apps" / c.folder;
         UseProgramFolder(dir);
+        LayDownInstallerFolder();
         size_t before = Boxes().size();
         if (!c.starts) AnswerMsgBox(1, "MUST  be located");
         Main();
@@ -76,7 +78,6 @@ TEST_F(StartTest, FolderNameRule) {
         } else {
             EXPECT_EQ(StoredDataPath(), (Documents() / "eNotra Scrivlet" / c.folder).string()) << c.folder;
         }
-        LayDownInstallerFolder();
     }
 }
 
@@ -125,11 +126,11 @@ TEST_F(StartTest, FirstStartInAnEmptyHomeSetsUpTheDataFolder) {
 }
 
 TEST_F(StartTest, TwoProgramFoldersGetDataFoldersOfTheirOwn) {
-    LayDownInstallerFolder();
     UseProgramFolder(S().Root() / "apps" / "Email - eNotra");
-    Main();
     LayDownInstallerFolder();
+    Main();
     UseProgramFolder(S().Root() / "apps" / "Work eNotra");
+    LayDownInstallerFolder();
     Main();
     EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Email - eNotra" / "Web" / "1" / "v32.txt"));
     EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Work eNotra" / "Web" / "1" / "v32.txt"));
@@ -140,7 +141,7 @@ TEST_F(StartTest, MissingInstallerFolderIsAFailedInstallation) {
     EXPECT_FALSE(Main());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "                    Failed Installation");
-    std::string tmp = (S().Home() / "eNotraTmp").string() + "/";
+    std::string tmp = InstallerFolder().string() + "/";
     EXPECT_EQ(Boxes()[0].prompt.rfind("A temporary folder, \"" + tmp + ",\"   \rwas not found.", 0), 0u);
     EXPECT_NE(Boxes()[0].prompt.find("\rsupport@enotra.invalid\rand report that Error S16 occurred. "),
               std::string::npos);
@@ -246,4 +247,22 @@ TEST(FirstChildAddressTest, Table) {
               gsDataPath + "/Web/12/index.html");
     EXPECT_EQ(app::FirstChildAddress("https://example.com/", "3", vb::Variant::Null()), gsDataPath + "/Web/3/");
     gsDataPath.clear();
+}
+
+TEST(ProgramFolderFiles, EveryTutorialFileIsMadeByTheBuild) {
+    // The build makes the pictures; the page and the marker are kept as they are.
+    fs::path made = fs::path(ENOTRA_BINARY_DIR) / "resources" / "generated" / "tutorial";
+    fs::path kept = fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial";
+    for (const char* name : app::kTutorialFiles) {
+        bool there = fs::exists(made / name) || fs::exists(kept / name);
+        EXPECT_TRUE(there) << name;
+    }
+    EXPECT_GT(fs::file_size(kept / "v32.txt"), 0u);  // an empty marker would count as missing
+    // Every picture the page shows is in the list, so the copy brings it.
+    std::string page = apptest::ReadBytes((kept / "eNotra.htm").string());
+    for (size_t p = 0; (p = page.find("src=\"", p)) != std::string::npos; ++p) {
+        std::string src = page.substr(p + 5, page.find('"', p + 5) - p - 5);
+        EXPECT_NE(std::find(app::kTutorialFiles.begin(), app::kTutorialFiles.end(), src), app::kTutorialFiles.end())
+            << src;
+    }
 }
