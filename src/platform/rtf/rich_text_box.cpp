@@ -1,0 +1,129 @@
+#include "platform/rtf/rich_text_box.h"
+
+#include <algorithm>
+
+#include "platform/ui/data_object.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/printer.h"
+
+namespace rtf {
+
+RichTextBox::RichTextBox(ui::Form* form, std::string name, ui::Control* container)
+    : ui::Control(form, std::move(name), container) {
+    edit_.onChange = [this] { Change(); };
+    edit_.onSelChange = [this] {
+        Changed("SelStart");
+        SelChange();
+    };
+    UseControlFont();
+}
+
+RichTextBox::~RichTextBox() {
+    edit_.onChange = nullptr;
+    edit_.onSelChange = nullptr;
+}
+
+void RichTextBox::UseControlFont() {
+    const ui::FontInfo& f = Font();
+    if (f.Name != edit_.Doc().DefaultFontName() || f.Size != edit_.Doc().DefaultFontSize())
+        edit_.Doc().SetDefaultFont(f.Name, f.Size);
+}
+
+void RichTextBox::Text(std::string_view text) {
+    UseControlFont();
+    edit_.Text(text);
+}
+
+void RichTextBox::TextRTF(std::string_view rtf) {
+    UseControlFont();
+    edit_.TextRTF(rtf);
+}
+
+void RichTextBox::SelText(std::string_view t) {
+    UseControlFont();
+    edit_.SelText(t);
+}
+
+void RichTextBox::SelRTF(std::string_view rtf) {
+    UseControlFont();
+    edit_.SelRTF(rtf);
+}
+
+void RichTextBox::LoadFile(const std::string& path, int type) {
+    UseControlFont();
+    edit_.LoadFile(path, type);
+    FileName(path);
+}
+
+void RichTextBox::SelPrint(long) {
+    ui::Printer().PrintRichText(SelLength() > 0 ? SelRTF() : TextRTF());
+}
+
+void RichTextBox::Locked(bool v) {
+    if (v == edit_.Locked()) return;
+    edit_.Locked(v);
+    Changed("Locked");
+}
+
+void RichTextBox::MaxLength(int v) {
+    if (v == edit_.MaxLength()) return;
+    edit_.MaxLength(v);
+    Changed("MaxLength");
+}
+
+void RichTextBox::UserSelect(int anchor, int caret) { edit_.Select(anchor, caret); }
+
+void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
+    const int len = edit_.Doc().Length();
+    const int s = SelStart(), e = s + SelLength();
+    const bool extend = (shift & ui::vbShiftMask) != 0;
+    auto moveTo = [&](int p) { edit_.Select(extend ? edit_.Anchor() : p, p); };
+    switch (keyCode) {
+        case ui::vbKeyDelete: edit_.UserDelete(true); break;
+        case ui::vbKeyLeft: moveTo(extend || s == e ? std::max(0, edit_.Position() - 1) : s); break;
+        case ui::vbKeyRight: moveTo(extend || s == e ? std::min(len, edit_.Position() + 1) : e); break;
+        case ui::vbKeyHome: moveTo(0); break;
+        case ui::vbKeyEnd: moveTo(len); break;
+        default:
+            if ((shift & ui::vbCtrlMask) && keyCode == ui::vbKeyA) edit_.Select(0, len);
+            break;
+    }
+}
+
+void RichTextBox::DefaultKeyPress(int ascii) {
+    if (ascii == ui::vbKeyBack) {
+        edit_.UserDelete(false);
+        return;
+    }
+    if (ascii == -1) {  // a character beyond ASCII
+        edit_.UserInsert(typedText_);
+        return;
+    }
+    if (ascii == ui::vbKeyReturn) {
+        edit_.UserInsert("\r");
+        return;
+    }
+    if (ascii == ui::vbKeyTab) {
+        edit_.UserInsert("\t");
+        return;
+    }
+    if (ascii < 32 || ascii == 127) return;
+    edit_.UserInsert(std::string(1, static_cast<char>(ascii)));
+}
+
+void RichTextBox::AutomaticDrop(ui::DataObject& data, float, float) {
+    // The control takes the dropped data itself: rich text keeps its format.
+    if (data.GetFormat(ui::vbCFRTF)) {
+        edit_.UserInsertRtf(data.GetText(ui::vbCFRTF));
+    } else if (data.GetFormat(ui::vbCFText)) {
+        edit_.UserInsert(data.GetText(ui::vbCFText));
+    }
+}
+
+void RichTextBox::FillAutomaticDrag(ui::DataObject& data) {
+    if (SelLength() == 0) return;
+    data.SetText(SelText(), ui::vbCFText);
+    data.SetText(SelRTF(), ui::vbCFRTF);
+}
+
+}  // namespace rtf

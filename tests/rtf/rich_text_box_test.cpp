@@ -1,0 +1,132 @@
+// The rich-text box as a control on a form: its events, its input from the
+// user (keys, typing, drops and drags) and its default property.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/form.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/printer.h"
+#include "support/harness/harness.h"
+
+namespace {
+
+struct ChildForm : ui::Form {
+    rtf::RichTextBox Text1{this, "Text1"};
+    std::vector<std::string> log;
+    ChildForm() : Form("frmChild") {
+        Text1.Change = [this] { log.push_back("Change " + Text1.Text()); };
+        Text1.SelChange = [this] { log.push_back("SelChange " + std::to_string(Text1.SelStart())); };
+        Text1.KeyDown = [this](int& key, int) {
+            log.push_back("KeyDown " + std::to_string(key));
+            if (key == ui::vbKeyF(5)) key = 0;
+        };
+    }
+};
+
+class RichTextBoxTest : public harness::ProgramTest {};
+
+TEST_F(RichTextBoxTest, IsARichTextBoxWhoseDefaultIsItsRtf) {
+    ChildForm f;
+    f.Text1.TextRTF("{\\rtf1 {\\b x}}");
+    EXPECT_EQ(f.Text1.TypeName(), "RichTextBox");
+    EXPECT_EQ(vb::CStr(f.Text1.DefaultProperty()), f.Text1.TextRTF());
+    EXPECT_EQ(f.log, (std::vector<std::string>{"Change x"}));
+}
+
+TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
+    ChildForm f;
+    f.Show();
+    f.Text1.SetFocus();
+    f.Text1.UserType("ab");
+    f.Text1.UserKey(ui::vbKeyReturn, 0, '\r');
+    f.Text1.UserType("\xC3\xA7");  // ç
+    EXPECT_EQ(f.Text1.Text(), "ab\r\n\xC3\xA7");
+    EXPECT_EQ(f.Text1.SelStart(), 4);
+    f.Text1.UserKey(ui::vbKeyBack, 0, ui::vbKeyBack);
+    f.Text1.UserKey(ui::vbKeyLeft);
+    f.Text1.UserKey(ui::vbKeyLeft, ui::vbShiftMask);
+    EXPECT_EQ(f.Text1.SelText(), "b");
+    f.Text1.UserKey(ui::vbKeyDelete);
+    EXPECT_EQ(f.Text1.Text(), "a\r\n");
+    f.Text1.UserKey(ui::vbKeyF(5));  // swallowed by the handler: nothing typed
+    f.Text1.MaxLength(3);
+    f.Text1.UserKey(ui::vbKeyEnd);
+    f.Text1.UserType("xyz");
+    EXPECT_EQ(f.Text1.Text(), "a\r\nx");
+    f.Text1.Locked(true);
+    f.Text1.UserKey(ui::vbKeyBack, 0, ui::vbKeyBack);
+    EXPECT_EQ(f.Text1.Text(), "a\r\nx");
+    // Each typed change was raised as it happened, selection moves too.
+    EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Change ab"), f.log.end());
+    EXPECT_NE(std::find(f.log.begin(), f.log.end(), "SelChange 1"), f.log.end());
+}
+
+TEST_F(RichTextBoxTest, AutomaticDropTakesRichTextFirstAndDragOffersBoth) {
+    ChildForm f;
+    f.Show();
+    f.Text1.OLEDropMode(ui::vbOLEDropAutomatic);
+    f.Text1.Text("[]");
+    f.Text1.SelStart(1);
+    ui::DataObject data;
+    data.SetText("plain", ui::vbCFText);
+    data.SetText("{\\rtf1 {\\b rich}}", ui::vbCFRTF);
+    f.Text1.UserDrop(data);
+    EXPECT_EQ(f.Text1.Text(), "[rich]");
+    f.Text1.SelStart(1);
+    f.Text1.SelLength(4);
+    EXPECT_TRUE(vb::CBool(f.Text1.SelBold()));
+
+    ui::DataObject text;
+    text.SetText("txt", ui::vbCFText);
+    f.Text1.SelStart(0);
+    f.Text1.UserDrop(text);
+    EXPECT_EQ(f.Text1.Text(), "txt[rich]");
+
+    f.Text1.OLEDragMode(ui::vbOLEDragAutomatic);
+    f.Text1.SelStart(4);
+    f.Text1.SelLength(4);
+    ui::DataObject out;
+    EXPECT_NE(f.Text1.UserStartDrag(out), 0);
+    EXPECT_EQ(out.GetText(ui::vbCFText), "rich");
+    rtf::Document back;
+    back.SetRtf(out.GetText(ui::vbCFRTF));
+    EXPECT_EQ(back.Text(), "rich");
+}
+
+TEST_F(RichTextBoxTest, SelPrintPutsTheSelectionOnThePrintersPage) {
+    ChildForm f;
+    f.Text1.TextRTF("{\\rtf1 one {\\b two} three}");
+    f.Text1.SelStart(4);
+    f.Text1.SelLength(3);
+    ui::Printer().Print("");
+    f.Text1.SelPrint(ui::Printer().hDC());
+    f.Text1.SelLength(0);
+    ui::Printer().NewPage();
+    f.Text1.SelPrint(ui::Printer().hDC());  // nothing selected: all of it
+    ui::Printer().EndDoc();
+    ASSERT_EQ(Services().PrintJobs().size(), 1u);
+    const ui::PrintJob& job = Services().PrintJobs()[0];
+    ASSERT_EQ(job.pages.size(), 2u);
+    ASSERT_EQ(job.pages[0].items.size(), 2u);
+    EXPECT_EQ(job.pages[0].items[1].kind, ui::PrintItem::RichText);
+    rtf::Document printed;
+    printed.SetRtf(job.pages[0].items[1].text);
+    EXPECT_EQ(printed.Text(), "two");
+    ASSERT_EQ(job.pages[1].items.size(), 1u);
+    EXPECT_EQ(job.pages[1].items[0].text, f.Text1.TextRTF());
+
+    Services().SetPrinters({});
+    try {
+        f.Text1.SelPrint(0);
+        ADD_FAILURE() << "printed without a printer";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), 482);
+    }
+}
+
+}  // namespace
