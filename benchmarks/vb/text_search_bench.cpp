@@ -38,6 +38,12 @@ void InStrText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Page().size()));
 }
 
+// An accented needle that is not on the page: the whole page is read.
+void InStrTextAccented(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(vb::InStr(1, Page(), "closing café", vb::vbTextCompare));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Page().size()));
+}
+
 void InStrBinary(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vb::InStr(1, Page(), kExact));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Page().size()));
@@ -76,6 +82,7 @@ void ReplaceText(benchmark::State& state) {
 
 BENCHMARK(PlainFind);
 BENCHMARK(InStrText);
+BENCHMARK(InStrTextAccented);
 BENCHMARK(InStrBinary);
 BENCHMARK(BytesInStrText);
 BENCHMARK(PlainReplace);

@@ -51,6 +51,7 @@ TEST(Text, TextCompareFoldsEveryScript) {
         {"ΑΒΓ δέλτα", "ΔΈΛΤΑ", 5},
         {"Łódź and ŁÓDŹ", "łódź", 1},
         {"x ÉTÉ", "été", 3},
+        {"cafe CAFÉ", "café", 6},      // the ASCII beginning matches first at 1
         {"cafe", "café", 0},           // accents still count
         {"<HTML><Body>", "<body>", 7},  // ASCII path
         {"日本 ABC", "abc", 4},          // ASCII needle after wide characters
@@ -195,5 +196,6 @@ TEST(Bytes, CaseBlindSearchAgreesWithAPlainScan) {
         std::size_t from = hay.empty() ? 0 : rng() % (hay.size() + 1);
         std::size_t want = lower(hay).find(lower(needle), from);
         ASSERT_EQ(bytes::Find(hay, needle, from, vbTextCompare), want) << '"' << hay << "\" / \"" << needle << '"';
+        ASSERT_EQ(bytes::Find(hay, needle, from, vbBinaryCompare), hay.find(needle, from)) << hay << " / " << needle;
     }
 }

@@ -34,14 +34,19 @@ inline bool EqualNoCase(const char* a, const char* b, std::size_t n) {
 // when its first and last bytes match the needle's with bit 0x20 set on both
 // sides (which folds ASCII case and lets a few other bytes through); the
 // survivors are then compared in full.
-std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from) {
+// With fold off the same filter runs on exact bytes (bit 0x20 left alone).
+template <bool fold>
+std::size_t FindFiltered(std::string_view hay, std::string_view needle, std::size_t from) {
     const std::size_t m = needle.size(), n = hay.size();
     if (from > n || m > n - from) return npos;
     const char* h = hay.data();
     const char* nd = needle.data();
-    const __m128i bit = _mm_set1_epi8(0x20);
-    const __m128i first = _mm_set1_epi8(static_cast<char>(kLower[static_cast<unsigned char>(nd[0])] | 0x20));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(kLower[static_cast<unsigned char>(nd[m - 1])] | 0x20));
+    const __m128i bit = _mm_set1_epi8(fold ? 0x20 : 0);
+    const auto key = [](char c) {
+        return static_cast<char>(fold ? (kLower[static_cast<unsigned char>(c)] | 0x20) : c);
+    };
+    const __m128i first = _mm_set1_epi8(key(nd[0]));
+    const __m128i last = _mm_set1_epi8(key(nd[m - 1]));
     std::size_t i = from;
     for (; i + m - 1 + 16 <= n; i += 16) {
         __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), bit);
@@ -50,15 +55,26 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
                                                                               _mm_cmpeq_epi8(b, last))));
         while (bits) {
             std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(bits));
-            if (EqualNoCase(h + j, nd, m)) return j;
+            if (fold ? EqualNoCase(h + j, nd, m) : std::memcmp(h + j, nd, m) == 0) return j;
             bits &= bits - 1;
         }
     }
     for (; i + m <= n; ++i)
-        if (EqualNoCase(h + i, nd, m)) return i;
+        if (fold ? EqualNoCase(h + i, nd, m) : std::memcmp(h + i, nd, m) == 0) return i;
     return npos;
 }
+
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from) {
+    return FindFiltered<true>(hay, needle, from);
+}
+std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {
+    return FindFiltered<false>(hay, needle, from);
+}
 #else
+std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {
+    return hay.find(needle, from);
+}
+
 const char* Chr(const char* p, int c, std::size_t n) {
     return n ? static_cast<const char*>(std::memchr(p, c, n)) : nullptr;
 }
@@ -112,7 +128,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from, CompareMethod cmp) {
     if (needle.empty()) return from <= hay.size() ? from : npos;
-    if (cmp == vbBinaryCompare) return hay.find(needle, from);
+    if (cmp == vbBinaryCompare) return FindExact(hay, needle, from);
     return FindNoCase(hay, needle, from);
 }
 

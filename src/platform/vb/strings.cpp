@@ -49,6 +49,17 @@ std::size_t FindText(std::string_view hay, std::string_view needle, std::size_t 
     // Binary, or an ASCII needle (no other character folds to ASCII): bytes.
     if (cmp == vbBinaryCompare || IsAscii(needle)) return bytes::Find(hay, needle, from, cmp);
     const std::u32string folded = Decode(needle, true);
+    // ASCII letters fold only to ASCII, so the needle's ASCII beginning can
+    // be found at byte speed; each such place is then checked in full.
+    std::size_t asciiLead = 0;
+    while (asciiLead < needle.size() && static_cast<unsigned char>(needle[asciiLead]) < 0x80) ++asciiLead;
+    if (asciiLead > 0) {
+        const std::string_view lead = needle.substr(0, asciiLead);
+        for (std::size_t i = bytes::Find(hay, lead, from, vbTextCompare); i != bytes::npos;
+             i = bytes::Find(hay, lead, i + 1, vbTextCompare))
+            if (MatchFoldedAt(hay, i, folded, matchBytes)) return i;
+        return bytes::npos;
+    }
     for (std::size_t i = from; i < hay.size(); i += CharLenAt(hay, i))
         if (MatchFoldedAt(hay, i, folded, matchBytes)) return i;
     return bytes::npos;
