@@ -8,6 +8,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -241,7 +245,26 @@ struct Server::Impl {
         }
         wake.notify_all();
         if (http) http->stop();
+        HangUpIdleClients();
         if (thread.joinable()) thread.join();
+    }
+
+    // A client that keeps its connection open would hold the server's worker
+    // until the keep-alive time runs out. The server's side of every such
+    // connection is a socket of this process whose local port is the
+    // server's: shut those down so the workers end at once.
+    void HangUpIdleClients() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            int fd = std::atoi(entry.path().filename().c_str());
+            sockaddr_storage local{}, peer{};
+            socklen_t localLen = sizeof local, peerLen = sizeof peer;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.ss_family != AF_INET)
+                continue;
+            if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port) continue;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;  // not connected
+            ::shutdown(fd, SHUT_RDWR);
+        }
     }
 };
 
