@@ -5,10 +5,6 @@
 
 namespace vb {
 
-namespace {
-constexpr int kKeyInUse = 457;
-}
-
 std::optional<std::size_t> Collection::FindKey(const std::string& key) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (!items_[i].key.empty() && StrComp(items_[i].key, key, vbTextCompare) == 0) return i;
@@ -31,7 +27,7 @@ bool Collection::Contains(const std::string& key) const { return FindKey(key).ha
 
 void Collection::Add(const Variant& item, const std::string& key, const Variant& before, const Variant& after) {
     if (!before.IsEmpty() && !after.IsEmpty()) Raise(err::InvalidProcedureCall);
-    if (!key.empty() && FindKey(key)) Raise(kKeyInUse, "This key is already associated with an element of this collection");
+    if (!key.empty() && FindKey(key)) Raise(err::KeyAlreadyAssociated);
     std::size_t at = items_.size();
     // A position given by index that is out of range raises 5 here, as Add does.
     auto place = [&](const Variant& where) {

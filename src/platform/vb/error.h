@@ -28,6 +28,7 @@ inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
 inline constexpr int ObjectVariableNotSet = 91;
+inline constexpr int InvalidPatternString = 93;
 inline constexpr int InvalidUseOfNull = 94;
 inline constexpr int ControlArrayElementMissing = 340;
 inline constexpr int ObjectNotAnArray = 339;
@@ -36,6 +37,7 @@ inline constexpr int CannotLoadOrUnload = 364;
 inline constexpr int ActiveXCannotCreate = 429;
 inline constexpr int InvalidPropertyValue = 380;
 inline constexpr int ObjectDoesNotSupport = 438;
+inline constexpr int KeyAlreadyAssociated = 457;
 inline constexpr int Cancel = 32755;
 // Database engine
 inline constexpr int UpdateWithoutEdit = 3020;

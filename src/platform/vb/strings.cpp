@@ -322,7 +322,7 @@ std::vector<LikeToken> ParseLike(const std::u32string& p) {
             out.emplace_back(LikeToken::Digit);
         } else if (c == '[') {
             std::size_t close = p.find(U']', i + 1);
-            if (close == std::u32string::npos) Raise(93, "Invalid pattern string");
+            if (close == std::u32string::npos) Raise(err::InvalidPatternString);
             std::u32string body = p.substr(i + 1, close - i - 1);
             i = close;
             if (body.empty()) continue;  // "[]" matches the empty text
@@ -339,7 +339,7 @@ std::vector<LikeToken> ParseLike(const std::u32string& p) {
             for (; k < body.size(); ++k) {
                 if (k + 2 < body.size() && body[k + 1] == '-') {
                     char32_t lo = body[k], hi = body[k + 2];
-                    if (lo > hi) Raise(93, "Invalid pattern string");
+                    if (lo > hi) Raise(err::InvalidPatternString);
                     t.ranges.emplace_back(lo, hi);
                     k += 2;
                 } else {
