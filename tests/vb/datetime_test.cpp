@@ -107,7 +107,7 @@ TEST_F(DateTest, ReadsDateTextsUnderBothOrders) {
         {"2:22 PM", "1899-12-30 14:22:00", "1899-12-30 14:22:00"},
         {"12:00 AM", "1899-12-30 00:00:00", "1899-12-30 00:00:00"},
         {"  12/25/2008  2:22:05 pm ", "2008-12-25 14:22:05", "2008-12-25 14:22:05"},
-        // Windows a date scanner cuts out of running text.
+        // Stretches of running text as a date scanner cuts them out.
         {"12 Apr 2007 09:15:00 ", "2007-04-12 09:15:00", "2007-04-12 09:15:00"},
         {"12 Apr 2007 09:15:00 G", "(no date)", "(no date)"},
         {"June 3, 2008.", "2008-06-03 00:00:00", "2008-06-03 00:00:00"},

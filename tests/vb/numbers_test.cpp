@@ -74,11 +74,14 @@ TEST(FormatNumber, PatternTable) {
         {5, "Fixed", "5.00"},
         {1234.5, "Standard", "1,234.50"},
         {0.256, "Percent", "25.60%"},
+        {-1234.5, "Currency", "($1,234.50)"},
+        {0, "#.##", "."},
         {1, "Yes/No", "Yes"},
         {0, "On/Off", "Off"},
         {1.5, "", "1.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatAsNumber(c.value, c.pattern), c.out) << c.value << " " << c.pattern;
+    EXPECT_FALSE(FormatAsNumber(1.0 / 0.0, "#,##0.00").empty());  // no crash on a value without digits
 }
 
 TEST(FormatNumber, UsesTheLocaleSeparators) {

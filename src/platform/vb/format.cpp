@@ -447,6 +447,7 @@ std::string FormatDateTokens(DateTime dt, std::string_view p) {
 }  // namespace
 
 std::string FormatAsNumber(double value, std::string_view pattern) {
+    if (!std::isfinite(value)) return GeneralNumber(Variant(value));  // no digits to lay out
     std::string lower = Lower(pattern);
     if (pattern.empty() || lower == "general number") return GeneralNumber(Variant(value));
     if (lower == "yes/no") return value != 0 ? "Yes" : "No";
