@@ -98,22 +98,27 @@ std::shared_ptr<TableState> DbCore::Table(std::string_view name) {
     Check();
     const std::string key(name);
     if (auto it = tables.find(key); it != tables.end()) return it->second;
-    sqlite3_stmt* s = Cached(
-        "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
-        "AND substr(name, 1, 7) <> 'sqlite_'",
-        Ctx::Schema, name);
-    Use use(s);
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return nullptr;
-    if (rc != SQLITE_ROW) RaiseSqlite(db, rc, Ctx::Schema, name);
     auto t = std::make_shared<TableState>();
-    t->name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    t->isView = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "view") == 0;
+    {
+        // Each cached statement is done with before the next is taken: taking
+        // one may empty the cache.
+        sqlite3_stmt* s = Cached(
+            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
+            "AND substr(name, 1, 7) <> 'sqlite_'",
+            Ctx::Schema, name);
+        Use use(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return nullptr;
+        if (rc != SQLITE_ROW) RaiseSqlite(db, rc, Ctx::Schema, name);
+        t->name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        t->isView = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "view") == 0;
+    }
     sqlite3_stmt* info = Cached("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", Ctx::Schema, name);
     Use useInfo(info);
     sqlite3_bind_text(info, 1, t->name.data(), static_cast<int>(t->name.size()), SQLITE_TRANSIENT);
     std::vector<std::pair<int, std::string>> pk;
+    int rc;
     while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
         const char* n = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
         const char* d = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));

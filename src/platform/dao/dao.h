@@ -283,7 +283,8 @@ private:
     void Load();
     void CheckOpen() const;
     void CheckCurrent() const;
-    void EnsureRow() const;
+    void EnsureRow(int column) const;
+    void PrepareRowReads();
     void SetPos(long pos);
     long PositionOfKey(std::int64_t key) const;
     void Find(Dir dir, const std::string& criteria, const Params& params);
@@ -306,7 +307,10 @@ private:
     bool readOnly_ = false;
     std::string table_;       // the table written to
     std::string keySql_;      // the keys, in order
-    std::string rowSql_;      // one row by key
+    std::string rowSql_;      // one row by key, every column
+    std::string smallSql_;    // one row by key, all but the long texts
+    std::vector<int> smallCols_;
+    std::vector<std::string> longSql_;  // per column: its value by key ("" when read with the small ones)
     std::string fromPart_;
     std::string allSql_;      // the whole query, for rows held in memory
     std::vector<Column> cols_;
@@ -322,6 +326,7 @@ private:
     bool deleted_ = false;         // the current row was deleted (stays current until a move)
     mutable bool rowLoaded_ = false;
     mutable std::vector<vb::Variant> row_;
+    mutable std::vector<char> rowHave_;  // which columns of row_ are read
     Mode mode_ = Mode::None;
     std::vector<vb::Variant> buf_, original_;
     std::vector<bool> dirty_;
@@ -330,6 +335,7 @@ private:
     std::int64_t lastModified_ = 0;
     bool noMatch_ = false;
     std::function<void()> onChange_;
+    std::string lastCriteria_, lastFindSql_;  // the last criterion and its query
     void Changed() {
         if (onChange_) onChange_();
     }

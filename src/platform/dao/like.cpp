@@ -1,6 +1,9 @@
 #include "platform/dao/like.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,11 +89,58 @@ struct Element {
     }
 };
 
+// Finds the next place where an ASCII character `want` (folded) stands in
+// either case. No other character folds to an ASCII one, and an ASCII byte
+// never sits inside a longer sequence, so nothing in between can match. The
+// positions found for each case are kept, so a text is scanned once per case.
+class CandidateFinder {
+public:
+    CandidateFinder(std::string_view text, char32_t want) : text_(text), want_(want) {}
+    std::size_t Next(std::size_t from) {
+        lower_ = Find(lower_, from, static_cast<int>(want_));
+        if (want_ >= 'a' && want_ <= 'z') {
+            upper_ = Find(upper_, from, static_cast<int>(want_ - 32));
+            return std::min(lower_, upper_);
+        }
+        return lower_;
+    }
+
+private:
+    std::size_t Find(std::size_t cached, std::size_t from, int c) const {
+        if (cached != kUnknown && cached >= from) return cached;
+        if (from >= text_.size()) return text_.size();
+        const void* p = std::memchr(text_.data() + from, c, text_.size() - from);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text_.data()) : text_.size();
+    }
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+    std::string_view text_;
+    char32_t want_;
+    std::size_t lower_ = kUnknown, upper_ = kUnknown;
+};
+
 }  // namespace
 
 struct LikePattern::Impl {
     std::vector<Element> elems;
+    // "*text*" with an ASCII text (the plain phrase search): the folded text.
+    std::optional<std::string> contains;
 };
+
+namespace {
+
+std::optional<std::string> PlainContains(const std::vector<Element>& el) {
+    if (el.size() < 3 || el.front().kind != Element::Star || el.back().kind != Element::Star) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < el.size(); ++i) {
+        if (el[i].kind != Element::Literal || el[i].ch >= 0x80) return std::nullopt;
+        out += static_cast<char>(el[i].ch);
+    }
+    return out;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
 
 LikePattern::LikePattern(std::string_view p) : impl_(std::make_unique<Impl>()) {
     auto& out = impl_->elems;
@@ -133,6 +183,7 @@ LikePattern::LikePattern(std::string_view p) : impl_(std::make_unique<Impl>()) {
             out.push_back(Element::Of(Element::Literal, Fold(c)));
         }
     }
+    impl_->contains = PlainContains(out);
 }
 
 LikePattern::~LikePattern() = default;
@@ -140,11 +191,22 @@ LikePattern::LikePattern(LikePattern&&) noexcept = default;
 LikePattern& LikePattern::operator=(LikePattern&&) noexcept = default;
 
 bool LikePattern::Matches(std::string_view text) const {
+    if (const auto& needle = impl_->contains) {
+        CandidateFinder finder(text, static_cast<unsigned char>((*needle)[0]));
+        for (std::size_t at = finder.Next(0); at + needle->size() <= text.size(); at = finder.Next(at + 1)) {
+            std::size_t k = 1;
+            while (k < needle->size() && FoldAscii(text[at + k]) == (*needle)[k]) ++k;
+            if (k == needle->size()) return true;
+        }
+        return false;
+    }
     const auto& el = impl_->elems;
     std::size_t ti = 0, pi = 0;
     // Backtracking point: the element after the last star and the text position
     // it was tried at.
     std::size_t starP = SIZE_MAX, starT = 0;
+    std::optional<CandidateFinder> finder;
+    std::size_t finderFor = SIZE_MAX;
     while (true) {
         if (pi < el.size() && el[pi].kind == Element::Star) {
             starP = ++pi;
@@ -170,12 +232,11 @@ bool LikePattern::Matches(std::string_view text) const {
         Next(text, starT);
         // Skip quickly to the next place where a literal after the star can start.
         if (el[starP].kind == Element::Literal && el[starP].ch < 0x80) {
-            const char32_t want = el[starP].ch;
-            while (starT < text.size()) {
-                const auto b = static_cast<unsigned char>(text[starT]);
-                if (b >= 0x80 || static_cast<char32_t>(b >= 'A' && b <= 'Z' ? b + 32 : b) == want) break;
-                ++starT;
+            if (!finder || finderFor != starP) {
+                finder.emplace(text, el[starP].ch);
+                finderFor = starP;
             }
+            starT = finder->Next(starT);
         }
         ti = starT;
         pi = starP;

@@ -79,7 +79,7 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
         if (type != dbOpenSnapshot) {
             keyed_ = true;
             keySql_ = "SELECT _rowid_ FROM " + fromPart_ + " ORDER BY " + table->DefaultOrder();
-            rowSql_ = "SELECT * FROM " + fromPart_ + " WHERE _rowid_ = ?1";
+            PrepareRowReads();
         } else {
             allSql_ = "SELECT * FROM " + fromPart_ + " ORDER BY " + table->DefaultOrder();
         }
@@ -121,6 +121,7 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
                 keySql_ = "SELECT _rowid_ FROM " + shape->fromPart;
                 if (!shape->where.empty()) keySql_ += " WHERE " + shape->where;
                 keySql_ += " ORDER BY " + (shape->orderBy.empty() ? base->DefaultOrder() : shape->orderBy);
+                PrepareRowReads();
             } else {
                 rowSql_.clear();
             }
@@ -382,6 +383,29 @@ Field Recordset::Fields(int index) {
     return Field(cols_[static_cast<std::size_t>(index)].info, shared_from_this(), index);
 }
 
+void Recordset::PrepareRowReads() {
+    // A row becomes current often and its long texts are read seldom: the short
+    // columns are read in one go, each long text only when it is asked for.
+    std::string all, small;
+    const std::string tail = " FROM " + QuoteIdent(table_) + " WHERE _rowid_ = ?1";
+    longSql_.assign(cols_.size(), {});
+    smallCols_.clear();
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+        const std::string col = QuoteIdent(cols_[i].base);
+        all += (i ? ", " : "") + col;
+        const auto& f = cols_[i].info;
+        const bool isLong = !f.typed || f.type == DataType::Memo || f.type == DataType::LongBinary;
+        if (isLong) {
+            longSql_[i] = "SELECT " + col + tail;
+        } else {
+            small += (smallCols_.empty() ? "" : ", ") + col;
+            smallCols_.push_back(static_cast<int>(i));
+        }
+    }
+    rowSql_ = "SELECT " + all + tail;
+    smallSql_ = smallCols_.empty() ? std::string() : "SELECT " + small + tail;
+}
+
 std::vector<vb::Variant> Recordset::ReadRowByKey(std::int64_t key) const {
     sqlite3_stmt* s = db_->Cached(rowSql_, Ctx::Query, source_);
     Use use(s);
@@ -395,10 +419,41 @@ std::vector<vb::Variant> Recordset::ReadRowByKey(std::int64_t key) const {
     return row;
 }
 
-void Recordset::EnsureRow() const {
-    if (rowLoaded_) return;
-    row_ = ReadRowByKey(keys_[static_cast<std::size_t>(pos_)]);
-    rowLoaded_ = true;
+void Recordset::EnsureRow(int column) const {
+    const std::int64_t key = keys_[static_cast<std::size_t>(pos_)];
+    auto step = [&](sqlite3_stmt* s) {
+        sqlite3_bind_int64(s, 1, key);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) vb::Raise(err::RecordIsDeleted, "Record is deleted: another user or recordset removed it.");
+        if (rc != SQLITE_ROW) detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    };
+    if (!rowLoaded_) {
+        row_.assign(cols_.size(), vb::Null);
+        rowHave_.assign(cols_.size(), 0);
+        if (!smallSql_.empty()) {
+            sqlite3_stmt* s = db_->Cached(smallSql_, Ctx::Query, source_);
+            Use use(s);
+            step(s);
+            for (std::size_t k = 0; k < smallCols_.size(); ++k) {
+                const auto i = static_cast<std::size_t>(smallCols_[k]);
+                row_[i] = detail::Read(s, static_cast<int>(k), cols_[i].info);
+                rowHave_[i] = 1;
+            }
+        }
+        rowLoaded_ = true;
+    }
+    if (column < 0) {
+        for (std::size_t i = 0; i < cols_.size(); ++i)
+            if (!rowHave_[i]) EnsureRow(static_cast<int>(i));
+        return;
+    }
+    const auto i = static_cast<std::size_t>(column);
+    if (rowHave_[i]) return;
+    sqlite3_stmt* s = db_->Cached(longSql_[i], Ctx::Query, source_);
+    Use use(s);
+    step(s);
+    row_[i] = detail::Read(s, 0, cols_[i].info);
+    rowHave_[i] = 1;
 }
 
 vb::Variant Recordset::GetValue(int i) const {
@@ -406,7 +461,7 @@ vb::Variant Recordset::GetValue(int i) const {
     if (mode_ != Mode::None) return buf_[static_cast<std::size_t>(i)];
     CheckCurrent();
     if (!keyed_) return rows_[static_cast<std::size_t>(pos_)][static_cast<std::size_t>(i)];
-    EnsureRow();
+    EnsureRow(i);
     return row_[static_cast<std::size_t>(i)];
 }
 
@@ -426,8 +481,10 @@ void Recordset::Edit() {
     CheckOpen();
     if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
     CheckCurrent();
-    rowLoaded_ = false;  // edit what is stored now
-    EnsureRow();
+    // Edit what is stored now, every column of it.
+    row_ = ReadRowByKey(keys_[static_cast<std::size_t>(pos_)]);
+    rowHave_.assign(cols_.size(), 1);
+    rowLoaded_ = true;
     buf_ = row_;
     original_ = row_;
     dirty_.assign(cols_.size(), false);
@@ -563,7 +620,22 @@ void Recordset::Find(Dir dir, const std::string& criteria, const Params& params)
     CheckOpen();
     if (criteria.find_first_not_of(" \t") == std::string::npos)
         vb::Raise(err::InvalidArgument, "Invalid argument: the search criterion is empty.");
-    const std::string expr = jet::Translate(criteria);
+    // A criterion is often used again (FindFirst, then FindNext): translate it once.
+    if (criteria != lastCriteria_ || lastFindSql_.empty()) {
+        const std::string expr = jet::Translate(criteria);
+        if (keyed_) {
+            lastFindSql_ = "SELECT _rowid_ FROM " + fromPart_ + " WHERE (" + expr + ")";
+        } else {
+            std::string cols;
+            for (std::size_t i = 0; i < cols_.size(); ++i) {
+                if (i) cols += ", ";
+                // Texts compare without regard to case, as in the tables.
+                cols += "?" + std::to_string(i + 1) + " COLLATE NOCASE AS " + QuoteIdent(cols_[i].info.name);
+            }
+            lastFindSql_ = "SELECT 1 FROM (SELECT " + cols + ") WHERE (" + expr + ")";
+        }
+        lastCriteria_ = criteria;
+    }
     const long n = RecordCount();
     // Rows after `after` (Next) or before `before` (Previous) are candidates.
     long after = -1, before = n;
@@ -571,7 +643,7 @@ void Recordset::Find(Dir dir, const std::string& criteria, const Params& params)
     if (dir == Dir::Previous) before = deleted_ ? pos_ : std::max(pos_, -1L);
     long found = -1;
     if (keyed_) {
-        sqlite3_stmt* s = db_->Cached("SELECT _rowid_ FROM " + fromPart_ + " WHERE (" + expr + ")", Ctx::Criteria, criteria);
+        sqlite3_stmt* s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
         Use use(s);
         detail::BindAll(s, params);
         int rc;
@@ -584,13 +656,7 @@ void Recordset::Find(Dir dir, const std::string& criteria, const Params& params)
         if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Criteria, criteria);
     } else {
         // Rows held in memory: the criterion is tried on each row's values.
-        std::string cols;
-        for (std::size_t i = 0; i < cols_.size(); ++i) {
-            if (i) cols += ", ";
-            // Texts compare without regard to case, as in the tables.
-            cols += "?" + std::to_string(i + 1) + " COLLATE NOCASE AS " + QuoteIdent(cols_[i].info.name);
-        }
-        sqlite3_stmt* s = db_->Cached("SELECT 1 FROM (SELECT " + cols + ") WHERE (" + expr + ")", Ctx::Criteria, criteria);
+        sqlite3_stmt* s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
         Use use(s);
         if (sqlite3_bind_parameter_count(s) != static_cast<int>(cols_.size() + params.size()))
             vb::Raise(vb::err::TooFewParameters, "The number of values does not match the '?' marks of '" + criteria + "'.");
