@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\\header head}{\\footer foot}{\\pict\\wmetafile8 0102ff}{\\object{\\*\\objdata 00}}"
                       "{\\*\\unknownthing junk}Body"),
                  "Body"},
+        TextCase{"HiddenText", Wrap("shown{\\v hidden} \\v more\\v0 again"), "shown again"},
+        TextCase{"UnicodeTwinOfAnsiGroup",
+                 Wrap("a{\\upr{\\f0 ansi ?}{\\*\\ud{\\f0 uni \\u1046?}}}b"), Utf8(u8"auni Жb")},
         TextCase{"BinaryDataIsNotText", Wrap("{\\pict\\bin6 {}\\\\ab}ok"), "ok"},
         TextCase{"FieldResultOnly", Wrap("{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} end"),
                  "link end"},

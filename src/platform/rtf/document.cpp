@@ -56,12 +56,14 @@ std::string Document::Text() const {
 void Document::SetText(std::string_view text) {
     QTextDocument& d = impl_->doc;
     d.clear();
+    d.setUndoRedoEnabled(false);
     QTextCursor c(&d);
     c.beginEditBlock();
     c.setBlockFormat(QTextBlockFormat());
     c.setBlockCharFormat(impl_->DefaultCharFormat());
     c.insertText(detail::NormalizeBreaks(text), impl_->DefaultCharFormat());
     c.endEditBlock();
+    d.setUndoRedoEnabled(true);
 }
 
 std::string Document::Rtf() const {
@@ -75,8 +77,11 @@ void Document::SetRtf(std::string_view rtf) {
     }
     QTextDocument& d = impl_->doc;
     d.clear();
+    // A new content has no history to undo; recording it would only cost.
+    d.setUndoRedoEnabled(false);
     QTextCursor c(&d);
     detail::ReadRtf(c, rtf, detail::ReadMode::WholeDocument, impl_->defaults);
+    d.setUndoRedoEnabled(true);
 }
 
 int Document::Length() const { return impl_->doc.characterCount() - 1; }

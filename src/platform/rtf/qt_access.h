@@ -8,6 +8,8 @@ class QTextDocument;
 namespace rtf {
 
 class Document;
+class RichTextBox;
 QTextDocument* QtDocument(Document& document);
+QTextDocument* QtDocument(RichTextBox& box);
 
 }  // namespace rtf

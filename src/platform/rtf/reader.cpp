@@ -37,6 +37,7 @@ struct CharState {
     int font = -1;  // -1: the document's default font
     int halfPoints = 0;  // 0: the default size
     bool bold = false, italic = false, underline = false, strike = false;
+    bool hidden = false;  // \v: text a writer keeps out of sight
     int fg = 0, bg = 0;  // colour table indexes; 0 is "auto"
     int uc = 1;
     bool operator==(const CharState&) const = default;
@@ -56,6 +57,7 @@ struct Group {
     ParaState para;
     Dest dest = Dest::Text;
     bool star = false;  // \* seen: an unknown destination word means skip
+    bool upr = false;   // \upr: the ANSI twin of the \*\ud group that follows
 };
 
 struct Font {
@@ -175,6 +177,9 @@ private:
         }
         Group g = G();
         g.star = false;
+        g.upr = false;
+        // Inside \upr only the Unicode group counts; the ANSI one is a copy.
+        if (G().upr) g.dest = Dest::Skip;
         stack_.push_back(g);
     }
 
@@ -287,9 +292,14 @@ private:
             pos_ += std::min(n, in_.size() - pos_);
             return;
         }
+        if (w == "ud" && stack_.size() >= 2 && stack_[stack_.size() - 2].upr) {
+            g.dest = stack_[stack_.size() - 2].dest;
+            return;
+        }
         if (g.dest == Dest::Skip) return;
 
         // Destinations.
+        if (w == "upr") { g.upr = true; return; }
         if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
         if (w == "colortbl") { g.dest = Dest::ColorTable; return; }
         if (w == "pntext" || w == "listtext") {
@@ -375,6 +385,7 @@ private:
         }
         if (w == "ulnone") { c.underline = false; return true; }
         if (w == "strike" || w == "striked") { c.strike = on; return true; }
+        if (w == "v") { c.hidden = on; return true; }
         if (w == "f") { c.font = p; return true; }
         if (w == "fs") { c.halfPoints = p > 0 ? std::min(p, 3276) : 0; return true; }
         if (w == "cf") { c.fg = std::max(p, 0); return true; }
@@ -537,7 +548,7 @@ private:
             listText_.append(ch);
             return;
         }
-        if (G().dest != Dest::Text) return;
+        if (G().dest != Dest::Text || G().chr.hidden) return;
         if (pendingBreak_) MaterializeBreak();
         if (pendingCells_ > 0) {
             const int n = pendingCells_;

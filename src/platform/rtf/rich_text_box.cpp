@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtf/qt_access.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/printer.h"
@@ -125,5 +126,7 @@ void RichTextBox::FillAutomaticDrag(ui::DataObject& data) {
     data.SetText(SelText(), ui::vbCFText);
     data.SetText(SelRTF(), ui::vbCFRTF);
 }
+
+QTextDocument* QtDocument(RichTextBox& box) { return QtDocument(box.Edit().Doc()); }
 
 }  // namespace rtf
