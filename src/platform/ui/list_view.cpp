@@ -103,7 +103,7 @@ void ListItems::Renumber() {
 }
 
 ListItem& ListItems::Add(int index, const std::string& key, const std::string& text) {
-    if (!key.empty() && keys_.count(key)) vb::Raise(kErrKeyNotUnique, "Key is not unique in collection");
+    if (!key.empty() && keys_.Contains(key)) vb::Raise(kErrKeyNotUnique, "Key is not unique in collection");
     if (index != -1 && (index < 1 || index > Count() + 1)) vb::Raise(kErrIndexOutOfBounds, "Index out of bounds");
     auto item = std::make_unique<ListItem>();
     item->lv_ = lv_;
@@ -118,7 +118,7 @@ ListItem& ListItems::Add(int index, const std::string& key, const std::string& t
         at = static_cast<std::size_t>(it - items_.begin());
     }
     items_.insert(items_.begin() + static_cast<long>(at), std::move(item));
-    if (!key.empty()) keys_.emplace(key, p);
+    if (!key.empty()) keys_.Insert(p);
     Renumber();
     lv_->Notify(Change{"ListItems", Change::Inserted, p->index_ - 1});
     return *p;
@@ -126,9 +126,9 @@ ListItem& ListItems::Add(int index, const std::string& key, const std::string& t
 
 ListItem& ListItems::Item(const vb::Variant& indexOrKey) const {
     if (indexOrKey.IsString()) {
-        auto it = keys_.find(*indexOrKey.StringPtr());
-        if (it == keys_.end()) vb::Raise(kErrElementNotFound, "Element not found");
-        return *it->second;
+        ListItem* found = keys_.Find(*indexOrKey.StringPtr());
+        if (!found) vb::Raise(kErrElementNotFound, "Element not found");
+        return *found;
     }
     int i = vb::CLng(indexOrKey);
     if (i < 1 || i > Count()) vb::Raise(kErrIndexOutOfBounds, "Index out of bounds");
@@ -138,7 +138,7 @@ ListItem& ListItems::Item(const vb::Variant& indexOrKey) const {
 void ListItems::Remove(const vb::Variant& indexOrKey) {
     ListItem& item = Item(indexOrKey);
     int index = item.index_;
-    if (!item.key_.empty()) keys_.erase(item.key_);
+    if (!item.key_.empty()) keys_.Erase(item.key_);
     items_.erase(items_.begin() + (index - 1));
     Renumber();
     lv_->Notify(Change{"ListItems", Change::Removed, index - 1});
@@ -146,7 +146,7 @@ void ListItems::Remove(const vb::Variant& indexOrKey) {
 
 void ListItems::Clear() {
     items_.clear();
-    keys_.clear();
+    keys_.Clear();
     lv_->Notify(Change{"ListItems", Change::Reset});
 }
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/key_index.h"
 
 namespace ui {
 
@@ -87,7 +87,7 @@ private:
 
 class ListItems {
 public:
-    explicit ListItems(ListView* lv) : lv_(lv) {}
+    explicit ListItems(ListView* lv) : lv_(lv), keys_(&KeyOf) {}
     // Adds at `index` (1-based; -1 at the end, or at the sorted place when
     // the view is sorted). Raises 35602 for a key in use.
     ListItem& Add(int index = -1, const std::string& key = "", const std::string& text = "");
@@ -105,7 +105,8 @@ private:
     void Renumber();
     ListView* lv_;
     std::vector<std::unique_ptr<ListItem>> items_;
-    std::unordered_map<std::string, ListItem*> keys_;
+    static const std::string& KeyOf(const ListItem& i) { return i.Key(); }
+    KeyIndex<ListItem> keys_;
 };
 
 class ListView : public Control {

@@ -121,8 +121,7 @@ bool Node::EnsureVisible() {
 // ---------------------------------------------------------------- Nodes
 
 Node* Nodes::Find(const std::string& key) const {
-    auto it = keys_.find(key);
-    return it == keys_.end() ? nullptr : it->second;
+    return keys_.Find(key);
 }
 
 Node& Nodes::Item(const vb::Variant& indexOrKey) const {
@@ -150,7 +149,7 @@ Node& Nodes::Add(const vb::Variant& relative, int relationship, const std::strin
     }
     if (!key.empty()) {
         if (IsNumberKey(key)) vb::Raise(kErrInvalidKey, "Invalid key");
-        if (keys_.count(key)) vb::Raise(kErrKeyNotUnique, "Key is not unique in collection");
+        if (keys_.Contains(key)) vb::Raise(kErrKeyNotUnique, "Key is not unique in collection");
     }
     auto node = std::make_unique<Node>();
     Node* n = node.get();
@@ -179,7 +178,7 @@ Node& Nodes::Add(const vb::Variant& relative, int relationship, const std::strin
 
     nodes_.push_back(std::move(node));
     n->index_ = Count();
-    if (!key.empty()) keys_.emplace(key, n);
+    if (!key.empty()) keys_.Insert(n);
     tree_->Link(n, parent, before);
     tree_->Notify(Change{"Nodes", Change::Inserted, n->index_ - 1});
     return *n;
@@ -204,7 +203,7 @@ void Nodes::Remove(const vb::Variant& indexOrKey) {
         if (tree_->selected_ == d) tree_->selected_ = nullptr;
         if (tree_->dropHighlight_ == d) tree_->dropHighlight_ = nullptr;
         if (tree_->editing_ == d) tree_->editing_ = nullptr;
-        if (!d->key_.empty()) keys_.erase(d->key_);
+        if (!d->key_.empty()) keys_.Erase(d->key_);
         first = std::min(first, static_cast<std::size_t>(d->index_ - 1));
         d->tree_ = nullptr;
     }
@@ -219,7 +218,7 @@ void Nodes::Clear() {
     tree_->firstRoot_ = tree_->lastRoot_ = nullptr;
     tree_->rootCount_ = 0;
     tree_->topRow_ = 0;
-    keys_.clear();
+    keys_.Clear();
     nodes_.clear();
     tree_->Notify(Change{"Nodes", Change::Reset});
 }

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/key_index.h"
 
 namespace ui {
 
@@ -93,7 +93,7 @@ private:
 
 class Nodes {
 public:
-    explicit Nodes(TreeView* tree) : tree_(tree) {}
+    explicit Nodes(TreeView* tree) : tree_(tree), keys_(&KeyOf) {}
     // Adds a node. `relative` is a node's key or index (Empty: none).
     // Raises 35601 when the relative is not there, 35602 for a key in use,
     // 35603 for a key that is a number.
@@ -119,7 +119,8 @@ private:
     void Renumber(std::size_t from);
     TreeView* tree_;
     std::vector<std::unique_ptr<Node>> nodes_;
-    std::unordered_map<std::string, Node*> keys_;
+    static const std::string& KeyOf(const Node& n) { return n.Key(); }
+    KeyIndex<Node> keys_;
 };
 
 class TreeView : public Control {
