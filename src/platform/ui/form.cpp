@@ -111,7 +111,14 @@ void Form::Load() {
         gMDI->ChildLoaded(this);
     }
     for (Control* c : std::vector<Control*>(controls_)) c->FormLoaded();
-    Form_Load();
+    inLoad_ = true;
+    try {
+        Form_Load();
+    } catch (...) {
+        inLoad_ = false;
+        throw;
+    }
+    inLoad_ = false;
 }
 
 void Form::Show(int modal, Form* owner) {
@@ -121,7 +128,9 @@ void Form::Show(int modal, Form* owner) {
     }
     if (modal == vbModal && (visible_ || mdiChild_)) vb::Raise(vb::err::CannotShowModal);
     if (owner) owner_ = owner;
-    if (mdiChild_ && gMDI && !gMDI->Visible()) gMDI->Show();
+    // A child shown brings its frame up, unless the frame is still loading
+    // (it shows itself when its Load is done).
+    if (mdiChild_ && gMDI && !gMDI->Visible() && !gMDI->Loading()) gMDI->Show();
     bool wasVisible = visible_;
     visible_ = true;
     if (!wasVisible) Changed("Visible");

@@ -68,6 +68,8 @@ public:
     bool Loaded() const { return loaded_; }
     // True once the form was unloaded; a FormRef then makes a fresh one.
     bool WasUnloaded() const { return unloaded_; }
+    // Inside its Load event.
+    bool Loading() const { return inLoad_; }
     // Loads without showing: joins the forms collection, raises Load. Inside
     // Load the form already counts as loaded.
     void Load();
@@ -230,6 +232,7 @@ private:
     bool enabled_ = true;
     bool shownOnce_ = false;
     bool unloading_ = false;
+    bool inLoad_ = false;
     int windowState_ = vbNormal;
     int borderStyle_ = vbSizable;
     int modalDepth_ = 0;

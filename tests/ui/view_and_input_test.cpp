@@ -1,0 +1,163 @@
+// What a view peer is told, input coming back through the controls, several
+// instances of one form, the screen and the keyboard state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/services.h"
+#include "support/harness/harness.h"
+
+namespace {
+
+struct RecordingPeer : ui::Peer {
+    std::vector<std::string> seen;
+    bool detached = false;
+    void Changed(const ui::Change& c) override {
+        std::string s(c.property);
+        if (c.kind == ui::Change::Inserted) s += " +" + std::to_string(c.index);
+        if (c.kind == ui::Change::Removed) s += " -" + std::to_string(c.index);
+        seen.push_back(s);
+    }
+    void Detached() override { detached = true; }
+};
+
+struct PeerForm : ui::Form {
+    ui::TextBox txtTitle{this, "txtTitle"};
+    ui::ListBox lstKeys{this, "lstKeys"};
+    std::vector<std::string> log;
+    PeerForm() : Form("frmPeer") {
+        txtTitle.Change = [this] { log.push_back("Change " + txtTitle.Text()); };
+    }
+};
+
+class ViewAndInputTest : public harness::ProgramTest {};
+
+TEST_F(ViewAndInputTest, PeerIsToldOfChangesAndUserInputFiresTheEvents) {
+    PeerForm f;
+    RecordingPeer peer, formPeer;
+    f.txtTitle.AttachPeer(&peer);
+    f.AttachPeer(&formPeer);
+    f.txtTitle.Text("from code");
+    f.txtTitle.Enabled(false);
+    f.txtTitle.Enabled(false);  // no change, nothing told
+    f.Caption("  eNotra");
+    EXPECT_EQ(peer.seen, (std::vector<std::string>{"Text", "Enabled"}));
+    EXPECT_EQ(formPeer.seen, (std::vector<std::string>{"Caption"}));
+    // The user types in the view: the view hands the new text back.
+    f.txtTitle.Enabled(true);
+    f.Show();
+    f.txtTitle.UserSetText("typed");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"Change from code", "Change typed"}));
+    EXPECT_EQ(f.txtTitle.SelStart(), 5);
+    // A locked box refuses the user but not the program.
+    f.txtTitle.Locked(true);
+    f.txtTitle.UserSetText("refused");
+    EXPECT_EQ(f.txtTitle.Text(), "typed");
+    RecordingPeer listPeer;
+    f.lstKeys.AttachPeer(&listPeer);
+    f.lstKeys.AddItem("a");
+    f.lstKeys.AddItem("b", 0);
+    f.lstKeys.RemoveItem(1);
+    EXPECT_EQ(listPeer.seen, (std::vector<std::string>{"List +0", "List +0", "List -1"}));
+    RecordingPeer other;
+    f.txtTitle.AttachPeer(&other);
+    EXPECT_TRUE(peer.detached);  // a new peer replaces the old one
+    f.lstKeys.AttachPeer(nullptr);
+    f.txtTitle.AttachPeer(nullptr);
+    f.AttachPeer(nullptr);
+}
+
+struct Child : ui::Form {
+    ui::TextBox Text1{this, "Text1"};
+    Child() : Form("frmChild", true) {}
+};
+struct Frame : ui::MDIForm {
+    Frame() : MDIForm("Form1") {}
+    void MDIForm_Load() override {
+        // A child made while the frame loads does not show the frame early.
+        kid->Show();
+        visibleInLoad = Visible();
+    }
+    ui::FormRef<Child> kid;
+    bool visibleInLoad = true;
+};
+
+TEST_F(ViewAndInputTest, SeveralInstancesOfOneChildFormLiveSideBySide) {
+    Frame frame;
+    frame.Load();
+    EXPECT_FALSE(frame.visibleInLoad);
+    frame.Show();
+    ui::FormRef<Child> second;
+    second->Text1.Text("second");  // the first touch loads it
+    second->Show();
+    auto children = frame.Children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->Name(), "frmChild");
+    EXPECT_EQ(children[1]->Name(), "frmChild");
+    EXPECT_EQ(frame.ActiveForm(), &*second);
+    EXPECT_NE(children[0]->hWnd(), children[1]->hWnd());
+    frame.kid->Unload();
+    EXPECT_EQ(frame.Children().size(), 1u);
+    EXPECT_EQ(ui::FindForm("FRMCHILD"), &*second);
+    EXPECT_EQ(second->Text1.Text(), "second");
+}
+
+TEST_F(ViewAndInputTest, ActivatingAnotherWindowDeactivatesTheFirst) {
+    struct Logged : ui::Form {
+        std::vector<std::string>* log;
+        Logged(std::string n, std::vector<std::string>* l) : Form(std::move(n)), log(l) {}
+        void Form_Activate() override { log->push_back(Name() + " Activate"); }
+        void Form_Deactivate() override { log->push_back(Name() + " Deactivate"); }
+    };
+    std::vector<std::string> log;
+    Logged a("frmA", &log), b("frmB", &log);
+    a.Show();
+    b.Show(ui::vbModeless, &a);
+    a.UserActivate();
+    EXPECT_EQ(log, (std::vector<std::string>{"frmA Activate", "frmA Deactivate", "frmB Activate", "frmB Deactivate",
+                                             "frmA Activate"}));
+    EXPECT_EQ(ui::Screen().ActiveForm(), &a);
+    b.Unload();
+    a.Unload();  // a's owned windows would go with it
+}
+
+TEST_F(ViewAndInputTest, OwnedWindowsCloseWithTheirOwner) {
+    PeerForm owner;
+    owner.Show();
+    PeerForm tool;
+    tool.Show(ui::vbModeless, &owner);
+    owner.Unload();
+    EXPECT_FALSE(tool.Loaded());
+}
+
+TEST_F(ViewAndInputTest, KeyStateIsDownDuringThePressAndPressedSinceTheLastQuery) {
+    PeerForm f;
+    f.Show();
+    std::int16_t duringShift = 0;
+    f.txtTitle.KeyDown = [&](int&, int) { duringShift = ui::GetAsyncKeyState(ui::vbKeyShift); };
+    PressKey(f.txtTitle, 'X', ui::vbShiftMask, 'X');
+    EXPECT_EQ(duringShift, -32767);  // down, and pressed since the last query
+    EXPECT_EQ(ui::GetAsyncKeyState(ui::vbKeyShift), 0);  // released, already reported
+    f.txtTitle.KeyDown.Clear();  // nobody asks during this press
+    PressKey(f.txtTitle, 'Y', ui::vbShiftMask, 'Y');
+    EXPECT_EQ(ui::GetAsyncKeyState(ui::vbKeyShift), 1);  // pressed since, now up
+}
+
+TEST_F(ViewAndInputTest, ScreenSizeInTwipsAndThePointerReachesTheView) {
+    ui::Screen().SetSize(800, 600);
+    ui::Screen().SetTwipsPerPixel(12, 12);
+    EXPECT_FLOAT_EQ(ui::Screen().Width(), 9600);
+    EXPECT_FLOAT_EQ(ui::Screen().Width() / ui::Screen().TwipsPerPixelX(), 800);
+    ui::Screen().MousePointer(ui::vbHourglass);
+    EXPECT_EQ(Services().MousePointerSeen(), ui::vbHourglass);
+    ui::Screen().MousePointer(ui::vbDefault);
+}
+
+}  // namespace
