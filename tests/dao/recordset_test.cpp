@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "fixture.h"
 #include "platform/dao/dao.h"
@@ -281,6 +282,28 @@ TEST_F(RecordsetTest, YesNoIsNullUntilWrittenAndDatesRoundTrip) {
     prefs->Edit();
     EXPECT_EQ(ErrorOf([&] { prefs->Fields("date1") = "no date"; }), dao::err::ConversionError);
     EXPECT_EQ(ErrorOf([&] { prefs->Fields("LastCurrentRec") = 1e12; }), vb::err::Overflow);
+}
+
+TEST(RecordsetLocks, ChangesWhileAnotherHoldsTheFileLockedAreRefused) {
+    TempDir dir;
+    dao::DBEngine.SetLockWait(50);
+    auto db = MakeRecordsDb(dir / "eNotra.mdb");
+    auto rst = db->OpenRecordset("SELECT * FROM Imports");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "eNotra.mdb").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rst->Edit();
+    rst->Fields("Title") = "blocked";
+    EXPECT_EQ(ErrorOf([&] { rst->Update(); }), vb::err::RecordLocked);
+    rst->CancelUpdate();
+    rst->MoveNext();
+    EXPECT_EQ(ErrorOf([&] { rst->Delete(); }), vb::err::LockedByAnother);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // Once the lock is gone the same change goes through.
+    rst->Delete();
+    EXPECT_EQ(rst->RecordCount(), 4);
+    dao::DBEngine.SetLockWait(2000);
 }
 
 TEST_F(RecordsetTest, ClosedDatabaseInvalidatesItsRecordsets) {

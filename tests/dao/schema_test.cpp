@@ -135,6 +135,34 @@ TEST_F(SchemaTest, FavouritesCopyGoesOutToAFileAndBackInStoredOrder) {
     EXPECT_FALSE(db->TableDefs("tv")->Fields("text").AllowZeroLength()) << "the copy keeps the rule";
 }
 
+TEST_F(SchemaTest, TableDdlInTheQueryLanguageRecordsFieldTypes) {
+    db->Execute("CREATE TABLE [Images] (DocNum LONG, ImagePath TEXT, Notes MEMO, Shown YESNO, Taken DATETIME, "
+                "Pos SHORT, Id COUNTER, CONSTRAINT pair UNIQUE (DocNum, ImagePath))");
+    db->Execute("ALTER TABLE Images ADD COLUMN Caption TEXT(40)");
+    auto def = db->TableDefs("images");
+    const std::pair<const char*, DataType> types[] = {
+        {"DocNum", DataType::Long},   {"ImagePath", DataType::Text}, {"Notes", DataType::Memo},
+        {"Shown", DataType::Boolean}, {"Taken", DataType::Date},     {"Pos", DataType::Integer},
+        {"Id", DataType::Long},       {"Caption", DataType::Text}};
+    for (auto [name, type] : types) EXPECT_EQ(def->Fields(name).Type(), type) << name;
+    EXPECT_EQ(def->Fields("ImagePath").Size(), 255) << "a text without a width is 255 wide";
+    EXPECT_EQ(def->Fields("Caption").Size(), 40);
+    auto rs = db->OpenRecordset("Images");
+    rs->AddNew();
+    rs->Fields("DocNum") = 1;
+    rs->Fields("ImagePath") = "C:/Pics/A.jpg";
+    rs->Fields("Notes") = "1e5";  // a memo keeps a text that looks like a number
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("DocNum") = 1;
+    rs->Fields("ImagePath") = "c:/pics/a.JPG";
+    EXPECT_EQ(ErrorOf([&] { rs->Update(); }), vb::err::DuplicateKey) << "the pair ignores case";
+    rs->CancelUpdate();
+    rs->MoveFirst();
+    EXPECT_EQ(vb::CStr(rs->Fields("Notes").Value()), "1e5");
+    EXPECT_EQ(vb::CLng(rs->Fields("Id").Value()), 1) << "a counter numbers the rows";
+}
+
 TEST_F(SchemaTest, StoredQueriesAreFoundByName) {
     db->CreateQueryDef("Recent", "SELECT DocNum, Title FROM Imports WHERE [File Date] >= #1/3/2024#");
     EXPECT_TRUE(db->QueryDefs().Exists("recent"));

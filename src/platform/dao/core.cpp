@@ -193,7 +193,7 @@ sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create) {
         }
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, DBEngine.LockWait());
     jet::RegisterFunctions(db);
     return db;
 }

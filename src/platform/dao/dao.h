@@ -382,8 +382,15 @@ public:
     // file must not be open anywhere (3045). A failure leaves it as it was.
     void RepairDatabase(const std::string& path);
 
+    // How long a change waits for a row or table another connection has
+    // locked before it gives up with 3186/3260 (2000 ms unless set). Applies
+    // to databases opened afterwards.
+    void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+    int LockWait() const { return lockWaitMs_; }
+
 private:
     Workspace ws_;
+    int lockWaitMs_ = 2000;
 };
 
 // The engine (DBEngine.OpenDatabase ..., DBEngine.Workspaces(0).Close).

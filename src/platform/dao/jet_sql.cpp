@@ -284,8 +284,120 @@ std::optional<double> ParseDateLiteral(std::string_view body) {
     return date + (date < 0 ? -time : time);
 }
 
+namespace {
+
+// One column definition of CREATE TABLE or ALTER TABLE ... ADD: the field
+// type names of the query language become the declarations that record our
+// field types (so that a MEMO holds text, a TEXT without a width is 255
+// characters wide, and texts compare without regard to case).
+std::string ColumnDefinition(const std::vector<Token>& t, std::size_t b, std::size_t e, bool& counterUsed,
+                             bool tableHasKey) {
+    std::size_t k = Skip(t, b);
+    if (k >= e) return Render(t, b, e);
+    if (Is(t[k], "CONSTRAINT") || Is(t[k], "PRIMARY") || Is(t[k], "UNIQUE") || Is(t[k], "CHECK") ||
+        Is(t[k], "FOREIGN"))
+        return Render(t, b, e);
+    if (t[k].kind != Token::Word && t[k].kind != Token::Name) return Render(t, b, e);
+    const std::string name = t[k].text;
+    std::size_t ty = Skip(t, k + 1);
+    if (ty >= e || t[ty].kind != Token::Word) return Render(t, b, e);
+    std::string word = t[ty].text;
+    std::size_t rest = ty + 1;
+    int size = 0;
+    std::size_t p = Skip(t, rest);
+    if (p < e && t[p].kind == Token::Symbol && t[p].text == "(") {
+        std::size_t n = Skip(t, p + 1), close = Skip(t, n + 1);
+        if (n < e && t[n].kind == Token::Number && close < e && t[close].text == ")") {
+            size = std::atoi(t[n].text.c_str());
+            rest = close + 1;
+        }
+    }
+    std::string tail = Render(t, rest, e);
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string decl;
+    if (upper == "COUNTER" || upper == "AUTOINCREMENT" || upper == "IDENTITY") {
+        counterUsed = true;
+        decl = tableHasKey ? "INTEGER" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    } else {
+        FieldInfo f = detail::FieldFromDecl(name, upper + (size > 0 ? "(" + std::to_string(size) + ")" : ""), false);
+        const bool plainText = upper == "TEXT" || upper == "CHAR" || upper == "VARCHAR" || upper == "STRING" ||
+                               upper == "ALPHANUMERIC" || upper == "CHARACTER" || upper == "NVARCHAR" || upper == "NCHAR";
+        if (plainText && size == 0) {
+            f.type = DataType::Text;
+            f.size = 255;
+        }
+        if (!f.typed) return Render(t, b, e);
+        decl = detail::DeclForField(f);
+        // A collation the statement names wins over ours.
+        if (tail.find("COLLATE") != std::string::npos || tail.find("collate") != std::string::npos) {
+            auto c = decl.find(" COLLATE NOCASE");
+            if (c != std::string::npos) decl.erase(c);
+        }
+    }
+    return detail::QuoteIdent(name) + " " + decl + (tail.empty() ? "" : " " + tail);
+}
+
+// CREATE TABLE t (...) and ALTER TABLE t ADD [COLUMN] c type; anything else nullopt.
+std::optional<std::string> TranslateDdl(const std::vector<Token>& t) {
+    std::size_t k = Skip(t, 0);
+    if (k >= t.size()) return std::nullopt;
+    if (Is(t[k], "CREATE")) {
+        std::size_t tb = Skip(t, k + 1);
+        if (tb >= t.size() || !Is(t[tb], "TABLE")) return std::nullopt;
+        // The column list: the first "(" after the name, to its match.
+        std::size_t open = tb;
+        while (open < t.size() && !(t[open].kind == Token::Symbol && t[open].text == "(")) {
+            if (Is(t[open], "AS")) return std::nullopt;  // CREATE TABLE ... AS SELECT
+            ++open;
+        }
+        if (open >= t.size()) return std::nullopt;
+        std::vector<std::pair<std::size_t, std::size_t>> parts;
+        int depth = 0;
+        std::size_t start = open + 1, close = t.size();
+        for (std::size_t i = open; i < t.size(); ++i) {
+            if (t[i].kind != Token::Symbol) continue;
+            if (t[i].text == "(") {
+                ++depth;
+            } else if (t[i].text == ")") {
+                if (--depth == 0) {
+                    parts.emplace_back(start, i);
+                    close = i;
+                    break;
+                }
+            } else if (t[i].text == "," && depth == 1) {
+                parts.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        if (close == t.size()) return std::nullopt;
+        bool hasKey = false;
+        for (std::size_t i = open; i < close; ++i)
+            if (Is(t[i], "PRIMARY")) hasKey = true;
+        std::string out = Render(t, 0, open) + " (";
+        bool counter = false;
+        for (std::size_t n = 0; n < parts.size(); ++n) {
+            if (n) out += ", ";
+            out += ColumnDefinition(t, parts[n].first, parts[n].second, counter, hasKey || counter);
+        }
+        return out + ")" + Render(t, close + 1, t.size());
+    }
+    if (Is(t[k], "ALTER")) {
+        std::size_t add = FindTop(t, k + 1, {"ADD"});
+        if (add >= t.size()) return std::nullopt;
+        std::size_t col = Skip(t, add + 1);
+        if (col < t.size() && Is(t[col], "COLUMN")) col = col + 1;
+        bool counter = false;
+        return Render(t, 0, add) + " ADD COLUMN " + ColumnDefinition(t, col, t.size(), counter, true);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string Translate(std::string_view sql) {
     auto toks = Tokenize(sql);
+    if (auto ddl = TranslateDdl(toks)) return *ddl;
     DropDistinctRow(toks);
     std::string limit = TakeTop(toks);
     std::string out = Render(toks, 0, toks.size());

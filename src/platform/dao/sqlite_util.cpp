@@ -56,6 +56,8 @@ void RaiseSqlite(sqlite3* db, int rc, Ctx ctx, std::string_view what) {
             if (ctx == Ctx::Open)
                 vb::Raise(vb::err::DbCannotOpen, WithWhat(vb::ErrorText(vb::err::DbCannotOpen), what));
             if (ctx == Ctx::Save) vb::Raise(vb::err::RecordLocked);
+            if (ctx == Ctx::Query || ctx == Ctx::Criteria)
+                vb::Raise(vb::err::LockedByAnother, "Could not read; the data is currently locked by another user.");
             vb::Raise(vb::err::LockedByAnother);
         case SQLITE_READONLY:
             if (ctx == Ctx::Open)
