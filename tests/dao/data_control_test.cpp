@@ -2,10 +2,20 @@
 
 #include "fixture.h"
 #include "platform/dao/data_control.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_controls.h"
 
 using namespace daotest;
 
 namespace {
+
+// What a bound list hears from its row source.
+struct Listener : ui::BoundRowsListener {
+    int changes = 0;
+    bool gone = false;
+    void RowsChanged() override { ++changes; }
+    void RowSourceGone() override { gone = true; }
+};
 
 class DataControlTest : public ::testing::Test {
 protected:
@@ -25,10 +35,10 @@ TEST_F(DataControlTest, RecordsetIsMissingUntilTheFirstRefresh) {
 TEST_F(DataControlTest, BoundListRowsAndBookmarksLeadToTheRecord) {
     Data2.DatabaseName(dir / "eNotra.mdb");
     Data2.RecordSource("select Title, DocNum from Imports order by Imports.Docnum DESC");
-    int changes = 0;
-    Data2.AddRowsListener([&] { ++changes; });
+    Listener list;
+    Data2.AddRowsListener(&list);
     Data2.Refresh();
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.changes, 1);
     ASSERT_EQ(Data2.BoundRowCount(), 4);
     EXPECT_EQ(Data2.BoundRowText(0, "Title"), "Record #4");
     EXPECT_EQ(Data2.BoundRowText(3, ""), "Record #1") << "the first field by default";
@@ -46,10 +56,38 @@ TEST_F(DataControlTest, BoundListRowsAndBookmarksLeadToTheRecord) {
     rst->Fields("Title") = "Renamed";
     rst->Update();
     rs->Requery();
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list.changes, 2);
     EXPECT_EQ(Data2.BoundRowText(2, "Title"), "Renamed");
     rs->FindFirst("[DocNum] = 3");
     EXPECT_EQ(vb::CStr(rs->Fields("Title").Value()), "Record #3");
+    Data2.RemoveRowsListener(&list);
+}
+
+TEST_F(DataControlTest, ABoundListShowsTheRowsAndKeepsItsChoiceAcrossARequery) {
+    Data2.DatabaseName(dir / "eNotra.mdb");
+    Data2.RecordSource("select Title, DocNum from Imports order by Imports.Docnum");
+    Data2.Refresh();
+    ui::Form form("Form1");
+    ui::DBList lstAllRecs(&form, "lstAllRecs");
+    lstAllRecs.ListField("Title");
+    lstAllRecs.BoundColumn("DocNum");
+    lstAllRecs.RowSource(&Data2);
+    ASSERT_EQ(lstAllRecs.RowCount(), 4);
+    EXPECT_EQ(lstAllRecs.RowText(2), "Record #3");
+    lstAllRecs.UserSelectRow(2);
+    EXPECT_EQ(vb::CLng(lstAllRecs.BoundText()), 3);
+    // A new record shows after the data control's recordset is requeried.
+    auto rs = Data2.Recordset();
+    rs->AddNew();
+    rs->Fields("DocNum") = 0;
+    rs->Fields("Title") = "Record #0";
+    rs->Update();
+    rs->Requery();
+    ASSERT_EQ(lstAllRecs.RowCount(), 5);
+    EXPECT_EQ(lstAllRecs.RowText(0), "Record #0");
+    EXPECT_EQ(lstAllRecs.Text(), "Record #3") << "the chosen row is kept by its bookmark";
+    rs->SetBookmark(lstAllRecs.SelectedItem());
+    EXPECT_EQ(vb::CLng(rs->Fields("DocNum").Value()), 3);
 }
 
 TEST_F(DataControlTest, ClosingTheWorkspaceClosesItAndRefreshReopens) {

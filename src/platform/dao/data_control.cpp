@@ -27,9 +27,9 @@ void Data::Refresh() {
     columns_.clear();
     if (!recordSource_.empty()) {
         rs_ = db_->OpenRecordset(recordSource_, recordsetType_);
-        rs_->OnRowsChanged([this] { RowsChanged(); });
+        rs_->OnRowsChanged([this] { RowsReplaced(); });
     }
-    RowsChanged();
+    RowsReplaced();
 }
 
 RecordsetPtr Data::Recordset() const {
@@ -37,19 +37,10 @@ RecordsetPtr Data::Recordset() const {
     return rs_;
 }
 
-void Data::RowsChanged() {
+void Data::RowsReplaced() {
     columns_.clear();
-    // A listener may remove itself while it runs.
-    auto copy = listeners_;
-    for (auto& [id, f] : copy) f();
+    RowsChanged();
 }
-
-int Data::AddRowsListener(std::function<void()> listener) {
-    listeners_.emplace(nextListener_, std::move(listener));
-    return nextListener_++;
-}
-
-void Data::RemoveRowsListener(int id) { listeners_.erase(id); }
 
 int Data::BoundRowCount() {
     if (!rs_ || !rs_->IsOpen()) return 0;

@@ -1,20 +1,21 @@
 // The data control: a database file and a record source (a table name or a
 // SELECT), opened by Refresh, with the recordset the program and the
-// data-bound lists read. Bound lists read rows through BoundRowCount,
-// BoundRowText, BoundRowValue and BoundRowBookmark, and hear of changes
-// through the listeners.
+// data-bound lists read. It is the row source of the bound lists and combo
+// boxes: they read the rows through BoundRowCount, BoundRowText,
+// BoundRowValue and BoundRowBookmark and hear of every change (Refresh,
+// Requery, Update, Delete of its recordset).
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/dao/dao.h"
+#include "platform/ui/list_controls.h"
 
 namespace dao {
 
-class Data : public vb::Object {
+class Data : public vb::Object, public ui::BoundRowSource {
 public:
     Data() = default;
     ~Data() override;
@@ -39,18 +40,15 @@ public:
     RecordsetPtr Recordset() const;
     DatabasePtr Database() const { return db_; }
 
-    // Rows for bound lists. A field "" means the first field.
-    int BoundRowCount();
-    std::string BoundRowText(int row, const std::string& field);
-    vb::Variant BoundRowValue(int row, const std::string& field);
-    vb::Variant BoundRowBookmark(int row);
-
-    // Called whenever the rows change (Refresh, Requery, Update, Delete).
-    int AddRowsListener(std::function<void()> listener);
-    void RemoveRowsListener(int id);
+    // Rows for bound lists. A field "" means the first field; the bookmark is
+    // one the recordset's SetBookmark takes.
+    int BoundRowCount() override;
+    std::string BoundRowText(int row, const std::string& field) override;
+    vb::Variant BoundRowValue(int row, const std::string& field) override;
+    vb::Variant BoundRowBookmark(int row) override;
 
 private:
-    void RowsChanged();
+    void RowsReplaced();
     const std::vector<vb::Variant>& Column(const std::string& field);
 
     std::string databaseName_, recordSource_;
@@ -59,8 +57,6 @@ private:
     DatabasePtr db_;
     RecordsetPtr rs_;
     std::map<std::string, std::vector<vb::Variant>> columns_;  // field -> values, until the rows change
-    std::map<int, std::function<void()>> listeners_;
-    int nextListener_ = 1;
 };
 
 }  // namespace dao
