@@ -201,7 +201,6 @@ void LogErr(const std::string& procedure, std::int32_t number, const std::string
 void WriteLogHeader() {
     std::string ieVer, hardDrive, screen;
     std::int32_t memory = 0;
-    std::int16_t resources = 0;
     try { ieVer = GetIEVer(); } catch (...) { app::PassOver(); }
     try {
         if (auto space = os::GetDiskSpace(gsDataPath))
@@ -210,7 +209,6 @@ void WriteLogHeader() {
     app::PassOver();
     }
     try { memory = GetTotalMemory(); } catch (...) { app::PassOver(); }
-    try { resources = GetFreeResources(); } catch (...) { app::PassOver(); }
     try { screen = std::to_string(ui::Screen().WidthPx()) + "x" + std::to_string(ui::Screen().HeightPx()); } catch (...) { app::PassOver(); }
 
     // The header describes the machine the program really runs on.

@@ -225,3 +225,11 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace app
+
+#include "platform/os/folder_picker.h"
+
+std::string BrowseForFolder(long, const std::string& title) {
+    std::string folder = os::BrowseForFolder(title);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}

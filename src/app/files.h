@@ -45,3 +45,7 @@ bool AppendToFile(const std::string& path, const std::string& text);
 // Replaces a file's content in one write; False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 }  // namespace app
+
+// Lets the user pick a folder; the empty text when cancelled. The owner
+// window handle is not needed here.
+std::string BrowseForFolder(long ownerWindow, const std::string& title);

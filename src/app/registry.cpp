@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "platform/os/app.h"
 #include "platform/os/files.h"
+#include "platform/os/filever.h"
 #include "platform/vb/error.h"
 
 #ifndef ENOTRA_WEBENGINE_VERSION
@@ -108,24 +109,31 @@ std::optional<CFileVer::Resource> DefaultSource(const std::string& fullPath) {
         r.strings[block + "ProductName"] = "Qt WebEngine";
         return r;
     }
-    std::string exe = os::App.Path() + "/" + os::App.EXEName();
-    if (same(exe)) {
-        CFileVer::Resource r;
-        r.hasTranslation = true;
-        r.type = 1;
-        r.os = 0x40004;
-        r.fileMS = r.productMS = (static_cast<std::uint32_t>(os::App.Major()) << 16) |
-                                 static_cast<std::uint32_t>(os::App.Minor() & 0xFFFF);
-        r.fileLS = r.productLS = static_cast<std::uint32_t>(os::App.Revision() & 0xFFFF);
-        const std::string block = "\\StringFileInfo\\040904E4\\";
-        std::string v = app::ProgramVersion();
-        r.strings[block + "FileVersion"] = v;
-        r.strings[block + "ProductVersion"] = v;
-        r.strings[block + "ProductName"] = "eNotra";
-        r.strings[block + "OriginalFilename"] = os::App.EXEName();
-        return r;
+    // Every other file: its version record as the system layer keeps them.
+    std::optional<os::FileVersionInfo> info = os::GetFileVersionInfo(fullPath);
+    if (!info) return std::nullopt;
+    CFileVer::Resource r;
+    r.hasFixed = info->fixed.has_value();
+    if (info->fixed) {
+        const os::FixedFileInfo& f = *info->fixed;
+        r.structVersion = f.strucVersion;
+        r.fileMS = f.fileVersionMS;
+        r.fileLS = f.fileVersionLS;
+        r.productMS = f.productVersionMS;
+        r.productLS = f.productVersionLS;
+        r.flags = f.fileFlags;
+        r.os = f.fileOS;
+        r.type = f.fileType;
+        r.subType = f.fileSubtype;
     }
-    return std::nullopt;
+    r.hasTranslation = !info->translations.empty();
+    if (r.hasTranslation) {
+        r.language = info->translations.front().first;
+        r.codePage = info->translations.front().second;
+    }
+    for (const auto& [block, values] : info->strings)
+        for (const auto& [name, text] : values) r.strings["\\StringFileInfo\\" + block + "\\" + name] = text;
+    return r;
 }
 
 CFileVer::Source& SourceRef() {

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/waits.h"
 #include "platform/os/sound.h"
+#include "platform/vb/error.h"
 
 namespace {
 
@@ -66,4 +67,19 @@ void PlaySnd(std::int16_t code) {
     } catch (...) {
     app::PassOver();
     }
+}
+
+#include "platform/ui/bars.h"
+#include "platform/ui/form.h"
+#include "platform/ui/picture.h"
+
+void ShowStatusLed(const std::string&, const std::string& text) {
+    // Errors go to the caller: a missing picture, a status bar not there.
+    ui::Form* main = ui::FindForm("Form1");
+    auto* bar = main ? dynamic_cast<ui::StatusBar*>(main->FindControl("StatusBar1")) : nullptr;
+    if (!bar) vb::Raise(vb::err::ObjectVariableNotSet);
+    ui::PicturePtr led = ui::LoadPicture(gsAppPath + "/yellowled2.gif", 16, 16);
+    ui::Panel& panel = bar->Panels(vb::Variant(1));
+    panel.Picture(led);
+    panel.Text(text);
 }

@@ -15,6 +15,7 @@
 #include "app/waits.h"
 #include "platform/os/app.h"
 #include "platform/os/shell.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
@@ -252,6 +253,10 @@ void ArmTimer(const char* name, long ms) {
 
 void SetButtonEnabled(const char* name, bool on) { Ctl(name).Enabled(on); }
 
+void SetToolbarButton(int index, bool on) {
+    dynamic_cast<ui::Toolbar&>(Ctl("Toolbar1")).Buttons(vb::Variant(index)).Enabled(on);
+}
+
 // Phase 6: the update check, over an authenticated connection only; a new
 // build is announced and its page opened in the user's browser, nothing is
 // downloaded or run.
@@ -432,10 +437,8 @@ void Phase7(Steps& s) {
 void Phase8(Steps& s) {
     s.Run(24, [] {
         if (Startup().EnableFields) Startup().EnableFields();
-        if (Startup().SetToolbarButton) {
-            Startup().SetToolbarButton(7, false);
-            Startup().SetToolbarButton(8, false);
-        }
+        SetToolbarButton(7, false);
+        SetToolbarButton(8, false);
     });
     s.Run(25, [] {
         if (PrefIsTrue(vb::Variant(GetSetting("Options", "Show Tips at Startup", "1") != "0")) && Startup().ShowTip) {
@@ -467,7 +470,7 @@ void Phase8(Steps& s) {
         DoEventsOnce();
     });
     s.Run(28, [] {
-        if (gsFocusedField == "txtTitle" && Startup().SetStatusText) Startup().SetStatusText("");
+        if (gsFocusedField == "txtTitle") dynamic_cast<ui::StatusBar&>(Ctl("StatusBar1")).Panels(vb::Variant(1)).Text("");
     });
     s.Run(29, [] { ArmTimer("Timer32", 2000); });
     s.Run(30, [] {
@@ -499,7 +502,7 @@ void Phase8(Steps& s) {
         if (Startup().RestoreTVSelection) Startup().RestoreTVSelection(8);
     });
     s.Run(34, [] {
-        if (Startup().SetToolbarButton) Startup().SetToolbarButton(17, false);
+        SetToolbarButton(17, false);
         if (Startup().FinalIconCheck) Startup().FinalIconCheck(false);
         gfDBNav = false;
         gfFocusPending = true;

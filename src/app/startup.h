@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 namespace ui {
 class Form;
 }
+namespace web {
+class Document;
+}
 
 // Returns True when the program goes on (its main window is up); False when
 // it ended during the start (the user was told why where there was anything
@@ -24,12 +28,20 @@ bool Main();
 
 namespace app {
 
-// The start routine calls routines of the subsystems above it: the main
+// The start routine and the shared services call routines of the
+// subsystems above them: the main
 // window, the database's settings, the child windows, the favourites, the
 // information windows. Each subsystem supplies them by filling in its part
 // of this table (in the program's entry, before Main runs); a routine left
 // empty does nothing, and where the start cannot go on without it (the
 // main window's load), the start ends there.
+// One slot of the child-window arrays: MDI(i) with fState(i).
+struct ChildSlot {
+    ui::Form* child = nullptr;
+    bool closed = false;
+    std::string kind;  // "web", "pdf", "rtb", "online", "tmp"
+};
+
 struct StartupRoutines {
     // ---- The main window and its timer form (main window frame) ----
     // Loads Form1 without showing it: opens the database, restores the last
@@ -38,9 +50,6 @@ struct StartupRoutines {
     // Loads Form1a (when not loaded) and enables its txtHtml, txtPlain, txtTmp.
     std::function<void()> LoadTimerForm;
     std::function<void()> HideHeader;  // Form1.HideHeader
-    // Toolbar1.Buttons(n).Enabled and StatusBar1.Panels(1).Text.
-    std::function<void(int, bool)> SetToolbarButton;
-    std::function<void(const std::string&)> SetStatusText;
 
     // ---- Settings tables (database) ----
     // A column of UserSelections or UserSelections2 by name ("Pref36"),
@@ -85,6 +94,11 @@ struct StartupRoutines {
     std::function<void()> FocusChildBrowser;
     std::function<long()> ChildRtfLength;                // Len(Text1.TextRTF)
     std::function<void()> UnloadCurrentChild;
+    // frmChild.Doc of the current child: the page document attached for its
+    // page events (null when none).
+    std::function<std::shared_ptr<web::Document>()> ChildDoc;
+    // Every slot of MDI() and fState(), first position first.
+    std::function<std::vector<ChildSlot>()> ChildSlots;
 
     // ---- Information windows ----
     std::function<void()> ShowSplash;  // frmSplash shown, not modal

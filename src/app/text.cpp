@@ -143,3 +143,23 @@ std::string AddressForLog(std::string_view text) {
 #include "platform/ui/form.h"
 
 bool IsFormLoaded(const std::string& name) { return ui::FindForm(name) != nullptr; }
+
+#include "app/boxes.h"
+#include "app/globals.h"
+#include "platform/ui/tree_view.h"
+
+void SetTreeTipStyle(long hWnd, const std::string& onOff) {
+    try {
+        for (ui::Form* f : ui::Forms())
+            for (ui::Control* c : f->Controls())
+                if (c->hWnd() == hWnd)
+                    if (auto* tree = dynamic_cast<ui::TreeView*>(c)) tree->ShowToolTips(onOff == "on");
+    } catch (...) {
+        app::PassOver();
+        if (giDebug != 0) {
+            vb::Error e = vb::CurrentError();
+            app::Box(std::to_string(e.Number()) + ":  " + e.Description() + "\rLine 0", app::vbCritical,
+                     "SetTreeTipStyle");
+        }
+    }
+}

@@ -40,3 +40,7 @@ std::string AddressForLog(std::string_view text);
 // True when a window of that name is loaded now (case ignored); never loads
 // one.
 bool IsFormLoaded(const std::string& name);
+
+// Switches the tooltips of the tree view with that window handle: on for
+// exactly "on", off for any other text.
+void SetTreeTipStyle(long hWnd, const std::string& onOff);

@@ -5,3 +5,17 @@
 // True while a capture runs: a capture flag is set, or the import wizard is
 // loaded (shown or hidden).
 bool IsImportBusy();
+
+// True when the current child shows a saved page ("web") in its visible
+// browser but has no page document attached (or it has no body): the
+// caller then repairs the display.
+bool IsWBBlank();
+// Closes the live-browser children that show the current record's source
+// address (case ignored).
+void CloseLive();
+// Enables or disables the toolbar's Cut (button 7) and Copy (8) from the
+// selection in the control that has the keyboard focus.
+void UpdateEditButtons();
+// Makes the main window's nine menus and the active child's Help menu
+// visible again.
+void ShowMenu();

@@ -1,0 +1,145 @@
+#include "app/windows.h"
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/text.h"
+#include "app/waits.h"
+#include "platform/os/windows.h"
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+#include "platform/ui/keyboard.h"
+
+namespace {
+
+ui::Form* OwnWindow(std::int64_t handle) {
+    if (handle == 0) return nullptr;
+    for (ui::Form* f : ui::Forms())
+        if (f->hWnd() == handle) return f;
+    return nullptr;
+}
+
+// Other programs' windows carry the desktop's ids; they are told apart from
+// the program's own handles by the top bit.
+constexpr std::int64_t kForeign = std::int64_t{1} << 62;
+
+}  // namespace
+
+namespace app {
+
+std::string WithoutFragment(const std::string& url) {
+    auto hash = url.find('#');
+    if (hash == std::string::npos) return url;
+    std::string fragment = url.substr(hash);
+    if (fragment.find_first_of("=?&%,") != std::string::npos) return url;
+    return url.substr(0, hash);
+}
+
+}  // namespace app
+
+void WindowHandle(std::int64_t window, std::int32_t action) {
+    try {
+        ui::Form* f = OwnWindow(window);
+        if (!f) return;
+        switch (action) {
+            case 0: f->Unload(ui::vbFormControlMenu); break;
+            case 1: f->Show(); break;
+            case 2: f->Hide(); break;
+            case 3: f->WindowState(ui::vbMaximized); break;
+            case 4: f->WindowState(ui::vbMinimized); break;
+            case 5: f->WindowState(ui::vbNormal); break;
+            default: break;
+        }
+    } catch (...) {
+        app::PassOver();
+        vb::Error e = vb::CurrentError();
+        LogErr("WindowHandle", e.Number(), e.Description(), 0, "");
+    }
+}
+
+std::string ReadWindowText(std::int64_t window, std::int64_t, std::string& className) {
+    className.clear();
+    if (OwnWindow(window)) className = "ThunderForm";
+    return TrimAtNul(GetWindowTextByMessage(window));
+}
+
+std::string GetWindowTextByMessage(std::int64_t window) {
+    std::string text;
+    if (ui::Form* f = OwnWindow(window)) {
+        text = f->Caption();
+    } else if (window & kForeign) {
+        text = os::WindowText(static_cast<std::uint64_t>(window & ~kForeign));
+    }
+    return text.empty() ? ">No text<" : text;
+}
+
+int FindAddressChildProc(const std::string& windowText) {
+    try {
+        std::string text = TrimAtNul(windowText);
+        std::string head = LowerAscii(text.substr(0, 4));
+        if (head != "http" && head != "ftp:") return 1;
+        // Only a well-formed web address with a host is taken; the text of a
+        // window is anything its program puts there.
+        const std::string& candidate = text;
+        app::ParsedUrl url;
+        if (!app::IsWebAddress(candidate) || !app::ParseUrl(candidate, url)) return 1;
+        // A web-mail page is somebody's mail, not a page to capture.
+        if (url.host.rfind("mail.", 0) == 0 || url.host.find(".mail.") != std::string::npos) return 1;
+        gUrl = app::WithoutFragment(candidate);
+        if (IsPdfUrl(gUrl)) gfPdfUrl = true;
+        return 0;
+    } catch (...) {
+        app::PassOver();
+        return 1;
+    }
+}
+
+std::int64_t FindWindowPartial(const std::string& text) {
+    for (ui::Form* f : ui::Forms()) {
+        if (f->Caption().empty()) continue;
+        if (InStrText(f->Caption(), text)) return f->hWnd();
+    }
+    for (const auto& w : os::TopLevelWindows()) {
+        std::string caption = w.title.substr(0, 255);
+        if (caption.empty()) continue;
+        if (InStrText(caption, text)) return static_cast<std::int64_t>(w.id) | kForeign;
+    }
+    return 0;
+}
+
+void ActivateWindowPartial(const std::string& text, std::int64_t& window) {
+    std::int64_t found = FindWindowPartial(text);
+    if (found == 0) {
+        if (giDebug != 0) app::Box("No matching applications found.");
+        return;
+    }
+    window = found;
+    if (ui::Form* f = OwnWindow(found)) {
+        if (f->WindowState() == ui::vbMinimized) f->WindowState(ui::vbNormal);
+        f->Activate();
+    }
+}
+
+void CloseeNotraExplorer() {
+    // The explorer is a window of this program: it is asked to close, a few
+    // times at most; no process is ever ended for it.
+    for (int pass = 0; pass < 6; ++pass) {
+        ui::Form* explorer = nullptr;
+        for (ui::Form* f : ui::Forms())
+            if (f->Caption() == " eNotra Explorer ") explorer = f;
+        if (!explorer) return;
+        try {
+            explorer->Unload(ui::vbFormCode);
+        } catch (...) {
+            app::PassOver();
+            if (giDebug > 1) {
+                vb::Error e = vb::CurrentError();
+                app::Box(std::to_string(e.Number()) + ":  " + e.Description(), app::vbOKOnly, "CloseeNotraExplorer");
+            }
+        }
+        app::DoEventsOnce();
+    }
+}
+
+bool IsLButtonDown() { return ui::Keyboard().IsDown(1); }
