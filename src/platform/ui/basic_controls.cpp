@@ -47,7 +47,23 @@ void TextBox::ReplaceText(std::string t, int caret) {
 
 void TextBox::Text(const std::string& t) {
     if (t == text_) return;
+    canUndo_ = false;
     ReplaceText(t, 0);
+}
+
+void TextBox::KeepForUndo() {
+    undoText_ = text_;
+    undoCaret_ = selStart_;
+    canUndo_ = true;
+}
+
+void TextBox::Undo() {
+    if (!canUndo_) return;
+    // Undo once more gives the edit back, as the system's edit box does.
+    std::string back = undoText_;
+    int caret = undoCaret_;
+    KeepForUndo();
+    ReplaceText(std::move(back), caret);
 }
 
 void TextBox::SelStart(int v) {
@@ -66,12 +82,14 @@ void TextBox::SelLength(int v) {
 std::string TextBox::SelText() const { return CharSubstr(text_, selStart_, selLength_); }
 
 void TextBox::SelText(const std::string& t) {
+    KeepForUndo();
     std::string next = CharSubstr(text_, 0, selStart_) + t + CharSubstr(text_, selStart_ + selLength_, -1);
     ReplaceText(std::move(next), selStart_ + CharCount(t));
 }
 
 void TextBox::UserSetText(const std::string& t, int caret) {
     if (Locked() || !EnabledForInput()) return;
+    KeepForUndo();
     ReplaceText(t, caret < 0 ? CharCount(t) : caret);
 }
 

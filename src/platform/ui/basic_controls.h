@@ -62,6 +62,9 @@ public:
     // Replaces the selection (raising Change) and puts the caret after it.
     void SelText(const std::string& t);
     int TextLength() const { return length_; }
+    // A user edit (typing, SelText) can be undone; setting Text clears it.
+    bool CanUndo() const override { return canUndo_; }
+    void Undo() override;
 
     UI_PROPERTY(bool, Locked, false)
     UI_PROPERTY(bool, MultiLine, false)
@@ -86,10 +89,14 @@ protected:
     void ReplaceText(std::string t, int caret);
 
 private:
+    void KeepForUndo();
     std::string text_;
     int length_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
+    std::string undoText_;
+    int undoCaret_ = 0;
+    bool canUndo_ = false;
 };
 
 class CommandButton : public Control {

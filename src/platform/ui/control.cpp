@@ -276,6 +276,25 @@ int Control::UserDrop(DataObject& data, float x, float y, int button, int shift)
     return drop;
 }
 
+int Control::UserDragOver(DataObject& data, int state, float x, float y, int button, int shift) {
+    if (!VisibleOnScreen() || !EnabledForInput()) return vbDropEffectNone;
+    if (OLEDropMode() == vbOLEDropAutomatic)
+        return data.GetFormat(vbCFText) || data.GetFormat(vbCFRTF) ? vbDropEffectCopy : vbDropEffectNone;
+    if (OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
+    int effect = vbDropEffectCopy;
+    OLEDragOver(data, effect, button, shift, x, y, state);
+    return effect;
+}
+
+void Control::UserDragDrop(Control& source, float x, float y) {
+    if (VisibleOnScreen() && EnabledForInput()) {
+        DragOver(&source, x, y, vbEnter);
+        DragOver(&source, x, y, vbOver);
+        DragDrop(&source, x, y);
+    }
+    source.Drag(2);
+}
+
 int Control::UserStartDrag(DataObject& data) {
     int allowed = vbDropEffectCopy | vbDropEffectMove;
     if (OLEDragMode() == vbOLEDragAutomatic) FillAutomaticDrag(data);

@@ -153,6 +153,10 @@ public:
     // The text a selection-aware control has selected; the runtime raises 438
     // for a control with no such property.
     virtual std::string SelText() const;
+    // The edit controls' undo (EM_CANUNDO / EM_UNDO): whether the last user
+    // edit can be taken back, and taking it back. Others answer false.
+    virtual bool CanUndo() const { return false; }
+    virtual void Undo() {}
 
     const std::string& Name() const { return name_; }
     // Index within a control array; -1 for a control that is not in one.
@@ -271,6 +275,13 @@ public:
     // A drop of `data` at (x, y): the drag enters, moves over and drops.
     // Returns the effect the control settled on.
     int UserDrop(DataObject& data, float x = 15, float y = 15, int button = vbLeftButton, int shift = 0);
+    // One step of a drag passing over (vbEnter, vbOver, vbLeave) without a
+    // drop; returns the effect the control would take.
+    int UserDragOver(DataObject& data, int state, float x = 15, float y = 15, int button = vbLeftButton,
+                     int shift = 0);
+    // A manual drag (Drag method) of `source` arriving here: DragOver with
+    // enter and over, then DragDrop; the source's drag ends.
+    void UserDragDrop(Control& source, float x = 15, float y = 15);
     // A drag of this control's data: OLEStartDrag fills `data`; the effect
     // the target chose is reported by OLECompleteDrag. Returns the allowed
     // effects (0 when the drag was refused).

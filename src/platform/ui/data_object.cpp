@@ -48,6 +48,11 @@ PicturePtr DataObject::GetPicture() const {
     Mismatch();
 }
 
+const std::string& DataObject::Files(int index) const {
+    if (index < 1 || index > static_cast<int>(files_.size())) vb::Raise(vb::err::SubscriptOutOfRange);
+    return files_[static_cast<std::size_t>(index - 1)];
+}
+
 void DataObject::SetData(const vb::Variant& value, int format) {
     if (format == vbCFFiles) {
         files_.clear();

@@ -50,6 +50,8 @@ public:
     PicturePtr GetPicture() const;                     // raises 461 when absent
     // The dropped files, in order (1-based Files(1) in the runtime).
     const std::vector<std::string>& Files() const { return files_; }
+    // Files(1) is the first; out of range raises 9.
+    const std::string& Files(int index) const;
 
     void SetData(const vb::Variant& value, int format);
     void SetText(std::string text, int format = vbCFText);

@@ -624,6 +624,15 @@ int Form::UserDrop(DataObject& data, float x, float y, int button, int shift) {
     return drop;
 }
 
+void Form::UserDragDrop(Control& source, float x, float y) {
+    if (loaded_ && visible_) {
+        Form_DragOver(&source, x, y, vbEnter);
+        Form_DragOver(&source, x, y, vbOver);
+        Form_DragDrop(&source, x, y);
+    }
+    source.Drag(2);
+}
+
 void Form::PopupMenu(Menu& menu, int flags, float x, float y) {
     menu.Click();  // the menu opens: the program sets its items
     Menu* chosen = CurrentServices().PopupMenu(*this, menu, x, y);

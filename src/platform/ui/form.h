@@ -161,6 +161,8 @@ public:
     // A key typed while the form itself has the focus (no control does).
     void UserKey(int keyCode, int shift = 0, int ascii = 0);
     int UserDrop(DataObject& data, float x = 15, float y = 15, int button = vbLeftButton, int shift = 0);
+    // A manual drag of `source` dropped on the form's own surface.
+    void UserDragDrop(Control& source, float x = 15, float y = 15);
 
     // The view peer of the form.
     void AttachPeer(Peer* peer);

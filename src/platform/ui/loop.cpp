@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/ui/form.h"
 #include "platform/ui/text_compare.h"
@@ -25,6 +26,15 @@ void DoEvents() { CurrentLoop().DoEvents(); }
 void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
 std::uint32_t GetTickCount() { return CurrentLoop().GetTickCount(); }
 void Post(std::function<void()> work) { CurrentLoop().Post(std::move(work)); }
+
+void PostAfter(std::uint32_t ms, std::function<void()> work) {
+    Loop& loop = CurrentLoop();
+    auto id = std::make_shared<int>(0);
+    *id = loop.StartTimer(ms, [&loop, id, work = std::move(work)] {
+        loop.StopTimer(*id);  // once only; the work may start other timers
+        work();
+    });
+}
 
 // A start well away from zero, like a machine that has been up for a while.
 HeadlessLoop::HeadlessLoop() : tickBase_(1000000u) {}

@@ -52,6 +52,8 @@ void DoEvents();
 void Sleep(std::uint32_t ms);
 std::uint32_t GetTickCount();
 void Post(std::function<void()> work);
+// Work to run once, `ms` from now (on a timer of the current loop).
+void PostAfter(std::uint32_t ms, std::function<void()> work);
 
 // Raised by the headless loop when a modal form or nested loop would wait for
 // ever: nothing is scripted to close it and no timer is left to run. It is not

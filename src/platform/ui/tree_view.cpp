@@ -385,6 +385,38 @@ void TreeView::UserDblClickNode(Node& n) {
     if (n.tree_ && n.firstChild_) n.Expanded(!n.expanded_);
 }
 
+void TreeView::DefaultKeyDown(int keyCode, int) {
+    if (keyCode == vbKeyF(2)) {
+        if (LabelEdit() == tvwAutomatic) StartLabelEdit();
+        return;
+    }
+    std::vector<Node*> rows = ShownRows();
+    if (rows.empty()) return;
+    auto it = std::find(rows.begin(), rows.end(), selected_);
+    Node* next = nullptr;
+    switch (keyCode) {
+        case vbKeyDown: next = it == rows.end() ? rows.front() : (it + 1 == rows.end() ? nullptr : *(it + 1)); break;
+        case vbKeyUp: next = it == rows.end() || it == rows.begin() ? nullptr : *(it - 1); break;
+        case vbKeyHome: next = rows.front(); break;
+        case vbKeyEnd: next = rows.back(); break;
+        case vbKeyRight:
+            if (selected_ && selected_->firstChild_) {
+                if (!selected_->expanded_) selected_->Expanded(true);
+                else next = selected_->firstChild_;
+            }
+            break;
+        case vbKeyLeft:
+            if (selected_ && selected_->expanded_) selected_->Expanded(false);
+            else if (selected_) next = selected_->parent_;
+            break;
+        default: break;
+    }
+    if (next && next != selected_) {
+        SelectedItem(next);
+        NodeClick(next);
+    }
+}
+
 void TreeView::UserToggle(Node& n) {
     if (!EnabledForInput() || !n.firstChild_) return;
     n.Expanded(!n.expanded_);

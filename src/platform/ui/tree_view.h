@@ -185,6 +185,11 @@ public:
     // Ends the label edit: a new text, or nullopt for Esc.
     void UserEndLabelEdit(std::optional<std::string> newText);
 
+protected:
+    // Arrows move the selection (raising NodeClick), left and right fold and
+    // unfold, F2 edits the label.
+    void DefaultKeyDown(int keyCode, int shift) override;
+
 private:
     friend class Node;
     friend class ui::Nodes;

@@ -107,6 +107,11 @@ protected:
     int Drop(ui::Control& c, ui::DataObject& data, float x = 15, float y = 15) { return c.UserDrop(data, x, y); }
     int DropText(ui::Control& c, const std::string& text, int format = ui::vbCFText);
     int DropFiles(ui::Control& c, const std::vector<std::string>& files);
+    // A manual drag: `source` starts dragging and is dropped on `target`.
+    void DragTo(ui::Control& source, ui::Control& target, float x = 15, float y = 15) {
+        source.Drag(1);
+        target.UserDragDrop(source, x, y);
+    }
     // Closes the window with its close button (QueryUnload with 0).
     bool CloseWindow(ui::Form& f) { return f.UserClose(); }
 
