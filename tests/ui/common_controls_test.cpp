@@ -116,6 +116,7 @@ TEST_F(CommonControlsTest, StatusBarStartsWithOnePanelAndImageListFindsByIndexOr
 
 TEST_F(CommonControlsTest, TabChangeRaisesClickWithThePreviousTab) {
     CommonForm f;
+    f.Show();
     f.SSTab1.PlaceOnTab(f.txtOnTab1, 1);
     f.SSTab1.Tab(2);
     f.SSTab1.Tab(2);

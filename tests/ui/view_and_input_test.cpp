@@ -89,6 +89,27 @@ struct Frame : ui::MDIForm {
     bool visibleInLoad = true;
 };
 
+TEST_F(ViewAndInputTest, TheViewHearsOfEveryFormBeforeItsLoadRuns) {
+    struct Observer : ui::FormsObserver {
+        std::vector<std::string> seen;
+        void FormLoaded(ui::Form& f) override { seen.push_back("loaded " + f.Name()); }
+        void FormUnloaded(ui::Form& f) override { seen.push_back("unloaded " + f.Name()); }
+    } observer;
+    struct Loud : PeerForm {
+        std::vector<std::string>* seen;
+        explicit Loud(std::vector<std::string>* s) : seen(s) {}
+        void Form_Load() override { seen->push_back("Form_Load"); }
+    };
+    ui::SetFormsObserver(&observer);
+    {
+        Loud f(&observer.seen);
+        f.Show();
+        f.Unload();
+    }
+    ui::SetFormsObserver(nullptr);
+    EXPECT_EQ(observer.seen, (std::vector<std::string>{"loaded frmPeer", "Form_Load", "unloaded frmPeer"}));
+}
+
 TEST_F(ViewAndInputTest, SeveralInstancesOfOneChildFormLiveSideBySide) {
     Frame frame;
     frame.Load();
@@ -148,6 +169,56 @@ TEST_F(ViewAndInputTest, KeyStateIsDownDuringThePressAndPressedSinceTheLastQuery
     f.txtTitle.KeyDown.Clear();  // nobody asks during this press
     PressKey(f.txtTitle, 'Y', ui::vbShiftMask, 'Y');
     EXPECT_EQ(ui::GetAsyncKeyState(ui::vbKeyShift), 1);  // pressed since, now up
+}
+
+TEST_F(ViewAndInputTest, MouseEventsCarryButtonShiftAndTwipsInTheControl) {
+    PeerForm f;
+    f.Show();
+    std::vector<std::string> got;
+    f.txtTitle.MouseDown = [&](int Button, int Shift, float X, float Y) {
+        got.push_back("down " + std::to_string(Button) + " " + std::to_string(Shift) + " " +
+                      std::to_string(static_cast<int>(X)) + "," + std::to_string(static_cast<int>(Y)));
+    };
+    f.txtTitle.MouseUp = [&](int Button, int Shift, float, float) {
+        got.push_back("up " + std::to_string(Button) + " " + std::to_string(Shift));
+    };
+    f.txtTitle.UserMouseDown(ui::vbRightButton, ui::vbCtrlMask | ui::vbShiftMask, 120, 240);
+    EXPECT_TRUE(ui::Keyboard().IsDown(ui::vbKeyRButton));
+    f.txtTitle.UserMouseUp(ui::vbRightButton, 0, 120, 240);
+    EXPECT_EQ(got, (std::vector<std::string>{"down 2 3 120,240", "up 2 0"}));
+    EXPECT_TRUE(f.txtTitle.HasFocus());  // a press into the box focuses it
+}
+
+TEST_F(ViewAndInputTest, WhileAFormIsModalOtherWindowsTakeNoInput) {
+    PeerForm main, dialog;
+    main.Show();
+    bool mainTyped = true;
+    OnModal("frmPeer", [&](ui::Form& f) {
+        // The user tries the main window first, then closes the dialog.
+        main.txtTitle.UserType("x");
+        mainTyped = main.txtTitle.Text() == "x";
+        static_cast<PeerForm&>(f).txtTitle.UserType("ok");
+        f.Hide();
+    });
+    dialog.Show(ui::vbModal, &main);
+    EXPECT_FALSE(mainTyped);
+    EXPECT_EQ(dialog.txtTitle.Text(), "ok");
+    main.txtTitle.UserType("y");  // usable again
+    EXPECT_EQ(main.txtTitle.Text(), "y");
+}
+
+TEST_F(ViewAndInputTest, ArrangeIconsLinesMinimisedChildrenAlongTheBottom) {
+    Frame frame;
+    frame.Show();
+    ui::FormRef<Child> a, b;
+    a->Show();
+    b->Show();
+    a->WindowState(ui::vbMinimized);
+    b->WindowState(ui::vbMinimized);
+    frame.Arrange(ui::vbArrangeIcons);
+    EXPECT_EQ(a->Top(), b->Top());
+    EXPECT_GT(a->Top(), frame.ScaleHeight() / 2);
+    EXPECT_NE(a->Left(), b->Left());
 }
 
 TEST_F(ViewAndInputTest, ScreenSizeInTwipsAndThePointerReachesTheView) {

@@ -141,7 +141,7 @@ Button& Toolbar::Add(int index, const std::string& key, const std::string& capti
 }
 
 void Toolbar::UserClickButton(int index) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     Button& b = Buttons(vb::Variant(index));
     if (!b.Enabled() || !b.Visible() || b.Style() == tbrSeparator || b.Style() == tbrPlaceholder) return;
     UserMouseDown(vbLeftButton, 0, 15, 15);
@@ -156,7 +156,7 @@ void Toolbar::UserClickButton(int index) {
 }
 
 void Toolbar::UserClickButtonMenu(int buttonIndex, int menuIndex) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     Button& b = Buttons(vb::Variant(buttonIndex));
     if (!b.Enabled()) return;
     ButtonDropDown(&b);
@@ -205,7 +205,7 @@ Panel& StatusBar::Add(int index, const std::string& key, const std::string& text
 }
 
 void StatusBar::UserClickPanel(int index) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     Panel& p = Panels(vb::Variant(index));
     Control::Click();
     PanelClick(&p);
@@ -288,7 +288,7 @@ bool SSTab::OnCurrentTab(const Control& c) const {
 }
 
 void SSTab::UserSelectTab(int t) {
-    if (!EnabledForInput() || t < 0 || t >= Tabs() || !TabEnabled(t) || !TabVisible(t)) return;
+    if (!AcceptsInput() || t < 0 || t >= Tabs() || !TabEnabled(t) || !TabVisible(t)) return;
     Tab(t);
 }
 

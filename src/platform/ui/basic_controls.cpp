@@ -88,7 +88,7 @@ void TextBox::SelText(const std::string& t) {
 }
 
 void TextBox::UserSetText(const std::string& t, int caret) {
-    if (Locked() || !EnabledForInput()) return;
+    if (Locked() || !AcceptsInput()) return;
     KeepForUndo();
     ReplaceText(t, caret < 0 ? CharCount(t) : caret);
 }
@@ -356,7 +356,7 @@ void Slider::Value(int v) {
     Change();
 }
 void Slider::UserSetValue(int v) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     v = std::clamp(v, min_, max_);
     if (v == value_) return;
     Scroll();

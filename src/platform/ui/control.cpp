@@ -109,6 +109,9 @@ bool Control::EnabledForInput() const {
     return form_ && form_->Enabled();
 }
 
+bool Control::AcceptsInput() const { return VisibleOnScreen() && EnabledForInput() && form_->AcceptsInput();
+}
+
 void Control::Font(const FontInfo& f) {
     if (font_ == f) return;
     font_ = f;
@@ -163,7 +166,8 @@ void Control::Drag(int action) {
 // ---- Input ----
 
 void Control::UserFocus() {
-    if (!CanTakeFocus() || !VisibleOnScreen() || !EnabledForInput()) {
+    if (!form_ || !form_->AcceptsInput()) return;
+    if (!CanTakeFocus() || !AcceptsInput()) {
         if (form_) form_->Activate();
         return;
     }
@@ -171,7 +175,7 @@ void Control::UserFocus() {
 }
 
 void Control::UserMouseDown(int button, int shift, float x, float y) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     Keyboard().SetButton(button, true);
     if (button == vbLeftButton || button == vbRightButton) UserFocus();
     MouseDown(button, shift, x, y);
@@ -179,24 +183,24 @@ void Control::UserMouseDown(int button, int shift, float x, float y) {
 
 void Control::UserMouseUp(int button, int shift, float x, float y) {
     Keyboard().SetButton(button, false);
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     MouseUp(button, shift, x, y);
 }
 
 void Control::UserMouseMove(int button, int shift, float x, float y) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     MouseMove(button, shift, x, y);
 }
 
 void Control::UserClick(float x, float y, int shift) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     UserMouseDown(vbLeftButton, shift, x, y);
     UserMouseUp(vbLeftButton, shift, x, y);
     OnUserClick();
 }
 
 void Control::UserDblClick(float x, float y, int shift) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     UserClick(x, y, shift);
     UserMouseDown(vbLeftButton, shift, x, y);
     DblClick();
@@ -204,11 +208,12 @@ void Control::UserDblClick(float x, float y, int shift) {
 }
 
 void Control::UserKey(int keyCode, int shift, int ascii) {
-    if (!form_) return;
+    if (!form_ || !AcceptsInput()) return;
     form_->RouteKey(this, keyCode, shift, ascii);
 }
 
 void Control::UserType(std::string_view text) {
+    if (!form_ || !AcceptsInput()) return;
     // One key press per character (a UTF-8 sequence is one character).
     std::size_t i = 0;
     while (i < text.size()) {
@@ -257,7 +262,7 @@ void Control::HandleKeyUp(int keyCode, int shift) {
 }
 
 int Control::UserDrop(DataObject& data, float x, float y, int button, int shift) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return vbDropEffectNone;
+    if (!AcceptsInput()) return vbDropEffectNone;
     if (OLEDropMode() == vbOLEDropAutomatic) {
         if (data.GetFormat(vbCFText) || data.GetFormat(vbCFRTF)) {
             AutomaticDrop(data, x, y);
@@ -277,7 +282,7 @@ int Control::UserDrop(DataObject& data, float x, float y, int button, int shift)
 }
 
 int Control::UserDragOver(DataObject& data, int state, float x, float y, int button, int shift) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return vbDropEffectNone;
+    if (!AcceptsInput()) return vbDropEffectNone;
     if (OLEDropMode() == vbOLEDropAutomatic)
         return data.GetFormat(vbCFText) || data.GetFormat(vbCFRTF) ? vbDropEffectCopy : vbDropEffectNone;
     if (OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
@@ -287,7 +292,7 @@ int Control::UserDragOver(DataObject& data, int state, float x, float y, int but
 }
 
 void Control::UserDragDrop(Control& source, float x, float y) {
-    if (VisibleOnScreen() && EnabledForInput()) {
+    if (AcceptsInput()) {
         DragOver(&source, x, y, vbEnter);
         DragOver(&source, x, y, vbOver);
         DragDrop(&source, x, y);

@@ -186,6 +186,8 @@ public:
     // visible, and the form is shown.
     bool VisibleOnScreen() const;
     bool EnabledForInput() const;
+    // Visible, enabled, and its form takes input (no other form is modal).
+    bool AcceptsInput() const;
 
     const FontInfo& Font() const { return font_; }
     void Font(const FontInfo& f);

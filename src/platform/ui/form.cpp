@@ -23,6 +23,11 @@ std::vector<Form*>& Registry() {
     return *forms;
 }
 Form* gActiveWindow = nullptr;
+FormsObserver* gObserver = nullptr;
+std::vector<Form*>& ModalStack() {
+    static auto* stack = new std::vector<Form*>;
+    return *stack;
+}
 Control* gFocus = nullptr;
 MDIForm* gMDI = nullptr;
 
@@ -33,6 +38,18 @@ void Unregister(Form* f) {
 }  // namespace
 
 MDIForm* TheMDIForm() { return gMDI; }
+void SetFormsObserver(FormsObserver* observer) { gObserver = observer; }
+Form* TopModalForm() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
+
+bool Form::AcceptsInput() const {
+    if (!loaded_ || !visible_ || !enabled_) return false;
+    Form* modal = TopModalForm();
+    if (!modal) return true;
+    // The modal form, and windows it owns (shown from it), take input.
+    for (const Form* f = this; f; f = f->owner_)
+        if (f == modal) return true;
+    return false;
+}
 std::vector<Form*> Forms() { return Registry(); }
 Form* FindForm(std::string_view name) {
     for (Form* f : Registry())
@@ -111,6 +128,7 @@ void Form::Load() {
         gMDI->ChildLoaded(this);
     }
     for (Control* c : std::vector<Control*>(controls_)) c->FormLoaded();
+    if (gObserver) gObserver->FormLoaded(*this);
     inLoad_ = true;
     try {
         Form_Load();
@@ -157,14 +175,20 @@ void Form::Show(int modal, Form* owner) {
     }
     if (modal == vbModal && loaded_ && visible_) {
         ++modalDepth_;
+        ModalStack().push_back(this);
+        auto leave = [this] {
+            --modalDepth_;
+            auto& st = ModalStack();
+            st.erase(std::remove(st.begin(), st.end(), this), st.end());
+        };
         Notify(Change{"Modal", Change::Action, 1});
         try {
             CurrentLoop().RunUntil([this] { return !visible_ || !loaded_; }, this);
         } catch (...) {
-            --modalDepth_;
+            leave();
             throw;
         }
-        --modalDepth_;
+        leave();
     }
 }
 
@@ -233,6 +257,7 @@ void Form::FinishUnload() {
     Unregister(this);
     if (wasVisible) Changed("Visible");
     Notify(Change{"Unload", Change::Action});
+    if (gObserver) gObserver->FormUnloaded(*this);
     if (mdiChild_ && gMDI) gMDI->ChildUnloaded(this);
     if (gActiveWindow == this) {
         gActiveWindow = nullptr;
@@ -352,7 +377,7 @@ void Form::Move(float left, float top, float width, float height) {
 }
 
 void Form::UserResize(float width, float height) {
-    if (windowState_ != vbNormal) return;
+    if (windowState_ != vbNormal || !AcceptsInput()) return;
     SetGeometry(left_, top_, width, height, true);
 }
 
@@ -387,9 +412,8 @@ void Form::ControlChanged(Control* c, std::string_view property) {
 }
 
 void Form::LayoutDocked() {
-    static thread_local bool busy = false;
-    if (busy) return;
-    busy = true;
+    if (layingOut_) return;
+    layingOut_ = true;
     float top = 0, left = 0;
     float right = Form::ScaleWidth(), bottom = Form::ScaleHeight();
     auto place = [&](int align) {
@@ -421,10 +445,10 @@ void Form::LayoutDocked() {
         place(vbAlignLeft);
         place(vbAlignRight);
     } catch (...) {
-        busy = false;
+        layingOut_ = false;
         throw;
     }
-    busy = false;
+    layingOut_ = false;
 }
 
 // ---- Focus and keys
@@ -580,33 +604,35 @@ void Form::RouteKey(Control* target, int keyCode, int shift, int ascii) {
     }
 }
 
-void Form::UserKey(int keyCode, int shift, int ascii) { RouteKey(nullptr, keyCode, shift, ascii); }
+void Form::UserKey(int keyCode, int shift, int ascii) {
+    if (AcceptsInput()) RouteKey(nullptr, keyCode, shift, ascii);
+}
 
 // ---- Mouse and drops
 
 void Form::UserMouseDown(int button, int shift, float x, float y) {
-    if (!loaded_ || !enabled_) return;
+    if (!AcceptsInput()) return;
     Keyboard().SetButton(button, true);
     UserActivate();
     Form_MouseDown(button, shift, x, y);
 }
 void Form::UserMouseUp(int button, int shift, float x, float y) {
     Keyboard().SetButton(button, false);
-    if (!loaded_ || !enabled_) return;
+    if (!AcceptsInput()) return;
     Form_MouseUp(button, shift, x, y);
 }
 void Form::UserMouseMove(int button, int shift, float x, float y) {
-    if (!loaded_ || !enabled_) return;
+    if (!AcceptsInput()) return;
     Form_MouseMove(button, shift, x, y);
 }
 void Form::UserClick(float x, float y) {
     UserMouseDown(vbLeftButton, 0, x, y);
     UserMouseUp(vbLeftButton, 0, x, y);
-    if (loaded_) Form_Click();
+    if (AcceptsInput()) Form_Click();
 }
 
 void Form::UserActivate() {
-    if (!loaded_ || !visible_) return;
+    if (!AcceptsInput()) return;
     Activate();
     Control* c = activeControl_;
     if (!c || !c->CanTakeFocus() || !c->VisibleOnScreen() || !c->EnabledForInput()) c = FirstFocusable();
@@ -614,7 +640,7 @@ void Form::UserActivate() {
 }
 
 int Form::UserDrop(DataObject& data, float x, float y, int button, int shift) {
-    if (!loaded_ || !visible_ || OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
+    if (!AcceptsInput() || OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
     int effect = vbDropEffectCopy;
     Form_OLEDragOver(data, effect, button, shift, x, y, vbEnter);
     effect = vbDropEffectCopy;

@@ -85,6 +85,9 @@ public:
     bool UserClose() { return Unload(vbFormControlMenu); }
     Form* Owner() const { return owner_; }
     bool Modal() const { return modalDepth_ > 0; }
+    // Whether the user can work this window now: it is shown and enabled,
+    // and no modal form is up other than it or one of the windows it owns.
+    bool AcceptsInput() const;
 
     // ---- Properties ----
     UI_PROPERTY(std::string, Caption, "")
@@ -235,6 +238,7 @@ private:
     bool shownOnce_ = false;
     bool unloading_ = false;
     bool inLoad_ = false;
+    bool layingOut_ = false;
     int windowState_ = vbNormal;
     int borderStyle_ = vbSizable;
     int modalDepth_ = 0;
@@ -311,6 +315,18 @@ private:
 
 // The program's MDI frame (the one made last), or null.
 MDIForm* TheMDIForm();
+// The modal form on top, or null when none is shown modally.
+Form* TopModalForm();
+
+// Told when any form loads or unloads: the desktop view makes and drops its
+// windows here (and attaches its peers) before the form's Load runs.
+class FormsObserver {
+public:
+    virtual ~FormsObserver() = default;
+    virtual void FormLoaded(Form& form) = 0;
+    virtual void FormUnloaded(Form& form) = 0;
+};
+void SetFormsObserver(FormsObserver* observer);
 
 // The loaded forms in load order (a snapshot: a walk may unload forms).
 std::vector<Form*> Forms();

@@ -127,7 +127,7 @@ int ListControl::ItemFromPoint(float x, float y) const {
 }
 
 void ListControl::UserSelect(int index, int) {
-    if (!EnabledForInput() || index < 0 || index >= ListCount()) return;
+    if (!AcceptsInput() || index < 0 || index >= ListCount()) return;
     UserFocus();
     ListIndex(index);
 }
@@ -180,7 +180,7 @@ int ListBox::SelCount() const {
 }
 
 void ListBox::UserSelect(int index, int shift) {
-    if (!EnabledForInput() || index < 0 || index >= ListCount()) return;
+    if (!AcceptsInput() || index < 0 || index >= ListCount()) return;
     UserFocus();
     if (MultiSelect() == vbMultiSelectSimple || (MultiSelect() == vbMultiSelectExtended && (shift & vbCtrlMask))) {
         Selected(index, !items_[index].selected);
@@ -282,13 +282,13 @@ void ComboBox::ShowDropDown(bool show) {
 }
 
 void ComboBox::UserSetText(const std::string& t, int caret) {
-    if (Locked() || !EnabledForInput() || Style() == vbComboDropdownList) return;
+    if (Locked() || !AcceptsInput() || Style() == vbComboDropdownList) return;
     if (listIndex_ >= 0 && !TextEquals(items_[listIndex_].text, t)) listIndex_ = -1;
     PutText(t, caret < 0 ? CharCount(t) : caret, true);
 }
 
 void ComboBox::UserSelect(int index, int) {
-    if (!EnabledForInput() || index < 0 || index >= ListCount()) return;
+    if (!AcceptsInput() || index < 0 || index >= ListCount()) return;
     UserFocus();
     ListIndex(index);
     ShowDropDown(false);
@@ -451,7 +451,7 @@ void DBList::TopRow(int row) {
 }
 
 void DBList::UserSelectRow(int row) {
-    if (!EnabledForInput() || row < 0 || row >= RowCount()) return;
+    if (!AcceptsInput() || row < 0 || row >= RowCount()) return;
     UserFocus();
     SelectRow(row, true);
 }
@@ -485,7 +485,7 @@ void DBCombo::ShowDropDown(bool show) {
 }
 
 void DBCombo::UserSetText(const std::string& t) {
-    if (!EnabledForInput() || Locked()) return;
+    if (!AcceptsInput() || Locked()) return;
     Text(t);
 }
 

@@ -207,14 +207,14 @@ void ListView::SelectedItem(ListItem* item) {
 }
 
 void ListView::UserCheck(ListItem& item, bool checked) {
-    if (!EnabledForInput() || !Checkboxes() || item.checked_ == checked) return;
+    if (!AcceptsInput() || !Checkboxes() || item.checked_ == checked) return;
     item.checked_ = checked;
     item.Changed();
     ItemCheck(&item);
 }
 
 void ListView::UserClickItem(ListItem& item) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     UserMouseDown(vbLeftButton, 0, 15, 15);
     SelectedItem(&item);
     ItemClick(&item);
@@ -223,7 +223,7 @@ void ListView::UserClickItem(ListItem& item) {
 }
 
 void ListView::UserClickColumn(int index) {
-    if (!EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     ColumnClick(&columns_(index));
 }
 

@@ -33,8 +33,9 @@ public:
     virtual void Post(std::function<void()> work) = 0;
 
     // A window timer: `tick` runs every `intervalMs` (never re-entered while it
-    // is still running). Returns an id for StopTimer. An interval of 0 is
-    // refused by the Timer control before it gets here.
+    // is still running; a tick may stop its own timer, or start others).
+    // Returns an id for StopTimer. An interval of 0 is refused by the Timer
+    // control before it gets here.
     virtual int StartTimer(std::uint32_t intervalMs, std::function<void()> tick) = 0;
     virtual void StopTimer(int id) = 0;
 

@@ -363,7 +363,7 @@ void TreeView::UserEndLabelEdit(std::optional<std::string> newText) {
 }
 
 void TreeView::UserClickNode(Node& n, int button, int shift) {
-    if (!VisibleOnScreen() || !EnabledForInput() || n.tree_ != this) return;
+    if (!AcceptsInput() || n.tree_ != this) return;
     float y = std::max(0.0f, NodeTop(&n)) + RowHeight() / 2;
     float x = 300;
     bool wasSelected = selected_ == &n;
@@ -379,7 +379,7 @@ void TreeView::UserClickNode(Node& n, int button, int shift) {
 }
 
 void TreeView::UserDblClickNode(Node& n) {
-    if (!VisibleOnScreen() || !EnabledForInput()) return;
+    if (!AcceptsInput()) return;
     UserClickNode(n);
     DblClick();
     if (n.tree_ && n.firstChild_) n.Expanded(!n.expanded_);
@@ -418,7 +418,7 @@ void TreeView::DefaultKeyDown(int keyCode, int) {
 }
 
 void TreeView::UserToggle(Node& n) {
-    if (!EnabledForInput() || !n.firstChild_) return;
+    if (!AcceptsInput() || !n.firstChild_) return;
     n.Expanded(!n.expanded_);
 }
 
