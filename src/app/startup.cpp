@@ -586,13 +586,18 @@ bool Main() {
             return false;
         }
 
+        // The user may close the main window whenever the loop runs; its
+        // unload ends the program, and the start does not go on.
+        auto closed = [] { return !MainWindow() || gfUnloading; };
         Phase5(s);
+        if (closed()) return false;
         if (PrefIsFalse(Pref("Pref35"))) UpdateCheck(s);
         s.Run(17, [] { CloseMessageWindow(); });
-        if (!MainWindow()) return false;
+        if (closed()) return false;
         Phase7(s);
+        if (closed()) return false;
         Phase8(s);
-        return true;
+        return !closed();
     } catch (const EndStart&) {
         return false;
     }

@@ -299,3 +299,13 @@ TEST_F(CompletionTest, ElevenErrorsAbortTheStart) {
     EXPECT_FALSE(Main());
     EXPECT_EQ(Boxes().back().prompt.rfind("Aborting due to an  unknown  error. ", 0), 0u);
 }
+
+TEST_F(CompletionTest, ClosingTheMainWindowDuringTheStartEndsIt) {
+    // The user closes the window while the first child opens.
+    app::Startup().ShowFirstChild = [this] { main->Unload(); };
+    EXPECT_FALSE(Main());
+    EXPECT_FALSE(Called("FinalIconCheck False"));
+    EXPECT_FALSE(timers->Timer32.Enabled());
+    // Nothing was logged for the controls that went with the window.
+    EXPECT_EQ(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Sub Main"), std::string::npos);
+}
