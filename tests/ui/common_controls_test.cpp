@@ -122,7 +122,14 @@ TEST_F(CommonControlsTest, TabChangeRaisesClickWithThePreviousTab) {
     f.SSTab1.Tab(2);
     f.SSTab1.UserSelectTab(1);
     EXPECT_EQ(f.log, (std::vector<std::string>{"SSTab1_Click 0", "SSTab1_Click 2"}));
+    f.log.clear();
     EXPECT_TRUE(f.SSTab1.OnCurrentTab(f.txtOnTab1));
+    EXPECT_TRUE(f.txtOnTab1.VisibleOnScreen());
+    f.txtOnTab1.SetFocus();
+    f.SSTab1.Tab(0);  // its page goes: it is not shown and cannot keep the focus
+    EXPECT_FALSE(f.txtOnTab1.VisibleOnScreen());
+    EXPECT_EQ(ui::FocusedControl(), nullptr);
+    EXPECT_EQ(RaisedError([&] { f.txtOnTab1.SetFocus(); }), 5);
     EXPECT_EQ(RaisedError([&] { f.SSTab1.Tab(3); }), 380);
 }
 

@@ -239,7 +239,10 @@ void SSTab::Tab(int t) {
     tab_ = t;
     Changed("Tab");
     // A control with the focus on a page that goes away loses it.
-    if (Control* f = FocusedControl(); f && pages_.count(f) && pages_[f] != tab_) SetFocusedControl(nullptr);
+    if (Control* f = FocusedControl(); f && pages_.count(f) && pages_[f] != tab_) {
+        SetFocusedControl(nullptr);
+        f->LostFocus();
+    }
     Click(previous);
 }
 

@@ -233,6 +233,7 @@ public:
     void PlaceOnTab(Control& c, int tab);
     int TabOf(const Control& c) const;  // -1 when not on a page
     bool OnCurrentTab(const Control& c) const;
+    bool ShowsChild(const Control& child) const override { return OnCurrentTab(child); }
 
     // The tab control's Click carries the tab that was current before.
     Event<int> Click;

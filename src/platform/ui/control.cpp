@@ -85,8 +85,10 @@ void Control::Move(float left, float top, float width, float height) {
 void Control::Visible(bool v) {
     if (visible_ == v) return;
     visible_ = v;
-    if (!v && HasFocus()) SetFocusedControl(nullptr);
+    bool hadFocus = !v && HasFocus();
+    if (hadFocus) SetFocusedControl(nullptr);
     Changed("Visible");
+    if (hadFocus) LostFocus();
     OnVisibleChanged();
 }
 
@@ -99,7 +101,7 @@ void Control::Enabled(bool v) {
 
 bool Control::VisibleOnScreen() const {
     for (const Control* c = this; c; c = c->container_)
-        if (!c->visible_) return false;
+        if (!c->visible_ || (c->container_ && !c->container_->ShowsChild(*c))) return false;
     return form_ && form_->Visible();
 }
 

@@ -147,6 +147,9 @@ public:
     // The value of the control's default property (the text of a text box,
     // the caption of a label, the value of a check box).
     virtual vb::Variant DefaultProperty() const { return vb::Variant(); }
+    // Whether a control inside this one shows now (a tabbed dialog shows
+    // only the controls of its current tab).
+    virtual bool ShowsChild(const Control& child) const { return true; }
     // Whether the control can take the focus at all (labels, shapes, timers,
     // images and frames cannot).
     virtual bool CanTakeFocus() const { return true; }

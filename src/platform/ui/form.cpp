@@ -68,6 +68,7 @@ Form::Form(std::string name, bool mdiChild)
 }
 
 Form::~Form() {
+    if (loaded_ && gObserver) gObserver->FormUnloaded(*this);
     if (peer_) peer_->Detached();
     Unregister(this);
     if (gActiveWindow == this) gActiveWindow = nullptr;
