@@ -11,3 +11,5 @@ bool gbIndexDocComplete = false;
 long glTVNodeCount = 0;
 int giIndex = 0;
 std::string gsKey;
+std::string gsLastFocus;
+std::int16_t giDownloadTimeout = 5;

@@ -3,6 +3,7 @@
 // beneath all of them, because the start routine is the first to write it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern std::string gsTxtAddress;    // the address box's text
@@ -16,3 +17,6 @@ extern bool gbIndexDocComplete;     // an online page finished loading
 extern long glTVNodeCount;          // favourites nodes at the last load or write
 extern int giIndex;                 // the favourites folder node in use
 extern std::string gsKey;           // key of the favourites folder last selected
+extern std::string gsLastFocus;     // the control that had the focus last
+// Download-attempt time-out in seconds (1 to 40), from the preferences.
+extern std::int16_t giDownloadTimeout;

@@ -16,6 +16,8 @@ void CloseLive();
 // Enables or disables the toolbar's Cut (button 7) and Copy (8) from the
 // selection in the control that has the keyboard focus.
 void UpdateEditButtons();
+// The same under the name some callers use.
+inline void EnableCopyButton() { UpdateEditButtons(); }
 // Makes the main window's nine menus and the active child's Help menu
 // visible again.
 void ShowMenu();

@@ -24,6 +24,8 @@ std::string ReadWindowText(std::int64_t window, std::int64_t unused, std::string
 // `gUrl`, without a fragment that carries no data, and ends the search (0);
 // anything else goes on (1).
 int FindAddressChildProc(const std::string& windowText);
+// The same callback under the name the capture code knows it by.
+inline int wndenum_proc(const std::string& windowText) { return FindAddressChildProc(windowText); }
 
 // The handle of the first top-level window whose caption contains `text`
 // (case ignored): the program's own windows first, then other programs'.
