@@ -61,6 +61,15 @@ TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
     f.Text1.Locked(true);
     f.Text1.UserKey(ui::vbKeyBack, 0, ui::vbKeyBack);
     EXPECT_EQ(f.Text1.Text(), "a\r\nx");
+    f.Text1.Locked(false);
+    f.Text1.MaxLength(0);
+    f.Text1.Enabled(false);
+    f.Text1.UserType("q");
+    ui::DataObject drop;
+    drop.SetText("dropped", ui::vbCFText);
+    f.Text1.OLEDropMode(ui::vbOLEDropAutomatic);
+    f.Text1.UserDrop(drop);
+    EXPECT_EQ(f.Text1.Text(), "a\r\nx");
     // Each typed change was raised as it happened, selection moves too.
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Change ab"), f.log.end());
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "SelChange 1"), f.log.end());

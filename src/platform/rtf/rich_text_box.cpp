@@ -75,6 +75,7 @@ void RichTextBox::MaxLength(int v) {
 void RichTextBox::UserSelect(int anchor, int caret) { edit_.Select(anchor, caret); }
 
 void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
+    if (!EnabledForInput()) return;
     const int len = edit_.Doc().Length();
     const int s = SelStart(), e = s + SelLength();
     const bool extend = (shift & ui::vbShiftMask) != 0;
@@ -92,6 +93,7 @@ void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
 }
 
 void RichTextBox::DefaultKeyPress(int ascii) {
+    if (!EnabledForInput()) return;
     if (ascii == ui::vbKeyBack) {
         edit_.UserDelete(false);
         return;
@@ -113,6 +115,7 @@ void RichTextBox::DefaultKeyPress(int ascii) {
 }
 
 void RichTextBox::AutomaticDrop(ui::DataObject& data, float, float) {
+    if (!EnabledForInput()) return;
     // The control takes the dropped data itself: rich text keeps its format.
     if (data.GetFormat(ui::vbCFRTF)) {
         edit_.UserInsertRtf(data.GetText(ui::vbCFRTF));
