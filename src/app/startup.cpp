@@ -113,7 +113,7 @@ void AbortingBox() {
                "You  may  have  to  reboot  your ", "computer.", "", "Please  send  your  error  log  file, ",
                gsDataPath + "/eNotra.log", "to:", "", SupportAddress(), "", "It contains NO personal or marketing  ",
                "data and can be viewed in Notepad."}),
-        vbOKOnly | vbInformation | vbSystemModal, " ");
+        vbOKOnly | vbInformation | vbSystemModal);
 }
 
 void MissingComponentBox() {

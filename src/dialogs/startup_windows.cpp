@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "dialogs/frm_message.h"
 #include "dialogs/frm_splash.h"
+#include "dialogs/frm_tip.h"
 #include "platform/ui/form.h"
 
 namespace dialogs {
@@ -17,6 +18,7 @@ void RegisterStartupWindows() {
         frmMessage->Label1.Caption(text);
         frmMessage->Refresh();
     };
+    r.ShowTip = [] { frmTip->Show(ui::vbModeless, ui::FindForm("Form1")); };
 }
 
 }  // namespace dialogs

@@ -2,7 +2,8 @@
 #pragma once
 
 namespace dialogs {
-// Fills in the splash screen and the information window in the start
+// Fills in the splash screen, the information window and the tip of the
+// day in the start
 // routine's table of routines.
 void RegisterStartupWindows();
 }  // namespace dialogs

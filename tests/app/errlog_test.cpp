@@ -216,3 +216,29 @@ TEST_F(ErrLogTest, HeaderBlock) {
                       rule + "\r\n\r\n");
     EXPECT_TRUE(std::regex_match(log, header)) << log;
 }
+
+#include "platform/os/sound.h"
+
+TEST_F(ErrLogTest, DebugLevelBoxesAndCue) {
+    auto player = std::make_shared<os::RecordingSoundPlayer>();
+    os::SetSoundPlayer(player);
+    giDebug = 1;
+    std::string data = gsDataPath;
+    gsDataPath = root + "/gone";
+    boxes.AnswerMsgBox(ui::vbOK, "gsDataPath doesn't exist");
+    LogErr("ShowFields", 91, "Object variable not set", 3, "");
+    EXPECT_EQ(boxes.Records().back().title, "LogErr");
+    EXPECT_EQ(boxes.Records().back().prompt,
+              "Exiting LogErr - gsDataPath doesn't exist.\rgsDataPath: " + gsDataPath +
+                  "\rProcedure:  ShowFields\rErr: 91\rErr string: Object variable not set\rLine 3");
+    gsDataPath = data;
+    LogErr("SaveWebPage", 7, "Out of memory", 0, "");  // no box from the page saver
+    boxes.AnswerMsgBox(ui::vbOK, "not enough memory");
+    LogErr("GetWebData", 7, "Out of memory", 0, "");
+    EXPECT_EQ(boxes.PendingAnswers(), 0u);
+    EXPECT_EQ(Blocks(), 2);
+    ASSERT_FALSE(player->played.empty());
+    EXPECT_EQ(player->played.back().file, gsAppPath + "/ringin.wav");
+    giDebug = 0;
+    os::SetSoundPlayer(nullptr);
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -8,6 +12,13 @@
 #include "dialogs/startup_windows.h"
 #include "platform/ui/keys.h"
 #include "support/harness/harness.h"
+
+static std::string apptest_read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 class StartupWindowsTest : public harness::ProgramTest {
 protected:
@@ -45,4 +56,34 @@ TEST_F(StartupWindowsTest, InformationWindowIsReusedAndClosedByEsc) {
     PressKey(ui::vbKeyEscape, 0, 27);
     EXPECT_FALSE(frmMessage.IsLoaded());
     EXPECT_EQ(GetSetting("frmMessage", "Left"), "1000");
+}
+
+#include "dialogs/frm_tip.h"
+
+TEST_F(StartupWindowsTest, TipOfTheDay) {
+    gsAppDir = "eNotra";
+    gsAppPath = S().ProgramDir().string();
+    S().WriteFile(S().ProgramDir() / "TIPOFDAY.TXT", "First tip\r\n\r\nThird tip\r\n");
+    dialogs::RegisterStartupWindows();
+    app::Startup().ShowTip();
+    ASSERT_TRUE(frmTip.IsLoaded());
+    EXPECT_EQ(frmTip->Tips(), (std::vector<std::string>{"First tip", "", "Third tip"}));
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        seen.insert(frmTip->lblTipText.Caption());
+        Click(frmTip->cmdNextTip);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"First tip", "", "Third tip"}));
+    EXPECT_EQ(frmTip->chkLoadTipsAtStartup.Value(), 1);
+    Click(frmTip->chkLoadTipsAtStartup);
+    EXPECT_EQ(GetSetting("Options", "Show Tips at Startup"), "0");
+    Click(frmTip->cmdOK);
+    EXPECT_FALSE(frmTip.IsLoaded());
+}
+
+TEST_F(StartupWindowsTest, TheShippedTipsAreTheFortySixTheWindowAnnounces) {
+    std::string text = apptest_read(ENOTRA_SOURCE_DIR "/resources/program/TIPOFDAY.TXT");
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    EXPECT_EQ(lines, 46u);
 }
