@@ -9,6 +9,7 @@
 #include "app/records_view.h"
 #include "fixture.h"
 #include "platform/ui/form.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 
 namespace fs = std::filesystem;
@@ -241,4 +242,24 @@ TEST_F(ErrLogTest, DebugLevelBoxesAndCue) {
     EXPECT_EQ(player->played.back().file, gsAppPath + "/ringin.wav");
     giDebug = 0;
     os::SetSoundPlayer(nullptr);
+}
+
+TEST_F(ErrLogTest, ABlockLoggedWhileAnotherIsComposedDoesNotSplitIt) {
+    // The processor sample lets waiting events run; one of them fails and logs.
+    ui::Post([] { LogErr("Inner", 5, "inside", 1, ""); });
+    LogErr("Outer", 6, "outside", 2, "");
+    std::string log = LogText();
+    size_t inner = log.find("Procedure    : Inner");
+    size_t outer = log.find("Procedure    : Outer");
+    ASSERT_NE(inner, std::string::npos);
+    ASSERT_NE(outer, std::string::npos);
+    // Each block runs whole from its heading to its closing rule.
+    std::string rule(45, '=');
+    for (size_t at : {inner, outer}) {
+        size_t start = log.rfind("eNotra Error/Event Log", at);
+        size_t end = log.find("\r\n" + rule + "\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        std::string block = log.substr(start, end - start);
+        EXPECT_EQ(block.find("Procedure", block.find("Procedure") + 1), std::string::npos) << block;
+    }
 }
