@@ -57,20 +57,18 @@ QByteArray CodecName(int codePage) {
 QString DecodeCodePage(int codePage, const QByteArray& bytes) {
     if (codePage == 1252 || codePage <= 0) return Decode1252(bytes);
     // Converters are costly to make; a document uses one or two code pages.
+    // Only code pages with a name are kept, so odd numbers cannot grow it.
+    const QByteArray name = CodecName(codePage);
+    if (name.isEmpty()) return Decode1252(bytes);
     static std::map<int, std::unique_ptr<QStringDecoder>> decoders;
     auto it = decoders.find(codePage);
     if (it == decoders.end()) {
-        std::unique_ptr<QStringDecoder> d;
-        const QByteArray name = CodecName(codePage);
-        if (!name.isEmpty()) {
-            d = std::make_unique<QStringDecoder>(name.constData(), QStringConverter::Flag::Stateless);
-            if (!d->isValid()) d.reset();
-        }
+        auto d = std::make_unique<QStringDecoder>(name.constData(), QStringConverter::Flag::Stateless);
+        if (!d->isValid()) d.reset();
         it = decoders.emplace(codePage, std::move(d)).first;
     }
     if (!it->second) return Decode1252(bytes);
-    QString out = it->second->decode(bytes);
-    return out;
+    return it->second->decode(bytes);
 }
 
 unsigned char To1252(char16_t c) {
