@@ -141,7 +141,7 @@ Button& Toolbar::Add(int index, const std::string& key, const std::string& capti
 }
 
 void Toolbar::UserClickButton(int index) {
-    if (!AcceptsInput()) return;
+    if (!VisibleOnScreen() || !AcceptsInput()) return;
     Button& b = Buttons(vb::Variant(index));
     if (!b.Enabled() || !b.Visible() || b.Style() == tbrSeparator || b.Style() == tbrPlaceholder) return;
     UserMouseDown(vbLeftButton, 0, 15, 15);
@@ -156,7 +156,7 @@ void Toolbar::UserClickButton(int index) {
 }
 
 void Toolbar::UserClickButtonMenu(int buttonIndex, int menuIndex) {
-    if (!AcceptsInput()) return;
+    if (!VisibleOnScreen() || !AcceptsInput()) return;
     Button& b = Buttons(vb::Variant(buttonIndex));
     if (!b.Enabled()) return;
     ButtonDropDown(&b);

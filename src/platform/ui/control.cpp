@@ -111,7 +111,7 @@ bool Control::EnabledForInput() const {
     return form_ && form_->Enabled();
 }
 
-bool Control::AcceptsInput() const { return VisibleOnScreen() && EnabledForInput() && form_->AcceptsInput();
+bool Control::AcceptsInput() const { return EnabledForInput() && form_->AcceptsInput();
 }
 
 void Control::Font(const FontInfo& f) {
@@ -169,7 +169,7 @@ void Control::Drag(int action) {
 
 void Control::UserFocus() {
     if (!form_ || !form_->AcceptsInput()) return;
-    if (!CanTakeFocus() || !AcceptsInput()) {
+    if (!CanTakeFocus() || !VisibleOnScreen() || !AcceptsInput()) {
         if (form_) form_->Activate();
         return;
     }
@@ -195,14 +195,14 @@ void Control::UserMouseMove(int button, int shift, float x, float y) {
 }
 
 void Control::UserClick(float x, float y, int shift) {
-    if (!AcceptsInput()) return;
+    if (!VisibleOnScreen() || !AcceptsInput()) return;
     UserMouseDown(vbLeftButton, shift, x, y);
     UserMouseUp(vbLeftButton, shift, x, y);
     OnUserClick();
 }
 
 void Control::UserDblClick(float x, float y, int shift) {
-    if (!AcceptsInput()) return;
+    if (!VisibleOnScreen() || !AcceptsInput()) return;
     UserClick(x, y, shift);
     UserMouseDown(vbLeftButton, shift, x, y);
     DblClick();
@@ -264,7 +264,7 @@ void Control::HandleKeyUp(int keyCode, int shift) {
 }
 
 int Control::UserDrop(DataObject& data, float x, float y, int button, int shift) {
-    if (!AcceptsInput()) return vbDropEffectNone;
+    if (!VisibleOnScreen() || !AcceptsInput()) return vbDropEffectNone;
     if (OLEDropMode() == vbOLEDropAutomatic) {
         if (data.GetFormat(vbCFText) || data.GetFormat(vbCFRTF)) {
             AutomaticDrop(data, x, y);
@@ -284,7 +284,7 @@ int Control::UserDrop(DataObject& data, float x, float y, int button, int shift)
 }
 
 int Control::UserDragOver(DataObject& data, int state, float x, float y, int button, int shift) {
-    if (!AcceptsInput()) return vbDropEffectNone;
+    if (!VisibleOnScreen() || !AcceptsInput()) return vbDropEffectNone;
     if (OLEDropMode() == vbOLEDropAutomatic)
         return data.GetFormat(vbCFText) || data.GetFormat(vbCFRTF) ? vbDropEffectCopy : vbDropEffectNone;
     if (OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
@@ -294,7 +294,7 @@ int Control::UserDragOver(DataObject& data, int state, float x, float y, int but
 }
 
 void Control::UserDragDrop(Control& source, float x, float y) {
-    if (AcceptsInput()) {
+    if (VisibleOnScreen() && AcceptsInput()) {
         DragOver(&source, x, y, vbEnter);
         DragOver(&source, x, y, vbOver);
         DragDrop(&source, x, y);

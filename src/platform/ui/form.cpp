@@ -42,7 +42,7 @@ void SetFormsObserver(FormsObserver* observer) { gObserver = observer; }
 Form* TopModalForm() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
 bool Form::AcceptsInput() const {
-    if (!loaded_ || !visible_ || !enabled_) return false;
+    if (!enabled_) return false;
     Form* modal = TopModalForm();
     if (!modal) return true;
     // The modal form, and windows it owns (shown from it), take input.
@@ -606,34 +606,34 @@ void Form::RouteKey(Control* target, int keyCode, int shift, int ascii) {
 }
 
 void Form::UserKey(int keyCode, int shift, int ascii) {
-    if (AcceptsInput()) RouteKey(nullptr, keyCode, shift, ascii);
+    if (loaded_ && AcceptsInput()) RouteKey(nullptr, keyCode, shift, ascii);
 }
 
 // ---- Mouse and drops
 
 void Form::UserMouseDown(int button, int shift, float x, float y) {
-    if (!AcceptsInput()) return;
+    if (!loaded_ || !AcceptsInput()) return;
     Keyboard().SetButton(button, true);
     UserActivate();
     Form_MouseDown(button, shift, x, y);
 }
 void Form::UserMouseUp(int button, int shift, float x, float y) {
     Keyboard().SetButton(button, false);
-    if (!AcceptsInput()) return;
+    if (!loaded_ || !AcceptsInput()) return;
     Form_MouseUp(button, shift, x, y);
 }
 void Form::UserMouseMove(int button, int shift, float x, float y) {
-    if (!AcceptsInput()) return;
+    if (!loaded_ || !AcceptsInput()) return;
     Form_MouseMove(button, shift, x, y);
 }
 void Form::UserClick(float x, float y) {
     UserMouseDown(vbLeftButton, 0, x, y);
     UserMouseUp(vbLeftButton, 0, x, y);
-    if (AcceptsInput()) Form_Click();
+    if (loaded_ && AcceptsInput()) Form_Click();
 }
 
 void Form::UserActivate() {
-    if (!AcceptsInput()) return;
+    if (!loaded_ || !visible_ || !AcceptsInput()) return;
     Activate();
     Control* c = activeControl_;
     if (!c || !c->CanTakeFocus() || !c->VisibleOnScreen() || !c->EnabledForInput()) c = FirstFocusable();
@@ -641,7 +641,7 @@ void Form::UserActivate() {
 }
 
 int Form::UserDrop(DataObject& data, float x, float y, int button, int shift) {
-    if (!AcceptsInput() || OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
+    if (!loaded_ || !visible_ || !AcceptsInput() || OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
     int effect = vbDropEffectCopy;
     Form_OLEDragOver(data, effect, button, shift, x, y, vbEnter);
     effect = vbDropEffectCopy;

@@ -85,8 +85,8 @@ public:
     bool UserClose() { return Unload(vbFormControlMenu); }
     Form* Owner() const { return owner_; }
     bool Modal() const { return modalDepth_ > 0; }
-    // Whether the user can work this window now: it is shown and enabled,
-    // and no modal form is up other than it or one of the windows it owns.
+    // Whether the user can work this window now: it is enabled, and no
+    // modal form is up other than it or a window it owns.
     bool AcceptsInput() const;
 
     // ---- Properties ----

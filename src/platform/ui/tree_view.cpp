@@ -363,7 +363,7 @@ void TreeView::UserEndLabelEdit(std::optional<std::string> newText) {
 }
 
 void TreeView::UserClickNode(Node& n, int button, int shift) {
-    if (!AcceptsInput() || n.tree_ != this) return;
+    if (!VisibleOnScreen() || !AcceptsInput() || n.tree_ != this) return;
     float y = std::max(0.0f, NodeTop(&n)) + RowHeight() / 2;
     float x = 300;
     bool wasSelected = selected_ == &n;
@@ -379,7 +379,7 @@ void TreeView::UserClickNode(Node& n, int button, int shift) {
 }
 
 void TreeView::UserDblClickNode(Node& n) {
-    if (!AcceptsInput()) return;
+    if (!VisibleOnScreen() || !AcceptsInput()) return;
     UserClickNode(n);
     DblClick();
     if (n.tree_ && n.firstChild_) n.Expanded(!n.expanded_);
