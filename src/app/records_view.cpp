@@ -6,13 +6,14 @@ namespace app {
 namespace {
 RecordsView* gView = nullptr;
 }
-RecordsView* Records() { return gView; }
+RecordsView* Records() { return gView && gView->Exists() ? gView : nullptr; }
 void SetRecords(RecordsView* view) { gView = view; }
 
 std::string CurrentDocNumText() {
-    if (!gView) return {};
+    RecordsView* view = Records();
+    if (!view) return {};
     try {
-        return std::to_string(vb::CLng(gView->Field("DocNum")));
+        return std::to_string(vb::CLng(view->Field("DocNum")));
     } catch (...) {
         app::PassOver();
         return {};

@@ -14,6 +14,9 @@ namespace app {
 class RecordsView {
 public:
     virtual ~RecordsView() = default;
+    // Whether the recordset object exists now (it may come and go behind
+    // a view that stays registered).
+    virtual bool Exists() const { return true; }
     // A field of the current row; raises the engine's error (3021 and the
     // like) when there is no current row.
     virtual vb::Variant Field(const std::string& name) = 0;
@@ -22,7 +25,8 @@ public:
 };
 
 // The view of the records recordset, or nullptr while no recordset object
-// exists (before the database opens, after it closes).
+// exists (before the database opens, after it closes, or while the view
+// says it does not exist).
 RecordsView* Records();
 // The database registers its view when the recordset opens and clears it
 // (nullptr) when it closes.

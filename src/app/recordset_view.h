@@ -1,0 +1,28 @@
+// The view of the records recordset that the database lends the shared
+// services: the recordset object the database keeps in its global, read
+// through a pointer to that global, so the view follows every reopen.
+#pragma once
+
+#include <memory>
+
+#include "app/records_view.h"
+#include "platform/dao/dao.h"
+
+namespace app {
+
+class RecordsetView : public RecordsView {
+public:
+    explicit RecordsetView(std::shared_ptr<dao::Recordset>* rst) : rst_(rst) {}
+    bool Exists() const override { return rst_ && *rst_; }
+    vb::Variant Field(const std::string& name) override;
+    void SetField(const std::string& name, const vb::Variant& value) override;
+
+private:
+    std::shared_ptr<dao::Recordset>* rst_;
+};
+
+// Lends the services the records recordset held in `rst` (the database's
+// global): from now on they read its current row whenever it exists.
+void ViewRecordset(std::shared_ptr<dao::Recordset>& rst);
+
+}  // namespace app
