@@ -26,3 +26,11 @@ private:
 void ViewRecordset(std::shared_ptr<dao::Recordset>& rst);
 
 }  // namespace app
+
+namespace app {
+// Lends the start routine the two one-row settings recordsets (the
+// database's globals for UserSelections and UserSelections2): a setting is
+// read from whichever of them has the column, and written back there (edit,
+// set, update).
+void ViewSettingsRecordsets(std::shared_ptr<dao::Recordset>& prefs, std::shared_ptr<dao::Recordset>& prefs2);
+}  // namespace app

@@ -42,3 +42,27 @@ TEST_F(RecordsetViewTest, ServicesReadTheCurrentRowOfTheDatabasesRecordset) {
     rst.reset();
     EXPECT_EQ(app::Records(), nullptr);
 }
+
+#include "app/startup.h"
+
+TEST_F(RecordsetViewTest, SettingsComeFromWhicheverTableHasTheColumn) {
+    db = dao::DBEngine.CreateDatabase(gsDataPath + "/eNotra.mdb");
+    db->Execute("CREATE TABLE UserSelections (Pref15 YESNO, Pref19 YESNO)");
+    db->Execute("CREATE TABLE UserSelections2 (Pref36 YESNO, Pref38 YESNO)");
+    db->Execute("INSERT INTO UserSelections (Pref15, Pref19) VALUES (True, False)");
+    db->Execute("INSERT INTO UserSelections2 (Pref36, Pref38) VALUES (True, NULL)");
+    auto prefs = db->OpenRecordset("UserSelections");
+    auto prefs2 = db->OpenRecordset("UserSelections2");
+    app::ViewSettingsRecordsets(prefs, prefs2);
+    auto& r = app::Startup();
+    EXPECT_TRUE(app::PrefIsTrue(r.Pref("Pref15")));
+    EXPECT_TRUE(app::PrefIsFalse(r.Pref("Pref19")));
+    EXPECT_TRUE(app::PrefIsTrue(r.Pref("Pref36")));
+    // A Null flag is neither set nor clear.
+    EXPECT_FALSE(app::PrefIsTrue(r.Pref("Pref38")));
+    EXPECT_FALSE(app::PrefIsFalse(r.Pref("Pref38")));
+    EXPECT_TRUE(r.Pref("Pref99").IsEmpty());
+    r.SetPref("Pref38", vb::Variant(true));
+    EXPECT_TRUE(app::PrefIsTrue(db->OpenRecordset("UserSelections2")->Value("Pref38")));
+    app::Startup() = {};
+}
