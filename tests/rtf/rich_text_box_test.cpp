@@ -75,6 +75,17 @@ TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "SelChange 1"), f.log.end());
 }
 
+TEST_F(RichTextBoxTest, DoubleClickSelectsTheWordBeforeDblClickRuns) {
+    ChildForm f;
+    f.Show();
+    std::string seen;
+    f.Text1.DblClick = [&] { seen = f.Text1.SelText(); };
+    f.Text1.Text("one two three");
+    f.Text1.SelStart(5);
+    f.Text1.UserDblClick();
+    EXPECT_EQ(seen, "two");
+}
+
 TEST_F(RichTextBoxTest, AutomaticDropTakesRichTextFirstAndDragOffersBoth) {
     ChildForm f;
     f.Show();

@@ -160,6 +160,13 @@ void RichEdit::Select(int anchor, int position) {
     cursor_->c.setPosition(std::clamp(position, 0, len), QTextCursor::KeepAnchor);
 }
 
+void RichEdit::SelectWord() {
+    QTextCursor c = cursor_->c;
+    c.clearSelection();
+    c.select(QTextCursor::WordUnderCursor);
+    if (c.hasSelection()) Select(c.selectionStart(), c.selectionEnd());
+}
+
 std::string RichEdit::SelText() const { return doc_.RangeText(SelStart(), SelLength()); }
 
 void RichEdit::SelText(std::string_view text) {

@@ -66,6 +66,8 @@ public:
     void Select(int anchor, int position);
     int Anchor() const;
     int Position() const;
+    // Selects the word at the caret (what a double click does).
+    void SelectWord();
 
     // ---- character formats of the selection (of the caret when empty)
     vb::Variant SelBold() const;

@@ -74,6 +74,11 @@ void RichTextBox::MaxLength(int v) {
 
 void RichTextBox::UserSelect(int anchor, int caret) { edit_.Select(anchor, caret); }
 
+void RichTextBox::UserDblClick(float x, float y, int shift) {
+    if (EnabledForInput()) edit_.SelectWord();
+    ui::Control::UserDblClick(x, y, shift);
+}
+
 void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
     if (!EnabledForInput()) return;
     const int len = edit_.Doc().Length();

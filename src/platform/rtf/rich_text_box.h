@@ -93,6 +93,8 @@ public:
     // ---- input from the view ----
     // The user moved the caret or selected (anchor to caret).
     void UserSelect(int anchor, int caret);
+    // A double click selects the word at the caret before DblClick runs.
+    void UserDblClick(float x = 15, float y = 15, int shift = 0) override;
 
 protected:
     void DefaultKeyDown(int keyCode, int shift) override;
