@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "app/waits.h"
 #include "platform/os/app.h"
+#include "platform/os/keys.h"
 #include "platform/os/shell.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
@@ -550,7 +551,8 @@ bool Main() {
         bool ready = false;
         s.Run(9, [&] { ready = SetUpDataFolder(oldLayout); });
         if (!ready) return false;
-        InstallFocusedControlKeySink();
+        // Synthetic keys go to the program's own focused control.
+        if (!os::GetKeySink()) InstallFocusedControlKeySink();
 
         // Phase 4: splash screen, main window, timer form.
         s.InPhase4 = true;

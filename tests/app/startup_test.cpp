@@ -152,7 +152,17 @@ TEST_F(StartTest, MissingInstallerFolderIsAFailedInstallation) {
 TEST_F(StartTest, ADeletedMarkerMakesTheNextStartSetUpAgain) {
     LayDownInstallerFolder();
     Main();
-    fs::remove(fs::path(gsDataPath) / "Web" / "1" / "v32.txt");
+    fs::path record1 = fs::path(gsDataPath) / "Web" / "1";
+    fs::remove(record1 / "v32.txt");
+    S().WriteFile(record1 / "eNotra.htm", "edited by the user");
+    // With the installer's folder there again, the tutorial is copied anew,
+    // replacing what is there.
+    LayDownInstallerFolder();
+    Main();
+    EXPECT_EQ(apptest::ReadBytes((record1 / "eNotra.htm").string()), "tutorial file eNotra.htm");
+    EXPECT_TRUE(fs::exists(record1 / "v32.txt"));
+    // Without it, the start ends and the next one sets up again.
+    fs::remove(record1 / "v32.txt");
     AnswerMsgBox(1, "was not found");
     EXPECT_FALSE(Main());
     EXPECT_EQ(StoredDataPath(), "");
