@@ -1,5 +1,5 @@
 // Which Windows the program believes it runs on. Routines all over the
-// program branch on pieces of `gOS` ("XP", "Vista", "7", "2000", "Me", "95",
+// program branch on substrings of `gOS` ("XP", "Vista", "7", "2000", "Me", "95",
 // "98", "nt"), so the exact names produced here are part of the contract.
 #pragma once
 
