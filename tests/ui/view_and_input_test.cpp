@@ -175,7 +175,9 @@ TEST_F(ViewAndInputTest, MouseEventsCarryButtonShiftAndTwipsInTheControl) {
     PeerForm f;
     f.Show();
     std::vector<std::string> got;
+    std::int16_t leftShift = 0;
     f.txtTitle.MouseDown = [&](int Button, int Shift, float X, float Y) {
+        leftShift = ui::GetAsyncKeyState(ui::vbKeyLShift);
         got.push_back("down " + std::to_string(Button) + " " + std::to_string(Shift) + " " +
                       std::to_string(static_cast<int>(X)) + "," + std::to_string(static_cast<int>(Y)));
     };
@@ -186,6 +188,9 @@ TEST_F(ViewAndInputTest, MouseEventsCarryButtonShiftAndTwipsInTheControl) {
     EXPECT_TRUE(ui::Keyboard().IsDown(ui::vbKeyRButton));
     f.txtTitle.UserMouseUp(ui::vbRightButton, 0, 120, 240);
     EXPECT_EQ(got, (std::vector<std::string>{"down 2 3 120,240", "up 2 0"}));
+    // A press with Shift held is seen as the left Shift key, down and new.
+    EXPECT_EQ(leftShift, -32767);
+    EXPECT_FALSE(ui::Keyboard().IsDown(ui::vbKeyShift));
     EXPECT_TRUE(f.txtTitle.HasFocus());  // a press into the box focuses it
 }
 

@@ -178,6 +178,7 @@ void Control::UserFocus() {
 
 void Control::UserMouseDown(int button, int shift, float x, float y) {
     if (!AcceptsInput()) return;
+    HeldModifiers held(shift);
     Keyboard().SetButton(button, true);
     if (button == vbLeftButton || button == vbRightButton) UserFocus();
     MouseDown(button, shift, x, y);

@@ -526,21 +526,14 @@ bool Form::TryShortcut(int keyCode, int shift) {
 
 void Form::RouteKey(Control* target, int keyCode, int shift, int ascii) {
     if (!loaded_) return;
-    auto& kb = Keyboard();
-    if (shift & vbShiftMask) kb.SetKey(vbKeyShift, true);
-    if (shift & vbCtrlMask) kb.SetKey(vbKeyControl, true);
-    if (shift & vbAltMask) kb.SetKey(vbKeyMenu, true);
-    if (keyCode) kb.SetKey(keyCode, true);
+    HeldModifiers held(shift);
+    if (keyCode) Keyboard().SetKey(keyCode, true);
     struct Release {
-        int key, shift;
+        int key;
         ~Release() {
-            auto& k = Keyboard();
-            if (key) k.SetKey(key, false);
-            if (shift & vbShiftMask) k.SetKey(vbKeyShift, false);
-            if (shift & vbCtrlMask) k.SetKey(vbKeyControl, false);
-            if (shift & vbAltMask) k.SetKey(vbKeyMenu, false);
+            if (key) Keyboard().SetKey(key, false);
         }
-    } release{keyCode, shift};
+    } release{keyCode};
 
     if (keyCode && TryShortcut(keyCode, shift)) return;
 
@@ -613,6 +606,7 @@ void Form::UserKey(int keyCode, int shift, int ascii) {
 
 void Form::UserMouseDown(int button, int shift, float x, float y) {
     if (!loaded_ || !AcceptsInput()) return;
+    HeldModifiers held(shift);
     Keyboard().SetButton(button, true);
     UserActivate();
     Form_MouseDown(button, shift, x, y);

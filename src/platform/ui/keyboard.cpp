@@ -20,8 +20,17 @@ int Generic(int vk) {
 }
 }  // namespace
 
+// The generic modifier stands for its left-hand key (a press of "Shift"
+// with no side given is a press of the left Shift).
+static int LeftOf(int vk) {
+    if (vk == vbKeyShift) return vbKeyLShift;
+    if (vk == vbKeyControl) return 162;
+    if (vk == vbKeyMenu) return 164;
+    return vk;
+}
+
 void KeyboardState::SetKey(int vk, bool down) {
-    for (int k : {vk, Generic(vk)}) {
+    for (int k : {vk, Generic(vk), LeftOf(vk)}) {
         if (down) {
             if (!down_.count(k) && k == 20) {  // Caps Lock toggles on press
                 if (toggled_.count(k)) toggled_.erase(k); else toggled_.insert(k);
@@ -32,9 +41,11 @@ void KeyboardState::SetKey(int vk, bool down) {
             down_.erase(k);
         }
     }
-    if (vk == vbKeyShift && !down) {
-        down_.erase(vbKeyLShift);
-        down_.erase(vbKeyRShift);
+    if (!down && Generic(vk) == vk) {
+        // Releasing the generic key releases both sides.
+        if (vk == vbKeyShift) down_.erase(vbKeyRShift);
+        if (vk == vbKeyControl) down_.erase(163);
+        if (vk == vbKeyMenu) down_.erase(165);
     }
 }
 
@@ -66,6 +77,20 @@ int KeyboardState::ShiftState() const {
     if (IsDown(vbKeyControl)) s |= vbCtrlMask;
     if (IsDown(vbKeyMenu)) s |= vbAltMask;
     return s;
+}
+
+HeldModifiers::HeldModifiers(int shift) : shift_(shift) {
+    auto& k = Keyboard();
+    if (shift & vbShiftMask) k.SetKey(vbKeyShift, true);
+    if (shift & vbCtrlMask) k.SetKey(vbKeyControl, true);
+    if (shift & vbAltMask) k.SetKey(vbKeyMenu, true);
+}
+
+HeldModifiers::~HeldModifiers() {
+    auto& k = Keyboard();
+    if (shift_ & vbShiftMask) k.SetKey(vbKeyShift, false);
+    if (shift_ & vbCtrlMask) k.SetKey(vbKeyControl, false);
+    if (shift_ & vbAltMask) k.SetKey(vbKeyMenu, false);
 }
 
 void KeyboardState::Reset() {

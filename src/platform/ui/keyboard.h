@@ -31,6 +31,19 @@ private:
 
 KeyboardState& Keyboard();
 
+// Holds the modifier keys of a shift mask down for as long as it lives (a
+// user's key or mouse press with Shift, Ctrl or Alt held).
+class HeldModifiers {
+public:
+    explicit HeldModifiers(int shift);
+    ~HeldModifiers();
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    int shift_;
+};
+
 inline std::int16_t GetAsyncKeyState(int vk) { return Keyboard().GetAsyncKeyState(vk); }
 inline std::int16_t GetKeyState(int vk) { return Keyboard().GetKeyState(vk); }
 
