@@ -63,3 +63,24 @@ TEST_F(SoundsTest, ClicksAndPauses) {
     // A missing file plays nothing and raises nothing.
     EXPECT_FALSE(player->played[0].found);
 }
+
+#include <filesystem>
+#include <fstream>
+
+TEST(ProgramFolderSounds, EveryCueTheProgramPlaysIsAWaveFileOfTheBuild) {
+    gsAppPath = (std::filesystem::path(ENOTRA_BINARY_DIR) / "resources" / "generated" / "program").string();
+    const std::int16_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11,  13,  15, 16,
+                                  17, 18, 19, 20, 30, 40, 50, 60, 80, 90, 100, 150, 200, 210, 220, 230};
+    // Code 10 plays "1.wav" and then "0.wav", both in the list.
+    std::vector<std::string> files;
+    for (std::int16_t c : codes) files.push_back(app::CueFile(c));
+    for (const char* name : {"click7.wav", "ding.wav", "0.wav"}) files.push_back(gsAppPath + "/" + name);
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        char head[12] = {};
+        in.read(head, 12);
+        EXPECT_EQ(std::string(head, 4), "RIFF") << f;
+        EXPECT_EQ(std::string(head + 8, 4), "WAVE") << f;
+        EXPECT_GT(std::filesystem::file_size(f), 44u) << f;
+    }
+}
