@@ -88,7 +88,8 @@ TEST_F(CommonControlsTest, ToolbarButtonsAndTheirMenus) {
     EXPECT_EQ(f.Toolbar1.Buttons(13).Value(), ui::tbrPressed);
     f.Toolbar1.UserClickButtonMenu(22, 2);
     EXPECT_EQ(f.log, (std::vector<std::string>{"ButtonClick 13", "ButtonMenuClick pt9"}));
-    EXPECT_EQ(f.Toolbar1.Buttons(22).ButtonMenus("PT10").Index(), 3);
+    EXPECT_EQ(f.Toolbar1.Buttons(22).ButtonMenus("pt10").Index(), 3);
+    EXPECT_EQ(RaisedError([&] { (void)f.Toolbar1.Buttons(22).ButtonMenus("PT10"); }), ui::kErrElementNotFound);
     EXPECT_EQ(RaisedError([&] { (void)f.Toolbar1.Buttons(23); }), ui::kErrIndexOutOfBounds);
 }
 
@@ -110,7 +111,7 @@ TEST_F(CommonControlsTest, StatusBarStartsWithOnePanelAndImageListFindsByIndexOr
     f.ChildImageList.Add(-1, "web", pic);
     f.ChildImageList.Add(-1, "rtb", ui::MakePicture(16, 16));
     EXPECT_EQ(f.ChildImageList.ListImages(1).Picture, pic);
-    EXPECT_EQ(f.ChildImageList.ListImages("RTB").Index(), 2);
+    EXPECT_EQ(f.ChildImageList.ListImages("rtb").Index(), 2);
     EXPECT_EQ(RaisedError([&] { (void)f.ChildImageList.ListImages("pdf"); }), ui::kErrElementNotFound);
 }
 

@@ -1,20 +1,19 @@
 #include "platform/ui/bars.h"
 
 #include "platform/ui/form.h"
-#include "platform/ui/text_compare.h"
 #include "platform/ui/tree_view.h"
 #include "platform/vb/error.h"
 
 namespace ui {
 
 namespace {
-// Finds in a 1-based collection by index or key (case ignored, as the
-// common controls' keys compare).
+// Finds in a 1-based collection by index or key (keys compare exactly, as
+// the tree's and the list view's do).
 template <class Vec, class KeyOf>
 auto& Lookup(const Vec& v, const vb::Variant& indexOrKey, KeyOf keyOf) {
     if (indexOrKey.IsString()) {
         for (const auto& p : v)
-            if (!keyOf(*p).empty() && TextEquals(keyOf(*p), *indexOrKey.StringPtr())) return *p;
+            if (!keyOf(*p).empty() && keyOf(*p) == *indexOrKey.StringPtr()) return *p;
         vb::Raise(kErrElementNotFound, "Element not found");
     }
     int i = vb::CLng(indexOrKey);
