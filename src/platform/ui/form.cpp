@@ -30,6 +30,10 @@ std::vector<Form*>& ModalStack() {
 }
 Control* gFocus = nullptr;
 MDIForm* gMDI = nullptr;
+std::function<void(Form&)>& ShowHook() {
+    static auto* hook = new std::function<void(Form&)>;
+    return *hook;
+}
 
 void Unregister(Form* f) {
     auto& r = Registry();
@@ -59,6 +63,7 @@ Form* FindForm(std::string_view name) {
 Form* ActiveWindow() { return gActiveWindow; }
 Control* FocusedControl() { return gFocus; }
 void SetFocusedControl(Control* c) { gFocus = c; }
+void SetShowHook(std::function<void(Form&)> hook) { ShowHook() = std::move(hook); }
 
 // ---------------------------------------------------------------- Form
 
@@ -152,7 +157,10 @@ void Form::Show(int modal, Form* owner) {
     if (mdiChild_ && gMDI && !gMDI->Visible() && !gMDI->Loading()) gMDI->Show();
     bool wasVisible = visible_;
     visible_ = true;
-    if (!wasVisible) Changed("Visible");
+    if (!wasVisible) {
+        if (auto& hook = ShowHook()) hook(*this);
+        Changed("Visible");
+    }
     if (!shownOnce_) {
         shownOnce_ = true;
         LayoutDocked();

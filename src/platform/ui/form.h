@@ -8,6 +8,7 @@
 // the Form_* handlers it has (Form_Load, Form_QueryUnload, ...).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,11 @@ Form* ActiveWindow();
 // The control with the focus in the whole program, or null.
 Control* FocusedControl();
 void SetFocusedControl(Control* c);  // for controls and forms only
+
+// The desktop view learns of a form as it shows: the hook runs in Show each
+// time the form becomes visible, before its peer hears of it, so the view can
+// attach a peer to any form. Empty (the default): no view, as headless.
+void SetShowHook(std::function<void(Form&)> hook);
 
 // A form's default instance, or a handle to a new instance: the first touch
 // makes the form and loads it; a touch after it was unloaded makes a fresh
