@@ -1,11 +1,15 @@
 // The rich-text box as a control on a form: its events, its input from the
 // user (keys, typing, drops and drags) and its default property.
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/rtf/qt_access.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/form.h"
@@ -73,6 +77,22 @@ TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
     // Each typed change was raised as it happened, selection moves too.
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Change ab"), f.log.end());
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "SelChange 1"), f.log.end());
+}
+
+// The desktop view edits the box's own document: each edit there is a
+// change of the box, raised at once.
+TEST_F(RichTextBoxTest, EditsOnTheSharedDocumentRaiseChange) {
+    ChildForm f;
+    f.Text1.Text("ab");
+    f.log.clear();
+    QTextDocument* doc = rtf::QtDocument(f.Text1);
+    QTextCursor c(doc);
+    c.setPosition(1);
+    c.insertText("X");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"Change aXb"}));
+    f.Text1.UserSelect(3, 1);
+    EXPECT_EQ(f.Text1.SelText(), "Xb");
+    EXPECT_EQ(f.log.back(), "SelChange 1");
 }
 
 TEST_F(RichTextBoxTest, DoubleClickSelectsTheWordBeforeDblClickRuns) {
