@@ -73,6 +73,12 @@ TEST_F(QueryTest, TextSearchesPlainAndWholeWord) {
     // Pattern characters inside a phrase act as patterns.
     EXPECT_EQ(Docs(B0 + " ((Imports.[Text1] Like \"*100[%]*\")) ORDER BY Imports.DocNum;"), (std::vector<long>{4}));
     EXPECT_EQ(Docs(B0 + " ((Imports.[Text1] Like \"*[[]sale]*\")) ORDER BY Imports.DocNum;"), (std::vector<long>{4}));
+    // The same searches with the phrase and the dates as bound values.
+    auto bound = db->OpenRecordset(B0 + "Imports.[Text1] Like ? AND Imports.[File Date] Between ? And ? ORDER BY "
+                                        "Imports.DocNum",
+                                   dao::dbOpenDynaset, {"*[!a-z!0-9]FOX[!a-z!0-9]*", vb::DateTime(45292), vb::DateTime(45294)});
+    EXPECT_EQ(bound->RecordCount(), 2);
+    EXPECT_EQ(vb::CLng(bound->Fields("DocNum").Value()), 2);
     const std::string B1 = "SELECT Imports.DocNum, Imports.Title, Imports.[File Date] FROM Imports WHERE "
                            "(Imports.[File Date] Between #1/1/2024# And #1/2/2024#) AND ";
     EXPECT_EQ(Docs(B1 + " ((Imports.[Text1] Like \"*quick*\")) ORDER BY Imports.DocNum;"), (std::vector<long>{1, 2}));

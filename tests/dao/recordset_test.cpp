@@ -92,6 +92,15 @@ TEST_F(RecordsetTest, AddNewAppendsAndLastModifiedFindsTheNewRow) {
     rst->Fields("Title") = "Record #6";
     rst->Update();
     EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "Record #6");
+    // A new record number moves the row's key with it.
+    rst->Edit();
+    rst->Fields("DocNum") = 60;
+    rst->Update();
+    EXPECT_EQ(Doc(), 60);
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "Record #6");
+    rst->Edit();
+    rst->Fields("DocNum") = 6;
+    rst->Update();
     // The row reached the table.
     auto check = db->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = ?", dbOpenSnapshot, {6});
     EXPECT_EQ(vb::CStr(check->Fields("Title").Value()), "Record #6");

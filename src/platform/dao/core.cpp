@@ -118,16 +118,21 @@ std::shared_ptr<TableState> DbCore::Table(std::string_view name) {
     Use useInfo(info);
     sqlite3_bind_text(info, 1, t->name.data(), static_cast<int>(t->name.size()), SQLITE_TRANSIENT);
     std::vector<std::pair<int, std::string>> pk;
+    std::string pkDecl;
     int rc;
     while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
         const char* n = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
         const char* d = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
         t->fields.push_back(FieldFromDecl(n ? n : "", d ? d : "", sqlite3_column_int(info, 2) != 0));
-        if (int k = sqlite3_column_int(info, 3); k > 0) pk.emplace_back(k, n ? n : "");
+        if (int k = sqlite3_column_int(info, 3); k > 0) {
+            pk.emplace_back(k, n ? n : "");
+            pkDecl = d ? d : "";
+        }
     }
     if (rc != SQLITE_DONE) RaiseSqlite(db, rc, Ctx::Schema, name);
     std::sort(pk.begin(), pk.end());
     for (auto& [k, n] : pk) t->primaryKey.push_back(n);
+    if (pk.size() == 1 && sqlite3_stricmp(pkDecl.c_str(), "INTEGER") == 0 && !t->isView) t->rowidAlias = pk[0].second;
     tables.emplace(key, t);
     return t;
 }

@@ -21,6 +21,7 @@ struct TableState {
     bool isView = false;
     std::vector<FieldInfo> fields;
     std::vector<std::string> primaryKey;  // in key order
+    std::string rowidAlias;               // the INTEGER PRIMARY KEY column, which is the row key
     std::string DefaultOrder() const;     // the primary key, else the stored order
 };
 

@@ -306,6 +306,7 @@ private:
     bool keyed_ = false;      // rows are keys of one table, read when current
     bool readOnly_ = false;
     std::string table_;       // the table written to
+    int rowidCol_ = -1;       // the column that is the row key, if any
     std::string keySql_;      // the keys, in order
     std::string rowSql_;      // one row by key, every column
     std::string smallSql_;    // one row by key, all but the long texts

@@ -384,6 +384,10 @@ Field Recordset::Fields(int index) {
 }
 
 void Recordset::PrepareRowReads() {
+    rowidCol_ = -1;
+    if (auto t = db_->Table(table_); t && !t->rowidAlias.empty())
+        for (std::size_t i = 0; i < cols_.size(); ++i)
+            if (detail::NameEquals(cols_[i].base, t->rowidAlias)) rowidCol_ = static_cast<int>(i);
     // A row becomes current often and its long texts are read seldom: the short
     // columns are read in one go, each long text only when it is asked for.
     std::string all, small;
@@ -552,6 +556,19 @@ void Recordset::Update() {
                 sqlite3_bind_int64(s, k, editKey_);
                 db_->StepDone(s, Ctx::Save, table_);
             });
+        }
+        // A changed record number is a changed row key: follow it.
+        if (rowidCol_ >= 0 && dirty_[static_cast<std::size_t>(rowidCol_)] &&
+            !buf_[static_cast<std::size_t>(rowidCol_)].IsNull()) {
+            const std::int64_t newKey = vb::CLng(buf_[static_cast<std::size_t>(rowidCol_)]);
+            if (newKey != editKey_) {
+                const long p = PositionOfKey(editKey_);
+                if (p >= 0) keys_[static_cast<std::size_t>(p)] = newKey;
+                sorted_ = std::is_sorted(keys_.begin(), keys_.end()) &&
+                          std::adjacent_find(keys_.begin(), keys_.end()) == keys_.end();
+                keyPosValid_ = false;
+                editKey_ = newKey;
+            }
         }
         lastModified_ = editKey_;
     } else {
