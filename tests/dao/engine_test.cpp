@@ -191,14 +191,17 @@ TEST(Engine, RepairKeepsEveryReadableRowAndReplacesTheFile) {
     TempDir dir;
     {
         auto db = MakeRecordsDb(dir / "eNotra.mdb", 400);
+        db->Execute("CREATE TABLE Settings (k TEXT(20) PRIMARY KEY, v LONG) WITHOUT ROWID");
+        db->Execute("INSERT INTO Settings VALUES ('a', 1), ('b', 2)");
         db->Close();
     }
-    // A sound database keeps every row.
+    // A sound database keeps every row, also of a table without row keys.
     dao::DBEngine.RepairDatabase(dir / "eNotra.mdb");
     {
         auto db = dao::DBEngine.OpenDatabase(dir / "eNotra.mdb");
         EXPECT_EQ(db->TableDefs("Imports")->RecordCount(), 400);
         EXPECT_EQ(db->TableDefs("UserSelections")->RecordCount(), 1);
+        EXPECT_EQ(db->TableDefs("Settings")->RecordCount(), 2);
         db->Close();
     }
     // The records' leaf pages come last: damage the one before the last.

@@ -230,7 +230,31 @@ void SalvageRows(sqlite3* from, sqlite3* to, const std::string& table) {
         return detail::Stmt(s);
     };
     detail::Stmt up = prepare("ASC"), down = prepare("DESC");
-    if (!up || !down) return;  // the table cannot be read at all: it stays empty
+    if (!up || !down) {
+        // A table without row keys: copy its rows in order up to the first damage.
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(from, ("SELECT * FROM " + q).c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return;  // the table cannot be read at all: it stays empty
+        }
+        detail::Stmt all(s);
+        const int n = sqlite3_column_count(s);
+        std::string marks = "?";
+        for (int i = 1; i < n; ++i) marks += ", ?";
+        sqlite3_stmt* w = nullptr;
+        if (sqlite3_prepare_v2(to, ("INSERT OR IGNORE INTO " + q + " VALUES (" + marks + ")").c_str(), -1, &w,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(w);
+            detail::RaiseSqlite(to, sqlite3_errcode(to), Ctx::Save, table);
+        }
+        detail::Stmt write(w);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(w, i + 1, sqlite3_column_value(s, i));
+            if (sqlite3_step(w) != SQLITE_DONE) detail::RaiseSqlite(to, sqlite3_errcode(to), Ctx::Save, table);
+            sqlite3_reset(w);
+        }
+        return;
+    }
     const int n = sqlite3_column_count(up.get()) - 1;
     std::string marks = "?", names = "_rowid_";
     for (int i = 0; i < n; ++i) {
