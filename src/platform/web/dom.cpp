@@ -515,13 +515,18 @@ void Element::attachEvent(const std::string& onType, EventListener listener) {
 TextRange::TextRange(DocumentPtr doc, Range range, bool empty)
     : doc_(std::move(doc)), range_(std::move(range)), empty_(empty || !range_.startNode || !range_.endNode) {}
 
+TextRange::TextRange(std::string text, std::string html)
+    : empty_(text.empty() && html.empty()), fixed_(std::make_pair(std::move(text), std::move(html))) {}
+
 std::string TextRange::text() const {
+    if (fixed_) return fixed_->first;
     if (empty_ || !doc_ || !doc_->documentElement()) return {};
     ElementPtr root = doc_->body() ? doc_->body() : doc_->documentElement();
     return RenderedText(*root, Clip::Of(range_));
 }
 
 std::string TextRange::htmlText() const {
+    if (fixed_) return fixed_->second;
     if (empty_ || !doc_) return {};
     // Serialise from the nearest element holding both ends, so the elements
     // the range starts or ends inside are written around the selected text.
@@ -544,6 +549,7 @@ std::string Selection::type() const {
 std::shared_ptr<TextRange> Selection::createRange() const {
     auto doc = doc_.lock();
     if (!doc) vb::Raise(vb::err::ObjectVariableNotSet);
+    if (const auto& shown = doc->shownSelection()) return std::make_shared<TextRange>(shown->text, shown->html);
     return std::make_shared<TextRange>(doc, doc->SelectionRange(), !doc->HasSelection());
 }
 
@@ -647,6 +653,19 @@ ElementPtr Document::elementFromPoint(int x, int y) const {
     return row < rows.size() ? rows[row] : b;
 }
 
+void Document::SetShownSelection(std::string text, std::string html) {
+    hasSelection_ = false;
+    selection_ = {};
+    if (text.empty() && html.empty()) shownSelection_.reset();
+    else shownSelection_ = ShownSelection{std::move(text), std::move(html)};
+}
+
+void Document::MoveHooksTo(const DocumentPtr& next) {
+    if (next.get() == this) return;
+    std::vector<DocumentHook*> hooks = hooks_;
+    for (DocumentHook* h : hooks) h->Set(next);
+}
+
 std::shared_ptr<Selection> Document::selection() { return std::make_shared<Selection>(weak_from_this()); }
 
 void Document::Select(Range range) {
@@ -659,6 +678,7 @@ void Document::Select(Range range) {
         std::swap(range.startNode, range.endNode);
         std::swap(range.startOffset, range.endOffset);
     }
+    shownSelection_.reset();
     selection_ = std::move(range);
     hasSelection_ = !(selection_.startNode == selection_.endNode && selection_.startOffset == selection_.endOffset);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,8 @@ struct Range {
 class TextRange : public vb::Object {
 public:
     TextRange(DocumentPtr doc, Range range, bool empty);
+    // A range known only by its text and markup.
+    TextRange(std::string text, std::string html);
     // The text as the browser renders it (innerText rules); "" when empty.
     std::string text() const;
     // The selected markup, with the elements the range starts or ends in
@@ -177,6 +180,7 @@ private:
     DocumentPtr doc_;
     Range range_;
     bool empty_;
+    std::optional<std::pair<std::string, std::string>> fixed_;
 };
 
 // document.selection
@@ -269,7 +273,7 @@ public:
     bool queryCommandEnabled(std::string_view command) const;
 
     // The current selection (what a user's drag or double-click chose).
-    bool HasSelection() const { return hasSelection_; }
+    bool HasSelection() const { return hasSelection_ || shownSelection_.has_value(); }
     const Range& SelectionRange() const { return selection_; }
     void Select(Range range);
     void SelectNodeContents(const ElementPtr& el);
@@ -278,7 +282,22 @@ public:
     bool SelectText(std::string_view text, int occurrence = 1);
     // Selects the word at a byte offset of a text node, as a double-click does.
     bool SelectWordAt(const NodePtr& textNode, std::size_t offset);
-    void ClearSelection() { hasSelection_ = false; selection_ = {}; }
+    void ClearSelection() {
+        hasSelection_ = false;
+        selection_ = {};
+        shownSelection_.reset();
+    }
+    // A selection an engine read from the page it shows, as text and markup,
+    // when it cannot be placed on this document's nodes.
+    void SetShownSelection(std::string text, std::string html);
+    struct ShownSelection {
+        std::string text, html;
+    };
+    const std::optional<ShownSelection>& shownSelection() const { return shownSelection_; }
+
+    // Rebinds every hook of this document to `next` (an engine that takes a
+    // fresh copy of the page it shows keeps the program's hooks on it).
+    void MoveHooksTo(const DocumentPtr& next);
 
     // The event being dispatched, or null outside an event.
     EventPtr currentEvent() const { return currentEvent_; }
@@ -311,6 +330,7 @@ private:
     ElementPtr active_;
     bool hasSelection_ = false;
     Range selection_;
+    std::optional<ShownSelection> shownSelection_;
     EventPtr currentEvent_;
     std::vector<DocumentHook*> hooks_;
     DefaultActions* actions_ = nullptr;

@@ -1,0 +1,519 @@
+#include "gui/webengine/desktop_browser_engine.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "platform/vb/error.h"
+#include "platform/web/fetcher.h"
+#include "platform/web/html_parser.h"
+
+namespace gui {
+
+namespace {
+
+std::string ToStd(const QUrl& url) { return url.isEmpty() ? std::string() : url.toString(QUrl::FullyEncoded).toStdString(); }
+
+// Reads the page as the document model needs it: the markup, and the
+// selection as text and markup.
+const char* kSnapshotScript = R"JS(
+(function () {
+  var sel = window.getSelection();
+  var text = sel ? sel.toString() : '';
+  var html = '';
+  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
+    var box = document.createElement('div');
+    box.appendChild(sel.getRangeAt(0).cloneContents());
+    html = box.innerHTML;
+  }
+  return { html: document.documentElement ? document.documentElement.outerHTML : '',
+           selText: text, selHtml: html };
+})()
+)JS";
+
+const char* kSelectionScript = R"JS(
+(function () {
+  var sel = window.getSelection();
+  var html = '';
+  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
+    var box = document.createElement('div');
+    box.appendChild(sel.getRangeAt(0).cloneContents());
+    html = box.innerHTML;
+  }
+  return { selText: sel ? sel.toString() : '', selHtml: html };
+})()
+)JS";
+
+// Sends the page's mouse and key events to the engine, with the page's
+// markup and selection (a hover sends neither: it changes nothing). A click on a link is
+// held back: the engine follows the link once the hooks let it.
+const char* kEventScript = R"JS(
+(function () {
+  if (window.__pageEventsHooked) return;
+  window.__pageEventsHooked = true;
+  var bridge = null, queue = [], lastOver = null;
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    bridge = channel.objects.bridge;
+    queue.forEach(function (m) { bridge.pageEvent(m); });
+    queue = [];
+  });
+  function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
+  function path(el) {
+    var p = [];
+    while (el && el.parentElement) {
+      var i = 0, s = el;
+      while ((s = s.previousElementSibling)) i++;
+      p.unshift(i);
+      el = el.parentElement;
+    }
+    return p;
+  }
+  ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
+   'mouseover', 'dragstart'].forEach(function (type) {
+    document.addEventListener(type, function (ev) {
+      var t = ev.target;
+      if (t && t.nodeType !== 1) t = t.parentElement;
+      if (type === 'mouseover') { if (t === lastOver) return; lastOver = t; }
+      var mouse = type.indexOf('mouse') === 0 || type === 'click' || type === 'dblclick' ||
+                  type === 'contextmenu' || type === 'dragstart';
+      var m = { type: type, path: path(t),
+                button: !mouse ? 0 : ev.button === 2 ? 2 : ev.button === 1 ? 4 : 1,
+                keyCode: ev.keyCode || 0, shiftKey: !!ev.shiftKey, ctrlKey: !!ev.ctrlKey,
+                altKey: !!ev.altKey, clientX: ev.clientX || 0, clientY: ev.clientY || 0 };
+      if (type !== 'mouseover') {
+        var sel = window.getSelection();
+        m.html = document.documentElement.outerHTML;
+        m.selText = sel ? sel.toString() : '';
+        m.selHtml = '';
+        if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
+          var box = document.createElement('div');
+          box.appendChild(sel.getRangeAt(0).cloneContents());
+          m.selHtml = box.innerHTML;
+        }
+      }
+      if (type === 'click' && t && t.closest) {
+        var a = t.closest('a[href], area[href]');
+        if (a && a.href.indexOf('javascript:') !== 0) {
+          ev.preventDefault();
+          m.link = a.href;
+          m.target = a.target || '';
+        }
+      }
+      send(m);
+    }, true);
+  });
+})();
+)JS";
+
+}  // namespace
+
+// Keeps pages shown from local files off the network: what such a page would
+// fetch from a web address is refused. Runs on the engine's own thread and
+// reads nothing but the request.
+class DesktopBrowserEngine::LocalPageGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+        if (!info.firstPartyUrl().isLocalFile()) return;
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss")
+            info.block(true);
+    }
+};
+
+class DesktopBrowserEngine::Page : public QWebEnginePage {
+public:
+    Page(DesktopBrowserEngine& engine, QWebEngineProfile* profile) : QWebEnginePage(profile), engine_(engine) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return engine_.OnNavigationRequest(url, static_cast<int>(type), isMainFrame);
+    }
+    // A silent browser shows no dialogs of the page's own.
+    void javaScriptAlert(const QUrl& origin, const QString& msg) override {
+        if (!engine_.Silent()) QWebEnginePage::javaScriptAlert(origin, msg);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override {
+        return engine_.Silent() ? false : QWebEnginePage::javaScriptConfirm(origin, msg);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& def, QString* result) override {
+        return engine_.Silent() ? false : QWebEnginePage::javaScriptPrompt(origin, msg, def, result);
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    DesktopBrowserEngine& engine_;
+};
+
+class DesktopBrowserEngine::Bridge : public QObject {
+    Q_OBJECT
+public:
+    explicit Bridge(DesktopBrowserEngine& engine) : engine_(engine) {}
+    // Handled at the next turn of the loop: the page cannot answer a read of
+    // itself while the channel is still delivering this message.
+    Q_INVOKABLE void pageEvent(const QVariantMap& event) {
+        QMetaObject::invokeMethod(
+            this, [this, event] { engine_.OnPageEvent(event); }, Qt::QueuedConnection);
+    }
+
+private:
+    DesktopBrowserEngine& engine_;
+};
+
+DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* parent)
+    : QObject(parent),
+      profile_(profile ? profile : new QWebEngineProfile(this)),
+      guard_(std::make_unique<LocalPageGuard>()),
+      top_(std::make_shared<web::Frame>()),
+      subFrame_(std::make_shared<web::Frame>("frame")) {
+    page_ = new Page(*this, profile_);
+    page_->setParent(this);
+    page_->setUrlRequestInterceptor(guard_.get());
+    auto* settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+
+    channel_ = new QWebChannel(this);
+    bridge_ = new Bridge(*this);
+    bridge_->setParent(this);
+    channel_->registerObject("bridge", bridge_);
+    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+
+    QString channelJs;
+    QFile api(":/qtwebchannel/qwebchannel.js");
+    if (api.open(QIODevice::ReadOnly)) channelJs = QString::fromUtf8(api.readAll());
+    QWebEngineScript hook;
+    hook.setName("page-events");
+    hook.setInjectionPoint(QWebEngineScript::DocumentReady);
+    hook.setWorldId(QWebEngineScript::ApplicationWorld);
+    hook.setRunsOnSubFrames(false);
+    hook.setSourceCode(channelJs + "\n" + QString::fromUtf8(kEventScript));
+    page_->scripts().insert(hook);
+
+    top_->SetNavigator([this](const std::string& url) { Navigate({url}); });
+
+    connect(page_, &QWebEnginePage::loadStarted, this, &DesktopBrowserEngine::OnLoadStarted);
+    connect(page_, &QWebEnginePage::urlChanged, this, &DesktopBrowserEngine::OnUrlChanged);
+    connect(page_, &QWebEnginePage::loadProgress, this, &DesktopBrowserEngine::OnLoadProgress);
+    connect(page_, &QWebEnginePage::loadFinished, this, &DesktopBrowserEngine::OnLoadFinished);
+    connect(page_, &QWebEnginePage::newWindowRequested, this, &DesktopBrowserEngine::OnNewWindow);
+    connect(page_, &QWebEnginePage::selectionChanged, this, [this] { dirty_ = true; });
+    connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+        if (events_) events_->TitleChange(title.toStdString());
+    });
+    connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (events_) events_->StatusTextChange(url.toStdString());
+    });
+}
+
+DesktopBrowserEngine::~DesktopBrowserEngine() {
+    events_ = nullptr;
+    // The page goes before the guard it uses.
+    delete page_;
+    page_ = nullptr;
+}
+
+QWebEnginePage* DesktopBrowserEngine::page() const { return page_; }
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void DesktopBrowserEngine::Navigate(const web::NavigateRequest& request) {
+    const std::string url = web::NormalizeAddress(request.url);
+    const QString target = QString::fromStdString(request.targetFrame).toLower();
+    if ((request.flags & web::navOpenInNewWindow) || target == "_blank") {
+        OpenNewWindow(url);
+        return;
+    }
+    bool cancel = false;
+    if (events_)
+        events_->BeforeNavigate2(top_, url, request.flags, request.targetFrame, request.postData, request.headers,
+                                 cancel);
+    if (cancel) return;
+    QWebEngineHttpRequest req{QUrl(QString::fromStdString(url))};
+    if (!request.postData.empty()) {
+        req.setMethod(QWebEngineHttpRequest::Post);
+        req.setPostData(QByteArray::fromStdString(request.postData));
+    }
+    // Extra headers: "Name: value" lines.
+    for (const QString& line : QString::fromStdString(request.headers).split("\n", Qt::SkipEmptyParts)) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            req.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
+    }
+    programmatic_ = true;
+    page_->load(req);
+}
+
+bool DesktopBrowserEngine::OnNavigationRequest(const QUrl& url, int type, bool isMainFrame) {
+    if (isMainFrame && programmatic_) {
+        programmatic_ = false;  // BeforeNavigate2 was raised inside Navigate
+        return true;
+    }
+    if (type == QWebEnginePage::NavigationTypeReload) return true;
+    bool cancel = false;
+    if (events_) events_->BeforeNavigate2(isMainFrame ? top_ : subFrame_, ToStd(url), 0, "", "", "", cancel);
+    return !cancel;
+}
+
+void DesktopBrowserEngine::OpenNewWindow(const std::string& url) {
+    if (!events_) return;
+    web::FramePtr pp;
+    bool cancel = false;
+    events_->NewWindow2(pp, cancel);
+    if (cancel) return;
+    events_->NewWindow3(pp, cancel, 0, LocationURL(), url);
+    if (cancel) return;
+    bool processed = false;
+    events_->NewWindow(url, 0, "", "", "", processed);
+    if (processed) return;
+    // A browser the program handed over receives the page; no other window opens.
+    if (pp) pp->navigate(url);
+}
+
+void DesktopBrowserEngine::OnNewWindow(QWebEngineNewWindowRequest& request) {
+    OpenNewWindow(ToStd(request.requestedUrl()));
+}
+
+void DesktopBrowserEngine::GoBack() {
+    if (!CanGoBack()) vb::Raise(web::errUnspecified, "Unspecified error");
+    page_->triggerAction(QWebEnginePage::Back);
+}
+
+void DesktopBrowserEngine::GoForward() {
+    if (!CanGoForward()) vb::Raise(web::errUnspecified, "Unspecified error");
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+
+bool DesktopBrowserEngine::CanGoBack() const { return page_->history()->canGoBack(); }
+bool DesktopBrowserEngine::CanGoForward() const { return page_->history()->canGoForward(); }
+
+void DesktopBrowserEngine::Refresh(int level) {
+    if (page_->url().isEmpty()) return;
+    reloading_ = true;
+    page_->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
+void DesktopBrowserEngine::Stop() { page_->triggerAction(QWebEnginePage::Stop); }
+
+std::string DesktopBrowserEngine::LocationURL() const { return ToStd(page_->url()); }
+
+std::string DesktopBrowserEngine::LocationName() const {
+    const QString title = page_->title();
+    return title.isEmpty() ? LocationURL() : title.toStdString();
+}
+
+void DesktopBrowserEngine::RaiseCommandState() {
+    if (!events_) return;
+    events_->CommandStateChange(web::CSC_NAVIGATEBACK, CanGoBack());
+    if (events_) events_->CommandStateChange(web::CSC_NAVIGATEFORWARD, CanGoForward());
+}
+
+void DesktopBrowserEngine::OnLoadStarted() {
+    busy_ = true;
+    readyState_ = web::READYSTATE_LOADING;
+    dirty_ = true;
+    navigated_ = false;
+    if (events_ && !reloading_) events_->DownloadBegin();
+}
+
+void DesktopBrowserEngine::OnUrlChanged(const QUrl& url) {
+    dirty_ = true;
+    top_->SetLocation(ToStd(url));
+    if (reloading_ || navigated_ || !events_) return;
+    // During a load this is the top page's navigation; outside one, a jump
+    // within the page.
+    if (busy_) navigated_ = true;
+    events_->NavigateComplete2(top_, ToStd(url));
+    RaiseCommandState();
+}
+
+void DesktopBrowserEngine::OnLoadProgress(int progress) {
+    if (progress > 10 && readyState_ < web::READYSTATE_INTERACTIVE) readyState_ = web::READYSTATE_INTERACTIVE;
+    if (events_) events_->ProgressChange(progress, 100);
+}
+
+void DesktopBrowserEngine::OnLoadFinished(bool ok) {
+    const bool reload = reloading_;
+    reloading_ = false;
+    busy_ = false;
+    readyState_ = web::READYSTATE_COMPLETE;
+    dirty_ = true;
+    if (!events_) return;
+    const std::string url = LocationURL();
+    if (!ok && !reload) {
+        bool cancel = false;
+        events_->NavigateError(top_, url, "", web::INET_E_CANNOT_CONNECT, cancel);
+        if (!events_) return;
+    }
+    events_->DownloadComplete();
+    if (!reload && events_) events_->DocumentComplete(top_, url);
+    if (events_) events_->StatusTextChange("Done");
+}
+
+// ---------------------------------------------------------------------------
+// Reading the page
+
+bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
+    struct Answer {
+        bool done = false;
+        QVariant value;
+        QEventLoop* loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    QPointer<QObject> guard(this);
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+        answer->done = true;
+        answer->value = v;
+        if (answer->loop) answer->loop->quit();
+    });
+    if (!answer->done) {
+        QTimer::singleShot(readTimeoutMs_, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    answer->loop = nullptr;
+    if (!guard || !answer->done) return false;
+    result = answer->value;
+    return true;
+}
+
+web::DocumentPtr DesktopBrowserEngine::Document() {
+    if (page_->url().isEmpty()) return nullptr;
+    // Inside a page event the reading that came with it is the page.
+    if (inPageEvent_ > 0) return snapshot_;
+    QVariant value;
+    if (snapshot_ && !dirty_) {
+        // The markup is as last read; the selection may have moved since.
+        if (RunAndWait(QString::fromUtf8(kSelectionScript), value)) {
+            const QVariantMap sel = value.toMap();
+            snapshot_->SetShownSelection(sel.value("selText").toString().toStdString(),
+                                         sel.value("selHtml").toString().toStdString());
+        }
+        return snapshot_;
+    }
+    if (!RunAndWait(QString::fromUtf8(kSnapshotScript), value)) return nullptr;  // no answer in time
+    return Adopt(value.toMap());
+}
+
+web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
+    const std::string html = map.value("html").toString().toStdString();
+    if (html.empty()) return nullptr;  // no HTML document (a PDF in the viewer, a folder)
+    auto doc = web::ParseHtml(html, LocationURL());
+    doc->SetReadyState(busy_ ? "interactive" : "complete");
+    doc->SetWindow(top_);
+    doc->SetDefaultActions(this);
+    doc->SetShownSelection(map.value("selText").toString().toStdString(), map.value("selHtml").toString().toStdString());
+    if (snapshot_) snapshot_->MoveHooksTo(doc);
+    snapshot_ = doc;
+    top_->SetDocument(doc);
+    dirty_ = false;
+    return doc;
+}
+
+void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
+    const QString type = m.value("type").toString();
+    // The page sends its markup with the event: a read of the page from here
+    // would wait on the very page that is delivering the event.
+    web::DocumentPtr doc = m.contains("html") ? Adopt(m) : snapshot_;
+    if (!doc || !doc->documentElement()) return;
+    web::ElementPtr el = doc->documentElement();
+    for (const QVariant& step : m.value("path").toList()) {
+        auto kids = el->children();
+        const int i = step.toInt();
+        if (i < 0 || i >= static_cast<int>(kids.size())) break;
+        el = kids[static_cast<std::size_t>(i)];
+    }
+    auto ev = std::make_shared<web::EventObject>();
+    ev->type = type.toStdString();
+    ev->srcElement = el;
+    ev->button = m.value("button").toInt();
+    ev->keyCode = m.value("keyCode").toInt();
+    ev->shiftKey = m.value("shiftKey").toBool();
+    ev->ctrlKey = m.value("ctrlKey").toBool();
+    ev->altKey = m.value("altKey").toBool();
+    ev->clientX = m.value("clientX").toInt();
+    ev->clientY = m.value("clientY").toInt();
+    ++inPageEvent_;
+    bool allow = true;
+    try {
+        allow = doc->Dispatch(ev);
+    } catch (...) {
+        // Nothing may leave the page's event into the Qt loop; a handler's
+        // error cancels the page's own action.
+        allow = false;
+    }
+    --inPageEvent_;
+    if (type == "click" && m.contains("link") && allow) {
+        const std::string link = m.value("link").toString().toStdString();
+        const std::string target = m.value("target").toString().toStdString();
+        Navigate({link, 0, target});
+    }
+}
+
+void DesktopBrowserEngine::FollowLink(const web::DocumentPtr&, const web::ElementPtr& link) {
+    const std::string url = link->href();
+    if (url.empty() || url.rfind("javascript:", 0) == 0) return;
+    const std::string* target = link->FindAttribute("target");
+    Navigate({url, 0, target ? *target : std::string()});
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+int DesktopBrowserEngine::QueryStatus(int command) {
+    bool enabled;
+    const bool shown = !page_->url().isEmpty();
+    switch (command) {
+    case web::OLECMDID_SELECTALL: enabled = shown; break;
+    case web::OLECMDID_COPY:
+    case web::OLECMDID_CLEARSELECTION: enabled = page_->hasSelection(); break;
+    case web::OLECMDID_PRINT:
+    case web::OLECMDID_PRINTPREVIEW:
+    case web::OLECMDID_SAVEAS: enabled = host_ && shown; break;
+    case web::OLECMDID_PAGESETUP: enabled = host_ != nullptr; break;
+    case web::OLECMDID_CUT:
+    case web::OLECMDID_PASTE: return web::OLECMDF_SUPPORTED;
+    default: return 0;
+    }
+    return web::OLECMDF_SUPPORTED | (enabled ? web::OLECMDF_ENABLED : 0);
+}
+
+void DesktopBrowserEngine::Exec(int command, int option) {
+    const bool prompt = option != web::OLECMDEXECOPT_DONTPROMPTUSER;
+    auto needHost = [&] {
+        if (!host_) vb::Raise(web::errCommandNotSupported, "Trying to use a command the browser cannot carry out here");
+    };
+    switch (command) {
+    case web::OLECMDID_SELECTALL:
+        page_->runJavaScript("if (document.body) window.getSelection().selectAllChildren(document.body);",
+                             QWebEngineScript::ApplicationWorld);
+        return;
+    case web::OLECMDID_CLEARSELECTION:
+        page_->runJavaScript("window.getSelection().removeAllRanges();", QWebEngineScript::ApplicationWorld);
+        return;
+    case web::OLECMDID_COPY: page_->triggerAction(QWebEnginePage::Copy); return;
+    case web::OLECMDID_PRINT: needHost(); host_->Print(Document(), prompt); return;
+    case web::OLECMDID_PRINTPREVIEW: needHost(); host_->PrintPreview(Document()); return;
+    case web::OLECMDID_PAGESETUP: needHost(); host_->PageSetup(); return;
+    case web::OLECMDID_SAVEAS: needHost(); host_->SaveAs(Document(), prompt); return;
+    default: vb::Raise(web::errCommandNotSupported, "Command not supported");
+    }
+}
+
+}  // namespace gui
+
+#include "desktop_browser_engine.moc"

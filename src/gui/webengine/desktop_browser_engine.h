@@ -1,0 +1,114 @@
+// The desktop browser engine: a Qt WebEngine page behind the same engine
+// interface as the headless engine, so the WebBrowser control works the same
+// over either.
+//
+// - Navigation requests of the page become BeforeNavigate2 (Cancel refuses
+//   them); new-window requests become NewWindow2, NewWindow3 and NewWindow;
+//   hovered links become StatusTextChange; load progress gives Busy,
+//   ReadyState, NavigateComplete2, DocumentComplete and "Done".
+// - Document() reads the page by injected script and parses it into our
+//   document model. The read waits, letting the loop run, up to a bound; a
+//   read that runs out of time answers as a missing document does (null).
+// - Page events reach the hooks of the document: an injected script sends
+//   them over a web channel. A link click is held back by the script and
+//   carried out here once the hooks let it go.
+// - Pages from local files run with no access to other files or to remote
+//   addresses, and the resources they would fetch from the network are
+//   refused: saved copies stay off the network.
+//
+// Frames: the page reports one navigation per sub-frame (to a frame object of
+// its own) but no per-frame completion, so DocumentComplete comes for the top
+// page only, and page events come from the top document.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <memory>
+
+#include "platform/web/engine.h"
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebChannel;
+class QWebEngineNewWindowRequest;
+
+namespace gui {
+
+class DesktopBrowserEngine : public QObject, public web::Engine, private web::DefaultActions {
+    Q_OBJECT
+
+public:
+    // `profile` null: a private profile that keeps nothing on disk.
+    explicit DesktopBrowserEngine(QWebEngineProfile* profile = nullptr, QObject* parent = nullptr);
+    ~DesktopBrowserEngine() override;
+
+    // The page, for the view that shows it.
+    QWebEnginePage* page() const;
+    // How long a document read waits for the page (milliseconds).
+    void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
+
+    void Navigate(const web::NavigateRequest& request) override;
+    void GoBack() override;
+    void GoForward() override;
+    bool CanGoBack() const override;
+    bool CanGoForward() const override;
+    void Refresh(int level) override;
+    void Stop() override;
+
+    bool Busy() const override { return busy_; }
+    int ReadyState() const override { return readyState_; }
+    std::string LocationURL() const override;
+    std::string LocationName() const override;
+    web::DocumentPtr Document() override;
+    web::FramePtr TopFrame() const override { return top_; }
+
+    int QueryStatus(int command) override;
+    void Exec(int command, int option) override;
+    void SetSilent(bool silent) override { silent_ = silent; }
+
+    // Called by the page and the web channel.
+    bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
+    void OnPageEvent(const QVariantMap& event);
+    bool Silent() const { return silent_; }
+
+private:
+    class Page;
+    class Bridge;
+    class LocalPageGuard;
+
+    void OnLoadStarted();
+    void OnUrlChanged(const QUrl& url);
+    void OnLoadProgress(int progress);
+    void OnLoadFinished(bool ok);
+    void OnNewWindow(QWebEngineNewWindowRequest& request);
+    void RaiseCommandState();
+    void OpenNewWindow(const std::string& url);
+    // A fresh reading of the page becomes the document; the hooks move to it.
+    web::DocumentPtr Adopt(const QVariantMap& reading);
+    // Runs `script` in the page's isolated world and waits for its answer.
+    bool RunAndWait(const QString& script, QVariant& result);
+
+    // DefaultActions: Element::click() on a link of a snapshot.
+    void FollowLink(const web::DocumentPtr& doc, const web::ElementPtr& link) override;
+
+    QWebEngineProfile* profile_ = nullptr;
+    std::unique_ptr<LocalPageGuard> guard_;
+    Page* page_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    Bridge* bridge_ = nullptr;
+    web::FramePtr top_;
+    web::FramePtr subFrame_;  // stands for any sub-frame: the page does not say which
+    web::DocumentPtr snapshot_;
+    bool dirty_ = true;
+    bool busy_ = false;
+    bool silent_ = false;
+    bool programmatic_ = false;  // our own Navigate asked already
+    bool reloading_ = false;
+    bool navigated_ = false;     // NavigateComplete2 raised for this load
+    int readyState_ = web::READYSTATE_UNINITIALIZED;
+    int readTimeoutMs_ = 5000;
+    int inPageEvent_ = 0;
+};
+
+}  // namespace gui

@@ -1,0 +1,166 @@
+// The desktop engine on the offscreen platform: the same fixture pages load,
+// the document reads answer through the synchronous interface, a cancelled
+// navigation does not happen, window.open becomes NewWindow2, and a click in
+// the page reaches the document's hook.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <functional>
+
+#include "fixture_url.h"
+#include "gui/webengine/desktop_browser_engine.h"
+
+using namespace web;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_webengine";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Lets Qt run until `done` or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct Events : EngineEvents {
+    std::vector<std::string> log;
+    std::function<bool(const std::string&)> refuse;
+    int completes = 0;
+    void BeforeNavigate2(const FramePtr&, const std::string& url, int, const std::string&, const std::string&,
+                         const std::string&, bool& cancel) override {
+        log.push_back("Before " + url);
+        if (refuse) cancel = refuse(url);
+    }
+    void NavigateComplete2(const FramePtr&, const std::string& url) override { log.push_back("NavComplete " + url); }
+    void DocumentComplete(const FramePtr&, const std::string& url) override {
+        log.push_back("DocComplete " + url);
+        ++completes;
+    }
+    void NavigateError(const FramePtr&, const std::string&, const std::string&, int, bool&) override {}
+    void NewWindow2(FramePtr&, bool&) override { log.push_back("NewWindow2"); }
+    void NewWindow3(FramePtr&, bool&, int, const std::string&, const std::string& url) override {
+        log.push_back("NewWindow3 " + url);
+    }
+    void NewWindow(const std::string&, int, const std::string&, const std::string&, const std::string&, bool&) override {}
+    void StatusTextChange(const std::string& t) override {
+        if (t == "Done") log.push_back("Done");
+    }
+    void CommandStateChange(int, bool) override {}
+    void TitleChange(const std::string&) override {}
+    void ProgressChange(int, int) override {}
+    void DownloadBegin() override {}
+    void DownloadComplete() override {}
+    bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+};
+
+struct DesktopEngineTest : ::testing::Test {
+    QApplication& app = App();
+    gui::DesktopBrowserEngine engine;
+    Events events;
+    void SetUp() override { engine.SetEvents(&events); }
+    void TearDown() override { engine.SetEvents(nullptr); }
+    void Load(const std::string& url) {
+        const int before = events.completes;
+        engine.Navigate({url});
+        ASSERT_TRUE(WaitFor([&] { return events.completes > before; })) << url;
+    }
+    void Run(const QString& js) { engine.page()->runJavaScript(js); }
+};
+
+}  // namespace
+
+TEST_F(DesktopEngineTest, PageReadsThroughTheSynchronousInterface) {
+    Load(Fixture("links.html"));
+    EXPECT_EQ(events.log.front(), "Before " + Fixture("links.html"));
+    EXPECT_EQ(events.log.back(), "Done");
+    EXPECT_FALSE(engine.Busy());
+    EXPECT_EQ(engine.ReadyState(), READYSTATE_COMPLETE);
+    EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
+    EXPECT_EQ(engine.LocationName(), "Links & images");
+    auto doc = engine.Document();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->title(), "Links & images");
+    EXPECT_EQ(doc->getElementById("intro")->innerText(), "Welcome to the test page.");
+    EXPECT_EQ(doc->links().size(), 4u);
+    EXPECT_EQ(doc->links()[0]->href(), Fixture("page2.html"));
+    EXPECT_NE(doc->documentElement()->outerHTML().find(R"(<a id="blank" href="page2.html" target="_blank">)"),
+              std::string::npos);
+
+    engine.Exec(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT);
+    ASSERT_TRUE(WaitFor([&] { return engine.Document()->HasSelection(); }));
+    EXPECT_NE(engine.Document()->selection()->createRange()->text().find("Welcome to the"), std::string::npos);
+}
+
+TEST_F(DesktopEngineTest, CancelledNavigationsDoNotHappen) {
+    Load(Fixture("links.html"));
+    events.refuse = [](const std::string& url) { return url.find("page2.html") != std::string::npos; };
+    engine.Navigate({Fixture("page2.html")});
+    // The page's own navigation, refused in BeforeNavigate2.
+    Run("location.href = 'page2.html';");
+    ASSERT_TRUE(WaitFor([&] {
+        return std::count_if(events.log.begin(), events.log.end(),
+                             [](const std::string& s) { return s.find("Before") == 0 && s.find("page2") != std::string::npos; }) >= 2;
+    }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
+}
+
+TEST_F(DesktopEngineTest, WindowOpenBecomesNewWindow2) {
+    Load(Fixture("links.html"));
+    Run("window.open('page2.html');");
+    ASSERT_TRUE(WaitFor([&] { return events.Has("NewWindow3 " + Fixture("page2.html")); }));
+    EXPECT_TRUE(events.Has("NewWindow2"));
+    EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
+}
+
+namespace {
+struct Hook : DocumentEvents {
+    std::vector<std::string> seen;
+    bool allow = true;
+    DocumentHook* bound = nullptr;
+    bool onclick() override {
+        // The program's Doc: the engine keeps it on its latest reading of the page.
+        auto ev = bound->get()->currentEvent();
+        seen.push_back("click " + (ev && ev->srcElement ? ev->srcElement->id() : std::string("?")));
+        return allow;
+    }
+};
+}  // namespace
+
+TEST_F(DesktopEngineTest, ClickInThePageReachesTheHook) {
+    Load(Fixture("links.html"));
+    Hook hook;
+    DocumentHook Doc(hook);
+    Doc.Set(engine.Document());
+    hook.bound = &Doc;
+
+    // Cancelled by the hook: the link is not followed.
+    hook.allow = false;
+    Run("document.getElementById('same').click();");
+    ASSERT_TRUE(WaitFor([&] { return !hook.seen.empty(); }));
+    EXPECT_EQ(hook.seen[0], "click same");
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
+
+    // Let through: the engine follows it.
+    hook.allow = true;
+    const int before = events.completes;
+    Run("document.getElementById('same').click();");
+    ASSERT_TRUE(WaitFor([&] { return events.completes > before; }));
+    EXPECT_EQ(engine.LocationURL(), Fixture("page2.html"));
+}
