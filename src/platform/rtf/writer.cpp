@@ -90,15 +90,22 @@ private:
         state_ = RunProps{};
         QTextBlock block = doc_.findBlock(from_);
         // A whole document writes every paragraph, the empty last one too.
-        while (block.isValid() && (block.position() < to_ || (whole_ && block.position() <= to_))) {
-            const int markPos = block.position() + block.length() - 1;
+        // Positions are looked up in the document's tree: once each.
+        for (int blockPos = block.isValid() ? block.position() : 0;
+             block.isValid() && (blockPos < to_ || (whole_ && blockPos <= to_));
+             block = block.next(), blockPos = block.isValid() ? block.position() : 0) {
+            const int markPos = blockPos + block.length() - 1;
             if (!collect) Paragraph(block);
+            int next = blockPos;  // fragments follow each other without gaps
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
-                const int fs = std::max(from_, frag.position());
-                const int fe = std::min(to_, frag.position() + frag.length());
+                const int fpos = next;
+                next += frag.length();
+                const int fs = std::max(from_, fpos);
+                const int fe = std::min(to_, fpos + frag.length());
                 if (fe <= fs) continue;
-                const QString text = frag.text().mid(fs - frag.position(), fe - fs);
+                const QString text = fs == fpos && fe == fpos + frag.length() ? frag.text()
+                                                                              : frag.text().mid(fs - fpos, fe - fs);
                 // A run with nothing to write leaves no trace in the RTF.
                 if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 || c == '\t'; }))
                     continue;
@@ -111,7 +118,6 @@ private:
                 out_ += "\\par\r\n";
                 delim_ = false;
             }
-            block = block.next();
         }
     }
 
