@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "fixture_url.h"
+#include "quiet_events.h"
 #include "http/test_server.h"
 #include "platform/web/headless_engine.h"
 
@@ -12,7 +13,7 @@ using namespace web;
 
 namespace {
 
-struct Events : EngineEvents {
+struct Events : QuietEvents {
     std::vector<std::string> log;
     void BeforeNavigate2(const FramePtr& f, const std::string& url, int, const std::string&, const std::string&,
                          const std::string&, bool&) override {
@@ -23,17 +24,9 @@ struct Events : EngineEvents {
     void NavigateError(const FramePtr&, const std::string& url, const std::string&, int status, bool&) override {
         log.push_back("Error " + std::to_string(status));
     }
-    void NewWindow2(FramePtr&, bool&) override {}
-    void NewWindow3(FramePtr&, bool&, int, const std::string&, const std::string&) override {}
-    void NewWindow(const std::string&, int, const std::string&, const std::string&, const std::string&, bool&) override {}
     void StatusTextChange(const std::string& t) override {
         if (t == "Done") log.push_back("Done");
     }
-    void CommandStateChange(int, bool) override {}
-    void TitleChange(const std::string&) override {}
-    void ProgressChange(int, int) override {}
-    void DownloadBegin() override {}
-    void DownloadComplete() override {}
 };
 
 struct HttpTest : ::testing::Test {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "fixture_url.h"
+#include "quiet_events.h"
 #include "gui/webengine/desktop_browser_engine.h"
 
 using namespace web;
@@ -37,7 +38,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
     return done();
 }
 
-struct Events : EngineEvents {
+struct Events : QuietEvents {
     std::vector<std::string> log;
     std::function<bool(const std::string&)> refuse;
     int completes = 0;
@@ -51,20 +52,13 @@ struct Events : EngineEvents {
         log.push_back("DocComplete " + url);
         ++completes;
     }
-    void NavigateError(const FramePtr&, const std::string&, const std::string&, int, bool&) override {}
     void NewWindow2(FramePtr&, bool&) override { log.push_back("NewWindow2"); }
     void NewWindow3(FramePtr&, bool&, int, const std::string&, const std::string& url) override {
         log.push_back("NewWindow3 " + url);
     }
-    void NewWindow(const std::string&, int, const std::string&, const std::string&, const std::string&, bool&) override {}
     void StatusTextChange(const std::string& t) override {
         if (t == "Done") log.push_back("Done");
     }
-    void CommandStateChange(int, bool) override {}
-    void TitleChange(const std::string&) override {}
-    void ProgressChange(int, int) override {}
-    void DownloadBegin() override {}
-    void DownloadComplete() override {}
     bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 };
 
