@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWebEnginePage>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "fixture_url.h"
 #include "quiet_events.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "http/test_server.h"
 
 using namespace web;
 
@@ -157,4 +160,26 @@ TEST_F(DesktopEngineTest, ClickInThePageReachesTheHook) {
     Run("document.getElementById('same').click();");
     ASSERT_TRUE(WaitFor([&] { return events.completes > before; }));
     EXPECT_EQ(engine.LocationURL(), Fixture("page2.html"));
+}
+
+TEST_F(DesktopEngineTest, SavedPagesStayOffTheNetwork) {
+    testhttp::Server server{FixturePath("")};
+    char tmpl[] = "/tmp/savedpage_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string page = std::string(tmpl) + "/index.html";
+    {
+        std::ofstream out(page);
+        out << "<html><body><p>Saved</p><img src=\"" << server.Url("/tracker.gif") << "\">"
+            << "<script src=\"" << server.Url("/remote.js") << "\"></script></body></html>";
+    }
+    Load(page);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(server.TotalRequests(), 0);
+    EXPECT_EQ(engine.Document()->body()->innerText(), "Saved");
+
+    // A page from the web loads its resources as usual.
+    server.Page("/live.html", "<html><body><img src=\"/tracker.gif\"></body></html>");
+    Load(server.Url("/live.html"));
+    EXPECT_TRUE(WaitFor([&] { return server.Requests("/tracker.gif") == 1; }));
+    std::filesystem::remove_all(tmpl);
 }
