@@ -2,7 +2,9 @@
 // redirects as the headless browser sees them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "fixture_url.h"
 #include "quiet_events.h"
@@ -34,7 +36,16 @@ struct HttpTest : ::testing::Test {
     std::deque<std::function<void()>> work;
     HeadlessEngine engine{[this](std::function<void()> f) { work.push_back(std::move(f)); }};
     Events events;
-    void SetUp() override { engine.SetEvents(&events); }
+    std::string cacheHome;
+    void SetUp() override {
+        // Pages the browser loads go into the URL cache: keep it in a folder of the test's own.
+        char tmpl[] = "/tmp/webcache_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        cacheHome = tmpl;
+        setenv("XDG_CACHE_HOME", tmpl, 1);
+        engine.SetEvents(&events);
+    }
+    void TearDown() override { std::filesystem::remove_all(cacheHome); }
     void Load(const std::string& url) {
         engine.Navigate({url});
         while (!work.empty()) {
