@@ -1,0 +1,28 @@
+// Compaction and repair of the main database, each with its safety copy,
+// its recovery chain and the favourites table carried across.
+#pragma once
+
+// True while Form1.CompactDB2 runs (the database is closed meanwhile).
+extern bool gfCompacting;
+// No backup at exit for the rest of the run: the favourites were not saved
+// aside, or a compaction or repair failed.
+extern bool gfSkipExitBackup;
+
+// Form1.CompactDB2 and Form1.RepairDatabase: the database taken out of use,
+// the inner operation run, the favourites carried across, the database
+// opened again.
+void CompactDB2();
+void RepairDatabase();
+// The inner operations on the closed database file; true only when the work
+// succeeded and the main database is in place.
+bool CompactDB();
+bool RepairDB();
+
+// Form1.SaveFavsToFavMdb: copies table tv into a new "fav.mdb" as TVtemp;
+// true when no step failed. Needs the database open.
+bool SaveFavsToFavMdb();
+// Form1.RestoreFavorites: puts TVtemp of "fav.mdb" in the place of table tv
+// of the main database file. The new table is made and filled first; the old
+// one goes only once the copy is whole. A failure is logged and shown, the
+// old table and "fav.mdb" stay. True when tv was replaced.
+bool RestoreFavorites();

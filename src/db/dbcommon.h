@@ -1,0 +1,38 @@
+// Helpers shared by the database routines: catching an error at a routine's
+// boundary, the message texts' shared pieces, and the data folder's files.
+#pragma once
+
+#include <string>
+
+#include "platform/vb/error.h"
+
+#include "db/dblife.h"
+
+namespace database {
+
+// The registered main window, or one that does nothing.
+MainWindow& Win();
+
+// Inside a catch (...): the error as the runtime's error. A test harness's
+// refusals (a box nobody answered, a wait that would never end) are let
+// through to the test.
+vb::Error Caught();
+
+// gsDataPath + "/" + name.
+std::string DataFile(const std::string& name);
+
+// The system's last error code as the logs show it.
+std::string LastDllError();
+
+}  // namespace database
+
+// The settings checks and the first start of a new database (the main
+// window's load runs them through FirstOpenDB).
+void CheckPaneColour();
+void CheckWorkspaceColour();
+void OpenOrCreateUserSelections2();
+void CheckHistorySize();
+void CheckDisplayFlag();
+// Form1.FirstStartup, and the first open's use of it when Pref16 says so.
+void FirstStartup();
+void RunFirstStartIfDue();

@@ -1,0 +1,593 @@
+#include "db/dblife.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/recordset_view.h"
+#include "app/settings.h"
+#include "app/waits.h"
+#include "db/compact.h"
+#include "db/dbcommon.h"
+#include "db/template/recipe.h"
+#include "platform/dao/lock_file.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+#include "platform/ui/timer.h"
+#include "platform/vb/variant.h"
+
+dao::DatabasePtr db;
+dao::RecordsetPtr rst;
+dao::RecordsetPtr rstPrefs;
+dao::RecordsetPtr rstPrefs2;
+dao::RecordsetPtr rstTV;
+dao::RecordsetPtr rstTVDocNum;
+dao::RecordsetPtr rstImages;
+dao::RecordsetPtr rstKeys;
+std::string gsDBPath;
+std::int32_t glImagesDocNum = 0;
+bool gfTitleChanged = false;
+bool gfDupeTitleFixed = false;
+
+namespace database {
+
+namespace {
+MainWindow* gWindow = nullptr;
+std::vector<ui::Timer*>& Timers() {
+    static std::vector<ui::Timer*> t;
+    return t;
+}
+}  // namespace
+
+void SetMainWindow(MainWindow* window) { gWindow = window; }
+MainWindow* GetMainWindow() { return gWindow; }
+
+MainWindow& Win() {
+    static MainWindow none;
+    return gWindow ? *gWindow : none;
+}
+
+void RegisterStopTimer(ui::Timer* timer) {
+    if (timer && std::find(Timers().begin(), Timers().end(), timer) == Timers().end()) Timers().push_back(timer);
+}
+void UnregisterStopTimer(ui::Timer* timer) { std::erase(Timers(), timer); }
+
+vb::Error Caught() {
+    app::PassOver();  // a harness's refusal goes on to the test
+    return vb::CurrentError();
+}
+
+std::string DataFile(const std::string& name) { return gsDataPath + "/" + name; }
+
+std::string LastDllError() { return "LastDllError = " + std::to_string(errno); }
+
+namespace {
+
+[[noreturn]] void RaiseFileError(int e, const std::string& what) {
+    int n = vb::err::PathFileAccessError;
+    if (e == ENOENT) n = vb::err::FileNotFound;
+    else if (e == ENOSPC || e == EFBIG || e == EDQUOT) n = vb::err::DiskFull;
+    else if (e == EACCES || e == EPERM || e == EROFS) n = vb::err::PermissionDenied;
+    else if (e == EIO) n = vb::err::DeviceIOError;
+    vb::Raise(n, vb::ErrorText(n) + ": " + what + " (" + std::strerror(e) + ")");
+}
+
+}  // namespace
+
+void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) RaiseFileError(errno, from);
+    struct stat st {};
+    fstat(in, &st);
+    std::filesystem::path target(to);
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".copy-XXXXXX")).string();
+    int out = mkstemp(tmpl.data());
+    if (out < 0) {
+        const int e = errno;
+        close(in);
+        RaiseFileError(e, to);
+    }
+    auto fail = [&](int e) {
+        close(in);
+        close(out);
+        unlink(tmpl.c_str());
+        RaiseFileError(e, to);
+    };
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                fail(errno);
+            }
+            done += w;
+        }
+    }
+    if (fsync(out) != 0) fail(errno);
+    fchmod(out, st.st_mode & 07777);
+    if (keepTime) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);
+    }
+    close(in);
+    if (close(out) != 0) {
+        const int e = errno;
+        unlink(tmpl.c_str());
+        RaiseFileError(e, to);
+    }
+    if (rename(tmpl.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        unlink(tmpl.c_str());
+        RaiseFileError(e, to);
+    }
+}
+
+bool PassesIntegrityCheck(const std::string& path) {
+    if (!std::filesystem::is_regular_file(path)) return false;
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(c);
+        return false;
+    }
+    bool ok = false;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(c, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        ok = t && std::strcmp(t, "ok") == 0;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close_v2(c);
+    return ok;
+}
+
+}  // namespace database
+
+using database::Caught;
+using database::Win;
+
+namespace {
+
+int MsgBox(const std::string& text, int flags, const std::string& title = {}) { return app::Box(text, flags, title); }
+
+std::string Support() { return app::SupportAddress(); }
+
+// ---- Messages of the reopen
+
+void ShowM1() {
+    MsgBox(app::Lines({"Couldn't find your database file,", gsDataPath + "/eNotra.mdb", "",
+                       "It may have been moved or deleted."}),
+           app::vbCritical);
+}
+void ShowM2() {
+    MsgBox(app::Lines({"Your database appears to be corrupt.", "It should be compacted and repaired.",
+                       "Choose Compact, then Repair from the", "Tools Menu."}),
+           app::vbCritical);
+}
+void ShowM3(int flags) {
+    MsgBox(app::Lines({"An error occurred when loading your database, eNotra.mdb.", "",
+                       "Two system components will now be registered with Windows, ",
+                       "Dao350.dll and Msjet35.dll, in an attempt to fix this problem.", "",
+                       "These components may have been unregistered  by a program",
+                       "you installed recently. Plese report the names of any programs   ",
+                       "you recently installed to " + Support() + ". ", "This will help us improve eNotra.", "",
+                       "You may have to  reboot your computer for these  changes to",
+                       "take effect. After registering these components, eNotra will exit. ",
+                       "If this problem persists, please send your error log file,", "", gsDataPath + "/eNotra.log",
+                       "", "to " + Support() + ", and we will attempt to ", "fix the problem."}),
+           app::vbExclamation | flags);
+}
+void ShowM4(const vb::Error& e, long marker) {
+    MsgBox(app::Lines({"Error " + std::to_string(e.Number()) + " occurred: ", e.Description(),
+                       "at Line number " + std::to_string(marker) + ".", "", "Error: " + e.Description()}),
+           app::vbInformation);
+}
+void ShowM5() {
+    MsgBox(app::Lines({"An  error  occurred trying to load your ", "database, eNotra.mdb.", "",
+                       "Please  send  your  error  log  file,", "", gsDataPath + "/eNotra.log  ", "", "to:",
+                       Support() + "   ", "", "and we will attempt to fix this problem.", "",
+                       "It  does  NOT  contain  any  personal ", "or marketing information and  can be",
+                       "viewed with Notepad."}),
+           app::vbExclamation);
+}
+void ShowM6() {
+    MsgBox(app::Lines({"The current record may", "be corrupt.", "", "It should be deleted."}), app::vbExclamation);
+}
+
+// ---- Messages of the first open
+
+void ShowF1() {
+    MsgBox(app::Lines({"Couldn't find your database file,", gsDataPath + "/eNotra.mdb", "",
+                       "It may have been moved or deleted,  ", "or a disk error may have occurred.  ", "",
+                       "This  can  also  happen  if you  are a ", "limited user, and you have  installed",
+                       "eNotra  into the  Program Files  folder ", "in a version prior to v3.2.", "",
+                       "Please e-mail  your  error log file,  ", gsDataPath + "/eNotra.log, to:  ", "",
+                       Support() + ".  ", "", "It contains NO personal  or marketing  ",
+                       "data and can be viewed in Notepad."}),
+           app::vbInformation | app::vbSystemModal, "            Missing Database");
+}
+void ShowF2() {
+    MsgBox(app::Lines({"Your database appears to be corrupt.", "It will now be compacted and repaired."}),
+           app::vbCritical | app::vbSystemModal);
+}
+void ShowF3() {
+    MsgBox(app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
+                       "database  was  closed.  It will have to", "be deleted manually. ", "",
+                       "You  may  have to reboot  to do this,  ", "and you  may have to be logged on as   ",
+                       "an administrator. ", "", "Sorry for the inconvenience."}),
+           app::vbExclamation | app::vbSystemModal, "                   Unknown error");
+}
+void ShowF4() {
+    MsgBox(app::Lines({"Error 3051  occurred  when  trying to    ", "load your database. This can happen  ",
+                       "if you installed  eNotra when logged in  ", "as an  administrator  and tried to run   ",
+                       "eNotra as a limited user. ", "", "If you want to run eNotra as a limited  ", "user, you should: ",
+                       "  1. Uninstall eNotra ", "  2. Log in as a limited user ",
+                       "  3. Right-click the eNotra installer ", "  4. Select Run As (administrator) ",
+                       "  5. Re-install eNotra ", "", "Sorry for the inconvenience. "}),
+           app::vbExclamation | app::vbSystemModal, "              Improper Installation");
+}
+void ShowF5(const vb::Error& e, long marker) {
+    MsgBox(app::Lines({"Error " + std::to_string(e.Number()) + " occurred: ", e.Description(), "",
+                       "Line number " + std::to_string(marker)}),
+           app::vbInformation | app::vbSystemModal);
+}
+void ShowF6() {
+    MsgBox(app::Lines({"An error occurred trying to load", "your database, eNotra.mdb.", "",
+                       "Please send your error log file,", gsDataPath + "/eNotra.log",
+                       "to " + Support() + " and we will", "attempt to fix this problem."}),
+           app::vbInformation | app::vbSystemModal);
+}
+
+// ---- The steps both opens share
+
+void OpenDatabaseObject() { db = dao::DBEngine.Workspaces(0).OpenDatabase(gsDBPath); }
+
+void OpenRecords() {
+    rst = db->OpenRecordset("SELECT * FROM Imports");
+    app::ViewRecordset(rst);
+}
+
+void OpenSettings() {
+    rstPrefs = db->OpenRecordset("UserSelections", dao::dbOpenTable);
+    app::ViewSettingsRecordsets(rstPrefs, rstPrefs2);
+}
+
+void OpenFavourites() {
+    if (!TableExists("tv")) CreateTableTV();
+    rstTV = db->OpenRecordset("tv", dao::dbOpenTable);
+    rstTVDocNum = db->OpenRecordset("tvdocnum", dao::dbOpenDynaset);
+}
+
+// Goes back to the record of LastCurrentRec; when it is gone (or was never
+// stored), the last record becomes current and its number is stored.
+void GoToLastCurrentRec() {
+    const vb::Variant last = rstPrefs->Value("LastCurrentRec");
+    const std::int32_t n = last.IsNull() || last.IsEmpty() ? 0 : vb::CLng(last);
+    rst->MoveLast();
+    rst->MoveFirst();
+    rst->FindFirst("DocNum = ?", {vb::Variant(n)});
+    if (rst->NoMatch()) {
+        rst->MoveLast();
+        rstPrefs->Edit();
+        rstPrefs->Fields("LastCurrentRec").SetValue(rst->Value("DocNum"));
+        rstPrefs->Update();
+    }
+}
+
+struct Step {
+    long marker;
+    std::function<void()> run;
+};
+
+}  // namespace
+
+bool FirstOpenDB() {
+    if (gfStopLogging) {
+        Win().EndProgram();
+        return false;
+    }
+    gfStartup = true;
+    gsDBPath = database::DataFile("eNotra.mdb");
+    bool retriedOpen = false;
+    std::vector<Step> steps = {
+        {0, [] {
+             const std::string bak = database::DataFile("eNotraBak.mdb");
+             if (!FileExist(gsDBPath) && FileExist(bak)) database::CopyFileWhole(bak, gsDBPath);
+         }},
+        {0, [] {
+             if (!FileExist(database::DataFile("fav01.mdb")) && !FileExist(gsDBPath))
+                 database::CopyFileWhole(gsAppPath + "/eNotra.eno", gsDBPath);
+         }},
+        {0, [] { app::DoEventsOnce(); }},
+        {60, OpenDatabaseObject},
+        {80, OpenRecords},
+        {82, OpenSettings},
+        {0, [] { app::DoEventsOnce(); }},
+        {0, CheckPaneColour},
+        {0, CheckWorkspaceColour},
+        {0, OpenOrCreateUserSelections2},
+        {0, CheckHistorySize},
+        {0, CheckDisplayFlag},
+        {0, RunFirstStartIfDue},
+        {0, OpenFavourites},
+        {0, GoToLastCurrentRec},
+    };
+    auto close = [](bool failed) {
+        if (failed) Win().SetLoadFailed();
+        Win().CloseMainWindow();
+        return false;
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const long marker = steps[i].marker;
+        try {
+            steps[i].run();
+        } catch (...) {
+            const vb::Error e = Caught();
+            const int n = e.Number();
+            if (n == vb::err::DbFileNotFound) {
+                ShowF1();
+                LogErr("frmMain Load", n, e.Description(), marker, "");
+                return close(false);
+            } else if (n == vb::err::DbCorrupt) {
+                ShowF2();
+                LogErr("frmMain Load", n, e.Description(), marker, "");
+                CompactDB2();
+            } else if (n == vb::err::ActiveXCannotCreate) {
+                // Nothing is registered with the system here: the message
+                // explains, and the program closes.
+                ShowM3(app::vbSystemModal);
+                LogErr("frmMain Load", n, e.Description(), marker, "Regsvr32: not started");
+                return close(true);
+            } else if (n == vb::err::UpdateWithoutEdit || n == vb::err::FileNotFound) {
+                // passed over
+            } else if (n == vb::err::DbCannotOpen && std::filesystem::exists(dao::LockFilePath(gsDBPath))) {
+                // Only a lock file that no live process holds is removed; one
+                // in use means the database is open elsewhere.
+                if (!dao::RemoveStaleLockFile(dao::LockFilePath(gsDBPath))) {
+                    ShowF3();
+                    LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
+                    return close(true);
+                }
+                if (marker == 60 && !retriedOpen) {
+                    retriedOpen = true;
+                    --i;  // the stale lock is gone: open again
+                }
+            } else if (n == vb::err::DbCannotOpen) {
+                LogErr("frmMain_Load 2", n, e.Description(), marker, "lLineNum = " + std::to_string(marker));
+                ShowF4();
+                return close(true);
+            } else if (marker != 0) {
+                ShowF5(e, marker);
+                LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
+                ShowF6();
+                return close(true);
+            } else {
+                ShowF5(e, marker);
+                LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
+                LogErr("frmMain_Load", n, e.Description(), marker, "lLineNum = " + std::to_string(marker));
+            }
+        }
+    }
+    return true;
+}
+
+bool OpenDB() {
+    if (gfStopLogging) {
+        Win().EndProgram();
+        return false;
+    }
+    // Start-up is marked only while the reopen runs: leaving it set would
+    // stop every later edit from being saved.
+    const bool startupBefore = gfStartup;
+    gfStartup = true;
+    gsDBPath = database::DataFile("eNotra.mdb");
+    bool result = false;
+    std::vector<Step> steps = {
+        {8060, OpenDatabaseObject},
+        {8080, OpenRecords},
+        {8082, OpenSettings},
+        {8083, [] { rstPrefs2 = db->OpenRecordset("UserSelections2", dao::dbOpenTable); }},
+        {0, OpenFavourites},
+        {0, GoToLastCurrentRec},
+        {0, [] { Win().RestoreGeometry(); }},
+        {0, [] { Win().ShowFieldsAndKeys(); }},
+        {0, [] { Win().LoadFromTableTV(); }},
+        {0, [] { Win().ResetDropPadAndEditButtons(); }},
+        {0, [] { Win().ShowRecordCount(rst->RecordCount()); }},
+        {0, [] { Win().BindRecordsList(gsDBPath, "select Title, DocNum from Imports order by Imports.Docnum"); }},
+        {0, [] {
+             glImagesDocNum = vb::CLng(vb::Variant(Win().RecNumText()));
+             rstImages = db->OpenRecordset("SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;",
+                                           dao::dbOpenDynaset, {vb::Variant(glImagesDocNum)});
+             Win().SetImageButtonState(glImagesDocNum);
+         }},
+        {0, [] { Win().SelectCurrentInRecordsList(); }},
+        {0, [] {
+             gfRecChanged = false;
+             Win().DisableSaveButton();
+             gfTitleChanged = false;
+             gfDupeTitleFixed = false;
+         }},
+        {0, [] {
+             try {
+                 Win().SilenceActiveChildBrowser();
+             } catch (...) {
+                 Caught();
+             }
+         }},
+        {0, [] {
+             if (!Win().TitleBoxEnabled()) {
+                 ShowM6();
+                 try {
+                     Win().HideBrowserControls();
+                 } catch (...) {
+                     Caught();
+                 }
+             }
+         }},
+        {0, [] { Win().EnableFields(); }},
+        {0, [] {
+             try {
+                 if (auto index = Win().SelectedFolderIndex()) giIndex = *index;
+             } catch (...) {
+                 Caught();
+             }
+         }},
+        {0, [&result] {
+             result = true;
+             Win().RestoreTVSelection(12);
+         }},
+    };
+    for (const auto& step : steps) {
+        try {
+            step.run();
+        } catch (...) {
+            const vb::Error e = Caught();
+            result = false;
+            const int n = e.Number();
+            auto close = [&] {
+                Win().SetLoadFailed();
+                Win().CloseMainWindow();
+                gfStartup = startupBefore;
+                return false;
+            };
+            if (n == vb::err::DbFileNotFound) {
+                ShowM1();
+                LogErr("OpenDB", n, e.Description(), step.marker, "");
+                return close();
+            } else if (n == vb::err::DbCorrupt) {
+                ShowM2();
+                LogErr("OpenDB", n, e.Description(), step.marker, "");
+                return close();
+            } else if (n == vb::err::ActiveXCannotCreate) {
+                ShowM3(0);
+                LogErr("OpenDB", n, e.Description(), step.marker, "Regsvr32: not started");
+                return close();
+            } else if (n == vb::err::UpdateWithoutEdit) {
+                result = true;
+            } else if (step.marker != 0) {
+                ShowM4(e, step.marker);
+                LogErr("OpenDB", n, e.Description(), step.marker, "lLineNum = " + std::to_string(step.marker));
+                ShowM5();
+                return close();
+            } else {
+                ShowM4(e, step.marker);
+                LogErr("OpenDB", n, e.Description(), step.marker, "lLineNum = " + std::to_string(step.marker));
+            }
+        }
+    }
+    gfStartup = startupBefore;
+    return result;
+}
+
+bool CloseDB() {
+    if (!gfUnloading) {
+        try {
+            if (gfRecChanged) Win().SaveChanges();
+        } catch (...) {
+            const vb::Error e = Caught();
+            LogErr("CloseDB", e.Number(), e.Description(), 1, "");
+        }
+        try {
+            Win().UnloadOtherChildren();
+        } catch (...) {
+            Caught();
+        }
+    }
+    // A recordset never opened in this run (the keyword rows before the
+    // first record switch) has nothing to close.
+    auto closeOne = [](dao::RecordsetPtr& rs, int line) {
+        if (!rs) return;
+        try {
+            rs->Close();
+        } catch (...) {
+            const vb::Error e = Caught();
+            LogErr("CloseDB", e.Number(), e.Description(), line, "");
+        }
+        rs.reset();
+    };
+    closeOne(rst, 2);
+    closeOne(rstPrefs, 3);
+    closeOne(rstImages, 4);
+    closeOne(rstKeys, 5);
+    closeOne(rstTVDocNum, 6);
+    closeOne(rstTV, 7);
+    try {
+        Win().ReleaseDataControls();
+    } catch (...) {
+        Caught();
+    }
+    closeOne(rstPrefs2, 8);
+    if (db) {
+        try {
+            db->Close();
+        } catch (...) {
+            const vb::Error e = Caught();
+            LogErr("CloseDB", e.Number(), e.Description(), 9, "");
+        }
+        db.reset();
+    }
+    try {
+        dao::DBEngine.Workspaces(0).Close();
+    } catch (...) {
+        const vb::Error e = Caught();
+        LogErr("CloseDB", e.Number(), e.Description(), 10, "");
+        return false;
+    }
+    return true;
+}
+
+void StopAllTimers() {
+    for (ui::Timer* t : database::Timers()) {
+        try {
+            t->Enabled(false);
+        } catch (...) {
+            Caught();
+        }
+    }
+}
+
+bool TableExists(const std::string& name) {
+    // Present only when a lookup found it: an unanswered lookup (no database
+    // open) must not hide a missing table from the code that would create it.
+    try {
+        if (!db || !db->IsOpen()) return false;
+        return db->TableDefs().Exists(name) || db->QueryDefs().Exists(name);
+    } catch (...) {
+        Caught();
+        return false;
+    }
+}
+
+void CreateTableTV() {
+    int line = 1;
+    for (const auto& spec : {recipe::Tv(), recipe::TvDocNum()}) {
+        try {
+            recipe::AppendTable(*db, spec);
+        } catch (...) {
+            const vb::Error e = Caught();
+            LogErr("CreateTableTV", e.Number(), e.Description(), line, "");
+        }
+        ++line;
+    }
+}
