@@ -1,16 +1,83 @@
 // The desktop program: a Qt application whose windows show the program's own
-// forms. Until the start routine and the main window exist, it opens an empty
-// main window so that `make run` shows something real.
+// forms. The Qt loop runs the program's message loop, the Qt services answer
+// its boxes and dialogs, and the view gives every form it shows a window;
+// then the start routine runs, and Qt's event loop takes over.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/startup.h"
+#include "gui/qt_loop.h"
+#include "gui/qt_services.h"
+#include "gui/view.h"
+#include "platform/ui/form.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+
+namespace {
+
+bool HasDisplay() {
+    // A platform named outright (offscreen, for instance) needs no display.
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* s = std::getenv(v);
+        if (s && *s) return true;
+    }
+    return false;
+}
+
+bool AnyFormShown() {
+    for (ui::Form* f : ui::Forms())
+        if (f->Visible()) return true;
+    return false;
+}
+
+// Shown when the start routine leaves no window up: the frame of the
+// program, empty.
+class EmptyFrame : public ui::MDIForm {
+public:
+    EmptyFrame() : MDIForm("frmFrame") { Caption("eNotra Scrivlet"); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "eNotra is a desktop program and needs a graphical display, but none was found "
+                     "(neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it from a desktop session, or set QT_QPA_PLATFORM=offscreen to run it without one.\n");
+        return 1;
+    }
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("eNotra Scrivlet");
-    w.setCentralWidget(new QLabel("eNotra"));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    if (!QGuiApplication::primaryScreen()) {
+        std::fprintf(stderr, "eNotra could not open the display: Qt found no screen to show its windows on.\n");
+        return 1;
+    }
+    QApplication::setApplicationName("eNotra");
+    QApplication::setQuitOnLastWindowClosed(false);  // the program ends when its last form goes
+
+    gui::QtLoop loop;
+    gui::QtServices services;
+    ui::SetCurrentLoop(&loop);
+    ui::SetServices(&services);
+    gui::View::Instance().Install();
+
+    std::unique_ptr<EmptyFrame> frame;
+    if (!Main()) return 0;
+    if (!AnyFormShown()) {
+        frame = std::make_unique<EmptyFrame>();
+        frame->Show();
+    }
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [] {
+        if (!AnyFormShown()) QCoreApplication::quit();
+    });
+    watch.start(250);
+    int rc = app.exec();
+    gui::View::Instance().Uninstall();
+    ui::SetServices(nullptr);
+    ui::SetCurrentLoop(nullptr);
+    return rc;
 }

@@ -1,0 +1,79 @@
+// Conversions between the ui model's values and Qt's: twips and pixels, the
+// runtime's colour numbers, fonts, pictures, cursors, key codes, text
+// positions and the data of the clipboard and drag and drop.
+#pragma once
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "platform/ui/control.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/picture.h"
+
+class QMimeData;
+class QKeyEvent;
+class QPalette;
+
+namespace gui {
+
+// Twips per pixel from the screen's logical DPI (15 at 96 DPI).
+float TwipsPerPixel();
+int ToPx(float twips);
+float ToTwips(double px);
+
+inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// A Long colour (&H00BBGGRR) or a system colour (&H800000xx) from `palette`.
+QColor ToColor(std::int32_t value, const QPalette& palette);
+QColor ToColor(std::int32_t value);
+QFont ToFont(const ui::FontInfo& font);
+ui::FontInfo FromFont(const QFont& font);
+
+// The picture's image: its encoded bytes when made in memory, else its file
+// (cached by handle). A null pixmap when there is none or it does not load.
+QPixmap ToPixmap(const ui::PicturePtr& picture);
+ui::PicturePtr FromImage(const QImage& image);
+
+// The cursor of a MousePointer value (vbCustom takes `icon`).
+QCursor ToCursor(int pointer, const ui::PicturePtr& icon = nullptr);
+
+// A Qt key press as the runtime sees it: key code, shift bits and the
+// character (0 when none; -1 when it lies beyond ASCII, `text` holds it).
+struct KeyPress {
+    int keyCode = 0;
+    int shift = 0;
+    int ascii = 0;
+    std::string text;
+};
+KeyPress ToKeyPress(const QKeyEvent& event);
+int ToShift(Qt::KeyboardModifiers modifiers);
+int ToButton(Qt::MouseButton button);
+int ToButtons(Qt::MouseButtons buttons);
+
+// Text positions: the model counts characters (code points) of its text,
+// where a multi-line text holds CR LF; Qt counts UTF-16 units of its text,
+// where a line break is one "\n".
+QString ToQtText(const std::string& text, bool multiLine);
+std::string FromQtText(const QString& text, bool multiLine);
+int ToQtPos(const std::string& modelText, int modelPos, bool multiLine);
+int FromQtPos(const QString& qtText, int qtPos, bool multiLine);
+
+// A caption with "&" access keys, for widgets that show "&" as a mnemonic
+// (buttons, menus): unchanged; for plain text: the "&" taken out.
+QString PlainCaption(const std::string& caption);
+
+// The clipboard and drag-and-drop formats both ways: text, HTML, RTF as
+// text/rtf, files and addresses as text/uri-list, images.
+ui::DataObject FromMime(const QMimeData& mime);
+std::unique_ptr<QMimeData> ToMime(const ui::DataObject& data);
+
+int ToEffect(Qt::DropAction action);
+Qt::DropActions ToDropActions(int effects);
+
+}  // namespace gui

@@ -1,0 +1,1285 @@
+// The peers of the standard controls, lists, trees, bars and tabs.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <optional>
+
+#include "gui/convert.h"
+#include "gui/view.h"
+#include "platform/rtf/qt_access.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/services.h"
+#include "platform/ui/tree_view.h"
+
+namespace gui {
+
+namespace {
+
+bool Is(std::string_view p, std::initializer_list<std::string_view> names) {
+    if (p.empty()) return true;
+    for (auto n : names)
+        if (p == n) return true;
+    return false;
+}
+
+Qt::Alignment ToAlignment(int a) {
+    switch (a) {
+        case ui::vbRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+        case ui::vbCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// An image of a control's image list by index or key; a null icon when none.
+QIcon ImageOf(ui::ImageList* list, const vb::Variant& which) {
+    if (!list || which.IsEmpty() || which.IsNull()) return {};
+    if (which.IsString() && vb::CStr(which).empty()) return {};
+    try {
+        QPixmap pm = ToPixmap(list->ListImages(which).Picture);
+        if (!pm.isNull()) return QIcon(pm);
+    } catch (const vb::Error&) {
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- Generic
+
+// A control of a type without a widget of its own (a browser or a control
+// from another layer): its place shows, nothing else.
+class PlainPeer : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+protected:
+    QWidget* Make(QWidget* parent) override { return new QWidget(parent); }
+};
+
+// ---------------------------------------------------------------- Label
+
+class LabelPeer : public ControlPeer {
+public:
+    LabelPeer(ui::Label& l, FormPeer& f) : ControlPeer(l, f), label_(l) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QLabel(parent);
+        w->setTextFormat(Qt::PlainText);
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QLabel*>(widget_.data());
+        if (Is(c.property, {"Caption", "UseMnemonic"}))
+            w->setText(label_.UseMnemonic() ? PlainCaption(label_.Caption()) : Q(label_.Caption()));
+        if (Is(c.property, {"Alignment"})) w->setAlignment(ToAlignment(label_.Alignment()) | Qt::AlignTop);
+        if (Is(c.property, {"WordWrap"})) w->setWordWrap(true);  // a label's text always wraps at its width
+        if (Is(c.property, {"BackStyle", "BackColor"})) w->setAutoFillBackground(label_.BackStyle() != 0);
+        if (Is(c.property, {"BorderStyle"})) w->setFrameStyle(label_.BorderStyle() ? QFrame::Box : QFrame::NoFrame);
+        if (Is(c.property, {"Caption", "AutoSize"}) && label_.AutoSize()) {
+            // The model keeps its own size; the text shows whole.
+            w->adjustSize();
+        }
+    }
+
+private:
+    ui::Label& label_;
+};
+
+// ---------------------------------------------------------------- TextBox
+
+class TextBoxPeer : public ControlPeer {
+public:
+    TextBoxPeer(ui::TextBox& t, FormPeer& f) : ControlPeer(t, f), box_(t), multi_(t.MultiLine()) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        if (multi_) {
+            auto* w = new QPlainTextEdit(parent);
+            w->setTabChangesFocus(true);
+            Watch(w->viewport());
+            connect(w, &QPlainTextEdit::cursorPositionChanged, this, [this] { UserMovedCaret(); });
+            connect(w, &QPlainTextEdit::selectionChanged, this, [this] { UserMovedCaret(); });
+            return w;
+        }
+        auto* w = new QLineEdit(parent);
+        w->setFrame(box_.BorderStyle() != 0);
+        connect(w, &QLineEdit::cursorPositionChanged, this, [this] { UserMovedCaret(); });
+        connect(w, &QLineEdit::selectionChanged, this, [this] { UserMovedCaret(); });
+        return w;
+    }
+    bool PassKeyToWidget(int keyCode, int shift) const override {
+        if (multi_ && (keyCode == ui::vbKeyUp || keyCode == ui::vbKeyDown)) return true;
+        return ControlPeer::PassKeyToWidget(keyCode, shift);
+    }
+    void Apply(const ui::Change& c) override {
+        if (Is(c.property, {"Text"})) {
+            QString t = ToQtText(box_.Text(), multi_);
+            if (multi_) {
+                auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+                if (w->toPlainText() != t) w->setPlainText(t);
+            } else {
+                auto* w = static_cast<QLineEdit*>(widget_.data());
+                if (w->text() != t) w->setText(t);
+            }
+        }
+        if (Is(c.property, {"Text", "SelStart", "SelLength"})) ShowSelection();
+        if (Is(c.property, {"Locked"})) {
+            if (multi_) static_cast<QPlainTextEdit*>(widget_.data())->setReadOnly(box_.Locked());
+            else static_cast<QLineEdit*>(widget_.data())->setReadOnly(box_.Locked());
+        }
+        if (!multi_) {
+            auto* w = static_cast<QLineEdit*>(widget_.data());
+            if (Is(c.property, {"PasswordChar"}))
+                w->setEchoMode(box_.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
+            if (Is(c.property, {"Alignment"})) w->setAlignment(ToAlignment(box_.Alignment()));
+        } else if (Is(c.property, {"ScrollBars"})) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            int s = box_.ScrollBars();
+            w->setHorizontalScrollBarPolicy((s & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            w->setVerticalScrollBarPolicy((s & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            w->setLineWrapMode((s & 1) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        }
+    }
+
+private:
+    void ShowSelection() {
+        const std::string& text = box_.Text();
+        int a = ToQtPos(text, box_.SelStart(), multi_);
+        int b = ToQtPos(text, box_.SelStart() + box_.SelLength(), multi_);
+        if (multi_) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            QTextCursor cur = w->textCursor();
+            cur.setPosition(a);
+            cur.setPosition(b, QTextCursor::KeepAnchor);
+            w->setTextCursor(cur);
+        } else {
+            auto* w = static_cast<QLineEdit*>(widget_.data());
+            if (b > a) w->setSelection(a, b - a);
+            else w->setCursorPosition(a);
+        }
+    }
+    void UserMovedCaret() {
+        if (View::Instance().Applying() || !control_) return;
+        int start, end;
+        QString text;
+        if (multi_) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            QTextCursor cur = w->textCursor();
+            start = cur.selectionStart();
+            end = cur.selectionEnd();
+            text = w->toPlainText();
+        } else {
+            auto* w = static_cast<QLineEdit*>(widget_.data());
+            text = w->text();
+            if (w->hasSelectedText()) {
+                start = w->selectionStart();
+                end = start + static_cast<int>(w->selectedText().size());
+            } else {
+                start = end = w->cursorPosition();
+            }
+        }
+        int s = FromQtPos(text, start, multi_), e = FromQtPos(text, end, multi_);
+        if (s != box_.SelStart() || e - s != box_.SelLength()) box_.UserSelect(s, e - s);
+    }
+
+    ui::TextBox& box_;
+    bool multi_;
+};
+
+// ---------------------------------------------------------------- Buttons
+
+class CommandButtonPeer : public ControlPeer {
+public:
+    CommandButtonPeer(ui::CommandButton& b, FormPeer& f) : ControlPeer(b, f), button_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QPushButton(parent);
+        w->setAutoDefault(false);
+        connect(w, &QPushButton::clicked, this, [this] {
+            if (!View::Instance().Applying() && control_) button_.Click();
+        });
+        return w;
+    }
+    bool PassKeyToWidget(int, int) const override { return false; }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QPushButton*>(widget_.data());
+        if (Is(c.property, {"Caption"})) w->setText(Q(button_.Caption()));
+        if (Is(c.property, {"Default"})) w->setDefault(button_.Default());
+        if (Is(c.property, {"Picture", "Style"})) {
+            QPixmap pm = button_.Style() == 1 ? ToPixmap(button_.Picture()) : QPixmap();
+            w->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+            if (!pm.isNull()) w->setIconSize(pm.size());
+        }
+    }
+
+private:
+    ui::CommandButton& button_;
+};
+
+class CheckBoxPeer : public ControlPeer {
+public:
+    CheckBoxPeer(ui::CheckBox& b, FormPeer& f) : ControlPeer(b, f), box_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        QAbstractButton* w;
+        if (box_.Style() == 1) w = new QPushButton(parent);
+        else w = new QCheckBox(parent);
+        w->setCheckable(true);
+        connect(w, &QAbstractButton::clicked, this, [this] {
+            if (!View::Instance().Applying()) Clicked();
+        });
+        return w;
+    }
+    // Anywhere on the control counts, not only on its box and text.
+    bool PassMouseToWidget() const override { return false; }
+    void Clicked() override {
+        if (!control_) return;
+        // A click toggles between checked and unchecked (grayed goes to
+        // unchecked); the model's Click follows the change.
+        box_.Value(box_.Value() == ui::vbUnchecked ? ui::vbChecked : ui::vbUnchecked);
+        if (control_) ShowValue();
+    }
+    bool PassKeyToWidget(int, int) const override { return false; }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QAbstractButton*>(widget_.data());
+        if (Is(c.property, {"Caption"})) w->setText(Q(box_.Caption()));
+        if (Is(c.property, {"Value"})) ShowValue();
+        if (Is(c.property, {"Picture"})) {
+            QPixmap pm = ToPixmap(box_.Picture());
+            w->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+        }
+    }
+
+private:
+    void ShowValue() {
+        View::Applier applying;
+        if (auto* cb = qobject_cast<QCheckBox*>(widget_.data())) {
+            cb->setTristate(box_.Value() == ui::vbGrayed);
+            cb->setCheckState(box_.Value() == ui::vbChecked  ? Qt::Checked
+                              : box_.Value() == ui::vbGrayed ? Qt::PartiallyChecked
+                                                             : Qt::Unchecked);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(widget_.data())) {
+            b->setChecked(box_.Value() == ui::vbChecked);
+        }
+    }
+    ui::CheckBox& box_;
+};
+
+class OptionButtonPeer : public ControlPeer {
+public:
+    OptionButtonPeer(ui::OptionButton& b, FormPeer& f) : ControlPeer(b, f), option_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QRadioButton(parent);
+        w->setAutoExclusive(false);  // the model keeps the group
+        connect(w, &QRadioButton::clicked, this, [this] {
+            if (!View::Instance().Applying()) Clicked();
+        });
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Clicked() override {
+        if (!control_) return;
+        if (!option_.Value()) option_.Value(true);  // selecting raises Click
+        else option_.Click();
+        if (control_) Apply(ui::Change{"Value"});
+    }
+    bool PassKeyToWidget(int, int) const override { return false; }
+    void Apply(const ui::Change& c) override {
+        View::Applier applying;
+        auto* w = static_cast<QRadioButton*>(widget_.data());
+        if (Is(c.property, {"Caption"})) w->setText(Q(option_.Caption()));
+        if (Is(c.property, {"Value"})) w->setChecked(option_.Value());
+    }
+
+private:
+    ui::OptionButton& option_;
+};
+
+// ---------------------------------------------------------------- Frame
+
+class FramePeer : public ControlPeer {
+public:
+    FramePeer(ui::Frame& fr, FormPeer& f) : ControlPeer(fr, f), frame_(fr) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override { return new QGroupBox(parent); }
+    bool PassMouseToWidget() const override { return false; }
+    void Apply(const ui::Change& c) override {
+        if (Is(c.property, {"Caption"})) static_cast<QGroupBox*>(widget_.data())->setTitle(Q(frame_.Caption()));
+    }
+
+private:
+    ui::Frame& frame_;
+};
+
+// ---------------------------------------------------------------- Pictures and drawing
+
+class PaintedWidget : public QWidget {
+public:
+    std::function<void(QPainter&, QWidget&)> paint;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (paint) paint(p, *this);
+    }
+};
+
+// A control the view draws itself from the model's state.
+template <class M>
+class PaintedPeer : public ControlPeer {
+public:
+    using PaintFn = void (*)(const M&, QPainter&, QWidget&);
+    PaintedPeer(M& m, FormPeer& f, PaintFn paint, bool takesMouse)
+        : ControlPeer(m, f), model_(m), paint_(paint), takesMouse_(takesMouse) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new PaintedWidget(parent);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse_);
+        w->paint = [this](QPainter& p, QWidget& self) {
+            if (control_) paint_(model_, p, self);
+        };
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Apply(const ui::Change&) override { widget_->update(); }
+    M& model_;
+
+private:
+    PaintFn paint_;
+    bool takesMouse_;
+};
+
+void PaintPictureBox(const ui::PictureBox& box, QPainter& p, QWidget& self) {
+    p.fillRect(self.rect(), ToColor(box.BackColor(), self.palette()));
+    QPixmap pm = ToPixmap(box.Picture());
+    if (!pm.isNull()) p.drawPixmap(0, 0, pm);
+    // The drawing steps are in the box's scale.
+    double sx = box.ScaleWidth() > 0 ? self.width() / box.ScaleWidth() : 1.0 / TwipsPerPixel();
+    double sy = box.ScaleHeight() > 0 ? self.height() / box.ScaleHeight() : 1.0 / TwipsPerPixel();
+    p.setFont(self.font());
+    for (const ui::DrawOp& op : box.DrawOps()) {
+        QColor col = ToColor(op.color, self.palette());
+        QPointF a(op.x1 * sx, op.y1 * sy), b(op.x2 * sx, op.y2 * sy);
+        switch (op.kind) {
+            case ui::DrawOp::Text:
+                p.setPen(ToColor(box.ForeColor(), self.palette()));
+                p.drawText(QPointF(a.x(), a.y() + p.fontMetrics().ascent()), Q(op.text));
+                break;
+            case ui::DrawOp::Line: p.setPen(col); p.drawLine(a, b); break;
+            case ui::DrawOp::Box: p.setPen(col); p.setBrush(Qt::NoBrush); p.drawRect(QRectF(a, b)); break;
+            case ui::DrawOp::FilledBox: p.fillRect(QRectF(a, b), col); break;
+        }
+    }
+}
+
+void PaintImage(const ui::Image& image, QPainter& p, QWidget& self) {
+    QPixmap pm = ToPixmap(image.Picture());
+    if (pm.isNull()) return;
+    if (image.Stretch()) p.drawPixmap(self.rect(), pm);
+    else p.drawPixmap(0, 0, pm);
+}
+
+void PaintShape(const ui::Shape& shape, QPainter& p, QWidget& self) {
+    p.setRenderHint(QPainter::Antialiasing);
+    int bw = std::max(1, shape.BorderWidth());
+    QRectF r = QRectF(self.rect()).adjusted(bw / 2.0, bw / 2.0, -bw / 2.0 - 1, -bw / 2.0 - 1);
+    int kind = shape.ShapeStyle();
+    if (kind == ui::vbShapeSquare || kind == ui::vbShapeCircle || kind == ui::vbShapeRoundedSquare) {
+        double side = std::min(r.width(), r.height());
+        r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    }
+    QBrush brush = Qt::NoBrush;
+    if (shape.FillStyle() == 0) brush = ToColor(shape.FillColor(), self.palette());
+    else if (shape.BackStyle() == 1) brush = ToColor(shape.BackColor(), self.palette());
+    p.setBrush(brush);
+    p.setPen(QPen(ToColor(shape.BorderColor(), self.palette()), bw));
+    if (kind == ui::vbShapeOval || kind == ui::vbShapeCircle) p.drawEllipse(r);
+    else if (kind == ui::vbShapeRoundedRectangle || kind == ui::vbShapeRoundedSquare)
+        p.drawRoundedRect(r, r.width() / 8, r.height() / 8);
+    else p.drawRect(r);
+}
+
+void PaintLine(const ui::Line& line, QPainter& p, QWidget& self) {
+    QPoint o = self.pos();
+    p.setPen(QPen(ToColor(line.BorderColor(), self.palette()), std::max(1, line.BorderWidth())));
+    p.drawLine(QPoint(ToPx(line.X1()), ToPx(line.Y1())) - o, QPoint(ToPx(line.X2()), ToPx(line.Y2())) - o);
+}
+
+// A line's ends are in its container's twips: the widget covers its span.
+class LinePeer : public PaintedPeer<ui::Line> {
+public:
+    LinePeer(ui::Line& l, FormPeer& f) : PaintedPeer(l, f, PaintLine, false) {}
+
+protected:
+    void Apply(const ui::Change&) override {
+        int bw = std::max(1, model_.BorderWidth());
+        QRect r = QRect(QPoint(ToPx(model_.X1()), ToPx(model_.Y1())), QPoint(ToPx(model_.X2()), ToPx(model_.Y2())))
+                      .normalized()
+                      .adjusted(-bw, -bw, bw, bw);
+        widget_->setGeometry(r);
+        widget_->update();
+    }
+};
+
+// ---------------------------------------------------------------- Progress and slider
+
+class ProgressBarPeer : public ControlPeer {
+public:
+    ProgressBarPeer(ui::ProgressBar& b, FormPeer& f) : ControlPeer(b, f), bar_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QProgressBar(parent);
+        w->setRange(0, 10000);
+        w->setTextVisible(false);
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Apply(const ui::Change&) override {
+        float span = bar_.Max() - bar_.Min();
+        int v = span > 0 ? static_cast<int>(std::lround((bar_.Value() - bar_.Min()) / span * 10000)) : 0;
+        static_cast<QProgressBar*>(widget_.data())->setValue(std::clamp(v, 0, 10000));
+    }
+
+private:
+    ui::ProgressBar& bar_;
+};
+
+class SliderPeer : public ControlPeer {
+public:
+    SliderPeer(ui::Slider& s, FormPeer& f) : ControlPeer(s, f), slider_(s) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QSlider(Qt::Horizontal, parent);
+        w->setTickPosition(QSlider::TicksBelow);
+        connect(w, &QSlider::sliderMoved, this, [this](int v) {
+            if (!View::Instance().Applying() && control_) slider_.UserSetValue(v);
+        });
+        connect(w, &QSlider::actionTriggered, this, [this, w](int) {
+            if (View::Instance().Applying() || !control_ || w->isSliderDown()) return;
+            int v = w->sliderPosition();
+            if (v != slider_.Value()) slider_.UserSetValue(v);
+        });
+        return w;
+    }
+    bool PassKeyToWidget(int, int) const override { return false; }
+    void Apply(const ui::Change&) override {
+        auto* w = static_cast<QSlider*>(widget_.data());
+        w->setRange(slider_.Min(), slider_.Max());
+        w->setValue(slider_.Value());
+        w->setTickInterval(slider_.TickFrequency());
+        w->setPageStep(slider_.LargeChange());
+        w->setSingleStep(slider_.SmallChange());
+    }
+
+private:
+    ui::Slider& slider_;
+};
+
+// ---------------------------------------------------------------- Lists
+
+// A list drawn from the model: a press chooses the row through the model
+// (which raises Click), and the chosen rows are painted as the model says.
+class RowListPeer : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+protected:
+    virtual void Choose(int row, int shift) = 0;
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QListWidget(parent);
+        w->setSelectionMode(QAbstractItemView::NoSelection);  // drawn from the model
+        Watch(w->viewport());
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Clicked() override {}  // the model's selection raised Click already
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = static_cast<QListWidget*>(widget_.data());
+        if (w && control_ && watched == w->viewport() && e->type() == QEvent::MouseButtonPress &&
+            !View::Instance().Applying()) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            ControlPeer::eventFilter(watched, e);
+            int row = w->indexAt(m->position().toPoint()).row();
+            if (control_ && row >= 0 && m->button() == Qt::LeftButton) Choose(row, ToShift(m->modifiers()));
+            return true;
+        }
+        if (e->type() == QEvent::Wheel) return false;
+        return ControlPeer::eventFilter(watched, e);
+    }
+    QListWidget* List() const { return static_cast<QListWidget*>(widget_.data()); }
+    void ShowChosen(const std::function<bool(int)>& chosen, int current, int top, bool scrollTop) {
+        QListWidget* w = List();
+        for (int i = 0; i < w->count(); ++i) {
+            bool sel = chosen(i);
+            w->item(i)->setBackground(sel ? w->palette().highlight() : QBrush());
+            w->item(i)->setForeground(sel ? w->palette().highlightedText() : QBrush());
+        }
+        if (current >= 0 && current < w->count()) {
+            w->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+            w->scrollToItem(w->item(current));
+        }
+        if (scrollTop && w->item(top)) w->scrollToItem(w->item(top), QAbstractItemView::PositionAtTop);
+    }
+};
+
+class ListBoxPeer : public RowListPeer {
+public:
+    ListBoxPeer(ui::ListBox& l, FormPeer& f) : RowListPeer(l, f), list_(l) {}
+
+protected:
+    void Choose(int row, int shift) override { list_.UserSelect(row, shift); }
+    void Apply(const ui::Change& c) override {
+        QListWidget* w = List();
+        if (c.property.empty() || (c.property == "List" && c.kind == ui::Change::Reset) || c.property == "Sorted") {
+            w->clear();
+            for (int i = 0; i < list_.ListCount(); ++i) w->addItem(Q(list_.List(i)));
+        } else if (c.property == "List") {
+            if (c.kind == ui::Change::Inserted) w->insertItem(c.index, Q(list_.List(c.index)));
+            else if (c.kind == ui::Change::Removed) delete w->takeItem(c.index);
+            else if (c.kind == ui::Change::Updated && w->item(c.index)) w->item(c.index)->setText(Q(list_.List(c.index)));
+        }
+        if (Is(c.property, {"List", "ListIndex", "Selected", "MultiSelect", "Sorted", "TopIndex"}))
+            ShowChosen([this](int i) { return list_.MultiSelect() ? list_.Selected(i) : i == list_.ListIndex(); },
+                       list_.ListIndex(), list_.TopIndex(), c.property == "TopIndex");
+    }
+
+private:
+    ui::ListBox& list_;
+};
+
+class DBListPeer : public RowListPeer {
+public:
+    DBListPeer(ui::DBList& l, FormPeer& f) : RowListPeer(l, f), list_(l) {}
+
+protected:
+    void Choose(int row, int) override { list_.UserSelectRow(row); }
+    void Apply(const ui::Change& c) override {
+        QListWidget* w = List();
+        if (Is(c.property, {"Rows"})) {
+            w->clear();
+            for (int i = 0; i < list_.RowCount(); ++i) w->addItem(Q(list_.RowText(i)));
+        }
+        ShowChosen([this](int i) { return i == list_.SelectedRow(); }, list_.SelectedRow(), list_.TopRow(),
+                   c.property == "TopRow");
+    }
+
+private:
+    ui::DBList& list_;
+};
+
+class ComboWidget : public QComboBox {
+public:
+    std::function<void(bool)> dropped;
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        QComboBox::showPopup();
+        if (dropped && !View::Instance().Applying()) dropped(true);
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (dropped && !View::Instance().Applying()) dropped(false);
+    }
+};
+
+// A combo: the edit part's keys go to the model, a pick from the list
+// chooses the entry through it, and opening the list is its DropDown.
+class ComboPeerBase : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+protected:
+    virtual bool Editable() const = 0;
+    virtual bool DroppedInModel() const = 0;
+    virtual void SetDropped(bool open) = 0;
+    virtual void Choose(int index) = 0;
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new ComboWidget(parent);
+        w->setEditable(Editable());
+        w->setInsertPolicy(QComboBox::NoInsert);
+        if (w->lineEdit()) Watch(w->lineEdit());
+        w->dropped = [this](bool open) {
+            if (control_ && DroppedInModel() != open) SetDropped(open);
+        };
+        connect(w, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+            if (!View::Instance().Applying() && control_) Choose(i);
+        });
+        return w;
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A press on the closed list opens it; the edit part places the caret.
+        return ControlPeer::eventFilter(watched, e) && e->type() != QEvent::MouseButtonPress &&
+               e->type() != QEvent::MouseButtonRelease;
+    }
+    ComboWidget* Combo() const { return static_cast<ComboWidget*>(widget_.data()); }
+    void ShowDropped() {
+        if (DroppedInModel()) Combo()->showPopup();
+        else Combo()->hidePopup();
+    }
+};
+
+class ComboBoxPeer : public ComboPeerBase {
+public:
+    ComboBoxPeer(ui::ComboBox& c, FormPeer& f) : ComboPeerBase(c, f), combo_(c) {}
+
+protected:
+    bool Editable() const override { return combo_.Style() != ui::vbComboDropdownList; }
+    bool DroppedInModel() const override { return combo_.DroppedDown(); }
+    void SetDropped(bool open) override { combo_.ShowDropDown(open); }
+    void Choose(int index) override { combo_.UserSelect(index); }
+    void Apply(const ui::Change& c) override {
+        ComboWidget* w = Combo();
+        if (c.property.empty() || c.property == "List" || c.property == "Sorted") {
+            w->clear();
+            for (int i = 0; i < combo_.ListCount(); ++i) w->addItem(Q(combo_.List(i)));
+        }
+        if (Is(c.property, {"List", "ListIndex", "Text", "SelStart", "SelLength"})) {
+            w->setCurrentIndex(combo_.ListIndex());
+            if (w->lineEdit()) {
+                QString t = Q(combo_.Text());
+                if (w->lineEdit()->text() != t) w->lineEdit()->setText(t);
+                int a = ToQtPos(combo_.Text(), combo_.SelStart(), false);
+                int b = ToQtPos(combo_.Text(), combo_.SelStart() + combo_.SelLength(), false);
+                if (b > a) w->lineEdit()->setSelection(a, b - a);
+                else w->lineEdit()->setCursorPosition(a);
+            }
+        }
+        if (c.property == "DroppedDown") ShowDropped();
+        if (Is(c.property, {"Locked"}) && w->lineEdit()) w->lineEdit()->setReadOnly(combo_.Locked());
+    }
+
+private:
+    ui::ComboBox& combo_;
+};
+
+class DBComboPeer : public ComboPeerBase {
+public:
+    DBComboPeer(ui::DBCombo& c, FormPeer& f) : ComboPeerBase(c, f), combo_(c) {}
+
+protected:
+    bool Editable() const override { return combo_.Style() != ui::vbComboDropdownList; }
+    bool DroppedInModel() const override { return combo_.DroppedDown(); }
+    void SetDropped(bool open) override { combo_.ShowDropDown(open); }
+    void Choose(int index) override { combo_.UserSelectRow(index); }
+    void Apply(const ui::Change& c) override {
+        ComboWidget* w = Combo();
+        if (Is(c.property, {"Rows"})) {
+            w->clear();
+            for (int i = 0; i < combo_.RowCount(); ++i) w->addItem(Q(combo_.RowText(i)));
+        }
+        w->setCurrentIndex(combo_.SelectedRow());
+        if (w->lineEdit() && w->lineEdit()->text() != Q(combo_.Text())) w->lineEdit()->setText(Q(combo_.Text()));
+        if (c.property == "DroppedDown") ShowDropped();
+    }
+
+private:
+    ui::DBCombo& combo_;
+};
+
+// ---------------------------------------------------------------- Tree view
+
+class TreeViewPeer : public ControlPeer {
+public:
+    TreeViewPeer(ui::TreeView& t, FormPeer& f) : ControlPeer(t, f), tree_(t) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QTreeWidget(parent);
+        w->setHeaderHidden(true);
+        w->setColumnCount(1);
+        w->setUniformRowHeights(true);
+        w->setSelectionMode(QAbstractItemView::SingleSelection);
+        w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Watch(w->viewport());
+        connect(w, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) { UserToggled(it, true); });
+        connect(w, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { UserToggled(it, false); });
+        connect(w, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it, QTreeWidgetItem*) {
+            // Moving with the arrow keys chooses the node as a click does.
+            if (View::Instance().Applying() || !control_ || !it || mouseDown_) return;
+            if (ui::Node* n = NodeOf(it); n && n != tree_.SelectedItem()) tree_.UserClickNode(*n);
+        });
+        connect(w->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+                    if (!control_ || !tree_.EditingNode()) return;
+                    auto* line = qobject_cast<QLineEdit*>(editor);
+                    std::optional<std::string> text;
+                    if (hint != QAbstractItemDelegate::RevertModelCache && line) text = S(line->text());
+                    View::Applier applying;  // the item shows the model's text again below
+                    tree_.UserEndLabelEdit(text);
+                });
+        return w;
+    }
+    bool PassKeyToWidget(int keyCode, int) const override {
+        return keyCode == ui::vbKeyUp || keyCode == ui::vbKeyDown || keyCode == ui::vbKeyLeft ||
+               keyCode == ui::vbKeyRight || keyCode == ui::vbKeyPageUp || keyCode == ui::vbKeyPageDown ||
+               keyCode == ui::vbKeyHome || keyCode == ui::vbKeyEnd;
+    }
+    void Clicked() override {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (w && control_ && watched == w->viewport() && !View::Instance().Applying() &&
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QTreeWidgetItem* it = w->itemAt(m->position().toPoint());
+            ui::Node* n = it ? NodeOf(it) : nullptr;
+            bool onLabel = it && m->position().x() >= w->visualItemRect(it).left();
+            if (n && onLabel) {
+                // The model raises the mouse events and NodeClick itself.
+                mouseDown_ = true;
+                if (e->type() == QEvent::MouseButtonDblClick) tree_.UserDblClickNode(*n);
+                else tree_.UserClickNode(*n, ToButton(m->button()), ToShift(m->modifiers()));
+                mouseDown_ = false;
+                return true;
+            }
+            return false;  // the expander: Qt toggles, the model hears it below
+        }
+        if (watched == widget_ && e->type() == QEvent::FocusIn) return ControlPeer::eventFilter(watched, e);
+        if (w && watched == w->viewport() && (e->type() == QEvent::MouseButtonRelease)) return false;
+        return ControlPeer::eventFilter(watched, e);
+    }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (c.property.empty() || (c.property == "Nodes" && c.kind == ui::Change::Reset) ||
+            c.property == "ImageList" || c.property == "Sorted") {
+            Rebuild();
+        } else if (c.property == "Nodes" && c.kind == ui::Change::Inserted) {
+            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+            Insert(&n);
+        } else if (c.property == "Nodes" && c.kind == ui::Change::Updated) {
+            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+            if (auto it = items_.find(&n); it != items_.end()) Show(*it->second, n);
+        } else if (c.property == "Nodes" && c.kind == ui::Change::Removed) {
+            Rebuild();
+        }
+        if (Is(c.property, {"Nodes", "SelectedItem", "ImageList"})) {
+            ui::Node* sel = tree_.SelectedItem();
+            auto it = sel ? items_.find(sel) : items_.end();
+            if (it != items_.end()) w->setCurrentItem(it->second);
+            else w->setCurrentItem(nullptr);
+        }
+        if (Is(c.property, {"DropHighlight"})) {
+            if (highlighted_ && items_.count(highlighted_)) {
+                items_[highlighted_]->setBackground(0, QBrush());
+                items_[highlighted_]->setForeground(0, ToColor(highlighted_->ForeColor(), w->palette()));
+            }
+            highlighted_ = tree_.DropHighlight();
+            if (highlighted_ && items_.count(highlighted_)) {
+                items_[highlighted_]->setBackground(0, w->palette().highlight());
+                items_[highlighted_]->setForeground(0, w->palette().highlightedText());
+            }
+        }
+        if (c.property == "EnsureVisible" && c.index >= 0) {
+            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+            if (auto it = items_.find(&n); it != items_.end()) w->scrollToItem(it->second);
+        }
+        if (c.property == "LabelEdit" && c.kind == ui::Change::Action && c.index >= 0) {
+            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+            if (auto it = items_.find(&n); it != items_.end()) {
+                it->second->setFlags(it->second->flags() | Qt::ItemIsEditable);
+                w->editItem(it->second);
+            }
+        }
+        if (Is(c.property, {"Indentation"})) w->setIndentation(std::max(8, ToPx(tree_.Indentation())));
+    }
+
+public:
+    QTreeWidgetItem* ItemOf(const ui::Node* n) const {
+        auto it = items_.find(n);
+        return it == items_.end() ? nullptr : it->second;
+    }
+
+private:
+    ui::Node* NodeOf(QTreeWidgetItem* it) const {
+        return static_cast<ui::Node*>(it->data(0, Qt::UserRole).value<void*>());
+    }
+    void Show(QTreeWidgetItem& it, ui::Node& n) {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        it.setText(0, Q(n.Text()));
+        QIcon icon = ImageOf(tree_.ImageListControl(), n.Image());
+        if (!icon.isNull()) it.setIcon(0, icon);
+        if (n.ForeColor() != ui::vbWindowText) it.setForeground(0, ToColor(n.ForeColor(), w->palette()));
+        if (n.Bold()) {
+            QFont f = w->font();
+            f.setBold(true);
+            it.setFont(0, f);
+        }
+        it.setExpanded(n.Expanded());
+    }
+    QTreeWidgetItem* Make1(ui::Node& n) {
+        auto* it = new QTreeWidgetItem;
+        it->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&n)));
+        it->setText(0, Q(n.Text()));
+        QIcon icon = ImageOf(tree_.ImageListControl(), n.Image());
+        if (!icon.isNull()) it->setIcon(0, icon);
+        if (n.ForeColor() != ui::vbWindowText) it->setForeground(0, ToColor(n.ForeColor()));
+        if (n.Bold()) {
+            QFont f = widget_->font();
+            f.setBold(true);
+            it->setFont(0, f);
+        }
+        items_[&n] = it;
+        return it;
+    }
+    void Rebuild() {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        w->clear();
+        items_.clear();
+        highlighted_ = nullptr;
+        // Roots in their sibling order, each with its subtree built before
+        // it joins the tree, so a long tree goes in at once.
+        QList<QTreeWidgetItem*> roots;
+        ui::Node* first = nullptr;
+        for (const auto& n : tree_.Nodes())
+            if (!n->Parent()) {
+                first = n->FirstSibling();
+                break;
+            }
+        for (ui::Node* r = first; r; r = r->Next()) roots.push_back(Subtree(*r));
+        w->addTopLevelItems(roots);
+        ExpandAsModel(first);
+    }
+    QTreeWidgetItem* Subtree(ui::Node& n) {
+        QTreeWidgetItem* it = Make1(n);
+        QList<QTreeWidgetItem*> kids;
+        for (ui::Node* c = n.Child(); c; c = c->Next()) kids.push_back(Subtree(*c));
+        it->addChildren(kids);
+        return it;
+    }
+    void ExpandAsModel(ui::Node* first) {
+        for (ui::Node* n = first; n; n = n->Next()) {
+            if (n->Expanded()) {
+                items_[n]->setExpanded(true);
+                ExpandAsModel(n->Child());
+            }
+        }
+    }
+    void Insert(ui::Node* n) {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        QTreeWidgetItem* it = Make1(*n);
+        int pos = 0;
+        for (ui::Node* p = n->Previous(); p; p = p->Previous()) ++pos;
+        if (ui::Node* parent = n->Parent()) {
+            if (auto pi = items_.find(parent); pi != items_.end()) pi->second->insertChild(pos, it);
+            else Rebuild();
+        } else {
+            w->insertTopLevelItem(pos, it);
+        }
+    }
+    void UserToggled(QTreeWidgetItem* it, bool expanded) {
+        if (View::Instance().Applying() || !control_) return;
+        ui::Node* n = NodeOf(it);
+        if (n && n->Expanded() != expanded) tree_.UserToggle(*n);
+        if (control_ && n && items_.count(n)) {
+            View::Applier applying;
+            items_[n]->setExpanded(n->Expanded());
+            ExpandAsModel(n->Child());
+        }
+    }
+
+    ui::TreeView& tree_;
+    std::unordered_map<const ui::Node*, QTreeWidgetItem*> items_;
+    ui::Node* highlighted_ = nullptr;
+    bool mouseDown_ = false;
+};
+
+// ---------------------------------------------------------------- List view
+
+class ListViewPeer : public ControlPeer {
+public:
+    ListViewPeer(ui::ListView& l, FormPeer& f) : ControlPeer(l, f), lv_(l) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QTreeWidget(parent);
+        w->setRootIsDecorated(false);
+        w->setUniformRowHeights(true);
+        w->setSelectionMode(QAbstractItemView::NoSelection);
+        Watch(w->viewport());
+        w->header()->setSectionsClickable(true);
+        connect(w->header(), &QHeaderView::sectionClicked, this, [this](int i) {
+            if (!View::Instance().Applying() && control_) lv_.UserClickColumn(i + 1);
+        });
+        connect(w, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
+            if (View::Instance().Applying() || !control_ || col != 0) return;
+            int row = static_cast<QTreeWidget*>(widget_.data())->indexOfTopLevelItem(it);
+            if (row < 0 || row >= lv_.ListItems().Count()) return;
+            ui::ListItem& item = lv_.ListItems()(row + 1);
+            bool checked = it->checkState(0) == Qt::Checked;
+            if (item.Checked() != checked) lv_.UserCheck(item, checked);
+        });
+        return w;
+    }
+    void Clicked() override {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (w && control_ && watched == w->viewport() && e->type() == QEvent::MouseButtonPress &&
+            !View::Instance().Applying()) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            ControlPeer::eventFilter(watched, e);
+            QTreeWidgetItem* it = w->itemAt(m->position().toPoint());
+            int row = it ? w->indexOfTopLevelItem(it) : -1;
+            if (control_ && row >= 0 && m->button() == Qt::LeftButton) lv_.UserClickItem(lv_.ListItems()(row + 1));
+            return false;  // the check box takes its click
+        }
+        return ControlPeer::eventFilter(watched, e);
+    }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (Is(c.property, {"ColumnHeaders", "View"})) {
+            int n = std::max(1, lv_.ColumnHeaders().Count());
+            w->setColumnCount(n);
+            QStringList labels;
+            for (int i = 1; i <= lv_.ColumnHeaders().Count(); ++i) labels << Q(lv_.ColumnHeaders()(i).Text);
+            w->setHeaderLabels(labels);
+            for (int i = 1; i <= lv_.ColumnHeaders().Count(); ++i)
+                w->setColumnWidth(i - 1, ToPx(lv_.ColumnHeaders()(i).Width));
+            w->setHeaderHidden(lv_.View() != ui::lvwReport || lv_.ColumnHeaders().Count() == 0);
+        }
+        if (Is(c.property, {"GridLines"})) w->setAlternatingRowColors(false);
+        if (c.property.empty() || c.property == "Checkboxes" || c.property == "Sorted" || c.property == "SortKey" ||
+            c.property == "SortOrder" || c.property == "ColumnHeaders" ||
+            (c.property == "ListItems" && c.kind != ui::Change::Updated)) {
+            w->clear();
+            QList<QTreeWidgetItem*> rows;
+            for (const auto& item : lv_.ListItems()) rows.push_back(Row(*item));
+            w->addTopLevelItems(rows);
+        } else if (c.property == "ListItems" && c.kind == ui::Change::Updated) {
+            if (QTreeWidgetItem* it = w->topLevelItem(c.index)) Fill(*it, lv_.ListItems()(c.index + 1));
+        }
+        if (c.property == "EnsureVisible" && w->topLevelItem(c.index)) w->scrollToItem(w->topLevelItem(c.index));
+    }
+
+private:
+    QTreeWidgetItem* Row(const ui::ListItem& item) {
+        auto* it = new QTreeWidgetItem;
+        Fill(*it, item);
+        return it;
+    }
+    void Fill(QTreeWidgetItem& it, const ui::ListItem& item) {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        it.setText(0, Q(item.Text()));
+        for (int i = 1; i < w->columnCount(); ++i) it.setText(i, Q(item.SubItems(i)));
+        it.setToolTip(0, Q(item.ToolTipText));
+        if (lv_.Checkboxes()) it.setCheckState(0, item.Checked() ? Qt::Checked : Qt::Unchecked);
+        QBrush back = item.Selected() ? w->palette().highlight() : QBrush();
+        QBrush fore = item.Selected() ? w->palette().highlightedText() : QBrush(ToColor(item.ForeColor(), w->palette()));
+        for (int i = 0; i < w->columnCount(); ++i) {
+            it.setBackground(i, back);
+            it.setForeground(i, fore);
+        }
+        if (item.Bold) {
+            QFont f = w->font();
+            f.setBold(true);
+            for (int i = 0; i < w->columnCount(); ++i) it.setFont(i, f);
+        }
+    }
+    ui::ListView& lv_;
+};
+
+// ---------------------------------------------------------------- Toolbar
+
+class ToolbarPeer : public ControlPeer {
+public:
+    ToolbarPeer(ui::Toolbar& t, FormPeer& f) : ControlPeer(t, f), bar_(t) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QToolBar(parent);
+        w->setMovable(false);
+        w->setFloatable(false);
+        w->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        return w;
+    }
+    bool PassMouseToWidget() const override { return true; }
+    void Clicked() override {}
+    void Apply(const ui::Change& c) override {
+        if (!Is(c.property, {"Buttons", "ImageList", "ShowTips", "Style"})) return;
+        auto* w = static_cast<QToolBar*>(widget_.data());
+        if (c.property == "Buttons" && c.kind == ui::Change::Updated && c.index >= 0 &&
+            c.index < static_cast<int>(actions_.size()) && actions_[static_cast<std::size_t>(c.index)]) {
+            Fill(*actions_[static_cast<std::size_t>(c.index)], bar_.Buttons(vb::Variant(c.index + 1)));
+            return;
+        }
+        w->clear();
+        actions_.clear();
+        for (int i = 1; i <= bar_.ButtonCount(); ++i) {
+            ui::Button& b = bar_.Buttons(vb::Variant(i));
+            QAction* a = nullptr;
+            if (b.Style() == ui::tbrSeparator || b.Style() == ui::tbrPlaceholder) {
+                a = w->addSeparator();
+            } else {
+                a = w->addAction(QString());
+                int index = i;
+                connect(a, &QAction::triggered, this, [this, index] {
+                    if (!View::Instance().Applying() && control_) bar_.UserClickButton(index);
+                });
+                if (b.Style() == ui::tbrDropdown) {
+                    auto* menu = new QMenu(w);
+                    connect(menu, &QMenu::aboutToShow, this, [this, index, menu] {
+                        if (View::Instance().Applying() || !control_) return;
+                        ui::Button& button = bar_.Buttons(vb::Variant(index));
+                        bar_.ButtonDropDown(&button);
+                        if (!control_) return;
+                        menu->clear();
+                        for (int m = 1; m <= button.ButtonMenuCount(); ++m) {
+                            ui::ButtonMenu& bm = button.ButtonMenus(vb::Variant(m));
+                            if (!bm.Visible()) continue;
+                            QAction* item = menu->addAction(Q(bm.Text()));
+                            item->setEnabled(bm.Enabled());
+                            connect(item, &QAction::triggered, this, [this, index, m] {
+                                if (control_) bar_.UserClickButtonMenu(index, m);
+                            });
+                        }
+                    });
+                    a->setMenu(menu);
+                    if (auto* tb = qobject_cast<QToolButton*>(w->widgetForAction(a)))
+                        tb->setPopupMode(QToolButton::MenuButtonPopup);
+                }
+            }
+            actions_.push_back(a);
+            Fill(*a, b);
+        }
+    }
+
+private:
+    void Fill(QAction& a, const ui::Button& b) {
+        if (a.isSeparator()) return;
+        a.setText(PlainCaption(b.Caption()));
+        a.setIconText(PlainCaption(b.Caption()));
+        a.setToolTip(bar_.ShowTips() ? Q(b.ToolTipText()) : QString());
+        a.setEnabled(b.Enabled());
+        a.setVisible(b.Visible());
+        a.setCheckable(b.Style() == ui::tbrCheck || b.Style() == ui::tbrButtonGroup);
+        a.setChecked(b.Value() == ui::tbrPressed);
+        QIcon icon = ImageOf(bar_.ImageListControl(), b.Image());
+        a.setIcon(icon);
+    }
+    ui::Toolbar& bar_;
+    std::vector<QPointer<QAction>> actions_;
+};
+
+// ---------------------------------------------------------------- Status bar
+
+class StatusBarPeer : public ControlPeer {
+public:
+    StatusBarPeer(ui::StatusBar& s, FormPeer& f) : ControlPeer(s, f), bar_(s) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QFrame(parent);
+        auto* layout = new QHBoxLayout(w);
+        layout->setContentsMargins(2, 1, 2, 1);
+        layout->setSpacing(2);
+        return w;
+    }
+    bool PassMouseToWidget() const override { return false; }
+    void Clicked() override {
+        QPoint p = widget_->mapFromGlobal(QCursor::pos());
+        for (std::size_t i = 0; i < labels_.size(); ++i)
+            if (labels_[i] && labels_[i]->geometry().contains(p)) {
+                bar_.UserClickPanel(static_cast<int>(i) + 1);
+                return;
+            }
+    }
+    void Apply(const ui::Change& c) override {
+        if (!Is(c.property, {"Panels", "Style", "SimpleText"})) return;
+        auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        labels_.clear();
+        if (bar_.Style() == ui::sbrSimple) {
+            auto* l = new QLabel(Q(bar_.SimpleText()), widget_);
+            layout->addWidget(l, 1);
+            labels_.push_back(l);
+            return;
+        }
+        for (int i = 1; i <= bar_.PanelCount(); ++i) {
+            ui::Panel& p = bar_.Panels(vb::Variant(i));
+            auto* l = new QLabel(widget_);
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            QPixmap pm = ToPixmap(p.Picture());
+            if (!pm.isNull() && p.Text().empty()) l->setPixmap(pm);
+            else l->setText(Q(p.Text()));
+            l->setToolTip(Q(p.ToolTipText));
+            l->setAlignment(ToAlignment(p.Alignment));
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (p.AutoSize == 1) layout->addWidget(l, 1);  // the spring panel takes what is left
+            else {
+                l->setFixedWidth(std::max(1, ToPx(p.Width())));
+                layout->addWidget(l);
+            }
+            labels_.push_back(l);
+        }
+        layout->addStretch(bar_.PanelCount() ? 0 : 1);
+    }
+
+private:
+    ui::StatusBar& bar_;
+    std::vector<QPointer<QLabel>> labels_;
+};
+
+// ---------------------------------------------------------------- Tabbed dialog
+
+class SSTabPeer : public ControlPeer {
+public:
+    SSTabPeer(ui::SSTab& t, FormPeer& f) : ControlPeer(t, f), tab_(t) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QFrame(parent);
+        w->setFrameStyle(QFrame::StyledPanel);
+        bar_ = new QTabBar(w);
+        bar_->setExpanding(false);
+        Watch(bar_);
+        connect(bar_, &QTabBar::currentChanged, this, [this](int i) {
+            if (View::Instance().Applying() || !control_) return;
+            tab_.UserSelectTab(i);
+            if (control_) Apply(ui::Change{"Tab"});
+        });
+        return w;
+    }
+    bool PassMouseToWidget() const override { return true; }
+    void Clicked() override {}
+    void Apply(const ui::Change& c) override {
+        View::Applier applying;
+        if (Is(c.property, {"Tabs", "TabCaption", "TabEnabled", "TabVisible"})) {
+            while (bar_->count() > tab_.Tabs()) bar_->removeTab(bar_->count() - 1);
+            while (bar_->count() < tab_.Tabs()) bar_->addTab(QString());
+            for (int i = 0; i < tab_.Tabs(); ++i) {
+                bar_->setTabText(i, Q(tab_.TabCaption(i)));
+                bar_->setTabEnabled(i, tab_.TabEnabled(i));
+                bar_->setTabVisible(i, tab_.TabVisible(i));
+            }
+        }
+        bar_->setCurrentIndex(tab_.Tab());
+        bar_->setGeometry(0, 0, widget_->width(), bar_->sizeHint().height());
+        bar_->raise();
+        if (Is(c.property, {"Tab", "Width", "Height"})) {
+            // The controls on the pages show with their tab.
+            if (ui::Form* f = tab_.Parent())
+                for (ui::Control* child : f->Controls())
+                    if (child->Container() == &tab_)
+                        if (auto* p = dynamic_cast<ControlPeer*>(child->GetPeer())) p->ApplyVisible();
+        }
+    }
+
+private:
+    ui::SSTab& tab_;
+    QTabBar* bar_ = nullptr;
+};
+
+// ---------------------------------------------------------------- Rich text
+
+class RichTextBoxPeer : public ControlPeer {
+public:
+    RichTextBoxPeer(rtf::RichTextBox& b, FormPeer& f) : ControlPeer(b, f), box_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QTextEdit(parent);
+        // One document: the box's own, shown and edited here.
+        w->setDocument(rtf::QtDocument(box_));
+        w->setTabChangesFocus(true);
+        Watch(w->viewport());
+        connect(w, &QTextEdit::cursorPositionChanged, this, [this] { UserMovedCaret(); });
+        connect(w, &QTextEdit::selectionChanged, this, [this] { UserMovedCaret(); });
+        return w;
+    }
+    bool PassKeyToWidget(int keyCode, int) const override {
+        return keyCode == ui::vbKeyUp || keyCode == ui::vbKeyDown || keyCode == ui::vbKeyPageUp ||
+               keyCode == ui::vbKeyPageDown;
+    }
+    void Apply(const ui::Change& c) override {
+        auto* w = static_cast<QTextEdit*>(widget_.data());
+        if (Is(c.property, {"Locked"})) w->setReadOnly(box_.Locked());
+        if (Is(c.property, {"SelStart", "SelLength", "Text", "TextRTF", "SelText", "SelRTF"})) {
+            QTextCursor cur = w->textCursor();
+            int end = static_cast<int>(w->document()->characterCount()) - 1;
+            cur.setPosition(std::clamp(box_.SelStart(), 0, std::max(0, end)));
+            cur.setPosition(std::clamp(box_.SelStart() + box_.SelLength(), 0, std::max(0, end)),
+                            QTextCursor::KeepAnchor);
+            w->setTextCursor(cur);
+        }
+    }
+
+private:
+    void UserMovedCaret() {
+        if (View::Instance().Applying() || !control_) return;
+        QTextCursor cur = static_cast<QTextEdit*>(widget_.data())->textCursor();
+        int s = cur.selectionStart(), e = cur.selectionEnd();
+        if (s != box_.SelStart()) box_.SelStart(s);
+        if (e - s != box_.SelLength()) box_.SelLength(e - s);
+    }
+    rtf::RichTextBox& box_;
+};
+
+template <class Model, class P>
+std::unique_ptr<ControlPeer> Try(ui::Control& c, FormPeer& f) {
+    if (auto* m = dynamic_cast<Model*>(&c)) return std::make_unique<P>(*m, f);
+    return nullptr;
+}
+
+template <class M, void (*paint)(const M&, QPainter&, QWidget&), bool takesMouse>
+std::unique_ptr<ControlPeer> Painted(ui::Control& c, FormPeer& f) {
+    if (auto* m = dynamic_cast<M*>(&c)) return std::make_unique<PaintedPeer<M>>(*m, f, paint, takesMouse);
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ControlPeer> MakeControlPeer(ui::Control& c, FormPeer& f) {
+    using Maker = std::unique_ptr<ControlPeer> (*)(ui::Control&, FormPeer&);
+    // Derived types before their bases (a DBCombo is a DBList).
+    static const Maker makers[] = {
+        Try<ui::Label, LabelPeer>,           Try<ui::TextBox, TextBoxPeer>,
+        Try<ui::CommandButton, CommandButtonPeer>, Try<ui::CheckBox, CheckBoxPeer>,
+        Try<ui::OptionButton, OptionButtonPeer>,   Try<ui::Frame, FramePeer>,
+        Painted<ui::PictureBox, PaintPictureBox, true>, Painted<ui::Image, PaintImage, true>,
+        Painted<ui::Shape, PaintShape, false>, Try<ui::Line, LinePeer>,
+        Try<ui::ProgressBar, ProgressBarPeer>, Try<ui::Slider, SliderPeer>,
+        Try<ui::ListBox, ListBoxPeer>,       Try<ui::ComboBox, ComboBoxPeer>,
+        Try<ui::DBCombo, DBComboPeer>,       Try<ui::DBList, DBListPeer>,
+        Try<ui::TreeView, TreeViewPeer>,     Try<ui::ListView, ListViewPeer>,
+        Try<ui::Toolbar, ToolbarPeer>,       Try<ui::StatusBar, StatusBarPeer>,
+        Try<ui::SSTab, SSTabPeer>,           Try<rtf::RichTextBox, RichTextBoxPeer>,
+    };
+    for (Maker m : makers)
+        if (auto p = m(c, f)) return p;
+    return std::make_unique<PlainPeer>(c, f);
+}
+
+}  // namespace gui

@@ -1,0 +1,78 @@
+#include "gui/qt_loop.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <thread>
+
+namespace gui {
+
+QtLoop::QtLoop() : start_(std::chrono::steady_clock::now()) {}
+
+QtLoop::~QtLoop() {
+    for (auto& [id, e] : timers_) delete e.timer;
+}
+
+void QtLoop::DoEvents() {
+    // Posted work may post more; what is waiting now runs, and the deferred
+    // deletions Qt keeps for the top level are left to it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtLoop::Sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::uint32_t QtLoop::GetTickCount() {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+void QtLoop::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, [w = std::move(work)] { w(); }, Qt::QueuedConnection);
+}
+
+int QtLoop::StartTimer(std::uint32_t intervalMs, std::function<void()> tick) {
+    int id = nextId_++;
+    auto* t = new QTimer(this);
+    t->setInterval(static_cast<int>(intervalMs));
+    t->setTimerType(Qt::PreciseTimer);
+    timers_[id] = Entry{t, std::move(tick), false};
+    connect(t, &QTimer::timeout, this, [this, id] {
+        auto it = timers_.find(id);
+        if (it == timers_.end() || it->second.running) return;  // a tick never nests in a running one
+        it->second.running = true;
+        auto tick = it->second.tick;  // the handler may stop this timer
+        try {
+            tick();
+        } catch (...) {
+            if (auto again = timers_.find(id); again != timers_.end()) again->second.running = false;
+            throw;
+        }
+        if (auto again = timers_.find(id); again != timers_.end()) again->second.running = false;
+    });
+    t->start();
+    return id;
+}
+
+void QtLoop::StopTimer(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second.timer->stop();
+    it->second.timer->deleteLater();  // it may be the timer whose tick is running
+    timers_.erase(it);
+}
+
+void QtLoop::RunUntil(const std::function<bool()>& done, ui::Form*) {
+    // The condition changes through events run here; a short wake-up keeps
+    // the check going when it changes through something else.
+    QEventLoop nested;
+    QTimer wake;
+    wake.setInterval(20);
+    wake.start();
+    while (!done()) {
+        nested.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        if (QCoreApplication::closingDown()) break;
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,245 @@
+#include "gui/qt_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include "gui/convert.h"
+#include "gui/view.h"
+#include "platform/rtf/document.h"
+#include "platform/rtf/qt_access.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+
+namespace gui {
+
+QWidget* QtServices::DialogParent() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (ui::Form* f = ui::ActiveWindow())
+        if (QWidget* w = View::Instance().WindowOf(*f)) return w->window();
+    return QApplication::activeWindow();
+}
+
+QString BoxText(const std::string& prompt) {
+    QString t = Q(prompt);
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    return t;
+}
+
+QStringList ToNameFilters(const std::string& filter) {
+    QStringList parts = Q(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << parts[i] + " (" + patterns.simplified() + ")";
+    }
+    return out;
+}
+
+int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
+    QMessageBox mb(DialogParent());
+    mb.setWindowTitle(Q(box.title));  // leading blanks stay
+    mb.setTextFormat(Qt::PlainText);
+    mb.setText(BoxText(box.prompt));
+    switch (box.Icon()) {
+        case ui::vbCritical: mb.setIcon(QMessageBox::Critical); break;
+        case ui::vbQuestion: mb.setIcon(QMessageBox::Question); break;
+        case ui::vbExclamation: mb.setIcon(QMessageBox::Warning); break;
+        case ui::vbInformation: mb.setIcon(QMessageBox::Information); break;
+        default: mb.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::vector<int> answers = box.Answers();
+    std::vector<QAbstractButton*> buttons;
+    for (int a : answers) {
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (a) {
+            case ui::vbCancel: sb = QMessageBox::Cancel; break;
+            case ui::vbAbort: sb = QMessageBox::Abort; break;
+            case ui::vbRetry: sb = QMessageBox::Retry; break;
+            case ui::vbIgnore: sb = QMessageBox::Ignore; break;
+            case ui::vbYes: sb = QMessageBox::Yes; break;
+            case ui::vbNo: sb = QMessageBox::No; break;
+            default: sb = QMessageBox::Ok; break;
+        }
+        buttons.push_back(mb.addButton(sb));
+    }
+    std::size_t def = static_cast<std::size_t>(box.DefaultButton());
+    if (def >= buttons.size()) def = 0;
+    mb.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
+    // Esc answers Cancel where the box has it, and OK on a box with OK only;
+    // a Yes/No box cannot be escaped.
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i] == ui::vbCancel || (answers.size() == 1 && answers[i] == ui::vbOK))
+            mb.setEscapeButton(buttons[i]);
+    mb.setWindowModality(box.SystemModal() ? Qt::ApplicationModal : Qt::ApplicationModal);
+    if (box.flags & ui::vbMsgBoxSetForeground) mb.setWindowFlag(Qt::WindowStaysOnTopHint);
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked) return answers[i];
+    // Closed without a button: as its escape answer.
+    for (int a : answers)
+        if (a == ui::vbCancel) return a;
+    return answers.back();
+}
+
+std::optional<std::string> QtServices::InputBox(const ui::InputBoxRequest& box) {
+    QInputDialog d(DialogParent());
+    d.setWindowTitle(Q(box.title));
+    d.setLabelText(BoxText(box.prompt));
+    d.setTextValue(Q(box.defaultText));
+    if (box.x >= 0 && box.y >= 0) d.move(ToPx(box.x), ToPx(box.y));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return S(d.textValue());
+}
+
+bool QtServices::FileDialog(ui::FileDialogRequest& req) {
+    QFileDialog d(DialogParent(), Q(req.title), Q(req.initDir));
+    d.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+    d.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters = ToNameFilters(req.filter);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        if (req.filterIndex >= 1 && req.filterIndex <= filters.size()) d.selectNameFilter(filters[req.filterIndex - 1]);
+    }
+    if (!req.defaultExt.empty()) d.setDefaultSuffix(Q(req.defaultExt));
+    d.setOption(QFileDialog::DontConfirmOverwrite, (req.flags & 0x2) == 0);
+    if (!req.fileName.empty()) d.selectFile(Q(req.fileName));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    req.chosenPath = S(d.selectedFiles().front());
+    int index = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
+    if (index >= 0) req.filterIndex = index + 1;
+    return true;
+}
+
+bool QtServices::FontDialog(ui::FontDialogRequest& req) {
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, ToFont(req.font), DialogParent());
+    if (!ok) return false;
+    req.font = FromFont(f);
+    return true;
+}
+
+bool QtServices::ColorDialog(ui::ColorDialogRequest& req) {
+    QColor c = QColorDialog::getColor(ToColor(req.color), DialogParent());
+    if (!c.isValid()) return false;
+    req.color = ui::RGB(c.red(), c.green(), c.blue());
+    return true;
+}
+
+bool QtServices::PrinterDialog(ui::PrinterDialogRequest& req) {
+    QPrinter printer;
+    if (!printer_.empty()) printer.setPrinterName(Q(printer_));
+    printer.setCopyCount(std::max(1, req.copies));
+    if (req.fromPage > 0 && req.toPage >= req.fromPage) printer.setFromTo(req.fromPage, req.toPage);
+    QPrintDialog d(&printer, DialogParent());
+    d.setOption(QAbstractPrintDialog::PrintSelection, (req.flags & 0x4) == 0);
+    d.setOption(QAbstractPrintDialog::PrintToFile, (req.flags & 0x100000) == 0);
+    if (d.exec() != QDialog::Accepted) return false;
+    req.copies = printer.copyCount();
+    req.fromPage = printer.fromPage();
+    req.toPage = printer.toPage();
+    req.printerName = S(printer.printerName());
+    printer_ = req.printerName;
+    return true;
+}
+
+std::optional<std::string> QtServices::FolderDialog(const ui::FolderDialogRequest& req) {
+    QString dir = QFileDialog::getExistingDirectory(DialogParent(), Q(req.title), Q(req.initialFolder));
+    if (dir.isEmpty()) return std::nullopt;
+    return S(dir);
+}
+
+ui::Menu* QtServices::PopupMenu(ui::Form& form, ui::Menu& menu, float x, float y) {
+    QMenu popup(View::Instance().WindowOf(form));
+    AddMenuItems(&popup, menu.Items(), true);
+    QPoint at = QCursor::pos();
+    if (x >= 0 && y >= 0)
+        if (QWidget* client = View::Instance().ClientOf(form)) at = client->mapToGlobal(QPoint(ToPx(x), ToPx(y)));
+    QAction* chosen = popup.exec(at);
+    if (!chosen) return nullptr;
+    return static_cast<ui::Menu*>(chosen->data().value<void*>());
+}
+
+ui::DataObject QtServices::ReadClipboard() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime ? FromMime(*mime) : ui::DataObject();
+}
+
+void QtServices::WriteClipboard(const ui::DataObject& data) {
+    if (data.Empty()) {
+        QGuiApplication::clipboard()->clear();
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(ToMime(data).release());
+}
+
+std::vector<std::string> QtServices::PrinterNames() {
+    std::vector<std::string> out;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) out.push_back(S(n));
+    return out;
+}
+
+void QtServices::Print(const ui::PrintJob& job) {
+    QPrinter printer;
+    std::string name = !job.printer.empty() ? job.printer : printer_;
+    if (!name.empty()) printer.setPrinterName(Q(name));
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    // Page positions are twips: 1440 to the inch.
+    const double scale = printer.resolution() / 1440.0;
+    bool first = true;
+    for (const ui::PrintedPage& page : job.pages) {
+        if (!first) printer.newPage();
+        first = false;
+        for (const ui::PrintItem& item : page.items) {
+            QPointF at(item.x * scale, item.y * scale);
+            if (item.kind == ui::PrintItem::RichText) {
+                rtf::Document doc;
+                doc.SetRtf(item.text);
+                QTextDocument* q = rtf::QtDocument(doc);
+                q->setPageSize(QSizeF(printer.pageRect(QPrinter::DevicePixel).width() - at.x(), 1e9));
+                p.save();
+                p.translate(at);
+                q->drawContents(&p);
+                p.restore();
+            } else {
+                QFont f = ToFont(item.font);
+                p.setFont(QFont(f, &printer));
+                p.drawText(QPointF(at.x(), at.y() + p.fontMetrics().ascent()), Q(item.text));
+            }
+        }
+    }
+    p.end();
+}
+
+void QtServices::MousePointerChanged(int pointer) {
+    if (overrideCursor_) {
+        QApplication::restoreOverrideCursor();
+        overrideCursor_ = false;
+    }
+    if (pointer != 0) {
+        QApplication::setOverrideCursor(ToCursor(pointer));
+        overrideCursor_ = true;
+    }
+}
+
+void QtServices::Beep() { QApplication::beep(); }
+
+}  // namespace gui

@@ -1,0 +1,46 @@
+// The services of the desktop program as Qt dialogs: message and input
+// boxes, file, folder, font, colour and printer dialogs, popup menus, the
+// system clipboard, the printers and the mouse pointer.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/ui/services.h"
+
+class QWidget;
+
+namespace gui {
+
+class QtServices : public ui::Services {
+public:
+    int MsgBox(const ui::MessageBoxRequest& box) override;
+    std::optional<std::string> InputBox(const ui::InputBoxRequest& box) override;
+    bool FileDialog(ui::FileDialogRequest& req) override;
+    bool FontDialog(ui::FontDialogRequest& req) override;
+    bool ColorDialog(ui::ColorDialogRequest& req) override;
+    bool PrinterDialog(ui::PrinterDialogRequest& req) override;
+    std::optional<std::string> FolderDialog(const ui::FolderDialogRequest& req) override;
+    ui::Menu* PopupMenu(ui::Form& form, ui::Menu& menu, float x, float y) override;
+    ui::DataObject ReadClipboard() override;
+    void WriteClipboard(const ui::DataObject& data) override;
+    std::vector<std::string> PrinterNames() override;
+    void Print(const ui::PrintJob& job) override;
+    void MousePointerChanged(int pointer) override;
+    void Beep() override;
+
+    // The window a dialog belongs to: the program's active window.
+    static QWidget* DialogParent();
+
+private:
+    bool overrideCursor_ = false;
+    std::string printer_;  // the one chosen in the printer dialog
+};
+
+// A filter in the runtime's form ("Text (*.txt)|*.txt|All|*.*") as Qt name
+// filters ("Text (*.txt)", "All (*.*)").
+QStringList ToNameFilters(const std::string& filter);
+// A message box's text: CR LF, CR and LF each break a line.
+QString BoxText(const std::string& prompt);
+
+}  // namespace gui

@@ -1,0 +1,189 @@
+// The desktop view: real Qt widgets for the forms and controls of the ui
+// model. Installed once, it hears of every form as the form shows and gives
+// it a window, and every control of it a widget, all generic per control
+// type: no form has view code of its own.
+//
+// Both ways in step: a change in the model reaches the widget with the view
+// marked as applying it, so that the signals it causes are not taken for
+// user input; what the user does reaches the model through the control's
+// User* input path, so the program's events fire as the model defines them.
+// Key presses on a control go to the model, which edits the text, moves the
+// selection and runs shortcuts and Tab; the widget then shows the result.
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+
+class QWidget;
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+class QMenu;
+
+namespace ui {
+class Menu;
+}
+
+namespace gui {
+
+class ControlPeer;
+class FormPeer;
+
+class View : public QObject {
+    Q_OBJECT
+public:
+    static View& Instance();
+
+    // Starts showing forms: the screen's size and twips per pixel are taken
+    // from the primary screen, and every form shown from now on gets a window.
+    // Forms already visible are attached at once.
+    void Install();
+    // Stops: the windows go, the forms keep running headless.
+    void Uninstall();
+    bool Installed() const { return installed_; }
+
+    // The window of a form (a QMainWindow for a top-level form, the
+    // QMdiSubWindow of an MDI child), its client area, and a control's widget;
+    // null when not shown.
+    QWidget* WindowOf(const ui::Form& form) const;
+    QWidget* ClientOf(const ui::Form& form) const;
+    QWidget* WidgetOf(const ui::Control& control) const;
+    QMdiArea* MdiArea() const;
+
+    // While a model change is applied to the widgets.
+    bool Applying() const { return applying_ > 0; }
+    struct Applier {
+        Applier() { ++Instance().applying_; }
+        ~Applier() { --Instance().applying_; }
+    };
+
+    // For the peers.
+    void Attach(ui::Form& form);
+    void Forget(FormPeer* peer);
+    FormPeer* PeerOf(const ui::Form& form) const;
+    // The top-level window the model last made active, until Qt confirms it.
+    void ExpectActivation(QWidget* window) { expected_ = window; }
+    QWidget* ExpectedActivation() const { return expected_; }
+
+private:
+    bool installed_ = false;
+    int applying_ = 0;
+    std::map<const ui::Form*, FormPeer*> forms_;
+    QPointer<QWidget> expected_;
+};
+
+// The base of every control's peer: the widget, its place in twips, the
+// common properties (visible, enabled, font, colours, tool tip, pointer,
+// focus, drop mode) and the common input (mouse, keys, focus, drops).
+class ControlPeer : public QObject, public ui::Peer {
+    Q_OBJECT
+public:
+    ControlPeer(ui::Control& control, FormPeer& form);
+    ~ControlPeer() override;
+
+    // Makes the widget in `parent` and shows the model's state.
+    void Create(QWidget* parent);
+    QWidget* Widget() const { return widget_; }
+    ui::Control* Model() const { return control_; }
+    // Where controls contained in this one go.
+    virtual QWidget* ChildArea() const { return widget_; }
+    // Whether the control's widget is shown as the model says now.
+    virtual bool ShownInModel() const;
+    void ApplyVisible();
+
+    void Changed(const ui::Change& change) override;
+    void Detached() override;
+
+protected:
+    virtual QWidget* Make(QWidget* parent) = 0;
+    // The type's own properties: "" means all of them.
+    virtual void Apply(const ui::Change& change) {}
+    // A key press the model took: the widget shows the result. Keys the
+    // model leaves alone (scrolling a list) go on to the widget when this
+    // answers true.
+    virtual bool PassKeyToWidget(int keyCode, int shift) const;
+    // A click released on the widget (after MouseDown and MouseUp).
+    virtual void Clicked();
+    // Whether mouse presses go on to the widget (buttons draw their press,
+    // text boxes place the caret); false when the peer takes them itself.
+    virtual bool PassMouseToWidget() const { return true; }
+    // Extra objects whose input counts as the control's (a combo's edit, a
+    // list's viewport).
+    void Watch(QObject* object);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ApplyCommon(std::string_view property);
+    void ApplyGeometry();
+    QPoint ToWidget(QObject* watched, QPoint pos) const;
+
+    ui::Control* control_;
+    FormPeer* form_;
+    QPointer<QWidget> widget_;
+    bool dblClicked_ = false;
+    bool pressed_ = false;
+    QPoint pressPos_;
+};
+
+// A form's window and the peers of its controls.
+class FormPeer : public QObject, public ui::Peer {
+    Q_OBJECT
+public:
+    explicit FormPeer(ui::Form& form);
+    ~FormPeer() override;
+
+    void Build();
+    ui::Form* Model() const { return form_; }
+    QWidget* Window() const;
+    QWidget* Client() const { return client_; }
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    QMdiSubWindow* SubWindow() const { return sub_; }
+    QMainWindow* MainWindow() const { return main_; }
+    ControlPeer* PeerOf(const ui::Control* c) const;
+    void Forget(ControlPeer* p);
+    // Places the MDI client area beside the docked bars.
+    void LayoutClient();
+    // The menu bar again (menus changed, another child active).
+    void RebuildMenus();
+
+    void Changed(const ui::Change& change) override;
+    void Detached() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ControlPeer* EnsurePeer(ui::Control* c);
+    void ApplyGeometry();
+    void ApplyCaption();
+    void ApplyLook();
+    void Teardown();
+    void ChildActivatedByUser(QMdiSubWindow* sub);
+
+    ui::Form* form_;
+    QPointer<QMainWindow> main_;
+    QPointer<QMdiSubWindow> sub_;
+    QPointer<QWidget> client_;
+    QPointer<QMdiArea> mdiArea_;
+    std::map<const ui::Control*, ControlPeer*> peers_;
+    bool menusPending_ = false;
+    bool tearingDown_ = false;
+    bool pressed_ = false;
+};
+
+// Peers of menus: the QAction of a menu item, kept in step; the menu bar
+// and popups are built by the form peer and the services.
+void AddMenuItems(QWidget* target, const std::vector<ui::Menu*>& items, bool popup);
+// The peer of a control of that type; null for controls without a widget
+// (timers, image lists, common dialogs, menus).
+std::unique_ptr<ControlPeer> MakeControlPeer(ui::Control& control, FormPeer& form);
+
+}  // namespace gui
