@@ -139,6 +139,10 @@ public:
             probe->Close();
         } catch (...) {
             const vb::Error e = Caught();
+            // A damaged file cannot be opened at all; it is still ours to
+            // work on when nobody holds its lock.
+            const bool damaged = e.Number() == vb::err::DbCorrupt || e.Number() == vb::err::NotADatabase;
+            if (damaged && !dao::IsLockFileHeld(dao::LockFilePath(main))) goto probed;
             app::Box(app::Lines({"Cannot open database exclusively.",
                                  "Please make sure nobody else is using this database before you compact it.", "",
                                  "Error: " + e.Description()}),
@@ -146,6 +150,7 @@ public:
             Log(e, 6);
             return Fail();
         }
+    probed:
         try {
             dao::DBEngine.Workspaces(0).Close();
         } catch (...) {
@@ -266,13 +271,13 @@ void TakeDatabaseOutOfUse() {
         Caught();
     }
     try {
-        rstPrefs->Edit();
-        rstPrefs->Fields("LastCurrentRec").SetValue(vb::Variant(vb::CLng(vb::Variant(Win().RecNumText()))));
-        rstPrefs->Update();
+        database::Obj(rstPrefs).Edit();
+        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(vb::CLng(vb::Variant(Win().RecNumText()))));
+        database::Obj(rstPrefs).Update();
     } catch (...) {
         Caught();
         try {
-            if (rstPrefs) rstPrefs->CancelUpdate();
+            if (rstPrefs) database::Obj(rstPrefs).CancelUpdate();
         } catch (...) {
             Caught();
         }

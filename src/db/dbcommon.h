@@ -2,6 +2,7 @@
 // boundary, the message texts' shared pieces, and the data folder's files.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/vb/error.h"
@@ -17,6 +18,14 @@ MainWindow& Win();
 // refusals (a box nobody answered, a wait that would never end) are let
 // through to the test.
 vb::Error Caught();
+
+// The object a global holds; error 91 when it holds none (the database or
+// a recordset is not open).
+template <class T>
+T& Obj(const std::shared_ptr<T>& p) {
+    if (!p) vb::Raise(vb::err::ObjectVariableNotSet);
+    return *p;
+}
 
 // gsDataPath + "/" + name.
 std::string DataFile(const std::string& name);

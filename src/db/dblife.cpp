@@ -263,34 +263,34 @@ void ShowF6() {
 void OpenDatabaseObject() { db = dao::DBEngine.Workspaces(0).OpenDatabase(gsDBPath); }
 
 void OpenRecords() {
-    rst = db->OpenRecordset("SELECT * FROM Imports");
+    rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");
     app::ViewRecordset(rst);
 }
 
 void OpenSettings() {
-    rstPrefs = db->OpenRecordset("UserSelections", dao::dbOpenTable);
+    rstPrefs = database::Obj(db).OpenRecordset("UserSelections", dao::dbOpenTable);
     app::ViewSettingsRecordsets(rstPrefs, rstPrefs2);
 }
 
 void OpenFavourites() {
     if (!TableExists("tv")) CreateTableTV();
-    rstTV = db->OpenRecordset("tv", dao::dbOpenTable);
-    rstTVDocNum = db->OpenRecordset("tvdocnum", dao::dbOpenDynaset);
+    rstTV = database::Obj(db).OpenRecordset("tv", dao::dbOpenTable);
+    rstTVDocNum = database::Obj(db).OpenRecordset("tvdocnum", dao::dbOpenDynaset);
 }
 
 // Goes back to the record of LastCurrentRec; when it is gone (or was never
 // stored), the last record becomes current and its number is stored.
 void GoToLastCurrentRec() {
-    const vb::Variant last = rstPrefs->Value("LastCurrentRec");
+    const vb::Variant last = database::Obj(rstPrefs).Value("LastCurrentRec");
     const std::int32_t n = last.IsNull() || last.IsEmpty() ? 0 : vb::CLng(last);
-    rst->MoveLast();
-    rst->MoveFirst();
-    rst->FindFirst("DocNum = ?", {vb::Variant(n)});
-    if (rst->NoMatch()) {
-        rst->MoveLast();
-        rstPrefs->Edit();
-        rstPrefs->Fields("LastCurrentRec").SetValue(rst->Value("DocNum"));
-        rstPrefs->Update();
+    database::Obj(rst).MoveLast();
+    database::Obj(rst).MoveFirst();
+    database::Obj(rst).FindFirst("DocNum = ?", {vb::Variant(n)});
+    if (database::Obj(rst).NoMatch()) {
+        database::Obj(rst).MoveLast();
+        database::Obj(rstPrefs).Edit();
+        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(database::Obj(rst).Value("DocNum"));
+        database::Obj(rstPrefs).Update();
     }
 }
 
@@ -352,6 +352,8 @@ bool FirstOpenDB() {
                 ShowF2();
                 LogErr("frmMain Load", n, e.Description(), marker, "");
                 CompactDB2();
+                // The reopen at its end failed and closes the main window.
+                if (!db) return false;
             } else if (n == vb::err::ActiveXCannotCreate) {
                 // Nothing is registered with the system here: the message
                 // explains, and the program closes.
@@ -406,18 +408,18 @@ bool OpenDB() {
         {8060, OpenDatabaseObject},
         {8080, OpenRecords},
         {8082, OpenSettings},
-        {8083, [] { rstPrefs2 = db->OpenRecordset("UserSelections2", dao::dbOpenTable); }},
+        {8083, [] { rstPrefs2 = database::Obj(db).OpenRecordset("UserSelections2", dao::dbOpenTable); }},
         {0, OpenFavourites},
         {0, GoToLastCurrentRec},
         {0, [] { Win().RestoreGeometry(); }},
         {0, [] { Win().ShowFieldsAndKeys(); }},
         {0, [] { Win().LoadFromTableTV(); }},
         {0, [] { Win().ResetDropPadAndEditButtons(); }},
-        {0, [] { Win().ShowRecordCount(rst->RecordCount()); }},
+        {0, [] { Win().ShowRecordCount(database::Obj(rst).RecordCount()); }},
         {0, [] { Win().BindRecordsList(gsDBPath, "select Title, DocNum from Imports order by Imports.Docnum"); }},
         {0, [] {
              glImagesDocNum = vb::CLng(vb::Variant(Win().RecNumText()));
-             rstImages = db->OpenRecordset("SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;",
+             rstImages = database::Obj(db).OpenRecordset("SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;",
                                            dao::dbOpenDynaset, {vb::Variant(glImagesDocNum)});
              Win().SetImageButtonState(glImagesDocNum);
          }},
@@ -540,7 +542,7 @@ bool CloseDB() {
     closeOne(rstPrefs2, 8);
     if (db) {
         try {
-            db->Close();
+            database::Obj(db).Close();
         } catch (...) {
             const vb::Error e = Caught();
             LogErr("CloseDB", e.Number(), e.Description(), 9, "");
@@ -571,8 +573,8 @@ bool TableExists(const std::string& name) {
     // Present only when a lookup found it: an unanswered lookup (no database
     // open) must not hide a missing table from the code that would create it.
     try {
-        if (!db || !db->IsOpen()) return false;
-        return db->TableDefs().Exists(name) || db->QueryDefs().Exists(name);
+        if (!db || !database::Obj(db).IsOpen()) return false;
+        return database::Obj(db).TableDefs().Exists(name) || database::Obj(db).QueryDefs().Exists(name);
     } catch (...) {
         Caught();
         return false;
@@ -583,7 +585,7 @@ void CreateTableTV() {
     int line = 1;
     for (const auto& spec : {recipe::Tv(), recipe::TvDocNum()}) {
         try {
-            recipe::AppendTable(*db, spec);
+            recipe::AppendTable(database::Obj(db), spec);
         } catch (...) {
             const vb::Error e = Caught();
             LogErr("CreateTableTV", e.Number(), e.Description(), line, "");

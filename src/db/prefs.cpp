@@ -32,12 +32,12 @@ void SetPref(const dao::RecordsetPtr& rs, const char* column, const vb::Variant&
 }  // namespace
 
 void CheckPaneColour() {
-    const vb::Variant v = rstPrefs->Value("PrefText10");
+    const vb::Variant v = database::Obj(rstPrefs).Value("PrefText10");
     Win().SetPaneColor(vb::HasValue(v) ? vb::CLng(v) : kGreyPanes);
 }
 
 void CheckWorkspaceColour() {
-    const vb::Variant v = rstPrefs->Value("PrefText11");
+    const vb::Variant v = database::Obj(rstPrefs).Value("PrefText11");
     if (vb::HasValue(v)) {
         Win().SetWorkspaceColor(vb::CLng(v));
     } else {
@@ -48,25 +48,25 @@ void CheckWorkspaceColour() {
 
 void OpenOrCreateUserSelections2() {
     if (TableExists("UserSelections2")) {
-        rstPrefs2 = db->OpenRecordset("UserSelections2", dao::dbOpenTable);
+        rstPrefs2 = database::Obj(db).OpenRecordset("UserSelections2", dao::dbOpenTable);
         return;
     }
-    recipe::AppendTable(*db, recipe::UserSelections2());
+    recipe::AppendTable(database::Obj(db), recipe::UserSelections2());
     app::DoEventsOnce();
-    rstPrefs2 = db->OpenRecordset("UserSelections2", dao::dbOpenTable);
-    rstPrefs2->AddNew();
-    rstPrefs2->Update();
-    rstPrefs2->MoveFirst();
+    rstPrefs2 = database::Obj(db).OpenRecordset("UserSelections2", dao::dbOpenTable);
+    database::Obj(rstPrefs2).AddNew();
+    database::Obj(rstPrefs2).Update();
+    database::Obj(rstPrefs2).MoveFirst();
     SetPref(rstPrefs2, "Pref31", vb::Variant(true));
 }
 
 void CheckHistorySize() {
-    const vb::Variant v = rstPrefs->Value("PrefLong02");
+    const vb::Variant v = database::Obj(rstPrefs).Value("PrefLong02");
     if (v.IsNull() || vb::CLng(v) == 0) SetPref(rstPrefs, "PrefLong02", vb::Variant(30));
 }
 
 void CheckDisplayFlag() {
-    const vb::Variant v = rstPrefs->Value("PrefText03");
+    const vb::Variant v = database::Obj(rstPrefs).Value("PrefText03");
     if (v.IsNull()) {
         SetPref(rstPrefs, "PrefText03", vb::Variant("False"));
         return;
@@ -81,11 +81,11 @@ void FirstStartup() {
     const char* forms = "eWiz\r\nfrmPrefs\r\nfrmNewNode\r\nfrmImportProg\r\nForm3\r\n";
     const std::function<void()> steps[] = {
         [] {
-            rstPrefs->Edit();
-            rstPrefs->Fields("PrefLong01").SetValue(vb::Variant(5));
-            rstPrefs->Fields("PrefText11").SetValue(vb::Variant(std::to_string(kAppWorkspace)));
-            rstPrefs->Fields("PrefText03").SetValue(vb::Variant("False"));
-            rstPrefs->Update();
+            database::Obj(rstPrefs).Edit();
+            database::Obj(rstPrefs).Fields("PrefLong01").SetValue(vb::Variant(5));
+            database::Obj(rstPrefs).Fields("PrefText11").SetValue(vb::Variant(std::to_string(kAppWorkspace)));
+            database::Obj(rstPrefs).Fields("PrefText03").SetValue(vb::Variant("False"));
+            database::Obj(rstPrefs).Update();
         },
         [] { Win().SetWorkspaceColor(kAppWorkspace); },
         // The tutorial's date is the date itself, never a text that a
@@ -125,7 +125,7 @@ void FirstStartup() {
 }
 
 void RunFirstStartIfDue() {
-    if (!vb::Equals(rstPrefs->Value("Pref16"), vb::Variant(true))) return;
+    if (!vb::Equals(database::Obj(rstPrefs).Value("Pref16"), vb::Variant(true))) return;
     gfFirstStartup = true;
     FirstStartup();
     Win().SaveGeometry();

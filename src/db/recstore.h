@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dao/dao.h"
 #include "platform/ui/picture.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/variant.h"
 
 namespace ui {

@@ -1,0 +1,186 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "app/errlog.h"
+#include "db/compact.h"
+#include "db/diskspace.h"
+#include "fixture.h"
+
+using dbtest::DbTest;
+using dbtest::MakeDatabase;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MaintenanceTest : public DbTest {
+protected:
+    void TearDown() override {
+        database::SetVolumeQuery({});
+        DbTest::TearDown();
+    }
+    // A database of records 1..last with three favourites nodes, opened.
+    void OpenWithRecords(int last) {
+        MakeDatabase([&](dao::Database& d) {
+            d.Execute("UPDATE UserSelections SET Pref16 = False");
+            dbtest::AddRecords(d, last);
+            recipe::AppendTable(d, recipe::Tv());
+            recipe::AppendTable(d, recipe::TvDocNum());
+            d.Execute("INSERT INTO tv (key, parent, text, image, selectedimage) VALUES "
+                      "('k1', '0_', 'Folder', 1, 2), ('k2', 'k1', 'Record #2', 6, 5), ('k3', '0_', 'Other', 1, 2)");
+        });
+        ASSERT_TRUE(FirstOpenDB());
+    }
+    std::string Favourites() {
+        return dbtest::SqlText(Data("eNotra.mdb"), "SELECT group_concat(key || '>' || parent || ':' || text, ',') FROM "
+                                                  "(SELECT * FROM tv ORDER BY rowid)");
+    }
+    std::string Records() { return dbtest::SqlText(Data("eNotra.mdb"), "SELECT count(*) || '/' || sum(DocNum) FROM Imports"); }
+    void FreeSpace(double bytes) {
+        database::SetVolumeQuery([bytes](const std::string&, double& total, double& free) {
+            total = 1e12;
+            free = bytes;
+            return true;
+        });
+    }
+    double DbSize() { return static_cast<double>(fs::file_size(Data("eNotra.mdb"))); }
+};
+
+const char* kFavourites = "k1>0_:Folder,k2>k1:Record #2,k3>0_:Other";
+
+}  // namespace
+
+TEST_F(MaintenanceTest, CompactionKeepsEveryRecordAndFavouriteInAFolderWithAnApostrophe) {
+    gsDataPath = (S().Root() / "O'Brien's data").string();
+    fs::create_directories(gsDataPath);
+    OpenWithRecords(40);
+    const std::string before = Records();
+    AnswerMsgBox(1, "Your database was compacted");
+    CompactDB2();
+    EXPECT_EQ(Records(), before);
+    EXPECT_EQ(Favourites(), kFavourites);
+    EXPECT_FALSE(gfCompacting);
+    EXPECT_FALSE(gfSkipExitBackup);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    EXPECT_FALSE(fs::exists(Data("eNotraCom.mdb")));
+    EXPECT_TRUE(fs::exists(Data("fav.mdb")));
+    EXPECT_EQ(dbtest::SqlText(Data("fav.mdb"), "SELECT count(*) FROM TVtemp"), "3");
+    ASSERT_TRUE(rst != nullptr);  // opened again
+    EXPECT_EQ(rst->RecordCount(), 40);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].prompt.find("Old database size: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(Data("eNotra.log")));
+}
+
+TEST_F(MaintenanceTest, RepairKeepsEveryRecordAndFavourite) {
+    OpenWithRecords(25);
+    const std::string before = Records();
+    AnswerMsgBox(1, "Your database was repaired");
+    RepairDatabase();
+    EXPECT_EQ(Records(), before);
+    EXPECT_EQ(Favourites(), kFavourites);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    EXPECT_TRUE(rst != nullptr);
+}
+
+TEST_F(MaintenanceTest, TheFreeSpaceGate) {
+    OpenWithRecords(5);
+    CloseDB();
+    struct Case {
+        double factor, delta;  // free space: factor times the database's size, plus delta
+        bool compact;
+        int answer;       // the box's answer, 0 for none expected
+        const char* box;  // a piece of its text
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {3, 0, true, 0, "", true},
+        {3, -1, true, 1, "to do a compact.", false},
+        {2, 0, false, 0, "", true},
+        {2, -1, false, 1, "to do a repair.", false},
+        {0, 0, true, 2, "Could not determine free disk space", false},
+        {0, 0, true, 4, "Could not determine free disk space", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + (c.compact ? " compact" : " repair"));
+        const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+        FreeSpace(c.factor * DbSize() + c.delta);
+        if (c.answer) AnswerMsgBox(c.answer, c.box);
+        if (c.goesOn) AnswerMsgBox(1, c.compact ? "compacted" : "repaired");
+        EXPECT_EQ(c.compact ? CompactDB() : RepairDB(), c.goesOn);
+        if (!c.goesOn) EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    }
+}
+
+TEST_F(MaintenanceTest, ADatabaseHeldElsewhereIsNotCompacted) {
+    OpenWithRecords(5);
+    CloseDB();
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    auto other = dao::DBEngine.OpenDatabase(Data("eNotra.mdb"));
+    AnswerMsgBox(1, "Cannot open database exclusively.");
+    EXPECT_FALSE(CompactDB());
+    other->Close();
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+}
+
+TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
+    OpenWithRecords(300);
+    db->Execute("UPDATE Imports SET Text1 = ?", 0, {vb::Variant(std::string(1000, 'x'))});
+    CloseDB();
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    ASSERT_GT(bytes.size(), 100000u);
+    // Every file this process writes stops at a third of the database.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {bytes.size() / 3, bytes.size() / 3};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    AnswerMsgBox(1, "Proceed with compact anyway ?");
+    AnswerMsgBox(1, "Do you want to do a repair now ?");
+    AnswerMsgBox(1, "attempting to repair your database.");
+    EXPECT_FALSE(CompactDB());
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    // Declining to go on without the safety copy changes nothing either.
+    AnswerMsgBox(2, "Proceed with compact anyway ?");
+    EXPECT_FALSE(CompactDB());
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+}
+
+TEST_F(MaintenanceTest, FavouritesThatCannotBeSavedAsideAreLeftAloneAndTheExitBackupIsSkipped) {
+    OpenWithRecords(5);
+    fs::create_directory(Data("fav.mdb"));  // a folder in the copy's place
+    S().WriteFile(Data("fav.mdb") + "/keep", "x");
+    AnswerMsgBox(1, "Your database was compacted");
+    CompactDB2();
+    EXPECT_TRUE(gfSkipExitBackup);
+    EXPECT_EQ(Favourites(), kFavourites);
+}
+
+TEST_F(MaintenanceTest, ADamagedDatabaseBeyondRepairIsReportedAndLeftAsItWas) {
+    MakeDatabase([](dao::Database& d) {
+        d.Execute("UPDATE UserSelections SET Pref16 = False");
+        dbtest::AddRecords(d, 30);
+    });
+    fs::resize_file(Data("eNotra.mdb"), fs::file_size(Data("eNotra.mdb")) - 4096);
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    AnswerMsgBox(1, "It will now be compacted and repaired.");
+    AnswerMsgBox(1, "Do you want to do a repair now ?");
+    AnswerMsgBox(1, "attempting to repair your database.");
+    AnswerMsgBox(1, "Choose Compact, then Repair from the");
+    EXPECT_FALSE(FirstOpenDB());
+    EXPECT_TRUE(window.Called("CloseMainWindow"));
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    EXPECT_TRUE(gfSkipExitBackup);
+}
+
+TEST_F(MaintenanceTest, DiskSpaceOfTheDataFolder) {
+    double total = 1, free = 1, used = 1;
+    EXPECT_FALSE(Get_Disk_Space("   ", total, free, used));
+    EXPECT_EQ(total + free + used, 0);
+    ASSERT_TRUE(Get_Disk_Space(gsDataPath, total, free, used));
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(used, total - free);
+    EXPECT_EQ(GetFreeDiskSpace(gsDataPath + "/no such folder"), 0);
+}
