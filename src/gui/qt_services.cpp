@@ -46,7 +46,9 @@ QStringList ToNameFilters(const std::string& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        out << parts[i] + " (" + patterns.simplified() + ")";
+        QString shown = "(" + patterns.simplified() + ")";
+        // A description that already names its patterns keeps its own words.
+        out << (parts[i].trimmed().endsWith(shown) ? parts[i].trimmed() : parts[i] + " " + shown);
     }
     return out;
 }

@@ -1,0 +1,247 @@
+// The MDI frame with its children, modal boxes and forms, the Qt loop, and
+// the clipboard, through the desktop view.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "gui/convert.h"
+#include "gui_fixture.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/timer.h"
+
+namespace {
+
+using guitest::GuiTest;
+
+std::vector<std::string> gLog;
+
+struct Frame : ui::MDIForm {
+    ui::Menu mnuFile{this, "mnuFile", nullptr, "&File"};
+    ui::Menu mnuWindow{this, "mnuWindow", nullptr, "&Window"};
+    ui::Menu mnuExit{this, "mnuExit", &mnuFile, "E&xit"};
+    Frame() : MDIForm("Form1") {
+        Caption("eNotra");
+        mnuWindow.WindowList(true);
+    }
+    void MDIForm_Activate() override { gLog.push_back("Form1_Activate"); }
+};
+
+struct Child : ui::Form {
+    ui::Menu mnuEdit{this, "mnuEdit", nullptr, "&Edit"};
+    ui::Menu mnuCopy{this, "mnuCopy", &mnuEdit, "&Copy\tCtrl+C"};
+    ui::TextBox Text1{this, "Text1"};
+    explicit Child(std::string name) : Form(std::move(name), true) { Caption(Name() + " caption"); }
+    void Form_Activate() override { gLog.push_back(Name() + "_Activate"); }
+    void Form_Deactivate() override {
+        ui::MDIForm* mdi = ui::TheMDIForm();
+        gLog.push_back(Name() + "_Deactivate (active " +
+                       (mdi && mdi->ActiveForm() ? mdi->ActiveForm()->Name() : std::string("none")) + ")");
+    }
+};
+
+QStringList MenuTitles(QMainWindow* w) {
+    QStringList out;
+    for (QAction* a : w->menuBar()->actions()) out << a->text();
+    return out;
+}
+
+TEST_F(GuiTest, MdiChildrenAreSubWindowsAndSwitchingFiresTheModelsEventsInOrder) {
+    gLog.clear();
+    Frame frame;
+    Child a("frmA"), b("frmB");
+    a.Show();
+    b.Show();
+    Settle();
+    auto* main = qobject_cast<QMainWindow*>(Win(frame));
+    ASSERT_NE(main, nullptr);
+    QMdiArea* area = gui::View::Instance().MdiArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(Win(a)->windowTitle(), "frmA caption");
+    EXPECT_EQ(area->activeSubWindow(), Win(b));
+    // The active child's menus stand in the frame's bar.
+    EXPECT_EQ(MenuTitles(main), QStringList{"&Edit"});
+
+    // The user picks the first child: the new child is already the active
+    // form when the old one hears of its deactivation.
+    gLog.clear();
+    area->setActiveSubWindow(static_cast<QMdiSubWindow*>(Win(a)));
+    Settle();
+    EXPECT_EQ(frame.ActiveForm(), &a);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"frmB_Deactivate (active frmA)", "frmA_Activate"}));
+
+    // Code activates the other; the view follows without raising events twice.
+    gLog.clear();
+    b.Activate();
+    Settle();
+    EXPECT_EQ(area->activeSubWindow(), Win(b));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"frmA_Deactivate (active frmB)", "frmB_Activate"}));
+
+    // With the children gone the frame's own menus come back; the Window
+    // list names the children while they are there.
+    EXPECT_TRUE(b.Unload());
+    EXPECT_TRUE(a.Unload());
+    Settle();
+    EXPECT_EQ(area->subWindowList().size(), 0);
+    EXPECT_EQ(MenuTitles(main), (QStringList{"&File", "&Window"}));
+}
+
+TEST_F(GuiTest, ArrangePlacesTheSubWindowsWhereTheModelPutTheChildren) {
+    Frame frame;
+    Child a("frmA"), b("frmB");
+    a.Show();
+    b.Show();
+    Settle();
+    frame.Arrange(ui::vbTileVertical);
+    Settle();
+    QWidget* wa = Win(a);
+    QWidget* wb = Win(b);
+    EXPECT_EQ(wa->geometry().left(), 0);
+    EXPECT_EQ(wb->geometry().left(), gui::ToPx(b.Left()));
+    EXPECT_GT(wb->geometry().left(), wa->geometry().left());
+    EXPECT_EQ(wa->geometry().width(), gui::ToPx(a.Width()));
+}
+
+// Answers the next modal box with the button of that text, and keeps what
+// the box showed.
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton;
+};
+void AnswerNextBox(const QString& button, BoxSeen& seen) {
+    QTimer::singleShot(0, [button, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << button.toStdString();
+        box->reject();
+    });
+}
+
+TEST_F(GuiTest, AMessageBoxIsAModalQtBoxAndGivesTheAnswerClicked) {
+    BoxSeen seen;
+    AnswerNextBox("No", seen);
+    int answer = ui::MsgBox("First line\rSecond line\r\nThird", ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2,
+                            "   Padded title");
+    EXPECT_EQ(answer, ui::vbNo);
+    EXPECT_EQ(seen.title, "   Padded title");
+    EXPECT_EQ(seen.text, "First line\nSecond line\nThird");
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.defaultButton.remove('&'), "No");
+
+    AnswerNextBox("OK", seen);
+    EXPECT_EQ(ui::MsgBox("Done", ui::vbOKOnly | ui::vbExclamation), ui::vbOK);
+    EXPECT_EQ(seen.title.toStdString(), ui::AppTitle());
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+}
+
+TEST_F(GuiTest, AModalFormRunsANestedLoopUntilItIsHidden) {
+    struct Dialog : ui::Form {
+        ui::CommandButton cmdOK{this, "cmdOK", nullptr, "OK"};
+        ui::Timer Timer1{this, "Timer1", 0};
+        int ticks = 0;
+        Dialog() : Form("frmDialog") {
+            cmdOK.Move(120, 120, 1200, 375);
+            cmdOK.Click = [this] { Hide(); };
+            Timer1.Tick = [this] { ++ticks; };
+            Timer1.Interval(10);
+        }
+    } dialog;
+    QTimer::singleShot(60, [&dialog] {
+        QWidget* w = gui::View::Instance().WidgetOf(dialog.cmdOK);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), w->window());
+        QTest::mouseClick(w, Qt::LeftButton);
+    });
+    dialog.Show(ui::vbModal);
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_TRUE(dialog.Loaded());
+    EXPECT_GE(dialog.ticks, 2);  // the form's timer ran inside the nested loop
+}
+
+TEST_F(GuiTest, TheQtLoopRunsPostedWorkAndTimersAndKeepsTicks) {
+    std::vector<std::string> seen;
+    loop.Post([&] { seen.push_back("posted"); });
+    EXPECT_TRUE(seen.empty());
+    loop.DoEvents();
+    EXPECT_EQ(seen, std::vector<std::string>{"posted"});
+
+    int ticks = 0;
+    int id = loop.StartTimer(5, [&] {
+        ++ticks;
+        // A handler that waits does not have its tick nested in it.
+        loop.DoEvents();
+    });
+    std::uint32_t start = loop.GetTickCount();
+    loop.RunUntil([&] { return ticks >= 3; }, nullptr);
+    EXPECT_GE(loop.GetTickCount() - start, 10u);
+    loop.StopTimer(id);
+    int stopped = ticks;
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, stopped);
+    EXPECT_EQ(loop.ActiveTimerCount(), 0u);
+
+    // Sleep blocks: nothing runs during it.
+    loop.Post([&] { seen.push_back("after sleep"); });
+    std::uint32_t before = loop.GetTickCount();
+    loop.Sleep(20);
+    EXPECT_GE(loop.GetTickCount() - before, 19u);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(GuiTest, TheClipboardCarriesTheModelsFormatsInDesktopFormats) {
+    ui::DataObject data;
+    data.SetText("plain words", ui::vbCFText);
+    data.SetText("<b>bold</b>", ui::vbCFHTML);
+    data.SetText("{\\rtf1 hi}", ui::vbCFRTF);
+    data.SetFiles({"/tmp/one.txt", "/tmp/two words.png"});
+    services.WriteClipboard(data);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), "plain words");
+    EXPECT_EQ(mime->html(), "<b>bold</b>");
+    EXPECT_EQ(mime->data("text/rtf"), QByteArray("{\\rtf1 hi}"));
+    ASSERT_EQ(mime->urls().size(), 2);
+    EXPECT_EQ(mime->urls()[1].toLocalFile(), "/tmp/two words.png");
+
+    ui::DataObject back = services.ReadClipboard();
+    EXPECT_EQ(back.GetText(ui::vbCFText), "plain words");
+    EXPECT_EQ(back.GetText(ui::vbCFHTML), "<b>bold</b>");
+    EXPECT_EQ(back.GetText(ui::vbCFRTF), "{\\rtf1 hi}");
+    EXPECT_EQ(back.Files(), (std::vector<std::string>{"/tmp/one.txt", "/tmp/two words.png"}));
+
+    // An image from another program arrives as a bitmap; a web address as a URL.
+    auto* other = new QMimeData;
+    QImage img(7, 5, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    other->setImageData(img);
+    other->setUrls({QUrl("https://example.org/page")});
+    QGuiApplication::clipboard()->setMimeData(other);
+    ui::DataObject got = services.ReadClipboard();
+    ASSERT_TRUE(got.GetFormat(ui::vbCFBitmap));
+    EXPECT_EQ(got.GetPicture()->WidthPx(), 7);
+    EXPECT_EQ(gui::ToPixmap(got.GetPicture()).toImage().pixelColor(3, 3), QColor(Qt::green));
+    EXPECT_EQ(got.GetText(ui::vbCFURL), "https://example.org/page");
+    EXPECT_TRUE(got.Files().empty());
+}
+
+}  // namespace
