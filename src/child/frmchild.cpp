@@ -1,0 +1,1164 @@
+#include "child/frmchild.h"
+
+#include <cmath>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/sendkeys.h"
+#include "app/startup.h"
+#include "app/text.h"
+#include "app/uistate.h"
+#include "app/waits.h"
+#include "child/child_globals.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "child/steps.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+
+namespace child {
+
+namespace {
+
+std::string TagOf(const ui::Control& c) { return vb::CStr(c.Tag()); }
+std::string TagOf(const ui::Form& f) { return vb::CStr(f.Tag()); }
+
+// The size text of a text length: "##,###,###", "0" for none and for one
+// character.
+std::string TextSize(long length) {
+    std::string s = vb::Format(vb::Variant(static_cast<std::int32_t>(length)), "##,###,###");
+    if (s.empty() || s == "1") return "0";
+    std::string digits;
+    for (char c : s)
+        if (c >= '0' && c <= '9') digits += c;
+    return (!digits.empty() && std::stol(digits) > 0) ? s : "0";
+}
+
+std::string RecordFile(const CurrentRecord& r) {
+    return gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot);
+}
+
+std::string FileSize(const std::string& path) {
+    return vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(path))), "##,###,###");
+}
+
+// The capture-busy test of the menus: the wizard, or a capture flag other
+// than Save Web Page.
+bool MenuCaptureBusy() {
+    return IsFormLoaded("eWiz") || gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop ||
+           gfRtbDropPadDrop || gfAddSelection;
+}
+
+bool ClipboardHoldsText() {
+    try {
+        return ui::Clipboard().GetFormat(ui::vbCFText) || ui::Clipboard().GetFormat(ui::vbCFRTF);
+    } catch (...) {
+        app::PassOver();
+        return true;
+    }
+}
+
+// A page address whose document gets hooked for its events.
+bool HookableAddress(const std::string& url) {
+    return Begins(url, "http") || Begins(url, "ftp:") ||
+           (Begins(url, "file:") && (Has(url, ".htm") || Has(url, ".html") || Has(url, ".shtml") ||
+                                     Has(url, ".xhtml") || Has(url, ".mht")));
+}
+
+bool RecDeleted() { return Main().RecDeleted && Main().RecDeleted(); }
+bool BulkJob() { return Main().BulkJob && Main().BulkJob(); }
+
+// Nesting of unloads inside unloads; far beyond anything the program does
+// itself, so reaching it means runaway re-entry (a page that keeps itself
+// from closing).
+int gUnloadDepth = 0;
+constexpr int kRunawayDepth = 40;
+
+// Ends the program after runaway re-entry, keeping the user's data: pending
+// edits are saved and the database closed first.
+void EndAfterRunaway() {
+    if (gfRecChanged) SaveChanges();
+    if (Main().CloseDB) Main().CloseDB();
+    if (Main().EndProgram) Main().EndProgram();
+}
+
+struct MenuDef {
+    const char* parent;  // "" for a top-level menu
+    const char* name;    // "-" for a separator
+    const char* caption;
+    const char* shortcut;
+    bool hidden;
+    const char* forward;  // main-window handler, "" when the child handles it
+};
+
+// The child's menu bar and its two popups, top to bottom.
+const MenuDef kMenus[] = {
+    {"", "mnuFile", "&File", "", false, ""},
+    {"mnuFile", "mnuFileBackupDatabase", "&Back Up Database", "Ctrl+K", false, "mnuFileBackupDatabase_Click"},
+    {"mnuFile", "-", "-", "", false, ""},
+    {"mnuFile", "mnuFileSave", "&Save", "Ctrl+S", false, "mnuFileSave_Click"},
+    {"mnuFile", "mnuFileSaveAs", "Save &As", "", false, "mnuFileSaveAs_Click"},
+    {"mnuFile", "mnuFileMultipleSaveAs", "&Multiple Save As", "", false, "mnuFileMultipleSaveAs_Click"},
+    {"mnuFile", "-", "-", "", false, ""},
+    {"mnuFile", "mnuFilePrint", "&Print", "Ctrl+P", false, "mnuFilePrint_Click"},
+    {"mnuFile", "mnuFilePrintPreview", "Print Pre&view (Web pages)", "", false, "mnuFilePrintPreview_Click"},
+    {"mnuFile", "mnuFilePageSetup", "Page Set&up (Web pages)", "", false, "mnuFilePageSetup_Click"},
+    {"mnuFile", "-", "-", "", false, ""},
+    {"mnuFile", "mnuFileDropDown", "DropDown", "F4", true, ""},
+    {"mnuFile", "mnuFileRefresh", "RefreshWB", "F5", true, "cmdRefreshWB_Click"},
+    {"mnuFile", "mnuFileAddressBar", "GotoAddressbar", "F6", true, "mnuFileAddressBar_Click"},
+    {"mnuFile", "mnuFileExit", "&Exit", "", false, "mnuFileExit_Click"},
+    {"", "mnuEdit", "&Edit", "", false, ""},
+    {"mnuEdit", "mnuEditUndo", "&Undo", "", false, ""},
+    {"mnuEdit", "-", "-", "", false, ""},
+    {"mnuEdit", "mnuEditCut", "Cu&t", "", false, "mnuEditCut_Click"},
+    {"mnuEdit", "mnuEditCopy", "&Copy", "", false, "mnuEditCopy_Click"},
+    {"mnuEdit", "mnuEditPaste", "&Paste", "", false, "mnuEditPaste_Click"},
+    {"mnuEdit", "mnuEditPasteTable", "Paste Ta&ble", "", false, "mnuEditPasteTable_Click"},
+    {"mnuEdit", "-", "-", "", false, ""},
+    {"mnuEdit", "mnuSelectAll", "&Select All", "Ctrl+A", false, "mnuSelectAll_Click"},
+    {"mnuEdit", "-", "-", "", false, ""},
+    {"mnuEdit", "mnuEditAddRecord", "New &Word Processor Record", "", false, "mnuEditAddRecord_Click"},
+    {"mnuEdit", "mnuEditDeleteRecord", "&Delete Current Record", "Ctrl+D", false, "mnuEditDeleteRecord_Click"},
+    {"mnuEdit", "mnuEditDeleteMultiple", "Delete &Multiple Records", "Ctrl+J", false, "mnuEditDeleteMultiple_Click"},
+    {"mnuEdit", "mnuEditGoto", "&Go to a Record", "Ctrl+G", false, "mnuEditGoto_Click"},
+    {"", "mnuOptions", "&Options", "", false, ""},
+    {"mnuOptions", "mnuOptionsPreferences", "&Preferences", "", false, "mnuOptionsPreferences_Click"},
+    {"mnuOptions", "mnuOptionsWizard", "&Use the Import Wizard", "", false, "mnuOptionsWizard_Click"},
+    {"mnuOptions", "mnuOptionsFavorites", "&Add Imports to Favorites", "", false, "mnuOptionsFavorites_Click"},
+    {"mnuOptions", "mnuOptionsPopups", "&Block Popups", "", false, "mnuOptionsPopups_Click"},
+    {"", "mnuSearch", "&Search", "", false, ""},
+    {"mnuSearch", "mnuSearchSearchAll", "&Search All Records", "Ctrl+H", false, "mnuSearchSearchAll_Click"},
+    {"mnuSearch", "mnuSearchFindText", "&Find Text in Current Record", "Ctrl+F", false, "mnuSearchFindText_Click"},
+    {"mnuSearch", "mnuSearchFindNext", "Find &Next (Word Processor)", "F3", false, ""},
+    {"", "mnuFormat", "Fo&rmat", "", false, ""},
+    {"mnuFormat", "mnuFormatBold", "&Bold", "Ctrl+B", false, "mnuFormatBold_Click"},
+    {"mnuFormat", "mnuFormatItalic", "&Italic", "Ctrl+I", false, "mnuFormatItalic_Click"},
+    {"mnuFormat", "mnuFormatUnderline", "&Underline", "Ctrl+U", false, "mnuFormatUnderline_Click"},
+    {"mnuFormat", "-", "-", "", false, ""},
+    {"mnuFormat", "mnuRTBFontsize", "Font &Size", "", false, "mnuRTBFontsize_Click"},
+    {"mnuFormat", "-", "-", "", false, ""},
+    {"mnuFormat", "mnuFormatFont", "Change &Font and Color", "Ctrl+Q", false, "mnuFormatFont_Click"},
+    {"mnuFormat", "-", "-", "", false, ""},
+    {"mnuFormat", "mnuFormatBullets", "Bulle&ts", "", false, "mnuFormatBullets_Click"},
+    {"mnuFormat", "-", "-", "", false, ""},
+    {"mnuFormat", "mnuFormatLeft", "Align &Left", "", false, "mnuFormatLeft_Click"},
+    {"mnuFormat", "mnuFormatCenter", "&Center", "", false, "mnuFormatCenter_Click"},
+    {"mnuFormat", "mnuFormatRight", "Align &Right", "", false, "mnuFormatRight_Click"},
+    {"mnuFormat", "-", "-", "", false, ""},
+    {"mnuFormat", "mnuFormatMargin1", "Set Margins to 1 inch", "", false, "mnuFormatMargin1_Click"},
+    {"mnuFormat", "mnuFormatMargin5", "Set Margins to 1/2 inch", "", false, "mnuFormatMargin5_Click"},
+    {"mnuFormat", "mnuFormatMargin0", "Set Margins to 0", "", false, "mnuFormatMargin0_Click"},
+    {"", "mnuTools", "&Tools", "", false, ""},
+    {"mnuTools", "mnuToolsAddImage", "&View/Add/Delete Image", "Ctrl+M", false, "mnuToolsAddImage_Click"},
+    {"mnuTools", "-", "-", "", false, ""},
+    {"mnuTools", "mnuToolsDropTarget", "Show Drop &Target/Import Menu", "Ctrl+T", false, "mnuToolsDropTarget_Click"},
+    {"mnuTools", "-", "-", "", false, ""},
+    {"mnuTools", "mnuToolsPlainText", "Convert to &Plain Text", "", false, "mnuToolsPlainText_Click"},
+    {"mnuTools", "mnuToolsNoRichText", "&Don't Save Rich Text for this Session", "Ctrl+Y", false,
+     "mnuToolsNoRichText_Click"},
+    {"mnuTools", "-", "-", "", false, ""},
+    {"mnuTools", "mnuToolsEmail", "&E-mail this Record", "Ctrl+E", false, "mnuToolsEmail_Click"},
+    {"mnuTools", "mnuToolsFilter", "E-mail Text &Filter", "", false, "mnuToolsFilter_Click"},
+    {"mnuTools", "-", "-", "", false, ""},
+    {"mnuTools", "mnuToolsMaxWorkspace", "&Maximize Workspace", "F11", false, "mnuToolsMaxWorkspace_Click"},
+    {"mnuTools", "-", "-", "", false, ""},
+    {"mnuTools", "mnuFileCompactDB", "&Compact Database", "", false, "mnuFileCompactDB_Click"},
+    {"mnuTools", "mnuFileRepairDB", "&Repair Database", "", false, "mnuFileRepairDB_Click"},
+    {"mnuTools", "mnuToolsTestDB", "Test Database &Integrity", "", false, ""},
+    {"", "mnuNew", "&New", "", false, ""},
+    {"mnuNew", "mnuNewOpen", "Open &New Window with", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenNew", "&Word Processor", "Ctrl+W", false, ""},
+    {"mnuNewOpen", "-", "-", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenWeb", "&Online Web Browser", "Ctrl+L", false, ""},
+    {"mnuNewOpen", "-", "-", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenFirst", "&First Record", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenPrev", "&Previous Record", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenNext", "&Next Record", "", false, ""},
+    {"mnuNewOpen", "mnuNewOpenLast", "&Last Record", "", false, ""},
+    {"", "mnuWindow", "&Window", "", false, ""},
+    {"mnuWindow", "mnuWindowArrange", "&Cascade", "", false, ""},
+    {"mnuWindow", "mnuWindowArrange", "Tile &Horizontally", "", false, ""},
+    {"mnuWindow", "mnuWindowArrange", "Tile &Vertically", "", false, ""},
+    {"mnuWindow", "mnuWindowArrange", "&Arrange Icons", "", false, ""},
+    {"", "mnuHelp", "&Help", "", false, ""},
+    {"mnuHelp", "mnuHelpContents", "&Contents", "F1", false, "mnuHelpContents_Click"},
+    {"mnuHelp", "mnuHelpFlash", "&View Flash Tutorials", "", false, "mnuHelpFlash_Click"},
+    {"mnuHelp", "mnuHelpBestResults", "For &Best Results ...", "", false, ""},
+    {"mnuHelp", "mnuHelpTips", "&Tips and Tricks", "", false, "mnuHelpTips_Click"},
+    {"mnuHelp", "mnuHelpShortcut", "&Shortcut Keys", "", false, "mnuHelpShorcutKeys_Click"},
+    {"mnuHelp", "mnuHelpSupport", "&Online Support", "", false, "mnuHelpSupport_Click"},
+    {"mnuHelp", "mnuHelpEmail", "&E-mail Support", "", false, "mnuHelpEmail_Click"},
+    {"mnuHelp", "mnuHelpUpdate", "Check for &Free Updates", "", false, "mnuHelpUpdate_Click"},
+    {"mnuHelp", "mnuHelpUninstall", "Permanent &Uninstall", "", false, "mnuHelpUninstall_Click"},
+    {"mnuHelp", "mnuHelpRepair", "Repair &Installation", "", false, "mnuHelpRepair_Click"},
+    {"mnuHelp", "mnuHelpAbout", "&About eNotra Scrivlet", "", false, "mnuHelpAbout_Click"},
+    {"", "mnuBrowser", "mnuBrowser", "", true, ""},
+    {"mnuBrowser", "mnuAddToKeywords", "Add to &Keywords", "", false, "mnuAddToKeywords_Click"},
+    {"mnuBrowser", "-", "-", "", false, ""},
+    {"mnuBrowser", "YellowHighlight", "&Yellow Highlight", "", false, "YellowHighlight_Click"},
+    {"mnuBrowser", "BlueHighlight", "&Blue Highlight", "", false, "BlueHighlight_Click"},
+    {"mnuBrowser", "RemoveHighlight", "&Remove Highlight", "", false, "RemoveHighlight_Click"},
+    {"mnuBrowser", "-", "-", "", false, ""},
+    {"mnuBrowser", "mnuBrowserCopy", "&Copy", "", false, ""},
+    {"mnuBrowser", "-", "-", "", false, ""},
+    {"mnuBrowser", "mnuBrowserCancel", "C&ancel", "", false, ""},
+    {"", "mnuRtbPopup", "rtbPopup", "", true, ""},
+    {"mnuRtbPopup", "AddtoKeywords", "Add to &Keywords", "", false, "AddtoKeywords_Click"},
+    {"mnuRtbPopup", "-", "-", "", false, ""},
+    {"mnuRtbPopup", "mnuRtbUndo", "U&ndo", "", false, "mnuRtbUndo_Click"},
+    {"mnuRtbPopup", "-", "-", "", false, ""},
+    {"mnuRtbPopup", "mnuRtbCut", "Cu&t", "", false, "mnuEditCut_Click"},
+    {"mnuRtbPopup", "mnuRtbCopy", "&Copy", "", false, "mnuEditCopy_Click"},
+    {"mnuRtbPopup", "mnuRtbPaste", "&Paste", "", false, "mnuEditPaste_Click"},
+    {"mnuRtbPopup", "mnuRtbPasteTable", "Paste Table", "", false, "mnuEditPasteTable_Click"},
+    {"mnuRtbPopup", "-", "-", "", false, ""},
+    {"mnuRtbPopup", "mnuRtbSelectAll", "&Select All", "", false, "mnuSelectAll_Click"},
+    {"mnuRtbPopup", "-", "-", "", false, ""},
+    {"mnuRtbPopup", "mnuRTBBold", "&Bold", "", false, "mnuRTBBold_Click"},
+    {"mnuRtbPopup", "mnuRTBItalic", "&Italic", "", false, "mnuRTBItalic_Click"},
+    {"mnuRtbPopup", "mnuRTBUnderline", "&Underline", "", false, "mnuRTBUnderline_Click"},
+    {"mnuRtbPopup", "-", "-", "", false, ""},
+    {"mnuRtbPopup", "mnuRtbChangeFont", "Change &Font and Color", "", false, "mnuRtbChangeFont_Click"},
+};
+
+// The key texts the load writes behind the captions.
+const std::pair<const char*, const char*> kKeyCaptions[] = {
+    {"mnuEditPaste", "&Paste\tCtrl+V"},
+    {"mnuFileExit", "E&xit\tAlt+F4"},
+    {"mnuEditAddRecord", "New &Word Processor Record\tCtrl+W"},
+    {"mnuEditUndo", "&Undo\tCtrl+Z "},
+    {"mnuEditCopy", "&Copy\tCtrl+C"},
+    {"mnuEditCut", "Cu&t\tCtrl+X"},
+    {"mnuBrowserCancel", "C&ancel\tEsc"},
+    {"mnuRTBBold", "&Bold\tCtrl+B"},
+    {"mnuRtbChangeFont", "Change &Font and Color\tCtrl+Q"},
+    {"mnuRtbCopy", "&Copy\tCtrl+C"},
+    {"mnuRtbCut", "Cu&t\tCtrl+X"},
+    {"mnuRTBItalic", "&Italic\tCtrl+I"},
+    {"mnuRtbPaste", "&Paste\tCtrl+V"},
+    {"mnuRtbSelectAll", "&Select All\tCtrl+A"},
+    {"mnuRTBUnderline", "&Underline\tCtrl+U"},
+    {"mnuRtbUndo", "U&ndo\tCtrl+Z"},
+};
+
+}  // namespace
+
+std::string CleanAddress(std::string s) {
+    s = vb::Replace(s, "file:///", "", 1, -1, vb::vbTextCompare);
+    s = vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
+    s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
+    s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
+    if (s.size() > 1 && s[1] == ':') s = vb::Replace(s, "/", "\\");
+    return s;
+}
+
+std::shared_ptr<frmChildForm> NewChild() { return std::make_shared<frmChildForm>(); }
+
+frmChildForm::frmChildForm()
+    : ui::Form("frmChild", true),
+      WebBrowser1(this, "WebBrowser1"),
+      Text1(this, "Text1"),
+      Timer2(this, "Timer2", 0, false),
+      Timer3(this, "Timer3", 0, false),
+      Timer4(this, "Timer4", 0, false),
+      Timer5(this, "Timer5", 0, false) {
+    ShowInTaskbar(false);
+    BackColor(ui::RGB(255, 255, 255));
+    Width(8295);
+    Height(5085);
+    BuildMenus();
+}
+
+frmChildForm::~frmChildForm() = default;
+
+void frmChildForm::BuildMenus() {
+    std::map<std::string, ui::Menu*> byName;
+    int arrange = 0;
+    int sep = 0;
+    for (const MenuDef& d : kMenus) {
+        std::string parent = d.parent;
+        ui::Menu* p = parent.empty() ? nullptr : byName.at(Lower(parent));
+        std::string name = d.name;
+        if (name == "-") name = "sep" + std::to_string(++sep);
+        auto m = std::make_unique<ui::Menu>(this, name, p, d.caption, d.shortcut);
+        ui::Menu* item = m.get();
+        if (name == "mnuWindowArrange") {
+            int index = arrange++;
+            item->SetIndex(index);
+            item->Click = [this, index] { mnuWindowArrange_Click(index); };
+        } else {
+            byName[Lower(name)] = item;
+            if (*d.forward) forward_[Lower(name)] = d.forward;
+            item->Click = [this, name] { RunItem(name); };
+        }
+        if (d.hidden) item->Visible(false);
+        if (name == "mnuWindow") item->WindowList(true);
+        menus_.push_back(std::move(m));
+    }
+    for (auto& m : menus_) m->Enabled(m->IsSeparator() || Available(m->Name()));
+}
+
+ui::Menu* frmChildForm::Item(const std::string& name, int index) const {
+    for (auto& m : menus_)
+        if (Lower(m->Name()) == Lower(name) && (index < 0 || m->Index() == index)) return m.get();
+    return nullptr;
+}
+
+std::string frmChildForm::ForwardsTo(const std::string& item) const {
+    auto it = forward_.find(Lower(item));
+    return it == forward_.end() ? std::string() : it->second;
+}
+
+bool frmChildForm::Available(const std::string& item) const {
+    std::string n = Lower(item);
+    std::string handler = ForwardsTo(item);
+    if (!handler.empty()) return Main().Commands.count(handler) > 0;
+    if (n == "mnuedituundo" || n == "mnueditundo") return Main().Commands.count("mnuEditUndo_Click") > 0;
+    if (n == "mnutoolstestdb") return static_cast<bool>(Main().TestDatabase);
+    if (n == "mnusearchfindnext") return static_cast<bool>(Main().FindNext);
+    if (n == "mnuhelpbestresults") return static_cast<bool>(Main().ShowNotes);
+    if (n == "mnunewopenfirst") return static_cast<bool>(Main().cmdFirstRec);
+    if (n == "mnunewopenprev") return static_cast<bool>(Main().cmdPrevRec);
+    if (n == "mnunewopennext") return static_cast<bool>(Main().cmdNextRec);
+    if (n == "mnunewopenlast") return static_cast<bool>(Main().cmdLastRec);
+    if (n == "mnunewopennew") return static_cast<bool>(Main().cmdAddNewRec);
+    if (n == "mnufiledropdown") return false;  // the key only; nothing to run
+    return true;
+}
+
+void frmChildForm::EnableItem(const std::string& name, bool on) {
+    if (ui::Menu* m = Item(name)) m->Enabled(on && Available(name));
+}
+
+void frmChildForm::Forward(const std::string& handler) {
+    auto it = Main().Commands.find(handler);
+    if (it == Main().Commands.end() || !it->second) return;
+    Step([&] { it->second(); });
+}
+
+void frmChildForm::RunItem(const std::string& item) {
+    std::string n = Lower(item);
+    if (n == "mnufile") return mnuFile_Click();
+    if (n == "mnuedit") return mnuEdit_Click();
+    if (n == "mnuoptions") return mnuOptions_Click();
+    if (n == "mnurtbpopup") return mnuRtbPopup_Click();
+    if (n == "mnunewopennew") return mnuNewOpenNew_Click();
+    if (n == "mnunewopenweb") return mnuNewOpenWeb_Click();
+    if (n == "mnunewopenfirst") return mnuNewOpenFirst_Click();
+    if (n == "mnunewopenprev") return mnuNewOpenPrev_Click();
+    if (n == "mnunewopennext") return mnuNewOpenNext_Click();
+    if (n == "mnunewopenlast") return mnuNewOpenLast_Click();
+    if (n == "mnubrowsercopy") return mnuBrowserCopy_Click();
+    if (n == "mnubrowsercancel") return mnuBrowserCancel_Click();
+    if (n == "mnusearchfindnext") return mnuSearchFindNext_Click();
+    if (n == "mnueditundo") return mnuEditUndo_Click();
+    if (n == "mnuhelpbestresults") return mnuHelpBestResults_Click();
+    if (n == "mnutoolstestdb") return mnuToolsTestDB_Click();
+    std::string handler = ForwardsTo(item);
+    if (!handler.empty()) Forward(handler);
+}
+
+// ---- Load ----
+
+void frmChildForm::Form_Load() {
+    try {
+        if (gfHideLoadingChild) {
+            // Loaded outside the factory: out of sight until the next chance.
+            Visible(false);
+            mbHidePending = true;
+            return;
+        }
+        Text1.Enabled(true);
+        if (gfUnloading) {
+            Visible(false);
+            return;
+        }
+        int px = static_cast<int>(std::lround(ui::Screen().Width() / ui::Screen().TwipsPerPixelX()));
+        Visible(false);
+        if (gfStartup && app::PrefIsFalse(Pref("Pref35"))) {
+            Height(5);
+            Width(5);
+        } else if (px >= 800) {
+            bool newer = Has(gOS, "Vista") || Has(gOS, "7");
+            static const int rows[][5] = {{1600, 3420, 7030, 3600, 7400},
+                                          {1400, 3610, 7220, 3800, 7600},
+                                          {1280, 3800, 7600, 4000, 8000},
+                                          {1024, 3990, 7835, 4200, 8250},
+                                          {800, 4155, 8075, 4375, 8500}};
+            for (const auto& r : rows) {
+                if (px < r[0]) continue;
+                Height(static_cast<float>(newer ? r[1] : r[3]));
+                Width(static_cast<float>(newer ? r[2] : r[4]));
+                break;
+            }
+        }
+        for (const auto& [name, caption] : kKeyCaptions)
+            if (ui::Menu* m = Item(name)) m->Caption(caption);
+        WebBrowser1.Silent(true);
+    } catch (const vb::Error& e) {
+        if (e.Number() == 28) {
+            app::Box(app::Lines({"This Web page refuses to unload.   ", "This can be done with JavaScript",
+                                 "and may be intentional.", "", "eNotra  will now try  to shut  itself",
+                                 "down,  so you can start again.", "", "All  data  appears  to  be  saved.  ", "",
+                                 "Sorry for the inconvenience."}),
+                     app::vbInformation);
+            EndAfterRunaway();
+            return;
+        }
+        app::PassOver();
+    }
+    Step([&] {
+        int slot = SlotOf(this);
+        if (slot > 0 && slot <= UBoundMDI() && MDI(slot) && MDI(slot)->WebBrowser1.Visible())
+            MDI(slot)->Doc = WebBrowser1.Document();
+    });
+    Step([&] {
+        if (frmChildForm* a = ActiveChild()) Web_V1 = &a->WebBrowser1;
+    });
+}
+
+// ---- Activation ----
+
+void frmChildForm::Form_Activate() {
+    gfAddressKeyDown = false;
+    if (gfUnloading) {
+        Visible(false);
+        return;
+    }
+    if (gfPageShift) return;
+    if (Main().ListShift && Main().ListShift()) return;
+    if (mbHidePending) {
+        Visible(false);
+        mbHidePending = false;
+    }
+    if (gfDontRunActivate) return;
+    frmChildForm* active = ActiveChild();
+    int activeSlot = SlotOf(active);
+    if (active && IsNumberText(TagOf(*active)) && activeSlot == giUnloadedMDI) return;
+    Step([] { EnableCopyButton(); });
+    Text1.Enabled(true);
+    if (gfShowingNewChild) return;
+    if (IsActiveForm()) {
+        if (IsNumberText(TagOf(*this))) {
+            Visible(true);
+        } else if (app::PrefIsFalse(Pref("Pref35")) && giMDI == 2) {
+            Visible(true);
+        } else {
+            Visible(false);
+            return;
+        }
+    }
+    Step([&] { Width(Width() + 1); });  // a maximised or minimised child refuses (384)
+    Step([&] {
+        if (Lower(fState(activeSlot).Icon) == "online" && IsFormLoaded("form4") && Main().UnloadDropTarget)
+            Main().UnloadDropTarget();
+    });
+    Step([&] {
+        if (gfExtSaveLinks && active) {
+            active->Text1.Visible(false);
+            active->WebBrowser1.Visible(true);
+        }
+    });
+    Step([&] {
+        if (!active || activeSlot < 1) return;
+        frmChildForm* s = MDI(activeSlot);
+        std::string kind = Lower(fState(activeSlot).Icon);
+        std::string url = active->WebBrowser1.LocationURL();
+        if (s && s->WebBrowser1.Visible() && kind != "pdf" && !IsPdfUrl(url) && !active->Text1.Visible() &&
+            kind != "rtb" && HookableAddress(url))
+            s->Doc = s->WebBrowser1.Document();
+    });
+    Step([&] {
+        auto& st = app::Startup();
+        if (!st.IsNodeSelected || !st.IsNodeSelected() || gfStartup || !st.SelectedNodeKey) return;
+        gsKey = st.SelectedNodeKey(st.IsDocTV && st.IsDocTV());
+    });
+    gfAddressKeyDown = false;
+    Text1.Enabled(true);
+    Step([&] {
+        int own = SlotOf(this);
+        std::string tag = TagOf(Text1);
+        if (glRestoredDocNum > 0 && Lower(fState(own).Icon) != "online" && IsNumberText(tag) &&
+            std::stol(tag) == glRestoredDocNum) {
+            if (Main().EnableBack) Main().EnableBack(false);
+            fState(own).BF = vb::Replace(fState(own).BF, "b", "");
+        }
+    });
+    Step([] {
+        if (IsImportBusy()) return;
+        CurrentRecord r = Rec();
+        if (r.exists && app::Startup().SetPref) app::Startup().SetPref("LastCurrentRec", vb::Variant(r.DocNum));
+    });
+    FrmChildActivate();
+}
+
+void frmChildForm::FrmChildActivate() {
+    const std::int16_t entryMDI = giMDI;
+    if (gfDontRunActivate || IsImportBusy()) return;
+    if (gfStartup || gfUnloading) return;
+    if (RecDeleted() || BulkJob()) return;
+    gsStatusText.clear();
+    if (ui::Control* focus = ui::FocusedControl(); focus && Lower(focus->Name()) == "txtaddress") return;
+    gfDBNav = true;
+    ArmTimer("Timer5", 2000);
+    frmChildForm* active = ActiveChild();
+    if (!active) return;
+    const int activeSlot = SlotOf(active);
+    Step([&] {
+        if (!active->WebBrowser1.Visible()) return;
+        CurrentRecord r = Rec();
+        std::string url = active->WebBrowser1.LocationURL();
+        if (IsNumberText(TagOf(*active)) && !r.WebRoot.IsNull() && !Has(vb::CStr(r.WebRoot), ".pdf") &&
+            Lower(fState(activeSlot).Icon) != "pdf" && MDI(activeSlot) && MDI(activeSlot)->WebBrowser1.Visible() &&
+            !IsPdfUrl(url) && HookableAddress(url))
+            Doc = active->WebBrowser1.Document();
+    });
+    Step([&] {
+        std::string url = active->WebBrowser1.LocationURL();
+        if (giMDI > 0 && Lower(fState(giMDI).Icon) == "online" && (Begins(url, "http") || Begins(url, "ftp:")))
+            giLastBrowser = giMDI;
+    });
+    gfHideLoadingChild = true;
+    if (gfChildMinimized) {
+        // A minimise since the last activation: the edits made meanwhile are
+        // still the current record's, so they are saved below, never dropped.
+        gfChildMinimized = false;
+    }
+    Step([] {
+        if (!RecDeleted() && gfRecChanged) SaveChanges();
+    });
+    Step([&] {
+        for (int n = 1; n <= UBoundMDI(); ++n) {
+            if (fState(n).Deleted || !MDI(n)) continue;
+            if (MDI(n)->hWnd() == active->hWnd()) {
+                giMDI = static_cast<std::int16_t>(n);
+                if (n == giUnloadedMDI) giMDI = entryMDI;
+                break;
+            }
+        }
+    });
+    std::string t1 = TagOf(active->Text1);
+    if (IsNumberText(t1)) {
+        Step([] { GotoMDI(0); });
+        KindDisplayRecord(giMDI);
+    } else if (Lower(t1) == "online") {
+        KindDisplayOnline(giMDI);
+    }
+    NavigationDisplay(giMDI, activeSlot);
+    bool mismatch = false;
+    Step([&] {
+        if (IsActiveForm() && giMDI > 0 && MDI(giMDI) && SlotOf(MDI(giMDI)) != activeSlot) mismatch = true;
+    });
+    if (mismatch) {
+        gfDontRunActivate = true;
+        ArmTimer("Timer30", 200);
+        giMDI = static_cast<std::int16_t>(activeSlot);
+        Step([] { EnableCopyButton(); });
+        return;
+    }
+    Step([] { FinalIconCheck(); });
+    Step([&] { SizeDisplay(); });
+}
+
+void frmChildForm::KindDisplayRecord(int g) {
+    CurrentRecord r = Rec();
+    bool open = g > 0 && g <= UBoundMDI() && !fState(g).Deleted && MDI(g);
+    Step([&] {
+        if (!open) return;
+        std::string title = TitleBox();
+        MDI(g)->Caption(title);
+        fState(g).Caption = title;
+    });
+    Step([&] {
+        if (vb::HasValue(r.WebRoot)) {
+            if (open) MDI(g)->Icon(ChildIcon(Has(vb::CStr(r.WebRoot), ".pdf") ? 5 : 1));
+            SetAddress(RecordFile(r));
+        } else {
+            if (open) MDI(g)->Icon(ChildIcon(2));
+            SetAddress("");
+        }
+    });
+    Step([] {
+        ShowOffline();
+        EnableFields();
+    });
+}
+
+void frmChildForm::KindDisplayOnline(int g) {
+    frmChildForm* active = ActiveChild();
+    if (!active) return;
+    bool open = g > 0 && g <= UBoundMDI() && !fState(g).Deleted && MDI(g);
+    std::string url = active->WebBrowser1.LocationURL();
+    Step([&] {
+        if (!Begins(url, "file://")) {
+            if (!open) return;
+            std::string title;
+            web::DocumentPtr doc = active->WebBrowser1.Document();
+            title = doc ? doc->title() : MDI(g)->WebBrowser1.LocationName();
+            MDI(g)->Caption(title);
+            fState(g).Caption = title;
+        } else {
+            std::string path = CleanAddress(url);
+            if (open) {
+                MDI(g)->Caption(path);
+                fState(g).Caption = path;
+            }
+            SetAddress(path);
+        }
+    });
+    Step([&] {
+        if (open) MDI(g)->Icon(ChildIcon(4));
+    });
+    Step([&] {
+        SetAddress(url);
+        SetAddress(CleanAddress(Address()));
+    });
+    Step([&] {
+        if (!Main().SetStatusLabel) return;
+        std::string cap = active->Caption();
+        if (!Has(cap, "(") && !Has(cap, ":"))
+            Main().SetStatusLabel("   eNotra   Browser");
+        else if (!Has(url, "http") && !Has(url, "file://") && !Has(url, "feed:") && !Has(url, "ftp:"))
+            Main().SetStatusLabel("    eNotra    Explorer");
+        else
+            Main().SetStatusLabel("   eNotra   Browser");
+    });
+    Step([] {
+        if (Main().ShowDropPad) Main().ShowDropPad(true);
+        if (IsFormLoaded("form4") && Main().UnloadDropTarget) Main().UnloadDropTarget();
+        DisableFields();
+    });
+}
+
+void frmChildForm::NavigationDisplay(int g, int active) {
+    CurrentRecord r = Rec();
+    Step([&] {
+        if (g < 1) return;
+        if (!r.WebRoot.IsNull() || Lower(fState(g).Icon) == "online") {
+            const std::string& bf = fState(g).BF;
+            SetBackForward(Has(bf, "b"), Has(bf, "f"));
+        }
+    });
+    Step([&] {
+        if (g < 1 || !MDI(g)) return;
+        int p = SlotOf(MDI(g));
+        if (p < 1) return;
+        if (!r.LastMsgNum.IsNull() && vb::IsNumeric(r.LastMsgNum) && vb::CDbl(r.LastMsgNum) < 1 &&
+            Lower(fState(p).Icon) != "online" && !fState(p).AnchorNav) {
+            SetBackForward(false, false);
+            fState(p).BF = vb::Replace(vb::Replace(fState(p).BF, "b", ""), "f", "");
+        }
+    });
+    gfRecChanged = false;
+    SetSaveButton(false);
+    Step([&] {
+        if (IsFormLoaded("frmFind") || active < 1 || !MDI(active)) return;
+        frmChildForm* c = MDI(active);
+        if (!c->Text1.Visible()) return;
+        c->Text1.SelStart(fState(active).SelStart);
+        c->Text1.SelLength(fState(active).SelLength);
+    });
+}
+
+void frmChildForm::SizeDisplay() {
+    CurrentRecord r = Rec();
+    if (!Main().SetSize) return;
+    if (!r.WebRoot.IsNull()) {
+        if (Has(vb::CStr(r.WebRoot), ".pdf")) Main().SetSize(FileSize(RecordFile(r)));
+        return;
+    }
+    frmChildForm* active = ActiveChild();
+    if (active) Main().SetSize(TextSize(vb::Len(active->Text1.Text())));
+}
+
+// ---- Resize ----
+
+void frmChildForm::Form_Resize() {
+    if (gfUnloading) {
+        Visible(false);
+        return;
+    }
+    if (mbHidePending) {
+        Visible(false);
+        mbHidePending = false;
+    }
+    Step([] {
+        if (!gfStartup && !gfUnloading && gfRecChanged) SaveChanges();
+    });
+    Step([] {
+        if (!IsActiveForm()) return;
+        frmChildForm* a = ActiveChild();
+        if (a->WindowState() == ui::vbMaximized) {
+            if (IsNumberText(TagOf(*a)))
+                giMaxMDI = SlotOf(a);
+            else if (giMDI > 0 && !fState(giMDI).Deleted && MDI(giMDI) &&
+                     MDI(giMDI)->WindowState() == ui::vbMaximized)
+                giMaxMDI = giMDI;
+        } else {
+            giMaxMDI = 0;
+        }
+    });
+    if (!gfStartup) {
+        Step([&] {
+            if (IsActiveForm() && WindowState() == ui::vbMinimized) gfChildMinimized = true;
+        });
+        Step([] {
+            for (int i = 1; i <= UBoundMDI(); ++i) {
+                ChildState& s = fState(i);
+                frmChildForm* c = MDI(i);
+                if (s.Deleted || !c || c->WindowState() != ui::vbMinimized || s.Minimized) continue;
+                s.Minimized = true;
+                if (giLastBrowser > 0 && giLastBrowser == i) FindOnlineChild(0);
+                std::string k = Lower(s.Icon);
+                int icon = k == "web" ? 1 : k == "rtb" ? 2 : k == "online" ? 4 : k == "pdf" ? 5 : 0;
+                if (icon) c->Icon(ChildIcon(icon));
+                break;
+            }
+        });
+    }
+    Step([] {
+        for (int i = 1; i <= UBoundMDI(); ++i) {
+            if (fState(i).Deleted || !MDI(i)) continue;
+            fState(i).Minimized = MDI(i)->WindowState() == ui::vbMinimized;
+        }
+    });
+    Step([&] {
+        WebBrowser1.Move(ScaleLeft(), ScaleTop(), ScaleWidth(), ScaleHeight());
+        Text1.Move(ScaleLeft(), ScaleTop(), ScaleWidth(), ScaleHeight());
+    });
+    // Pending edits stay marked until a save has taken them.
+    if (!gfRecChanged) SetSaveButton(false);
+}
+
+// ---- Focus, mouse, key and paint ----
+
+void frmChildForm::Form_GotFocus() {
+    Step([&] {
+        Enabled(true);
+        gfDontRunActivate = false;
+    });
+}
+
+void frmChildForm::Form_KeyDown(int& KeyCode, int Shift) {
+    if (Shift != (ui::vbShiftMask | ui::vbCtrlMask)) return;
+    if (KeyCode == 83) {
+        KeyCode = 0;
+        RunItem("mnuFileSave");
+    } else if (KeyCode == 76) {
+        KeyCode = 0;
+        mnuNewOpenWeb_Click();
+    }
+}
+
+void frmChildForm::Form_MouseDown(int, int, float, float) {
+    Step([&] {
+        int s = SlotOf(this);
+        if (s > 0 && MDI(s) && MDI(s)->WebBrowser1.Visible() && Main().SetDoc) Main().SetDoc();
+    });
+    gfDontRunActivate = false;
+}
+
+void frmChildForm::Form_MouseUp(int, int, float, float) {
+    gfDontRunActivate = false;
+    Step([] {
+        if (Main().SetDoc) Main().SetDoc();
+    });
+    Step([&] {
+        int s = SlotOf(this);
+        if (s < 1) return;
+        Text1.SelStart(fState(s).SelStart);
+        Text1.SelLength(fState(s).SelLength);
+    });
+}
+
+void frmChildForm::Form_MouseMove(int, int, float, float) {
+    Step([] {
+        if (Main().StatusPanelText && Main().SetStatusPanelText && Has(Main().StatusPanelText(), "Left-Shift"))
+            Main().SetStatusPanelText("");
+        if (Main().ClearStatusPanelPicture) Main().ClearStatusPanelPicture();
+    });
+    Step([] {
+        if (!Main().FavoritesDragging || !Main().FavoritesDragging()) return;
+        if (Main().CancelFavoritesDrag) Main().CancelFavoritesDrag();
+        app::Box(app::Lines({"You may have moved the drag icon  ", "(orange  arrow)  outside  of  eNotra  ",
+                             "Favorites.", "", "To  preserve  data  integrity,  this ",
+                             "drag/drop has been canceled."}),
+                 app::vbInformation, "               Illegal Drag/Drop");
+    });
+    // The keyboard focus goes back to the page, without a click on it: a
+    // click would run the page's own click handlers at every mouse move.
+    Step([] {
+        if (giMDI < 1 || !MDI(giMDI)) return;
+        frmChildForm* c = MDI(giMDI);
+        if (c->WebBrowser1.Visible() && c->WebBrowser1.AcceptsInput()) c->WebBrowser1.SetFocus();
+    });
+}
+
+void frmChildForm::Form_Paint() {
+    // A pending hide, then shown by the slot (or the update check's page):
+    // only the outcome is applied, since showing paints again.
+    Step([&] {
+        mbHidePending = false;
+        bool show = IsNumberText(TagOf(*this)) || gfUpdate;
+        if (Visible() != show) Visible(show);
+    });
+}
+
+// ---- Unload and deactivation ----
+
+void frmChildForm::Form_QueryUnload(int&, int) {}
+
+void frmChildForm::Form_Unload(int& Cancel) {
+    struct Depth {
+        Depth() { ++gUnloadDepth; }
+        ~Depth() { --gUnloadDepth; }
+    } depth;
+    if (gUnloadDepth > kRunawayDepth) {
+        std::vector<std::string> lines = {"This Web page refuses to unload.   ", "This can be done with JavaScript",
+                                          "and may be intentional.", "", "Would  you  like  eNotra  to  try  to",
+                                          "shut  itself   down,   so  you  can ", "start  again ?", ""};
+        if (gfRecChanged) {
+            lines.insert(lines.end(), {"Some  data may  not have  been", "saved yet.", "", "Sorry  for  the  inconvenience."});
+        } else {
+            lines.insert(lines.end(), {"All  data  appears  to  be  saved.", "", "Sorry  for  the  inconvenience."});
+        }
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r" : "") + lines[i];
+        if (app::Box(text, app::vbYesNo | app::vbQuestion) == app::vbYes) EndAfterRunaway();
+        return;
+    }
+    Step([] {
+        if (gfRecChanged) SaveChanges();
+    });
+    if (gfUnloading) return;
+    if (gbChildUnloadBusy) {
+        Cancel = 1;
+        return;
+    }
+    gbChildUnloadBusy = true;
+    ArmTimer("Timer34", giDebug > 0 ? 2000 : 500);
+    bool onlyChild = false;
+    Step([&] {
+        onlyChild = GetTotalChildren() == 1;
+        if (!onlyChild || !IsActiveDBform()) return;
+        CurrentRecord r = Rec();
+        if (!r.WebRoot.IsNull() && Has(vb::CStr(r.WebRoot), ".pdf"))
+            gsPendingSize = FileSize(RecordFile(r));
+        else
+            gsPendingSize = TextSize(vb::Len(Text1.Text()));
+        if (gsPendingSize.empty()) gsPendingSize = "0";
+    });
+    const int s = SlotOf(this);
+    std::int16_t iPrevMDI = 0;
+    giUnloadedMDI = static_cast<std::int16_t>(s);
+    if (s != giMDI)
+        iPrevMDI = giMDI;
+    else if (giPrevMDI > 0)
+        iPrevMDI = giPrevMDI;
+    giMDI = 0;
+    giPrevMDI = 0;
+    bool closedEarly = false;
+    std::string tag = TagOf(*this);
+    if (!tag.empty() && tag.find_first_not_of(' ') != std::string::npos && s > 0 && s <= UBoundMDI()) {
+        Step([&] {
+            if (s == giLastBrowser) giLastBrowser = FindOnlineChild(s);
+        });
+        Step([&] {
+            if (Lower(fState(s).Icon) != "online") return;
+            if (WebBrowser1.LocationURL().empty()) {
+                fState(s).Deleted = true;
+                closedEarly = true;
+                return;
+            }
+            SetBackForward(false, false);
+            if (WindowState() == ui::vbMaximized) {
+                WindowState(ui::vbNormal);
+                app::DoEventsOnce();
+            }
+        });
+        if (!closedEarly) {
+            gfRecChanged = false;
+            giChangedMDI = 0;
+            fState(s).Deleted = true;
+            fState(s).BF.clear();
+            Step([&] {
+                if (!onlyChild && iPrevMDI == 0) {
+                    for (ui::Form* f : ui::Forms()) {
+                        auto* c = dynamic_cast<frmChildForm*>(f);
+                        if (!c) continue;
+                        if (IsNumberText(TagOf(*c))) {
+                            int n = SlotOf(c);
+                            if (n > 0 && n <= UBoundMDI() && !fState(n).Deleted) iPrevMDI = static_cast<std::int16_t>(n);
+                        } else {
+                            c->Tag(vb::Variant(std::to_string(s)));
+                        }
+                    }
+                }
+            });
+            int iCount = 0;
+            for (int i = 1; i <= UBoundMDI(); ++i)
+                if (!fState(i).Deleted) ++iCount;
+            if ((!onlyChild && iPrevMDI > 0) || iCount >= 1) {
+                giMDI = iPrevMDI;
+            } else {
+                if (!gfStartup && !gfUpdate) DisableFields();
+                giMDI = giPrevMDI = giLastBrowser = giMaxMDI = 0;
+                ShowOffline();
+                return;
+            }
+        }
+    }
+    gfDontRunMouseDown = true;
+    ArmTimer("Timer14", 1000);
+    Step([&] {
+        if (WindowState() == ui::vbMaximized) {
+            WindowState(ui::vbNormal);
+            app::DoEventsOnce();
+        }
+    });
+    auto walk = [&](auto&& take) {
+        for (ui::Form* f : ui::Forms()) {
+            auto* c = dynamic_cast<frmChildForm*>(f);
+            if (!c || !IsNumberText(TagOf(*c))) continue;
+            int n = SlotOf(c);
+            if (n > 0 && n <= UBoundMDI() && !fState(n).Deleted) take(n);
+        }
+    };
+    if (giMDI == 0) walk([](int n) { giMDI = static_cast<std::int16_t>(n); });
+    if (giMDI > 0)
+        walk([&](int n) {
+            if (n != s && n != giMDI) giPrevMDI = static_cast<std::int16_t>(n);
+        });
+    app::DoEventsOnce();
+}
+
+void frmChildForm::Form_Deactivate() {
+    if (gfUnloading) {
+        Visible(false);
+        return;
+    }
+    if (gfShowingNewChild || gfDontRunActivate) return;
+    Step([] {
+        if (GetTotalChildren() != 0) return;
+        ShowOffline();
+        DisableFields();
+    });
+    frmChildForm* active = ActiveChild();
+    int shown = GetTotalChildren();
+    if (shown > 1) {
+        if (!active || !IsNumberText(TagOf(*active))) return;
+        int n = SlotOf(active);
+        if (n == giMDI) return;
+        if (giMDI != giUnloadedMDI && n != giUnloadedMDI) {
+            giPrevMDI = giMDI;
+            giMDI = static_cast<std::int16_t>(n);
+        }
+        gsStatusText.clear();
+        Step([] {
+            if (giPrevMDI > 0 && Lower(fState(giPrevMDI).Icon) == "online") giLastBrowser = giPrevMDI;
+        });
+        return;
+    }
+    giPrevMDI = 0;
+    if (!gfStartup && active && IsNumberText(TagOf(*active))) {
+        int n = SlotOf(active);
+        if (n != giUnloadedMDI) giMDI = static_cast<std::int16_t>(n);
+    }
+}
+
+// ---- Menu enabling ----
+
+void frmChildForm::mnuFile_Click() {
+    if (MenuCaptureBusy()) return;
+    EnableItem("mnuFileSave", gfRecChanged);
+    bool root = true;
+    Step([&] { root = vb::HasValue(Rec().WebRoot); });
+    EnableItem("mnuFilePrintPreview", root);
+    EnableItem("mnuFilePageSetup", root);
+}
+
+void frmChildForm::mnuEdit_Click() {
+    if (MenuCaptureBusy()) return;
+    ui::Control* focus = ui::FocusedControl();
+    bool undo = false;
+    Step([&] { undo = focus && focus->CanUndo(); });
+    EnableItem("mnuEditUndo", undo);
+    std::string type = focus ? focus->TypeName() : "";
+    if (type == "TextBox" || type == "RichTextBox" || type == "ComboBox") {
+        EnableItem("mnuSelectAll", true);
+        bool sel = false;
+        Step([&] { sel = !focus->SelText().empty(); });
+        EnableItem("mnuEditCopy", sel);
+        EnableItem("mnuEditCut", sel);
+    } else if (type == "WebBrowser") {
+        std::string text;
+        Step([&] {
+            frmChildForm* a = ActiveChild();
+            web::DocumentPtr doc = a ? a->WebBrowser1.Document() : nullptr;
+            if (doc) text = doc->selection()->createRange()->text();
+        });
+        EnableItem("mnuEditCopy", !text.empty());
+        EnableItem("mnuEditCut", false);
+    }
+    bool clip = ClipboardHoldsText();
+    EnableItem("mnuEditPaste", clip);
+    EnableItem("mnuEditPasteTable", clip);
+}
+
+void frmChildForm::mnuOptions_Click() {
+    if (MenuCaptureBusy()) return;
+    auto check = [](const char* item, const char* pref) {
+        bool on = true;  // an unreadable setting shows checked
+        Step([&] { on = Lower(vb::CStr(Pref(pref))) == "true"; });
+        return std::make_pair(item, on);
+    };
+    for (auto [item, on] : {check("mnuOptionsWizard", "Pref31"), check("mnuOptionsFavorites", "Pref24"),
+                            check("mnuOptionsPopups", "Pref02")})
+        if (ui::Menu* m = Item(item)) m->Checked(on);
+}
+
+void frmChildForm::mnuRtbPopup_Click() {
+    if (MenuCaptureBusy()) return;
+    ui::Control* focus = ui::FocusedControl();
+    bool undo = false;
+    Step([&] { undo = focus && focus->CanUndo(); });
+    EnableItem("mnuRtbUndo", undo);
+    if (frmChildForm* a = ActiveChild()) {
+        app::DoEventsOnce();
+        bool sel = !a->Text1.SelText().empty();
+        for (const char* n : {"mnuRtbCopy", "mnuRtbCut", "AddtoKeywords", "mnuRTBBold", "mnuRTBItalic",
+                              "mnuRTBUnderline", "mnuRtbChangeFont"})
+            EnableItem(n, sel);
+        app::DoEventsOnce();
+        bool clip = ClipboardHoldsText();
+        EnableItem("mnuRtbPaste", clip);
+        EnableItem("mnuRtbPasteTable", clip);
+    }
+    if (ui::Menu* m = Item("mnuRtbPopup")) PopupMenu(*m);
+}
+
+// ---- Commands ----
+
+void frmChildForm::mnuNewOpenNew_Click() {
+    gfDBNav = true;
+    Step([] { ShowNewChild("blank"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuNewOpenWeb_Click() {
+    Step([&] { Doc = WebBrowser1.Document(); });
+    Step([] {
+        vb::Variant home = Pref("PrefText01");
+        if (vb::HasValue(home)) {
+            gsTxtAddress = vb::CStr(home);
+            SetAddress(gsTxtAddress);
+        }
+    });
+    Step([] { ShowNewChild("home"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuNewOpenFirst_Click() {
+    gfDBNav = true;
+    Step([] { ShowNewChild("first"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuNewOpenLast_Click() {
+    gfDBNav = true;
+    Step([] { ShowNewChild("last"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuNewOpenNext_Click() {
+    if (!Rec().exists) {
+        app::Box("You're on the last record.  ", app::vbInformation);
+        return;
+    }
+    gfDBNav = true;
+    Step([] { ShowNewChild("next"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuNewOpenPrev_Click() {
+    CurrentRecord r = Rec();
+    if (!r.exists || r.DocNum == 1) {
+        app::Box("You're on the first record.", app::vbInformation);
+        return;
+    }
+    gfDBNav = true;
+    Step([] { ShowNewChild("prev"); });
+    ArmTimer("Timer5", 2000);
+}
+
+void frmChildForm::mnuWindowArrange_Click(int Index) {
+    if (Index < 0 || Index > 3) return;
+    if (ui::MDIForm* frame = ui::TheMDIForm()) Step([&] { frame->Arrange(Index); });
+}
+
+void frmChildForm::mnuBrowserCopy_Click() {
+    Step([] {
+        if (frmChildForm* a = ActiveChild()) a->WebBrowser1.ExecWB(12, 2);
+    });
+    Step([] {
+        if (Main().EnableToolbarButton) Main().EnableToolbarButton(9, true);
+    });
+    gbPageMenuBlocked = true;
+    ArmTimer("Timer19", 5000);
+}
+
+void frmChildForm::mnuBrowserCancel_Click() {
+    // One Escape to the program's own focused control, never to another
+    // program's window.
+    Step([] { SendKeysInput("{ESC}"); });
+}
+
+void frmChildForm::mnuSearchFindNext_Click() {
+    Step([] {
+        if (frmChildForm* a = ActiveChild()) {
+            a->Enabled(true);
+            a->Text1.Enabled(true);
+        }
+    });
+    app::DoEventsOnce();
+    Step([] {
+        if (Main().FindNext) Main().FindNext();
+    });
+}
+
+void frmChildForm::mnuEditUndo_Click() {
+    auto it = Main().Commands.find("mnuEditUndo_Click");
+    if (it == Main().Commands.end()) return;
+    try {
+        it->second();
+    } catch (const vb::Error& e) {
+        if (giDebug != 0)
+            app::Box(std::to_string(e.Number()) + ":  " + e.Description() + "\rLine 0", app::vbExclamation,
+                     "mnuEditUndo WB");
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void frmChildForm::mnuHelpBestResults_Click() {
+    Step([] {
+        if (Main().ShowNotes) Main().ShowNotes();
+    });
+}
+
+void frmChildForm::mnuToolsTestDB_Click() {
+    Step([] {
+        if (Main().TestDatabase) Main().TestDatabase();
+    });
+}
+
+}  // namespace child

@@ -1,0 +1,138 @@
+#include <memory>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/guard_timers.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "platform/ui/form.h"
+
+namespace child {
+
+std::int16_t giUnloadedMDI = 0;
+std::int16_t giMaxMDI = 0;
+bool gfChildMinimized = false;
+bool gbChildUnloadBusy = false;
+bool gfDontRunMouseDown = false;
+std::string gsPendingSize;
+std::string gsStatusText;
+bool gbPageMenuBlocked = false;
+std::int16_t giChangedMDI = 0;
+bool gfAddressKeyDown = false;
+bool gfExtSaveLinks = false;
+std::int32_t glRestoredDocNum = 0;
+bool gfPageShift = false;
+bool gfPageDblClick = false;
+bool gfUpdate = false;
+bool gfNewChildRecent = false;
+bool gfHideLoadingChild = false;
+bool gfAddressSetByCode = false;
+bool gfShowingNewChild = false;
+std::int16_t giNewChildIndex = 0;
+std::int16_t giNewChildIndexWB = 0;
+bool gfNewChildSetup = false;
+bool gfRecNavRefused = false;
+std::string gsTxtAddressSave;
+bool gfImportTimedOut = false;
+bool gfLocalAddressNav = false;
+bool gbDropTargetUrl = false;
+std::int16_t giPrevMDIPending = 0;
+bool gfLinksHandover = false;
+bool gfOtherBrowserCapture = false;
+bool gfPdfImport = false;
+bool gfWorkspaceShown = false;
+bool gfSkipMaximize = false;
+
+MainWindowHooks& Main() {
+    static MainWindowHooks hooks;
+    return hooks;
+}
+
+void SaveChanges() {
+    if (Main().SaveChanges) Main().SaveChanges();
+}
+
+void EnableFields() {
+    if (app::Startup().EnableFields) app::Startup().EnableFields();
+}
+
+void DisableFields() {
+    if (Main().DisableFields) Main().DisableFields();
+}
+
+void ShowOffline() {
+    if (Main().SetStatusLight) Main().SetStatusLight("/greenled.gif");
+    if (Main().SetStatusLabel) Main().SetStatusLabel("  Offline  (saved)");
+    if (Main().ShowDropPad) Main().ShowDropPad(false);
+}
+
+ui::PicturePtr ChildIcon(int index) { return Main().ChildIcon ? Main().ChildIcon(index) : nullptr; }
+
+vb::Variant Pref(const std::string& name) {
+    return app::Startup().Pref ? app::Startup().Pref(name) : vb::Variant();
+}
+
+void ArmTimer(const std::string& name, long ms) {
+    if (Main().ArmTimer) {
+        Main().ArmTimer(name, ms);
+        return;
+    }
+    GuardTimers().Arm(name, ms);
+}
+
+// ---- Our own guard timers ----
+
+GuardTimersForm::GuardTimersForm()
+    : ui::Form("frmChildTimers"),
+      Timer5(this, "Timer5", 0, false),
+      Timer6(this, "Timer6", 0, false),
+      Timer11(this, "Timer11", 0, false),
+      Timer14(this, "Timer14", 0, false),
+      Timer19(this, "Timer19", 0, false),
+      Timer30(this, "Timer30", 0, false),
+      Timer31(this, "Timer31", 0, false),
+      Timer34(this, "Timer34", 0, false) {
+    ShowInTaskbar(false);
+    auto once = [](ui::Timer& t, std::function<void()> f) {
+        t.Tick = [&t, f] {
+            t.Enabled(false);
+            f();
+        };
+    };
+    once(Timer5, [] { gfDBNav = false; });
+    once(Timer6, [] { gfImportTimedOut = true; });
+    once(Timer11, [] { gfNewChildRecent = false; });
+    once(Timer14, [] { gfDontRunMouseDown = false; });
+    once(Timer19, [] { gbPageMenuBlocked = false; });
+    once(Timer30, [] { gfDontRunActivate = false; });
+    once(Timer31, [] {
+        gfNewChildSetup = false;
+        giPrevMDI = giPrevMDIPending;
+    });
+    once(Timer34, [] {
+        gbChildUnloadBusy = false;
+        // The previous child was closed meanwhile: keep its window out of sight.
+        if (giPrevMDI > 0 && giPrevMDI <= UBoundMDI() && fState(giPrevMDI).Deleted) {
+            if (frmChildForm* c = MDI(giPrevMDI); c && c->Loaded()) c->Visible(false);
+            giPrevMDI = 0;
+        }
+    });
+}
+
+void GuardTimersForm::Arm(const std::string& name, long ms) {
+    if (!Loaded()) Load();
+    auto* t = dynamic_cast<ui::Timer*>(FindControl(name));
+    if (!t) return;
+    t->Interval(ms);
+    t->Enabled(true);
+}
+
+GuardTimersForm& GuardTimers() {
+    static ui::FormRef<GuardTimersForm> form;
+    return form.Get();
+}
+
+}  // namespace child

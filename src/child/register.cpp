@@ -1,0 +1,66 @@
+#include "app/startup.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+
+namespace child {
+
+namespace {
+
+frmChildForm* Current() {
+    if (giMDI < 1 || giMDI > UBoundMDI()) return nullptr;
+    return MDI(giMDI);
+}
+
+}  // namespace
+
+void Register() {
+    auto& s = app::Startup();
+    s.ShowNewChild = [](const std::string& target) { ShowNewChild(target); };
+    s.FinalIconCheck = [](bool) { FinalIconCheck(); };
+    s.CurrentChild = []() -> ui::Form* { return Current(); };
+    s.CurrentChildKind = []() -> std::string {
+        return giMDI >= 1 && giMDI <= UBoundMDI() ? fState(giMDI).Icon : std::string();
+    };
+    s.SetChildBF = [](const std::string& bf) {
+        if (giMDI >= 1 && giMDI <= UBoundMDI()) fState(giMDI).BF = bf;
+    };
+    s.SetChildSize = [](long size) {
+        if (giMDI >= 1 && giMDI <= UBoundMDI()) fState(giMDI).Size = static_cast<std::int32_t>(size);
+    };
+    s.ChildIndexBeyondArray = [] { return giMDI > UBoundMDI(); };
+    s.ChildReadyState = [] {
+        frmChildForm* c = Current();
+        return c ? c->WebBrowser1.ReadyState() : 0;
+    };
+    s.ChildLocationURL = []() -> std::string {
+        frmChildForm* c = Current();
+        return c ? c->WebBrowser1.LocationURL() : std::string();
+    };
+    s.ChildBrowserVisible = [] {
+        frmChildForm* c = Current();
+        return c && c->WebBrowser1.Visible();
+    };
+    s.FocusChildBrowser = [] {
+        frmChildForm* c = Current();
+        if (c && c->WebBrowser1.Visible() && c->WebBrowser1.AcceptsInput()) c->WebBrowser1.SetFocus();
+    };
+    s.ChildRtfLength = [] {
+        frmChildForm* c = Current();
+        return c ? static_cast<long>(c->Text1.TextRTF().size()) : 0L;
+    };
+    s.UnloadCurrentChild = [] {
+        if (frmChildForm* c = Current(); c && c->Loaded()) c->Unload();
+    };
+    s.ChildDoc = []() -> std::shared_ptr<web::Document> {
+        frmChildForm* c = Current();
+        return c ? c->Doc : nullptr;
+    };
+    s.ChildSlots = [] {
+        std::vector<app::ChildSlot> slots;
+        for (int i = 0; i <= UBoundMDI(); ++i) slots.push_back({MDI(i), fState(i).Deleted, fState(i).Icon});
+        return slots;
+    };
+}
+
+}  // namespace child

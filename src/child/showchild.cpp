@@ -1,0 +1,994 @@
+#include "child/showchild.h"
+
+#include <algorithm>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/text.h"
+#include "app/uistate.h"
+#include "app/waits.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "child/steps.h"
+#include "platform/inet/download.h"
+#include "platform/ui/form.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+
+namespace child {
+
+namespace {
+
+bool IsWord(const std::string& w, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(), [&](const char* x) { return w == x; });
+}
+std::string TagOf(const ui::Control& c) { return vb::CStr(c.Tag()); }
+
+std::string SizeText(long n) {
+    std::string s = vb::Format(vb::Variant(static_cast<std::int32_t>(n)), "##,###,###");
+    if (s.empty() || s == "1") return "0";
+    return s;
+}
+
+// Settings of this installation for the maker's pages (section "Options").
+std::string OptionAddress(const char* key) { return GetSetting("Options", key, ""); }
+
+// The last call that passed the one-call guard: its word and address. A
+// second call within the guard time is turned away only when it repeats
+// both (the page's mouse-down and the navigation filter both report one
+// link click); any other request goes through.
+std::string gLastGuardWord, gLastGuardAddress;
+
+// The clean-up of a browser address for the address box.
+std::string AddressText(const std::string& url) { return CleanAddress(url); }
+
+void LogShowNewChild(const vb::Error& e, const std::string& sTarget, int fIndex, int line) {
+    std::string info;
+    if (fIndex < 1) {
+        info = "sTarget = " + sTarget + "\r\ngiMDI = " + std::to_string(giMDI);
+    } else {
+        frmChildForm* c = nullptr;
+        try {
+            c = MDI(fIndex);
+        } catch (...) {
+            app::PassOver();
+        }
+        info = "MDI(fIndex).WebBrowser1.LocationName = " + RedactForLog(c ? c->WebBrowser1.LocationName() : "") +
+               "\r\nMDI(fIndex).Caption = " + RedactForLog(c ? c->Caption() : "") + "\r\ngiMdi = " +
+               std::to_string(giMDI) + "\r\ngiPrevMDI = " + std::to_string(giPrevMDI) + "\r\nfIndex = " +
+               std::to_string(fIndex);
+    }
+    LogErr("ShowNewChild", e.Number(), e.Description(), line, info);
+}
+
+// The kind word of a record word's child, from the current record.
+std::string KindOfRecord(const CurrentRecord& r) {
+    if (!vb::HasValue(r.WebRoot)) return "rtb";
+    return Has(vb::CStr(r.WebRoot), ".pdf") ? "pdf" : "web";
+}
+
+int IconOfKind(const std::string& kind) {
+    std::string k = Lower(kind);
+    return k == "web" ? 1 : k == "rtb" ? 2 : k == "online" ? 4 : k == "pdf" ? 5 : 0;
+}
+
+// A new capture's kind word for "addrec", from the capture flags.
+std::string KindOfCapture() {
+    if (IsPdfUrl(gUrl) || gfPdfImport) return "pdf";
+    if (gfExternalSave || gfWebImport) return "web";
+    if (gfAddSelection || gfDropPadDrop || gfRtbDropPadDrop) return "rtb";
+    if (gfSaveAllText) {
+        std::string k = gfOtherBrowserCapture ? "" : "online";
+        if (Has(gsTask, "Internal")) k = "rtb";
+        return k;
+    }
+    return "";
+}
+
+// The folder a local address names, on the real disk.
+bool LocalFolderExists(const std::string& address) {
+    std::string path = FileUrlToPath(address);
+    if (path.size() > 1 && path[1] == ':') path = vb::Replace(path, "\\", "/");
+    return DirExists(GetParentFolder(path));
+}
+
+bool IsLocalAddress(const std::string& a) {
+    return Has(a, "file://") || Begins(a, "/") || (a.size() > 2 && a[1] == ':' && (a[2] == '/' || a[2] == '\\'));
+}
+
+// Loads the record now current into the child: its text, its saved page or
+// its text view. The record is the one the child's Text1.Tag names.
+void LoadRecordIntoChild(int slot) {
+    frmChildForm* c = MDI(slot);
+    CurrentRecord r = Rec();
+    if (!c || !r.exists) return;
+    if (!r.Text1.IsNull()) {
+        std::string t = vb::CStr(r.Text1);
+        if (Begins(t, "{\\rtf"))
+            c->Text1.TextRTF(t);
+        else
+            c->Text1.Text(t);
+    }
+    if (vb::HasValue(r.WebRoot)) {
+        std::string file = gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot);
+        bool pdf = Has(vb::CStr(r.WebRoot), ".pdf");
+        c->Icon(ChildIcon(pdf ? 5 : 1));
+        if (Main().SetSize)
+            Main().SetSize(pdf ? vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(file))), "##,###,###")
+                               : SizeText(vb::Len(c->Text1.Text())));
+        c->WebBrowser1.Visible(true);
+        c->Text1.Visible(false);
+        c->WebBrowser1.Navigate(file);
+    } else {
+        if (Main().SetSize) Main().SetSize(SizeText(vb::Len(c->Text1.Text())));
+        fState(slot).Size = static_cast<std::int32_t>(c->Text1.TextRTF().size());
+        c->WebBrowser1.Visible(false);
+        c->Text1.Visible(true);
+    }
+    fState(slot).ChildNum = static_cast<std::int16_t>(slot);
+}
+
+// The update page, fetched as data over HTTPS; nothing of it runs. Returns
+// false when it could not be had within the wait.
+bool FetchUpdatePage(frmChildForm& c) {
+    std::string address = app::UpdateCheckAddress();
+    if (!Begins(address, "https://")) return false;
+    const std::uint32_t t0 = app::TickCount();
+    inet::Request req;
+    req.progress = [t0](std::int64_t, std::int64_t) {
+        app::DoEventsOnce();
+        return app::TickCount() - t0 < 10000;
+    };
+    inet::Response resp = inet::SharedSession().Get(address, req);
+    if (!resp.ok()) return false;
+    gsPageHtml = resp.body;
+    c.Caption("update");
+    return true;
+}
+
+void CheckForUpdates(int fIndex) {
+    frmChildForm* c = MDI(fIndex);
+    Step([&] {
+        c->Left(14000);
+        c->Height(5);
+        c->Width(5);
+        c->Visible(true);
+        app::DoEventsOnce();
+    });
+    gfUpdate = true;
+    bool ok = false;
+    Step([&] { ok = FetchUpdatePage(*c); });
+    gfUpdate = false;
+    gfImportTimedOut = false;
+    if (!ok) {
+        app::Box(app::Lines({"Couldn't  connect  to  our  server", "to check for free updates.", "",
+                             "Please try  again  later using  the ", "Help menu.  Your firewall may be ",
+                             "blocking our server request.", "",
+                             "If you are sure of your Internet connection,", "please tell us through the",
+                             "Help menu's E-mail Support."}),
+                 app::vbInformation);
+    } else {
+        Step([] {
+            if (giPrevMDI > 0 && MDI(giPrevMDI) && IsNumberText(TagOf(MDI(giPrevMDI)->Text1))) {
+                EnableFields();
+                if (Main().SetSize)
+                    Main().SetSize(vb::Format(vb::Variant(static_cast<std::int32_t>(vb::Len(MDI(giPrevMDI)->Text1.Text()))),
+                                              "##,###,###"));
+                if (Main().ShowKeys) Main().ShowKeys();
+            }
+        });
+    }
+    gfHideLoadingChild = true;
+    gfAddressSetByCode = false;
+    gfShowingNewChild = false;
+}
+
+// The live-web words: what the new child's browser loads.
+bool NavigateByWord(const std::string& w, frmChildForm& c) {
+    web::WebBrowser& wb = c.WebBrowser1;
+    if (w == "txturl") {
+        std::string src = Main().GetSourceUrl ? Main().GetSourceUrl() : "";
+        if (!src.empty()) wb.Navigate(src);
+    } else if (w == "search") {
+        wb.GoSearch();
+    } else if (w == "newwindow" || w == "onmousedown") {
+        wb.Navigate2(gsTxtAddress);
+        gsTxtAddress.clear();
+    } else if (w == "web") {
+        wb.Navigate(gsTxtAddress);
+        app::DoEventsOnce();
+        gsTxtAddress.clear();
+    } else if (w == "frmaddress") {
+        wb.Navigate(gsTxtAddress);
+        c.Text1.Tag(vb::Variant(std::string("online")));
+        if (Has(Address(), "file") || Has(gsTxtAddress, "file")) gfLocalAddressNav = true;
+        gsTxtAddressSave.clear();
+        gsTxtAddress.clear();
+    } else if (w == "home") {
+        vb::Variant home = Pref("PrefText01");
+        if (home.IsNull() || home.IsEmpty()) {
+            app::Box(app::Lines({"Couldn't obtain your home page.", "", "You may not have access to the",
+                                 "Windows Registry"}),
+                     app::vbExclamation);
+            return false;
+        }
+        std::string h = vb::CStr(home);
+        h = vb::Replace(h, "file:///", "", 1, -1, vb::vbTextCompare);
+        h = vb::Replace(h, "file://", "", 1, -1, vb::vbTextCompare);
+        h = vb::Replace(h, "%2520", " ", 1, -1, vb::vbTextCompare);
+        h = vb::Replace(h, "%20", " ", 1, -1, vb::vbTextCompare);
+        h = vb::Replace(h, "\\", "/");
+        wb.Navigate2(h);
+        app::DoEventsOnce();
+    } else if (w == "support") {
+        wb.Navigate2(OptionAddress("Support Page"));
+        gsTxtAddress.clear();
+    } else if (w == "iefavs") {
+        wb.Navigate2(gsTxtAddressSave);
+        gsTxtAddressSave.clear();
+        gsTxtAddress.clear();
+    } else if (w == "flash") {
+        wb.Navigate2(OptionAddress("Tutorials Page"));
+        gsTxtAddressSave.clear();
+        gsTxtAddress.clear();
+    } else if (!IsImportBusy()) {
+        std::string box = Address();
+        std::string home = vb::CStr(Pref("PrefText01"));
+        if (!Has(box, "eNotra\\Web") && !Has(box, "eNotra/Web")) {
+            if (!gsTxtAddress.empty()) {
+                wb.Navigate(gsTxtAddress);
+                gsTxtAddress.clear();
+            } else {
+                wb.Navigate(home);
+            }
+        } else {
+            std::string src = Main().GetSourceUrl ? Main().GetSourceUrl() : "";
+            if (!src.empty())
+                wb.Navigate(src);
+            else if (vb::HasValue(Pref("PrefText01")))
+                wb.Navigate(home);
+            else
+                wb.Navigate(OptionAddress("Start Address").empty() ? "about:blank" : OptionAddress("Start Address"));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string RedactForLog(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t p = text.find("://", i);
+        if (p == std::string::npos) {
+            out += text.substr(i);
+            break;
+        }
+        std::size_t start = p;
+        while (start > i && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '+' ||
+                             text[start - 1] == '-' || text[start - 1] == '.'))
+            --start;
+        std::size_t end = p + 3;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '"' &&
+               text[end] != '\'' && text[end] != '<' && text[end] != '>')
+            ++end;
+        out += text.substr(i, start - i);
+        std::string addr = text.substr(start, end - start);
+        std::string safe = app::AddressForLog(addr);
+        if (safe.empty()) {
+            // Not a web address (a file address): keep it, less any query.
+            std::size_t q = addr.find_first_of("?#");
+            safe = q == std::string::npos ? addr : addr.substr(0, q);
+        }
+        out += safe;
+        i = end;
+    }
+    return out;
+}
+
+std::string FileUrlToPath(const std::string& sUrl, bool bFolderOnly, bool bKeepName) {
+    std::string s = vb::Replace(sUrl, "file:///", "", 1, -1, vb::vbTextCompare);
+    s = vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
+    // A drive path takes the drive separator; a path of this system keeps
+    // its slashes and gets back the root the address began with.
+    const bool drive = s.size() > 1 && s[1] == ':';
+    char sep = drive ? '\\' : '/';
+    if (drive)
+        s = vb::Replace(s, "/", "\\");
+    else if (Begins(sUrl, "file://") && !s.empty() && s[0] != '/')
+        s = "/" + s;
+    auto unescape = [](std::string t) {
+        t = vb::Replace(t, "%2520", " ", 1, -1, vb::vbTextCompare);
+        return vb::Replace(t, "%20", " ", 1, -1, vb::vbTextCompare);
+    };
+    if (bKeepName) {
+        std::size_t k = s.rfind(sep);
+        std::string folder = k == std::string::npos ? "" : s.substr(0, k + 1);
+        std::string name = k == std::string::npos ? s : s.substr(k + 1);
+        s = unescape(folder) + name;
+    } else {
+        s = unescape(s);
+    }
+    if (bFolderOnly) {
+        std::size_t k = s.rfind(sep);
+        return k == std::string::npos ? "" : s.substr(0, k + 1);
+    }
+    return s;
+}
+
+// ---- The factory ----
+
+bool ShowNewChild(const std::string& target, bool fSetSize) {
+    const std::string w = Lower(target);
+    int fIndex = 0;
+    int line = 0;
+    try {
+        // Entry guards.
+        if ((Has(gsTxtAddress, "about:blank") || Has(gsTxtAddressSave, "about:blank")) &&
+            (Has(gsTxtAddress, "http") || Has(gsTxtAddressSave, "http")) && !IsImportBusy())
+            return false;
+        if (IsImportBusy() && !IsWord(w, {"addrec", "addrec2", "image", "savealltext"})) return false;
+        CurrentRecord r = Rec();
+        if (w == "next" && r.exists && r.AbsolutePosition == r.RecordCount - 1) {
+            app::Box("You're on the last record.", app::vbInformation);
+            return false;
+        }
+        if (w == "prev" && r.exists && r.DocNum == 1) {
+            app::Box("You're on the first record.", app::vbInformation);
+            return false;
+        }
+        line = 4;
+        gfHideLoadingChild = false;
+        const std::int16_t iEntryMDI = giMDI;
+        line = 5;
+        const bool liveWord =
+            IsWord(w, {"onmousedown", "frmaddress", "web", "flash", "iefavs", "droptarget", "newwindow"});
+        std::string guardAddress = liveWord ? (gsTxtAddress.empty() ? gsTxtAddressSave : gsTxtAddress) : "";
+        if (w != "addrec2" && gfNewChildRecent && w == gLastGuardWord && guardAddress == gLastGuardAddress) {
+            gfNewChildRecent = false;
+            return false;
+        }
+        gfNewChildRecent = true;
+        gLastGuardWord = w;
+        gLastGuardAddress = guardAddress;
+        ArmTimer("Timer11", 3000);
+        gfAddressSetByCode = true;
+        auto refuse = [] {
+            gfHideLoadingChild = true;
+            gfDontRunActivate = false;
+            gfAddressSetByCode = false;
+            return false;
+        };
+        if (w == "onmousedown" && gfDBNav) return refuse();
+        line = 6;
+        if (liveWord && gsTxtAddress.empty()) {
+            if (gsTxtAddressSave.empty()) return refuse();
+            gsTxtAddress = gsTxtAddressSave;
+        }
+        line = 7;
+        if (w == "onmousedown" && IsLocalAddress(gsTxtAddress)) {
+            bool ambiguous = false;
+            if (Has(gsTxtAddress, "http")) {
+                ambiguous = true;
+            } else {
+                const std::string& a = gsTxtAddressSave.empty() ? gsTxtAddress : gsTxtAddressSave;
+                if (!Has(a, "eNotra") && !LocalFolderExists(a)) ambiguous = true;
+            }
+            if (ambiguous) {
+                refuse();
+                app::Box("Couldn't navigate    \rto this page.", app::vbExclamation, "        Ambiguous URL");
+                return false;
+            }
+        }
+        line = 8;
+        int iShiftPrevSlot = 0;
+        std::int32_t lShiftPrevDocNum = 0;
+        if (w == "nodocsopen" && CountOnlineChildren() > 0) {
+            if (frmChildForm* a = ActiveChild()) a->Icon(ChildIcon(4));
+        } else {
+            giPrevMDI = GetTotalChildren() > 0 ? giMDI : 0;
+            if (giPrevMDI != 0 && !gfStartup) {
+                gfDontRunActivate = true;
+                if (giPrevMDI > 0 && w == "shiftfav" && !fState(giPrevMDI).Deleted && MDI(giPrevMDI)) {
+                    std::string t = TagOf(MDI(giPrevMDI)->Text1);
+                    if (IsNumberText(t)) {
+                        lShiftPrevDocNum = std::stoi(t);
+                        iShiftPrevSlot = giPrevMDI;
+                    }
+                }
+            }
+        }
+        line = 9;
+        fIndex = AddChildSlot();
+        giNewChildIndex = giNewChildIndexWB = static_cast<std::int16_t>(fIndex);
+        Step([&] {
+            if (giMaxMDI != 0 && giMaxMDI != fIndex && giMaxMDI <= UBoundMDI() && MDI(giMaxMDI))
+                MDI(giMaxMDI)->WindowState(ui::vbNormal);
+        });
+        line = 10;
+        std::string kind;
+        if (IsWord(w, {"", "shiftfav", "last", "prev", "next", "first"})) {
+            kind = KindOfRecord(r);
+            fState(fIndex).Caption = vb::CStr(r.Title);
+        } else if (IsWord(w, {"onmousedown", "home", "frmaddress", "web", "txturl", "support", "flash", "iefavs",
+                              "search", "droptarget", "newwindow"})) {
+            kind = "online";
+            if (!gbDropTargetUrl && IsFormLoaded("form4") && Main().UnloadDropTarget) Main().UnloadDropTarget();
+        } else if (IsWord(w, {"blank", "image", "savealltext", "addrec2"})) {
+            kind = "rtb";
+        } else if (w == "addrec") {
+            kind = KindOfCapture();
+        } else {
+            kind = "tmp";
+        }
+        fState(fIndex).Icon = kind;
+        line = 11;
+        gfShowingNewChild = true;
+        auto form = NewChild();
+        SetMDI(fIndex, form);
+        frmChildForm& c = *form;
+        c.Load();
+        c.Tag(vb::Variant(std::to_string(fIndex)));
+        fState(fIndex).ChildNum = static_cast<std::int16_t>(fIndex);
+        line = 12;
+        Step([&] {
+            if (giPrevMDI <= 0 || gfStartup || gfUpdate || fState(giPrevMDI).Deleted) return;
+            ChildState& ps = fState(giPrevMDI);
+            if (IsWord(Lower(ps.Icon), {"web", "rtb", "online", "tmp", "pdf"})) return;
+            frmChildForm* p = MDI(giPrevMDI);
+            if (!p) return;
+            if (!IsNumberText(TagOf(p->Text1))) {
+                std::string u = p->WebBrowser1.LocationURL();
+                if (Has(u, "http") || Has(u, "file://") || Has(u, "ftp:") || Has(u, "feed:")) {
+                    giLastBrowser = giPrevMDI;
+                    ps.Icon = "online";
+                    p->Icon(ChildIcon(4));
+                }
+            } else if (p->WebBrowser1.Visible()) {
+                bool pdf = IsPdfUrl(p->WebBrowser1.LocationURL());
+                ps.Icon = pdf ? "pdf" : "web";
+                p->Icon(ChildIcon(pdf ? 5 : 1));
+            } else {
+                ps.Icon = "rtb";
+                p->Icon(ChildIcon(2));
+            }
+        });
+        line = 13;
+        const std::int16_t iOldMDI = giMDI;
+        giMDI = static_cast<std::int16_t>(fIndex);
+        line = 14;
+        if (w == "checkforupdates") {
+            CheckForUpdates(fIndex);
+            return true;
+        }
+        c.Show();
+        const std::string docText = std::to_string(r.DocNum);
+        bool navigation = false;
+        bool fFlash = false;
+        auto tagRecord = [&] { c.Text1.Tag(vb::Variant(docText)); };
+        if (IsWord(w, {"first", "prev", "next", "last"})) {
+            gfNewChildSetup = true;
+            tagRecord();
+            auto& cmd = w == "first" ? Main().cmdFirstRec
+                        : w == "prev" ? Main().cmdPrevRec
+                        : w == "next" ? Main().cmdNextRec
+                                      : Main().cmdLastRec;
+            if (cmd) cmd();
+        } else if (w == "blank" || w == "image") {
+            gfNewChildSetup = true;
+            auto& cmd = w == "blank" ? Main().cmdAddNewRec : Main().AddRecImageOnly;
+            if (cmd) cmd();
+            std::string title = TitleBox();
+            c.Caption(title);
+            fState(fIndex).Caption = title;
+            fState(fIndex).Size = 0;
+            if (Main().SetRecordTitle) Main().SetRecordTitle(title);
+            gfRecChanged = false;
+            SetSaveButton(false);
+            if (w == "image") {
+                EnableFields();
+                SetAddress("");
+                c.Icon(ChildIcon(2));
+            }
+        } else if (w == "savealltext") {
+            gfHideLoadingChild = true;
+            gfDontRunActivate = false;
+            gfAddressSetByCode = false;
+            gfShowingNewChild = false;
+            return true;
+        } else if (w == "addrec") {
+            CurrentRecord now = Rec();
+            if (!gfSaveAllText) {
+                std::string title = "Record #" + std::to_string(now.DocNum);
+                if (Main().SetTitle) Main().SetTitle(title);
+                c.Caption(title);
+                fState(fIndex).Caption = title;
+            }
+            c.Text1.Tag(vb::Variant(gfSaveAllText ? std::string("online") : std::to_string(now.DocNum)));
+            if (int icon = IconOfKind(kind)) c.Icon(ChildIcon(icon));
+        } else if (w == "addrec2") {
+            c.Icon(ChildIcon(2));
+            c.Text1.Tag(vb::Variant(std::to_string(Rec().DocNum)));
+        } else if (w == "shiftfav") {
+            tagRecord();
+            gfNewChildSetup = true;
+        } else if (IsWord(w, {"web", "txturl", "search", "newwindow", "frmaddress", "home", "onmousedown",
+                              "droptarget", "update", "support", "iefavs", "flash"})) {
+            navigation = true;
+            fFlash = w == "flash";
+        } else {
+            gfNewChildSetup = true;
+            tagRecord();
+        }
+
+        if (!navigation) {
+            line = 15;
+            gfNewChildSetup = false;
+            if (gfRecNavRefused) {
+                gfRecNavRefused = false;
+                gfDontRunActivate = false;
+                giMDI = iOldMDI;
+                c.Unload();
+                gfHideLoadingChild = true;
+                gfAddressSetByCode = false;
+                gfShowingNewChild = false;
+                return false;
+            }
+            Step([&] {
+                if (c.WindowState() != ui::vbNormal || fFlash) return;
+                c.Height(c.Height() + 10);
+                c.Width(c.Width() + 10);
+                c.Height(c.Height() - 10);
+                c.Width(c.Width() - 10);
+            });
+            // Second stage, record path.
+            line = 16;
+            Step([&] {
+                c.SetFocus();
+                giMDI = static_cast<std::int16_t>(fIndex);
+            });
+            if (w == "shiftfav") {
+                // The new child shows the record it is tagged with: the
+                // Shift-clicked one, still current here. The previous
+                // child's record is made current again only afterwards.
+                Step([&] { LoadRecordIntoChild(fIndex); });
+                if (iShiftPrevSlot && lShiftPrevDocNum > 0 && lShiftPrevDocNum != std::stoi(docText)) {
+                    Step([&] {
+                        if (MDI(iShiftPrevSlot)) MDI(iShiftPrevSlot)->SetFocus();
+                    });
+                    Step([&] { GotoMDI(lShiftPrevDocNum); });
+                    giMDI = static_cast<std::int16_t>(fIndex);
+                }
+            }
+            if (fSetSize) fState(fIndex).Size = static_cast<std::int32_t>(c.Text1.TextRTF().size());
+            if (w != "addrec" && w != "blank") {
+                CurrentRecord now = Rec();
+                if (vb::HasValue(now.Title)) {
+                    c.Caption(vb::CStr(now.Title));
+                    fState(fIndex).Caption = c.Caption();
+                } else if (!TitleBox().empty()) {
+                    c.Caption(TitleBox());
+                    fState(fIndex).Caption = c.Caption();
+                }
+            }
+            if (w == "addrec" || w == "addrec2") {
+                giChangedMDI = static_cast<std::int16_t>(fIndex);
+                Step([&] {
+                    frmChildForm* a = ActiveChild();
+                    if (gfLinksHandover && a && SlotOf(a) == fIndex) {
+                        a->Text1.Visible(false);
+                        a->WebBrowser1.Visible(true);
+                    }
+                });
+                if (!gfOtherBrowserCapture) ShowOffline();
+            }
+            Step([&] {
+                if (gfOtherBrowserCapture && w != "addrec2" && !gUrl.empty())
+                    if (frmChildForm* a = ActiveChild()) a->WebBrowser1.Navigate(gUrl);
+            });
+        } else {
+            // Second stage, live-web path.
+            line = 20;
+            c.Text1.Visible(false);
+            c.WebBrowser1.Visible(true);
+            giLastBrowser = static_cast<std::int16_t>(fIndex);
+            if (fFlash) {
+                Step([&] {
+                    if (giMaxMDI != 0 && giMaxMDI != fIndex && MDI(giMaxMDI)) MDI(giMaxMDI)->WindowState(ui::vbNormal);
+                });
+                c.WindowState(ui::vbMaximized);
+            }
+            bool loaded = true;
+            Step([&] { loaded = NavigateByWord(w, c); });
+            if (loaded) {
+                fState(giMDI).Icon = "online";
+                if (app::PrefIsTrue(Pref("Pref18"))) MaximizeBrowser(false, fIndex, w == "home");
+                c.Text1.Tag(vb::Variant(std::string("online")));
+                // Wait for the browser to start, at most 7000 ms.
+                const std::uint32_t t0 = app::TickCount();
+                while (true) {
+                    frmChildForm* a = ActiveChild();
+                    web::WebBrowser& wb = a ? a->WebBrowser1 : c.WebBrowser1;
+                    if (wb.ReadyState() == 4) break;
+                    app::DoEventsOnce();
+                    app::PauseMs(10);
+                    std::string u = wb.LocationURL();
+                    if (Begins(u, "http") || Begins(u, "ftp:") || wb.ReadyState() == 4 || !wb.Busy() ||
+                        app::TickCount() - t0 >= 7000 || gbIndexDocComplete)
+                        break;
+                }
+                gfImportTimedOut = false;
+                gfAddressSetByCode = true;
+                std::string text = AddressText(c.WebBrowser1.LocationURL());
+                SetAddress(text);
+                gfAddressSetByCode = false;
+                c.Tag(vb::Variant(std::to_string(fIndex)));
+                c.Text1.Tag(vb::Variant(std::string("online")));
+                Step([&] {
+                    if (!gfLocalAddressNav) {
+                        web::DocumentPtr doc = c.WebBrowser1.Document();
+                        std::string t = doc ? doc->title() : c.WebBrowser1.LocationName();
+                        if (t.empty()) t = c.WebBrowser1.LocationName();
+                        c.Caption(t);
+                    } else {
+                        c.Caption(text);
+                    }
+                    fState(fIndex).Caption = c.Caption();
+                });
+                c.Icon(ChildIcon(4));
+                fState(fIndex).Icon = "online";
+                fState(fIndex).BF.clear();
+                SetBackForward(false, false);
+                FinalIconCheck();
+            }
+        }
+
+        // Finish.
+        line = 30;
+        gsTxtAddress.clear();
+        gsTxtAddressSave.clear();
+        gfDontRunActivate = false;
+        gfHideLoadingChild = true;
+        gfAddressSetByCode = false;
+        if (gfPageDblClick && c.Caption().empty()) {
+            c.Visible(false);
+            fState(fIndex).Deleted = true;
+        }
+        if (w.empty() || w == "shiftfav") gfNewChildSetup = true;
+        if (gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection || w == "addrec2") {
+            c.WebBrowser1.Visible(false);
+            c.Text1.Visible(true);
+        } else if (!(IsWord(w, {"first", "prev", "next", "last", "", "shiftfav", "blank", "image"}) &&
+                     kind == "rtb")) {
+            c.WebBrowser1.Visible(true);
+            c.Text1.Visible(false);
+        } else {
+            c.WebBrowser1.Visible(false);
+            c.Text1.Visible(true);
+        }
+        if (gfPdfImport) {
+            c.WebBrowser1.Visible(true);
+            c.Text1.Visible(false);
+        }
+        Step([&] {
+            if (c.WebBrowser1.Visible() && !c.WebBrowser1.Busy() && Main().SetDoc) Main().SetDoc();
+        });
+        gfShowingNewChild = false;
+        giMDI = static_cast<std::int16_t>(fIndex);
+        Step([&] {
+            if (c.Visible()) c.SetFocus();
+        });
+        giPrevMDI = iEntryMDI;
+        giPrevMDIPending = iEntryMDI;
+        ArmTimer("Timer31", 500);
+        return true;
+    } catch (const vb::Error& e) {
+        LogShowNewChild(e, target, fIndex, line);
+        gfHideLoadingChild = true;
+        gfDontRunActivate = false;
+        gfAddressSetByCode = false;
+        gfShowingNewChild = false;
+        return false;
+    }
+}
+
+// ---- Record child activation ----
+
+void GotoMDI(std::int32_t lDocNum) {
+    if (gfStartup || IsImportBusy()) return;
+    std::string strRecNum;
+    try {
+        if (lDocNum > 0) {
+            strRecNum = std::to_string(lDocNum);
+        } else if (frmChildForm* a = ActiveChild()) {
+            strRecNum = TagOf(a->Text1);
+        }
+        CurrentRecord before = Rec();
+        bool found = IsNumberText(strRecNum) && Main().FindRecord && Main().FindRecord(std::stoi(strRecNum));
+        if (found) {
+            if (lDocNum > 0 && Main().CheckWebRecord) Main().CheckWebRecord();
+            if (Main().ShowFields) Main().ShowFields();
+            if (Main().ShowKeys) Main().ShowKeys();
+            gfRecChanged = false;
+            SetSaveButton(false);
+            if (app::Startup().SyncNavBox) app::Startup().SyncNavBox(true);
+            if (app::Startup().SyncTV) app::Startup().SyncTV();
+        } else if (before.exists && Main().FindRecord) {
+            Main().FindRecord(before.DocNum);
+        }
+    } catch (const vb::Error& e) {
+        frmChildForm* a = ActiveChild();
+        LogErr("GotoMDI", e.Number(), e.Description(), 0,
+               "Form1.ActiveForm.Text1.tag = " + (a ? TagOf(a->Text1) : std::string()) + "\r\nstrRecNum = " + strRecNum);
+    }
+    Step([] {
+        if (Main().UpdateImages) Main().UpdateImages();
+    });
+    gfRecChanged = false;
+    SetSaveButton(false);
+    giChangedMDI = 0;
+}
+
+// ---- Active-child refresh ----
+
+void FinalIconCheck() {
+    try {
+        if (gfUnloading) return;
+        if (gbCancelImport) return;
+        if (gfStartup) {
+            EnableFields();
+            return;
+        }
+        if (!IsActiveForm()) {
+            ShowOffline();
+            DisableFields();
+            std::string a = Address();
+            if (Begins(a, "http") || Begins(a, "ftp:")) SetAddress("");
+            return;
+        }
+        if (giMDI == 0) return;
+        frmChildForm* active = ActiveChild();
+        Step([&] {
+            int n = SlotOf(active);
+            if (giMDI <= UBoundMDI() && MDI(giMDI) && n != SlotOf(MDI(giMDI)) && n != 0) {
+                giMDI = static_cast<std::int16_t>(n);
+                MDI(giMDI)->Tag(vb::Variant(std::to_string(giMDI)));
+            }
+        });
+        bool fEnable = false, fKnown = false, fPad = false;
+        std::string led, words, addressType;
+        for (ui::Form* f : ui::Forms()) {
+            auto* c = dynamic_cast<frmChildForm*>(f);
+            if (!c || !c->Visible()) continue;
+            int i = SlotOf(c);
+            if (i < 1 || i > UBoundMDI() || fState(i).Deleted) continue;
+            std::string k = Lower(fState(i).Icon);
+            bool isActive = active && c->hWnd() == active->hWnd();
+            if (k == "web" || k == "rtb" || k == "pdf") {
+                c->Icon(ChildIcon(IconOfKind(k)));
+                if (isActive) {
+                    fEnable = fKnown = true;
+                    fPad = false;
+                    led = "green";
+                    words = "  Offline  (saved)";
+                    addressType = k;
+                }
+            } else if (k == "online" && isActive) {
+                c->Icon(ChildIcon(4));
+                std::string u = c->WebBrowser1.LocationURL();
+                fEnable = false;
+                fKnown = fPad = true;
+                if (Begins(u, "http") || Begins(u, "ftp:") || Begins(u, "file://")) {
+                    led = "red";
+                    words = "   eNotra   Browser";
+                    addressType = "online";
+                } else {
+                    addressType = "ambiguous";
+                }
+            }
+        }
+        if (fEnable)
+            EnableFields();
+        else if (fKnown)
+            DisableFields();
+        else if (Begins(MDI(giMDI) ? MDI(giMDI)->WebBrowser1.LocationURL() : "", "http"))
+            DisableFields();
+        if (fPad) {
+            if (gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText) {
+                if (Main().ShowDropPad) Main().ShowDropPad(false);
+            } else {
+                if (Main().ShowDropPad) Main().ShowDropPad(true);
+                if (IsFormLoaded("form4") && Main().UnloadDropTarget) Main().UnloadDropTarget();
+            }
+        } else if (Main().ShowDropPad) {
+            Main().ShowDropPad(false);
+        }
+        if (Main().SetStatusLight) {
+            if (led == "green") Main().SetStatusLight("/greenled.gif");
+            if (led == "red") Main().SetStatusLight("/redled.gif");
+        }
+        if (!words.empty() && Main().SetStatusLabel) Main().SetStatusLabel(words);
+        CurrentRecord r = Rec();
+        if (addressType == "web" || addressType == "pdf") {
+            SetAddress(r.WebRoot.IsNull() ? std::string()
+                                          : gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot));
+        } else if (addressType == "rtb") {
+            SetAddress("");
+        } else if (addressType == "online" && active) {
+            std::string url = active->WebBrowser1.LocationURL();
+            bool live = !Has(url, "file://") && !(url.size() > 1 && url[1] == ':') && !Begins(url, "\\") &&
+                        !Begins(url, "/");
+            if (live) {
+                SetAddress(url);
+                Step([&] {
+                    web::DocumentPtr doc = active->WebBrowser1.Document();
+                    std::string t = doc ? doc->title() : active->WebBrowser1.LocationName();
+                    active->Caption(t);
+                    int s = SlotOf(active);
+                    if (s > 0) fState(s).Caption = t;
+                });
+            } else {
+                SetAddress(CleanAddress(url));
+                if (Main().SetStatusLight) Main().SetStatusLight("/blue.gif");
+            }
+        }
+        if (active && r.exists && !r.PartNumber.IsNull() && vb::IsNumeric(r.PartNumber) && vb::CDbl(r.PartNumber) == 1) {
+            std::string u = active->WebBrowser1.LocationURL();
+            if (!Begins(u, "http") && !Begins(u, "ftp:") && !Begins(u, "feed")) ShowOffline();
+        }
+        gfDontRunActivate = false;
+        gfNewChildSetup = false;
+        if (ui::MDIForm* frame = ui::TheMDIForm()) frame->MousePointer(ui::vbDefault);
+        Step([] {
+            if (!Main().EnableToolbarButton) return;
+            bool on = false;
+            if (!IsImportBusy() && !(Main().FocusOnStatusLight && Main().FocusOnStatusLight())) {
+                ui::Control* focus = ui::FocusedControl();
+                try {
+                    on = focus && !focus->SelText().empty();
+                } catch (...) {
+                    app::PassOver();
+                }
+            }
+            Main().EnableToolbarButton(7, on);
+            Main().EnableToolbarButton(8, on);
+        });
+    } catch (...) {
+        // Nothing of this refresh goes to the error log.
+        app::PassOver();
+    }
+}
+
+// ---- Address-box navigation ----
+
+void ReuseFirstBrowser(const std::string& target) {
+    const std::string w = Lower(target);
+    auto handOver = [&] {
+        if (w == "frmaddress")
+            ShowNewChild("frmaddress");
+        else if (w == "home")
+            ShowNewChild("web");
+    };
+    if (CountOnlineChildren() == 0 || !IsActiveForm()) return handOver();
+    frmChildForm* active = ActiveChild();
+    if (!IsNumberText(vb::CStr(active->Tag()))) {
+        LogErr("ReuseFirstBrowser 1", 0, "", 3, "gsStatusText = " + RedactForLog(gsStatusText) +
+                                                    "\r\ntxtAddress = " + RedactForLog(Address()));
+        CloseBlankChildren();
+        if (Has(Address(), ".") &&
+            app::Box(app::Lines({"An error may have occurred", "when accessing this page.", "",
+                                 "Do you want to try again ?"}),
+                     app::vbQuestion | app::vbOKCancel) == app::vbOK) {
+            gsTxtAddress = Address();
+            handOver();
+        }
+        return;
+    }
+    int a = SlotOf(active);
+    if (Lower(fState(a).Icon) == "online") {
+        giLastBrowser = static_cast<std::int16_t>(a);
+    } else {
+        int b = FindOnlineChild(0);
+        if (b != 0 && !fState(b).Deleted) {
+            Step([&] {
+                if (giMaxMDI != 0 && giMaxMDI != b) {
+                    MDI(giMaxMDI)->WindowState(ui::vbNormal);
+                    MDI(b)->WindowState(ui::vbMaximized);
+                } else if (giMaxMDI == 0) {
+                    MDI(b)->SetFocus();
+                }
+            });
+        }
+    }
+    if (giLastBrowser != 0 && MDI(giLastBrowser) && MDI(giLastBrowser)->WindowState() == ui::vbMinimized)
+        MDI(giLastBrowser)->WindowState(ui::vbNormal);
+    if (giLastBrowser == 0) {
+        LogErr("ReuseFirstBrowser 2", 0, "", 6, "giLastBrowser = 0");
+        return handOver();
+    }
+    if (fState(giLastBrowser).Deleted) return;
+    if (!gsTxtAddressSave.empty()) {
+        gsTxtAddress = gsTxtAddressSave;
+        gsTxtAddressSave.clear();
+    }
+    // The live browser chosen above is the one driven and waited for, never
+    // a record child that happens to be active.
+    const int slot = giLastBrowser;
+    frmChildForm* b = MDI(slot);
+    b->WebBrowser1.Navigate(gsTxtAddress);
+    gsTxtAddress.clear();
+    gfImportTimedOut = false;
+    ArmTimer("Timer6", 5000);
+    const std::uint32_t t0 = app::TickCount();
+    while (b->Loaded() && b->WebBrowser1.ReadyState() != 4) {
+        app::DoEventsOnce();
+        app::PauseMs(10);
+        if (gfUnloading || !b->Loaded() || fState(slot).Deleted || !b->WebBrowser1.Busy() || gfImportTimedOut ||
+            app::TickCount() - t0 >= 5000)
+            break;
+    }
+    gfImportTimedOut = false;
+    if (!b->Loaded() || fState(slot).Deleted) return;
+    SetAddress(CleanAddress(b->WebBrowser1.LocationURL()));
+    Step([&] {
+        web::DocumentPtr doc = b->WebBrowser1.Document();
+        b->Caption(doc ? doc->title() : b->WebBrowser1.LocationName());
+        fState(slot).Caption = b->Caption();
+    });
+    Step([&] { b->SetFocus(); });
+    if (Main().EnableBack) Main().EnableBack(true);
+    fState(slot).BF = "b";
+}
+
+// ---- The maximised workspace browser ----
+
+void MaximizeBrowser(bool bWorkspaceOnly, int iChild, bool bHome) {
+    if (gfSkipMaximize) {
+        gfSkipMaximize = false;
+        return;
+    }
+    auto widen = [] {
+        if (Main().HideHeader) Main().HideHeader(true);
+    };
+    if (bWorkspaceOnly) return widen();
+    Step([&] {
+        if (giMaxMDI != 0) {
+            if (MDI(giMaxMDI) && SlotOf(MDI(giMaxMDI)) == iChild) return;
+            if (MDI(giMaxMDI)) MDI(giMaxMDI)->WindowState(ui::vbNormal);
+        }
+        MDI(iChild)->WindowState(ui::vbMaximized);
+    });
+    widen();
+    Step([&] {
+        std::string home = vb::CStr(Pref("PrefText01"));
+        bool local = bHome && vb::HasValue(Pref("PrefText01")) && !Begins(home, "http") && !Begins(home, "ftp:") &&
+                     (home.substr(1, 2) == ":\\" || Begins(home, "\\") || Begins(home, "/") || Begins(home, "file:\\"));
+        if (Main().SetStatusLight) Main().SetStatusLight(local ? "/greenled.gif" : "/redled.gif");
+        if (Main().SetStatusLabel) Main().SetStatusLabel("   eNotra   Browser");
+    });
+    if (!gfWorkspaceShown) {
+        gfWorkspaceShown = true;
+        app::DoEventsOnce();
+        if (app::PrefIsTrue(Pref("Pref18")) && !app::PrefIsTrue(Pref("Pref40"))) {
+            int answer = app::Box(app::Lines({"Your  Preferences  call  for  going  to   ",
+                                              "Full-Screen  Mode  when  you  open  the",
+                                              "online browser.", "",
+                                              "Do you want to see this message in ", "the future ?"}),
+                                  app::vbYesNo | app::vbQuestion, "                    Full-Screen Mode");
+            if (answer == app::vbNo && app::Startup().SetPref) app::Startup().SetPref("Pref40", vb::Variant(true));
+        }
+    }
+}
+
+}  // namespace child
