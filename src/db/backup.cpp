@@ -45,11 +45,6 @@ struct timespec ModTime(const std::string& path) {
     return st.st_mtim;
 }
 
-[[noreturn]] void RaiseSqlite(sqlite3* c, const std::string& what) {
-    vb::Raise(vb::err::PathFileAccessError,
-              "Path/File access error: " + what + " (" + (c ? sqlite3_errmsg(c) : "cannot open") + ")");
-}
-
 // A consistent copy of an SQLite database through the engine's online
 // backup, written beside the target and moved into place when whole.
 void SnapshotCopy(const std::string& source, const std::string& target) {

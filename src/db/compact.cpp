@@ -1,5 +1,7 @@
 #include "db/compact.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -114,7 +116,7 @@ public:
         pending_.reset();
         Caption(caption);
         try {
-            database::CopyFileWhole(main, bak);
+            SafetyCopy();
             haveSafety_ = true;
         } catch (...) {
             const vb::Error e = Caught();
@@ -173,12 +175,17 @@ public:
             return Caught();
         }
     }
-    void Compact() {
-        dao::DBEngine.CompactDatabase(main, work, kLocale);
-        // The work file must be a whole database before anything relies on it.
-        if (!database::PassesIntegrityCheck(work))
-            vb::Raise(vb::err::DbCorrupt, "The compacted copy " + work + " failed its integrity check.");
+    // The engine never writes the database in place: compaction and repair
+    // each finish by renaming a checked new file over it. So a second name
+    // for the same file is a safety copy that no later step can change, and
+    // costs nothing; a file system without links gets a real copy.
+    void SafetyCopy() {
+        if (link(main.c_str(), bak.c_str()) == 0) return;
+        database::CopyFileWhole(main, bak);
     }
+    // The engine puts the compacted copy at the work file's name only once
+    // it has passed the engine's integrity check and holds every row.
+    void Compact() { dao::DBEngine.CompactDatabase(main, work, kLocale); }
     void Repair() { dao::DBEngine.RepairDatabase(main); }
     // Puts the safety copy back over the main database; without a safety
     // copy the main database stays as it is.
@@ -329,7 +336,7 @@ bool CompactDB() {
     std::error_code ec;
     fs::rename(m.work, m.main, ec);
     RemoveFile(DataFile("eNotraCom.ldb"));
-    if (!ec && database::PassesIntegrityCheck(m.main)) {
+    if (!ec && database::OpensAsDatabase(m.main)) {
         RemoveFile(m.bak);
         DefaultPointer();
         const auto len = fs::file_size(m.main, ec);

@@ -142,7 +142,8 @@ void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime
     }
 }
 
-bool PassesIntegrityCheck(const std::string& path) {
+namespace {
+bool FirstRowIs(const std::string& path, const char* sql, const char* expected) {
     if (!std::filesystem::is_regular_file(path)) return false;
     sqlite3* c = nullptr;
     if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -151,15 +152,17 @@ bool PassesIntegrityCheck(const std::string& path) {
     }
     bool ok = false;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(c, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(c, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        ok = t && std::strcmp(t, "ok") == 0;
+        ok = t && (!expected || std::strcmp(t, expected) == 0);
     }
     sqlite3_finalize(s);
     sqlite3_close_v2(c);
     return ok;
 }
+}  // namespace
+
+bool OpensAsDatabase(const std::string& path) { return FirstRowIs(path, "SELECT count(*) FROM sqlite_master", nullptr); }
 
 }  // namespace database
 

@@ -144,6 +144,6 @@ namespace database {
 // one. With keepTime the copy takes the source's modification time. Raises
 // the runtime's file errors (53 missing source, 75, 61, ...).
 void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime = false);
-// Whether the file is a database that passes the engine's full integrity check.
-bool PassesIntegrityCheck(const std::string& path);
+// Whether the file opens as a database and its list of tables can be read.
+bool OpensAsDatabase(const std::string& path);
 }  // namespace database

@@ -109,7 +109,9 @@ TEST_F(MaintenanceTest, TheFreeSpaceGate) {
         if (c.answer) AnswerMsgBox(c.answer, c.box);
         if (c.goesOn) AnswerMsgBox(1, c.compact ? "compacted" : "repaired");
         EXPECT_EQ(c.compact ? CompactDB() : RepairDB(), c.goesOn);
-        if (!c.goesOn) EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+        if (!c.goesOn) {
+            EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+        }
     }
 }
 
@@ -135,16 +137,22 @@ TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim {bytes.size() / 3, bytes.size() / 3};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    AnswerMsgBox(1, "Proceed with compact anyway ?");
     AnswerMsgBox(1, "Do you want to do a repair now ?");
     AnswerMsgBox(1, "attempting to repair your database.");
     EXPECT_FALSE(CompactDB());
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
     EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
-    // Declining to go on without the safety copy changes nothing either.
-    AnswerMsgBox(2, "Proceed with compact anyway ?");
+    EXPECT_FALSE(fs::exists(Data("eNotraCom.mdb")));
+    // Declining the repair changes nothing either; the repair's own chain
+    // (a compaction that fails half way) leaves it too.
+    AnswerMsgBox(2, "Do you want to do a repair now ?");
+    AnswerMsgBox(1, "you repair your database soon!");
     EXPECT_FALSE(CompactDB());
+    AnswerMsgBox(1, "Do you want to do a compact now ?");
+    AnswerMsgBox(1, "attempting to compact your database.");
+    EXPECT_FALSE(RepairDB());
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_NE(Log().find("CompactDB"), std::string::npos);
 }
 
 TEST_F(MaintenanceTest, FavouritesThatCannotBeSavedAsideAreLeftAloneAndTheExitBackupIsSkipped) {
