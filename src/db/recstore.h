@@ -246,5 +246,7 @@ std::string FormatLongDate(const std::string& sDate);
 // A date text in the order the display formats write it (Pref13), read
 // back without ever swapping day and month; nullopt when it is no date.
 std::optional<vb::DateTime> ReadShownDate(const std::string& text);
+// FormatShowDate of a date value.
+std::string FormatShowDateValue(vb::DateTime d);
 
 }  // namespace records
