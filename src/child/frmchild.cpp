@@ -1018,7 +1018,10 @@ void frmChildForm::mnuOptions_Click() {
     if (MenuCaptureBusy()) return;
     auto check = [](const char* item, const char* pref) {
         bool on = true;  // an unreadable setting shows checked
-        Step([&] { on = Lower(vb::CStr(Pref(pref))) == "true"; });
+        Step([&] {
+            vb::Variant v = Pref(pref);
+            on = !v.IsNull() && !v.IsEmpty() && Lower(vb::CStr(v)) == "true";
+        });
         return std::make_pair(item, on);
     };
     for (auto [item, on] : {check("mnuOptionsWizard", "Pref31"), check("mnuOptionsFavorites", "Pref24"),
