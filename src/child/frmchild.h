@@ -102,7 +102,11 @@ private:
 
 // Makes a new child form (not yet loaded).
 std::shared_ptr<frmChildForm> NewChild();
-// The address clean-up the displays share: file address to path.
+// A file address without its scheme: "file:///C:/x" gives "C:/x",
+// "file:///home/x" gives "/home/x".
+std::string StripFileScheme(std::string s);
+// The address clean-up the displays share: file address to path, blanks for
+// "%20", the drive separator on a drive path.
 std::string CleanAddress(std::string s);
 
 }  // namespace child

@@ -298,16 +298,12 @@ std::string RedactForLog(const std::string& text) {
 }
 
 std::string FileUrlToPath(const std::string& sUrl, bool bFolderOnly, bool bKeepName) {
-    std::string s = vb::Replace(sUrl, "file:///", "", 1, -1, vb::vbTextCompare);
-    s = vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
+    std::string s = StripFileScheme(sUrl);
     // A drive path takes the drive separator; a path of this system keeps
-    // its slashes and gets back the root the address began with.
+    // its slashes.
     const bool drive = s.size() > 1 && s[1] == ':';
     char sep = drive ? '\\' : '/';
-    if (drive)
-        s = vb::Replace(s, "/", "\\");
-    else if (Begins(sUrl, "file://") && !s.empty() && s[0] != '/')
-        s = "/" + s;
+    if (drive) s = vb::Replace(s, "/", "\\");
     auto unescape = [](std::string t) {
         t = vb::Replace(t, "%2520", " ", 1, -1, vb::vbTextCompare);
         return vb::Replace(t, "%20", " ", 1, -1, vb::vbTextCompare);
