@@ -53,7 +53,9 @@ TEST_F(DbTest, AfterTheFirstStartTheFileIsSoundAndHoldsEveryTableWithItsDeclared
             const auto f = def->Fields().Item(static_cast<int>(i));
             EXPECT_EQ(f.Name(), table.columns[i].name);
             EXPECT_EQ(f.Type(), table.columns[i].type) << f.Name();
-            if (f.Type() == dao::DataType::Text) EXPECT_EQ(f.Size(), table.columns[i].size) << f.Name();
+            if (f.Type() == dao::DataType::Text) {
+                EXPECT_EQ(f.Size(), table.columns[i].size) << f.Name();
+            }
         }
     }
     // The keyword pair is unique; the same keyword may go to another record.
@@ -76,7 +78,9 @@ TEST_F(DbTest, UserSelections2IsCreatedWithItsSeventeenColumnsAndOneRow) {
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(rstPrefs2->Fields(i).Name(), expected[i]);
         EXPECT_EQ(rstPrefs2->Fields(i).Type(), i < 10 ? dao::DataType::Boolean : dao::DataType::Text);
-        if (i > 0) EXPECT_TRUE(rstPrefs2->Fields(i).Value().IsNull()) << expected[i];
+        if (i > 0) {
+            EXPECT_TRUE(rstPrefs2->Fields(i).Value().IsNull()) << expected[i];
+        }
     }
     EXPECT_EQ(rstPrefs2->RecordCount(), 1);
     EXPECT_TRUE(vb::CBool(rstPrefs2->Value("Pref31")));
@@ -151,7 +155,9 @@ TEST_F(DbTest, FirstOpenRepairsTheSettingsRow) {
         window.calls.clear();
         ASSERT_TRUE(FirstOpenDB());
         EXPECT_EQ(Text(rstPrefs->Value(c.column)), c.after);
-        if (*c.call) EXPECT_TRUE(window.Called(c.call));
+        if (*c.call) {
+            EXPECT_TRUE(window.Called(c.call));
+        }
         CloseDB();
     }
 }
@@ -225,4 +231,30 @@ TEST_F(DbTest, CloseSavesAndUnloadsOtherChildrenUnlessTheProgramIsClosing) {
     EXPECT_FALSE(window.Called("SaveChanges"));
     EXPECT_FALSE(window.Called("UnloadOtherChildren"));
     EXPECT_FALSE(fs::exists(Data("eNotra.ldb")));
+}
+
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+
+namespace {
+struct TimerForm : ui::Form {
+    TimerForm() : ui::Form("Form1a") {}
+    ui::Timer Timer5{this, "Timer5", 500, true};
+    ui::Timer Timer6{this, "Timer6", 15000, true};
+};
+}  // namespace
+
+TEST_F(DbTest, StopAllTimersDisablesEveryRegisteredTimer) {
+    TimerForm f;
+    f.Load();
+    database::RegisterStopTimer(&f.Timer5);
+    database::RegisterStopTimer(&f.Timer6);
+    int fired = 0;
+    f.Timer5.Tick.Connect([&] { ++fired; });
+    StopAllTimers();
+    RunFor(2000);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(f.Timer5.Enabled() || f.Timer6.Enabled());
+    database::UnregisterStopTimer(&f.Timer5);
+    database::UnregisterStopTimer(&f.Timer6);
 }
