@@ -279,7 +279,7 @@ void TakeDatabaseOutOfUse() {
     }
     try {
         database::Obj(rstPrefs).Edit();
-        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(vb::CLng(vb::Variant(Win().RecNumText()))));
+        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(database::CurrentRecNum()));
         database::Obj(rstPrefs).Update();
     } catch (...) {
         Caught();

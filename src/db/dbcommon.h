@@ -2,6 +2,7 @@
 // boundary, the message texts' shared pieces, and the data folder's files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ T& Obj(const std::shared_ptr<T>& p) {
     if (!p) vb::Raise(vb::err::ObjectVariableNotSet);
     return *p;
 }
+
+// The number in the record-number box, or the current row's when the box
+// is empty (no main window yet).
+std::int32_t CurrentRecNum();
 
 // gsDataPath + "/" + name.
 std::string DataFile(const std::string& name);

@@ -70,6 +70,12 @@ vb::Error Caught() {
     return vb::CurrentError();
 }
 
+std::int32_t CurrentRecNum() {
+    const std::string text = Win().RecNumText();
+    if (!text.empty()) return vb::CLng(vb::Variant(text));
+    return vb::CLng(Obj(rst).Value("DocNum"));
+}
+
 std::string DataFile(const std::string& name) { return gsDataPath + "/" + name; }
 
 std::string LastDllError() { return "LastDllError = " + std::to_string(errno); }
@@ -421,7 +427,7 @@ bool OpenDB() {
         {0, [] { Win().ShowRecordCount(database::Obj(rst).RecordCount()); }},
         {0, [] { Win().BindRecordsList(gsDBPath, "select Title, DocNum from Imports order by Imports.Docnum"); }},
         {0, [] {
-             glImagesDocNum = vb::CLng(vb::Variant(Win().RecNumText()));
+             glImagesDocNum = database::CurrentRecNum();
              rstImages = database::Obj(db).OpenRecordset("SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;",
                                            dao::dbOpenDynaset, {vb::Variant(glImagesDocNum)});
              Win().SetImageButtonState(glImagesDocNum);

@@ -76,6 +76,7 @@ TEST_F(MaintenanceTest, CompactionKeepsEveryRecordAndFavouriteInAFolderWithAnApo
 TEST_F(MaintenanceTest, RepairKeepsEveryRecordAndFavourite) {
     OpenWithRecords(25);
     const std::string before = Records();
+    database::SetMainWindow(nullptr);  // before the main window exists
     AnswerMsgBox(1, "Your database was repaired");
     RepairDatabase();
     EXPECT_EQ(Records(), before);
