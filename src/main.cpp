@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
                      "Start it from a desktop session, or set QT_QPA_PLATFORM=offscreen to run it without one.\n");
         return 1;
     }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser widget needs it
     QApplication app(argc, argv);
     if (!QGuiApplication::primaryScreen()) {
         std::fprintf(stderr, "eNotra could not open the display: Qt found no screen to show its windows on.\n");

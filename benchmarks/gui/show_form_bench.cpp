@@ -28,6 +28,7 @@ constexpr int kChildrenPerRoot = 199;  // 100 + 100 * 199 = 20 000 nodes
 
 QApplication& App() {
     static QApplication* app = [] {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_gui";

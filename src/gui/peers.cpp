@@ -17,14 +17,17 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebEngineView>
 #include <optional>
 
 #include "gui/convert.h"
 #include "gui/view.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "platform/rtf/qt_access.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
@@ -34,6 +37,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/services.h"
 #include "platform/ui/tree_view.h"
+#include "platform/web/web_browser.h"
 
 namespace gui {
 
@@ -1212,7 +1216,8 @@ protected:
     QWidget* Make(QWidget* parent) override {
         auto* w = new QTextEdit(parent);
         // One document: the box's own, shown and edited here.
-        w->setDocument(rtf::QtDocument(box_));
+        doc_ = rtf::QtDocument(box_);
+        w->setDocument(doc_);
         w->setTabChangesFocus(true);
         Watch(w->viewport());
         connect(w, &QTextEdit::cursorPositionChanged, this, [this] { UserMovedCaret(); });
@@ -1236,7 +1241,23 @@ protected:
         }
     }
 
+    void Detached() override {
+        // The document is part of the box: when the box goes, it may be gone
+        // before the box tells its peer, and the editor must go at once,
+        // before anything (a focus change) makes it reach for the document.
+        if (widget_ && !doc_) {
+            QWidget* w = widget_;
+            widget_ = nullptr;
+            delete w;
+        } else if (widget_) {
+            View::Applier applying;
+            static_cast<QTextEdit*>(widget_.data())->setDocument(new QTextDocument(widget_));
+        }
+        ControlPeer::Detached();
+    }
+
 private:
+    QPointer<QTextDocument> doc_;
     void UserMovedCaret() {
         if (View::Instance().Applying() || !control_) return;
         QTextCursor cur = static_cast<QTextEdit*>(widget_.data())->textCursor();
@@ -1245,6 +1266,38 @@ private:
         if (e - s != box_.SelLength()) box_.SelLength(e - s);
     }
     rtf::RichTextBox& box_;
+};
+
+// ---------------------------------------------------------------- Browser
+
+// A shown browser runs on Qt WebEngine: the control gets an engine of its
+// own, whose page this view shows. Its events keep coming through the
+// control, as they did from the headless engine.
+class WebBrowserPeer : public ControlPeer {
+public:
+    WebBrowserPeer(web::WebBrowser& b, FormPeer& f) : ControlPeer(b, f), browser_(b) {}
+
+protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* view = new QWebEngineView(parent);
+        auto* desktop = dynamic_cast<DesktopBrowserEngine*>(&browser_.engine());
+        if (!desktop) {
+            auto engine = std::make_unique<DesktopBrowserEngine>();
+            desktop = engine.get();
+            browser_.UseEngine(std::move(engine));
+        }
+        view->setPage(desktop->page());
+        Watch(view->focusProxy() ? static_cast<QObject*>(view->focusProxy()) : view);
+        return view;
+    }
+    // The page handles its own keys, mouse and drops.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) return ControlPeer::eventFilter(watched, e);
+        return false;
+    }
+
+private:
+    web::WebBrowser& browser_;
 };
 
 template <class Model, class P>
@@ -1276,6 +1329,7 @@ std::unique_ptr<ControlPeer> MakeControlPeer(ui::Control& c, FormPeer& f) {
         Try<ui::TreeView, TreeViewPeer>,     Try<ui::ListView, ListViewPeer>,
         Try<ui::Toolbar, ToolbarPeer>,       Try<ui::StatusBar, StatusBarPeer>,
         Try<ui::SSTab, SSTabPeer>,           Try<rtf::RichTextBox, RichTextBoxPeer>,
+        Try<web::WebBrowser, WebBrowserPeer>,
     };
     for (Maker m : makers)
         if (auto p = m(c, f)) return p;

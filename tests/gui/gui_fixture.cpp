@@ -8,6 +8,8 @@ QApplication& App() {
     // Made once per process and kept: widgets of every test live under it.
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // CI runs as root, where the sandbox cannot start
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser widget needs it
         static int argc = 1;
         static char name[] = "test_gui";
         static char* argv[] = {name, nullptr};

@@ -1,0 +1,71 @@
+// Controls of the other layers in the desktop view: the rich-text box shows
+// its own document, a browser runs on Qt WebEngine.
+#include <QTest>
+#include <QTextEdit>
+#include <QWebEngineView>
+
+#include "gui/webengine/desktop_browser_engine.h"
+#include "gui_fixture.h"
+#include "platform/rtf/qt_access.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/web/web_browser.h"
+
+namespace {
+
+using guitest::GuiTest;
+
+struct Viewer : ui::Form {
+    rtf::RichTextBox Text1{this, "Text1"};
+    web::WebBrowser WebBrowser1{this, "WebBrowser1"};
+    int changes = 0;
+    Viewer() : Form("frmViewer") {
+        Text1.Move(120, 120, 4000, 1500);
+        WebBrowser1.Move(120, 1800, 4000, 2000);
+        Text1.Change = [this] { ++changes; };
+    }
+};
+
+TEST_F(GuiTest, TheRichTextBoxShowsItsOwnDocumentAndTypingRaisesChange) {
+    Viewer f;
+    f.Text1.Text("Hello");
+    f.Show();
+    Settle();
+    auto* edit = qobject_cast<QTextEdit*>(W(f.Text1));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->document(), rtf::QtDocument(f.Text1));
+    EXPECT_EQ(edit->toPlainText(), "Hello");
+    f.changes = 0;
+    f.Text1.SelStart(5);
+    QTest::keyClicks(edit, " you");
+    EXPECT_EQ(f.Text1.Text(), "Hello you");
+    EXPECT_GT(f.changes, 0);
+    // Selecting in the widget selects in the box.
+    QTextCursor cur = edit->textCursor();
+    cur.setPosition(0);
+    cur.setPosition(5, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cur);
+    EXPECT_EQ(f.Text1.SelStart(), 0);
+    EXPECT_EQ(f.Text1.SelLength(), 5);
+    EXPECT_EQ(f.Text1.SelText(), "Hello");
+}
+
+TEST_F(GuiTest, AShownBrowserRunsOnQtWebEngine) {
+    Viewer f;
+    ASSERT_NE(f.WebBrowser1.Headless(), nullptr);
+    f.Show();
+    Settle();
+    auto* view = qobject_cast<QWebEngineView*>(W(f.WebBrowser1));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(f.WebBrowser1.Headless(), nullptr);
+    auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&f.WebBrowser1.engine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(view->page(), engine->page());
+    // Shown again after an unload, the browser keeps the engine it has.
+    f.Unload();
+    Settle();
+    f.Show();
+    Settle();
+    EXPECT_EQ(&f.WebBrowser1.engine(), engine);
+}
+
+}  // namespace
