@@ -1,0 +1,419 @@
+#include "mainwin/form1.h"
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/text.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+
+namespace mainwin {
+
+ui::FormRef<Form1Form> Form1;
+
+namespace {
+
+const char* const kToolTips[kButtonCount] = {
+    "Go to First Record",
+    "Go to Previous Record",
+    "Go to Next Record",
+    "Go to Last Record",
+    "Add New Word Processor Record  -  Ctrl+W",
+    "Delete Current Record  -  Ctrl+D",
+    "Cut  -  Ctrl+X",
+    "Copy  -  Ctrl+C",
+    "Paste  -  Ctrl+V",
+    "Print  -  Ctrl+P",
+    "Search All Records  -  Ctrl+H",
+    "Find Text in Current Record  -  Ctrl+F",
+    "Add or View Image  -  Ctrl+M",
+    "Preferences",
+    "Open Drop Target/Import Menu  -  Ctrl+T",
+    "E-mail Current Record  -  Ctrl+E",
+    "Save  -  Ctrl+S",
+    "Highlight Selected Web Page Text",
+    "Bold (document text)  -  Ctrl+B",
+    "Italic (document text)  -  Ctrl+I",
+    "Underline (document text)  -  Ctrl+U",
+    "Change Font Size (document text)  - Click Arrow",
+};
+
+void Place(ui::Control& c, float l, float t, float w, float h) { c.Move(l, t, w, h); }
+
+}  // namespace
+
+const char* ButtonToolTip(int index) { return index >= 1 && index <= kButtonCount ? kToolTips[index - 1] : ""; }
+
+bool CaptureBusy() {
+    return IsFormLoaded("eWiz") || gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop ||
+           gfRtbDropPadDrop || gfAddSelection;
+}
+
+Form1Form::Form1Form()
+    : ui::MDIForm("Form1"),
+      TBRImageList(this, "TBRImageList"),
+      ChildImageList(this, "ChildImageList"),
+      Toolbar1(this, "Toolbar1"),
+      picHeader(this, "picHeader"),
+      Image1(this, "Image1", &picHeader),
+      txtTitle(this, "txtTitle", &picHeader),
+      txtURL(this, "txtURL", &picHeader),
+      txtSource(this, "txtSource", &picHeader),
+      Label4(this, "Label4", &picHeader, "Record"),
+      Label5(this, "Label5", &picHeader, "Date"),
+      Label6(this, "Label6", &picHeader, "Size"),
+      txtRecNum(this, "txtRecNum", &picHeader),
+      txtDate(this, "txtDate", &picHeader),
+      txtSize(this, "txtSize", &picHeader),
+      Label7(this, "Label7", &picHeader, "Keywords/Tags"),
+      lstKeys(this, "lstKeys", &picHeader),
+      cmdAddKey(this, "cmdAddKey", &picHeader),
+      txtAddKey(this, "txtAddKey", &picHeader),
+      cmdDelKey(this, "cmdDelKey", &picHeader),
+      Picture2(this, "Picture2"),
+      Shape3(this, "Shape3", &Picture2),
+      cmdBackWB(this, "cmdBackWB", &Picture2),
+      cmdForwardWB(this, "cmdForwardWB", &Picture2),
+      cmdStopWB(this, "cmdStopWB", &Picture2),
+      cmdRefreshWB(this, "cmdRefreshWB", &Picture2),
+      cmdHomeWB(this, "cmdHomeWB", &Picture2),
+      cmdSearchWB(this, "cmdSearchWB", &Picture2),
+      cmdGoWB(this, "cmdGoWB", &Picture2),
+      txtAddress(this, "txtAddress", &Picture2),
+      cmdExplore(this, "cmdExplore", &Picture2),
+      Picture1(this, "Picture1", &Picture2),
+      lblImportStatus(this, "lblImportStatus", &Picture2),
+      rtbDropPad(this, "rtbDropPad", &Picture2),
+      lblSearchTotal(this, "lblSearchTotal", &Picture2, "Total"),
+      txtRecCount(this, "txtRecCount", &Picture2),
+      cmdHideHeader(this, "cmdHideHeader", &Picture2),
+      picSearchBar(this, "picSearchBar"),
+      picNav(this, "picNav", &picSearchBar),
+      picSplitter(this, "picSplitter", &picSearchBar),
+      cmdAllRecs(this, "cmdAllRecs", &picNav),
+      cmdFavorites(this, "cmdFavorites", &picNav),
+      cmdIEFavs(this, "cmdIEFavs", &picNav),
+      cmdSearchResults(this, "cmdSearchResults", &picNav),
+      cmdAddTV(this, "cmdAddTV", &picNav),
+      cmdDelTV(this, "cmdDelTV", &picNav),
+      cmdNewTV(this, "cmdNewTV", &picNav),
+      lstAllRecs(this, "lstAllRecs", &picNav),
+      TreeView1(this, "TreeView1", &picNav),
+      lstSearchResults(this, "lstSearchResults", &picNav),
+      TV(this, "TV", &picNav),
+      shpSplitOutline(this, "shpSplitOutline"),
+      StatusBar1(this, "StatusBar1"),
+      txtTVColor(this, "txtTVColor"),
+      CommonDialog1(this, "CommonDialog1"),
+      Timer23(this, "Timer23"),
+      mnuFile(this, "mnuFile", nullptr, "&File"),
+      mnuFileBackupDatabase(this, "mnuFileBackupDatabase", &mnuFile, "&Back Up Database", "Ctrl+K"),
+      mnuFileSpace3(this, "mnuFileSpace3", &mnuFile, "-"),
+      mnuFileSave(this, "mnuFileSave", &mnuFile, "&Save", "Ctrl+S"),
+      mnuFileSaveAs(this, "mnuFileSaveAs", &mnuFile, "Save &As"),
+      mnuFileMultipleSaveAs(this, "mnuFileMultipleSaveAs", &mnuFile, "&Multiple Save As"),
+      mnuFileSpace1(this, "mnuFileSpace1", &mnuFile, "-"),
+      mnuFilePrint(this, "mnuFilePrint", &mnuFile, "&Print", "Ctrl+P"),
+      mnuFilePrintPreview(this, "mnuFilePrintPreview", &mnuFile, "Print Pre&view (Web pages)"),
+      mnuFilePageSetup(this, "mnuFilePageSetup", &mnuFile, "Page Set&up (Web pages)"),
+      mnuFileSpace2(this, "mnuFileSpace2", &mnuFile, "-"),
+      mnuFileDropDown(this, "mnuFileDropDown", &mnuFile, "DropDown", "F4"),
+      mnuFileAddressBar(this, "mnuFileAddressBar", &mnuFile, "GotoAddressBar", "F6"),
+      mnuFileExit(this, "mnuFileExit", &mnuFile, "E&xit"),
+      mnuEdit(this, "mnuEdit", nullptr, "&Edit"),
+      mnuEditUndo(this, "mnuEditUndo", &mnuEdit, "&Undo"),
+      mnuEditCut(this, "mnuEditCut", &mnuEdit, "Cu&t"),
+      mnuEditCopy(this, "mnuEditCopy", &mnuEdit, "&Copy"),
+      mnuEditPaste(this, "mnuEditPaste", &mnuEdit, "&Paste"),
+      mnuEditSpace1(this, "mnuEditSpace1", &mnuEdit, "-"),
+      mnuEditAddRecord(this, "mnuEditAddRecord", &mnuEdit, "New &Word Processor Record"),
+      mnuSearch(this, "mnuSearch", nullptr, "&Search"),
+      mnuSearchFindText(this, "mnuSearchFindText", &mnuSearch, "&Find Text in Current Record"),
+      mnuImport(this, "mnuImport", nullptr, "&Import"),
+      mnuImportCancel(this, "mnuImportCancel", &mnuImport, "&Cancel"),
+      mnuBrowser(this, "mnuBrowser", nullptr, "&Browser"),
+      mnuBrowserCancel(this, "mnuBrowserCancel", &mnuBrowser, "C&ancel"),
+      mnuOptions(this, "mnuOptions", nullptr, "&Options"),
+      mnuOptionsPreferences(this, "mnuOptionsPreferences", &mnuOptions, "&Preferences"),
+      mnuOptionsWizard(this, "mnuOptionsWizard", &mnuOptions, "&Use the Import Wizard"),
+      mnuOptionsFavorites(this, "mnuOptionsFavorites", &mnuOptions, "&Add Imports to Favorites"),
+      mnuOptionsPopups(this, "mnuOptionsPopups", &mnuOptions, "&Block Popups"),
+      mnuTools(this, "mnuTools", nullptr, "&Tools"),
+      mnuToolsAddImage(this, "mnuToolsAddImage", &mnuTools, "&View/Add/Delete Image", "Ctrl+M"),
+      mnuToolsEmail(this, "mnuToolsEmail", &mnuTools, "Send &E-mail", "Ctrl+E"),
+      mnuToolsFilter(this, "mnuToolsFilter", &mnuTools, "E-mail Text &Filter"),
+      mnuToolsMaxWorkspace(this, "mnuToolsMaxWorkspace", &mnuTools, "&Maximize Workspace", "F11"),
+      mnuToolsSpace1(this, "mnuToolsSpace1", &mnuTools, "-"),
+      mnuFileCompactDB(this, "mnuFileCompactDB", &mnuTools, "&Compact Database"),
+      mnuFileRepairDB(this, "mnuFileRepairDB", &mnuTools, "&Repair Database"),
+      mnuToolsTestDB(this, "mnuToolsTestDB", &mnuTools, "Test Database &Integrity"),
+      mnuHelp(this, "mnuHelp", nullptr, "&Help"),
+      mnuHelpContents(this, "mnuHelpContents", &mnuHelp, "&Contents", "F1"),
+      mnuHelpFlash(this, "mnuHelpFlash", &mnuHelp, "&View Flash Tutorials"),
+      mnuHelpBestResults(this, "mnuHelpBestResults", &mnuHelp, "&For Best Results ..."),
+      mnuHelpTips(this, "mnuHelpTips", &mnuHelp, "&Tips and Tricks"),
+      mnuHelpShorcutKeys(this, "mnuHelpShorcutKeys", &mnuHelp, "&Shortcut Keys"),
+      mnuHelpSupport(this, "mnuHelpSupport", &mnuHelp, "&Online Support"),
+      mnuHelpEmail(this, "mnuHelpEmail", &mnuHelp, "&E-mail Support"),
+      mnuHelpUpdate(this, "mnuHelpUpdate", &mnuHelp, "Check for &Free Updates"),
+      mnuHelpUninstall(this, "mnuHelpUninstall", &mnuHelp, "Permanent &Uninstall"),
+      mnuHelpRepair(this, "mnuHelpRepair", &mnuHelp, "Repair &Installation"),
+      mnuHelpAbout(this, "mnuHelpAbout", &mnuHelp, "&About eNotra Scrivlet"),
+      mnuTV(this, "mnuTV", nullptr, "TV"),
+      mnuTVCancel(this, "mnuTVCancel", &mnuTV, "Cancel") {
+    Caption("eNotra Scrivlet");
+    Move(0, 0, 12000, 9000);
+
+    // Toolbar: 22 picture buttons, the last with the font-size menu.
+    Toolbar1.Align(ui::vbAlignTop);
+    Toolbar1.Height(420);
+    for (int i = 1; i <= kButtonCount; ++i)
+        Skip([&] {
+            std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+            TBRImageList.Add(-1, "", ui::LoadPicture(gsAppPath + "/tb" + n + ".png"));
+        });
+    Toolbar1.ImageListControl(&TBRImageList);
+    for (int i = 1; i <= kButtonCount; ++i)
+        Toolbar1.Add(-1, "", "", i == kButtonCount ? ui::tbrDropdown : ui::tbrDefault, vb::Variant(i));
+    for (int size : kFontSizes)
+        Toolbar1.Buttons(vb::Variant(kButtonCount))
+            .AddButtonMenu("pt" + std::to_string(size), std::to_string(size) + " pt");
+    Toolbar1.ButtonClick = [this](ui::Button* b) { Toolbar1_ButtonClick(b); };
+    Toolbar1.ButtonMenuClick = [this](ui::ButtonMenu* m) { Toolbar1_ButtonMenuClick(m); };
+    Toolbar1.MouseMove = [this](int b, int s, float x, float y) { Toolbar1_MouseMove(b, s, x, y); };
+    Toolbar1.MouseDown = [this](int b, int s, float x, float y) { Toolbar1_MouseDown(b, s, x, y); };
+
+    // Record header.
+    picHeader.Align(ui::vbAlignTop);
+    picHeader.Height(1730);
+    picHeader.BorderStyle(0);
+    Place(Image1, 0, 0, 11895, 1760);
+    Image1.Stretch(true);
+    Place(txtTitle, 840, 200, 5295, 315);
+    Place(txtURL, 840, 680, 5295, 315);
+    Place(txtSource, 840, 1160, 5295, 315);
+    Place(Label4, 6370, 240, 650, 255);
+    Place(Label5, 6500, 720, 405, 255);
+    Place(Label6, 6530, 1200, 350, 255);
+    Place(txtRecNum, 7080, 200, 975, 315);
+    Place(txtDate, 7080, 680, 975, 315);
+    Place(txtSize, 7080, 1160, 975, 315);
+    for (ui::TextBox* t : {&txtRecNum, &txtDate, &txtSize}) t->Alignment(ui::vbCenter);
+    txtRecNum.Locked(true);
+    txtSize.Locked(true);
+    Place(Label7, 9160, 50, 1455, 200);
+    Place(lstKeys, 8240, 250, 3375, 860);
+    lstKeys.Sorted(true);
+    Place(cmdAddKey, 8240, 1200, 360, 360);
+    Place(txtAddKey, 8730, 1200, 2360, 315);
+    Place(cmdDelKey, 11240, 1200, 360, 350);
+    cmdAddKey.Style(1);
+    cmdDelKey.Style(1);
+    picHeader.MouseMove = [this](int b, int s, float x, float y) { picHeader_MouseMove(b, s, x, y); };
+    Image1.MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
+
+    // Browser bar.
+    Picture2.Align(ui::vbAlignTop);
+    Picture2.Height(620);
+    Picture2.BorderStyle(0);
+    Place(Shape3, 0, 0, 12000, 620);
+    ui::CommandButton* browserButtons[] = {&cmdBackWB, &cmdForwardWB, &cmdStopWB, &cmdRefreshWB,
+                                           &cmdHomeWB, &cmdSearchWB,  &cmdGoWB};
+    const char* browserTips[] = {"Back", "Forward", "Stop All Browser Activity", "Reload the Current Web Page",
+                                 "Home", "Search the Web", "Go"};
+    for (int i = 0; i < 7; ++i) {
+        Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 480.0f, 130, 420, 360);
+        browserButtons[i]->Style(1);
+        browserButtons[i]->ToolTipText(browserTips[i]);
+    }
+    Place(txtAddress, 3600, 140, 4450, 330);
+    Place(cmdExplore, 8110, 130, 360, 330);
+    cmdExplore.Style(1);
+    Place(Picture1, 8630, 189, 180, 200);
+    Picture1.BorderStyle(0);
+    Picture1.BackColor(ui::RGB(255, 255, 128));
+    Place(lblImportStatus, 8720, 100, 855, 375);
+    lblImportStatus.Alignment(ui::vbCenter);
+    Place(rtbDropPad, 9720, 40, 735, 500);
+    rtbDropPad.OLEDropMode(ui::vbOLEDropManual);
+    Place(lblSearchTotal, 10560, 79, 555, 268);
+    lblSearchTotal.Alignment(ui::vbCenter);
+    Place(txtRecCount, 10560, 299, 555, 268);
+    txtRecCount.Alignment(ui::vbCenter);
+    Place(cmdHideHeader, 11240, 145, 360, 360);
+    cmdHideHeader.Style(1);
+    cmdHideHeader.Click = [this] { cmdHideHeader_Click(); };
+    cmdHideHeader.MouseMove = [this](int b, int s, float x, float y) { cmdHideHeader_MouseMove(b, s, x, y); };
+    Picture2.MouseMove = [this](int b, int s, float x, float y) { Picture2_MouseMove(b, s, x, y); };
+
+    // Focus sink.
+    Picture1.GotFocus = [this] { Picture1_GotFocus(); };
+    Picture1.KeyDown = [this](int& k, int s) { Picture1_KeyDown(k, s); };
+    Picture1.KeyUp = [this](int& k, int s) { Picture1_KeyUp(k, s); };
+    Picture1.Click = [this] { Picture1_Click(); };
+    Picture1.MouseDown = [](int, int, float, float) { Skip([] { if (Links().SaveText1) Links().SaveText1(); }); };
+    Picture1.MouseUp = [](int, int, float, float) { Skip([] { if (Links().SaveText1) Links().SaveText1(); }); };
+    Picture1.MouseMove = [this](int b, int s, float x, float y) { Picture1_MouseMove(b, s, x, y); };
+
+    // Developer diagnostics.
+    cmdGoWB.MouseDown = [this](int b, int s, float x, float y) { cmdGoWB_MouseDown(b, s, x, y); };
+    cmdRefreshWB.MouseDown = [this](int b, int s, float x, float y) { cmdRefreshWB_MouseDown(b, s, x, y); };
+    cmdSearchWB.MouseDown = [this](int b, int s, float x, float y) { cmdSearchWB_MouseDown(b, s, x, y); };
+    cmdStopWB.MouseDown = [this](int b, int s, float x, float y) { cmdStopWB_MouseDown(b, s, x, y); };
+    Label4.MouseDown = [this](int b, int s, float x, float y) { Label4_MouseDown(b, s, x, y); };
+    Label5.MouseDown = [this](int b, int s, float x, float y) { Label5_MouseDown(b, s, x, y); };
+    Label6.MouseDown = [this](int b, int s, float x, float y) { Label6_MouseDown(b, s, x, y); };
+    lblSearchTotal.MouseDown = [this](int b, int s, float x, float y) { lblSearchTotal_MouseDown(b, s, x, y); };
+
+    // Navigation pane.
+    picSearchBar.Align(ui::vbAlignLeft);
+    Place(picSearchBar, 0, 3420, 3285, 4515);
+    picSearchBar.BorderStyle(0);
+    Place(picSplitter, 3000, 0, 135, 4485);
+    picSplitter.BackColor(ui::RGB(230, 245, 251));
+    Place(picNav, 0, 0, 2895, 4485);
+    picNav.BorderStyle(0);
+    ui::CheckBox* views[] = {&cmdAllRecs, &cmdFavorites, &cmdIEFavs, &cmdSearchResults};
+    const char* viewTips[] = {"All Records", "eNotra Favorites", "Internet Explorer Favorites", "Search Results"};
+    for (int i = 0; i < 4; ++i) {
+        Place(*views[i], 60.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
+        views[i]->Style(1);
+        views[i]->ToolTipText(viewTips[i]);
+    }
+    ui::CommandButton* favButtons[] = {&cmdAddTV, &cmdDelTV, &cmdNewTV};
+    for (int i = 0; i < 3; ++i) {
+        Place(*favButtons[i], 1680.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
+        favButtons[i]->Style(1);
+    }
+    Place(lstAllRecs, 60, 585, 2415, 3630);
+    lstAllRecs.ListField("Title");
+    lstAllRecs.BoundColumn("DocNum");
+    Place(TreeView1, 60, 450, 2415, 3855);
+    Place(lstSearchResults, 60, 585, 2415, 3420);
+    lstSearchResults.Visible(false);
+    Place(TV, 60, 600, 2415, 3735);
+    TV.Visible(false);
+    TreeView1.Visible(false);
+    picSearchBar.Resize = [this] { picSearchBar_Resize(); };
+    picSplitter.MouseDown = [this](int b, int s, float x, float y) { picSplitter_MouseDown(b, s, x, y); };
+    // While the bar is dragged the pointer stays with it; its moves and the
+    // release reach the window's handlers in the window's coordinates.
+    picSplitter.MouseMove = [this](int b, int s, float x, float y) {
+        if (Splitter && Splitter->Dragging())
+            MDIForm_MouseMove(b, s, x + picSearchBar.Left() + picSplitter.Left(), y + picSearchBar.Top() + picSplitter.Top());
+    };
+    picSplitter.MouseUp = [this](int b, int s, float x, float y) {
+        if (Splitter && Splitter->Dragging())
+            MDIForm_MouseUp(b, s, x + picSearchBar.Left() + picSplitter.Left(), y + picSearchBar.Top() + picSplitter.Top());
+    };
+
+    shpSplitOutline.Visible(false);
+    shpSplitOutline.BorderWidth(2);
+    shpSplitOutline.BorderColor(ui::RGB(64, 64, 64));
+
+    // Status bar and the hidden helpers.
+    StatusBar1.Align(ui::vbAlignBottom);
+    StatusBar1.Height(315);
+    StatusBar1.Add(-1, "", "");
+    StatusBar1.Add(-1, "", "");
+    StatusBar1.Panels(vb::Variant(1)).Width(6000);
+    txtTVColor.Visible(false);
+    txtTVColor.ForeColor(ui::RGB(0, 0, 128));
+    Timer23.Tick = [this] { Timer23_Timer(); };
+
+    // Menus.
+    mnuFile.Click = [this] { mnuFile_Click(); };
+    mnuFileBackupDatabase.Click = [this] { mnuFileBackupDatabase_Click(); };
+    mnuFileSave.Click = [this] { mnuFileSave_Click(); };
+    mnuFileSaveAs.Click = [this] { mnuFileSaveAs_Click(); };
+    mnuFileMultipleSaveAs.Click = [this] { mnuFileMultipleSaveAs_Click(); };
+    mnuFilePrint.Click = [] { Skip([] { if (Links().PrintDocument) Links().PrintDocument(); }); };
+    mnuFilePrintPreview.Click = [this] { mnuFilePrintPreview_Click(); };
+    mnuFilePageSetup.Click = [this] { mnuFilePageSetup_Click(); };
+    mnuFileDropDown.Visible(false);
+    mnuFileAddressBar.Visible(false);
+    mnuFileAddressBar.Click = [this] { Skip([this] { txtAddress.SetFocus(); }); };
+    mnuFileExit.Click = [this] { mnuFileExit_Click(); };
+    mnuFileCompactDB.Click = [this] { mnuFileCompactDB_Click(); };
+    mnuFileRepairDB.Click = [this] { mnuFileRepairDB_Click(); };
+    mnuSearchFindText.Click = [] { Skip([] { if (Links().FindText) Links().FindText(); }); };
+    mnuEditAddRecord.Click = [] { Skip([] { if (app::Startup().ShowNewChild) app::Startup().ShowNewChild("blank"); }); };
+    mnuOptions.Click = [this] { mnuOptions_Click(); };
+    mnuOptionsPreferences.Click = [this] { mnuOptionsPreferences_Click(); };
+    mnuOptionsWizard.Click = [this] { mnuOptionsWizard_Click(); };
+    mnuOptionsFavorites.Click = [this] { mnuOptionsFavorites_Click(); };
+    mnuOptionsPopups.Click = [this] { mnuOptionsPopups_Click(); };
+    mnuToolsAddImage.Click = [this] { mnuToolsAddImage_Click(); };
+    mnuToolsEmail.Click = [this] { mnuToolsEmail_Click(); };
+    mnuToolsFilter.Click = [this] { mnuToolsFilter_Click(); };
+    mnuToolsMaxWorkspace.Click = [this] { mnuToolsMaxWorkspace_Click(); };
+    mnuToolsTestDB.Click = [this] { mnuToolsTestDB_Click(); };
+    mnuHelpContents.Click = [this] { mnuHelpContents_Click(); };
+    mnuHelpFlash.Click = [this] { mnuHelpFlash_Click(); };
+    mnuHelpBestResults.Click = [this] { mnuHelpBestResults_Click(); };
+    mnuHelpTips.Click = [this] { mnuHelpTips_Click(); };
+    mnuHelpShorcutKeys.Click = [this] { mnuHelpShorcutKeys_Click(); };
+    mnuHelpSupport.Click = [this] { mnuHelpSupport_Click(); };
+    mnuHelpEmail.Click = [this] { mnuHelpEmail_Click(); };
+    mnuHelpUpdate.Click = [this] { mnuHelpUpdate_Click(); };
+    mnuHelpUninstall.Click = [this] { mnuHelpUninstall_Click(); };
+    mnuHelpRepair.Click = [this] { mnuHelpRepair_Click(); };
+    mnuHelpAbout.Click = [this] { mnuHelpAbout_Click(); };
+    mnuTV.Visible(false);
+
+    EnableAvailableCommands();
+}
+
+Form1Form::~Form1Form() = default;
+
+void Form1Form::EnableAvailableCommands() {
+    const Hooks& h = Links();
+    const DatabaseLink& d = Database();
+    const app::StartupRoutines& s = app::Startup();
+    auto on = [](ui::Menu& m, bool present) { m.Enabled(present); };
+    on(mnuFileBackupDatabase, static_cast<bool>(d.BackupDB));
+    on(mnuFileMultipleSaveAs, static_cast<bool>(h.MultipleSaveAs));
+    on(mnuFilePrint, static_cast<bool>(h.PrintDocument));
+    on(mnuFileCompactDB, static_cast<bool>(d.CompactDB2));
+    on(mnuFileRepairDB, static_cast<bool>(d.RepairDatabase));
+    on(mnuToolsTestDB, static_cast<bool>(d.TestDatabase));
+    on(mnuSearchFindText, static_cast<bool>(h.FindText));
+    on(mnuEditAddRecord, static_cast<bool>(s.ShowNewChild));
+    on(mnuOptionsPreferences, static_cast<bool>(h.ShowPrefs));
+    on(mnuToolsAddImage, static_cast<bool>(h.ShowImageViewer));
+    on(mnuToolsEmail, static_cast<bool>(h.ShowEmail));
+    on(mnuToolsFilter, static_cast<bool>(h.ShowEmailFilter));
+    on(mnuToolsMaxWorkspace, static_cast<bool>(h.MaximizeBrowser));
+    on(mnuHelpContents, static_cast<bool>(h.ShowHelpContents));
+    on(mnuHelpFlash, static_cast<bool>(s.ShowNewChild));
+    on(mnuHelpSupport, static_cast<bool>(s.ShowNewChild));
+    on(mnuHelpUpdate, static_cast<bool>(s.ShowNewChild));
+    on(mnuHelpBestResults, static_cast<bool>(h.ShowNotes));
+    on(mnuHelpTips, static_cast<bool>(h.ShowTips));
+    on(mnuHelpShorcutKeys, static_cast<bool>(h.ShowShortcut));
+    on(mnuHelpEmail, static_cast<bool>(h.EmailSupport));
+    on(mnuHelpAbout, static_cast<bool>(h.ShowAbout));
+    // Undo, Cut, Copy and Paste of the frame's Edit menu follow the header
+    // fields; the import and browser Cancel items belong to the captures.
+    on(mnuEditUndo, false);
+    on(mnuImportCancel, false);
+    on(mnuBrowserCancel, false);
+}
+
+bool Form1Form::HeaderShown() const { return txtRecNum.Visible() && picHeader.Visible(); }
+
+void Form1Form::HideHeader() {
+    picHeader.Visible(false);
+    Skip([] { StorePref("Pref33", vb::Variant(true), true); });
+}
+
+void Form1Form::ShowHeader() {
+    picHeader.Visible(true);
+    Skip([] { StorePref("Pref33", vb::Variant(false), true); });
+}
+
+void Form1Form::CloseMainWindow() {
+    Skip([this] { Unload(); });
+}
+
+}  // namespace mainwin

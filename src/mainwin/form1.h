@@ -1,0 +1,236 @@
+// The main window: the MDI frame with its toolbar, the record header, the
+// browser bar, the navigation pane with its splitter, and the status bar.
+// Its load opens the database and restores the last session; its unload
+// takes the whole program down.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mainwin/splitter.h"
+#include "platform/dao/data_control.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/tree_view.h"
+
+namespace mainwin {
+
+// The toolbar buttons, by index.
+inline constexpr int kButtonCount = 22;
+const char* ButtonToolTip(int index);  // 1 .. 22
+// The font-size drop-down's entries: "8 pt" "pt8" .. "72 pt" "pt72".
+inline constexpr int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 60, 72};
+
+class Form1Form : public ui::MDIForm {
+public:
+    Form1Form();
+    ~Form1Form() override;
+
+    // ---- Toolbar and its pictures ----
+    ui::ImageList TBRImageList;
+    ui::ImageList ChildImageList;
+    ui::Toolbar Toolbar1;
+
+    // ---- Record header ----
+    ui::PictureBox picHeader;
+    ui::Image Image1;
+    ui::TextBox txtTitle, txtURL, txtSource;
+    ui::Label Label4, Label5, Label6;
+    ui::TextBox txtRecNum, txtDate, txtSize;
+    ui::Label Label7;
+    ui::ListBox lstKeys;
+    ui::CommandButton cmdAddKey;
+    ui::TextBox txtAddKey;
+    ui::CommandButton cmdDelKey;
+
+    // ---- Browser bar ----
+    ui::PictureBox Picture2;
+    ui::Shape Shape3;
+    ui::CommandButton cmdBackWB, cmdForwardWB, cmdStopWB, cmdRefreshWB, cmdHomeWB, cmdSearchWB, cmdGoWB;
+    ui::ComboBox txtAddress;
+    ui::CommandButton cmdExplore;
+    ui::PictureBox Picture1;  // status light and focus sink
+    ui::Label lblImportStatus;
+    ui::PictureBox rtbDropPad;
+    ui::Label lblSearchTotal;
+    ui::Label txtRecCount;
+    ui::CommandButton cmdHideHeader;
+
+    // ---- Navigation pane ----
+    ui::PictureBox picSearchBar;
+    ui::PictureBox picNav;
+    ui::PictureBox picSplitter;
+    ui::CheckBox cmdAllRecs, cmdFavorites, cmdIEFavs, cmdSearchResults;
+    ui::CommandButton cmdAddTV, cmdDelTV, cmdNewTV;
+    ui::DBList lstAllRecs;
+    ui::TreeView TreeView1;
+    ui::DBList lstSearchResults;
+    ui::TreeView TV;
+    // The splitter's outline while it is dragged over the window.
+    ui::Shape shpSplitOutline;
+
+    // ---- Status bar and the rest ----
+    ui::StatusBar StatusBar1;
+    ui::TextBox txtTVColor;
+    ui::CommonDialog CommonDialog1;
+    ui::Timer Timer23;
+    dao::Data Data2;
+    dao::Data Data3;
+
+    // ---- Menus ----
+    ui::Menu mnuFile;
+    ui::Menu mnuFileBackupDatabase, mnuFileSpace3, mnuFileSave, mnuFileSaveAs, mnuFileMultipleSaveAs, mnuFileSpace1,
+        mnuFilePrint, mnuFilePrintPreview, mnuFilePageSetup, mnuFileSpace2, mnuFileDropDown, mnuFileAddressBar,
+        mnuFileExit;
+    ui::Menu mnuEdit;
+    ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditSpace1, mnuEditAddRecord;
+    ui::Menu mnuSearch;
+    ui::Menu mnuSearchFindText;
+    ui::Menu mnuImport;
+    ui::Menu mnuImportCancel;
+    ui::Menu mnuBrowser;
+    ui::Menu mnuBrowserCancel;
+    ui::Menu mnuOptions;
+    ui::Menu mnuOptionsPreferences, mnuOptionsWizard, mnuOptionsFavorites, mnuOptionsPopups;
+    ui::Menu mnuTools;
+    ui::Menu mnuToolsAddImage, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
+        mnuFileCompactDB, mnuFileRepairDB, mnuToolsTestDB;
+    ui::Menu mnuHelp;
+    ui::Menu mnuHelpContents, mnuHelpFlash, mnuHelpBestResults, mnuHelpTips, mnuHelpShorcutKeys, mnuHelpSupport,
+        mnuHelpEmail, mnuHelpUpdate, mnuHelpUninstall, mnuHelpRepair, mnuHelpAbout;
+    ui::Menu mnuTV;  // the favourites popup
+    ui::Menu mnuTVCancel;
+
+    // ---- State ----
+    bool mfLoadFailed = false;
+    bool mfLegitChange = false;
+    bool mfShift = false;
+    bool mbToggleWiz = false, mbToggleFav = false, mbTogglePop = false;
+    std::unique_ptr<cSplitDDC> Splitter;
+    // The load's stage marker (60 opening the database, 80 the records, 82
+    // the settings, 0 otherwise).
+    long lLineNum = 0;
+
+    // ---- The window's handlers ----
+    void MDIForm_Load() override;
+    void MDIForm_Resize() override;
+    void MDIForm_MouseMove(int Button, int Shift, float X, float Y) override;
+    void MDIForm_MouseUp(int Button, int Shift, float X, float Y) override;
+    void MDIForm_QueryUnload(int& Cancel, int UnloadMode) override;
+    void MDIForm_Unload(int& Cancel) override;
+    void CloseMainWindow();
+
+    // ---- Layout ----
+    void picSearchBar_Resize();
+    void picSplitter_MouseDown(int Button, int Shift, float X, float Y);
+    void Timer23_Timer();
+    void LayoutHeader(double w, bool maximized);
+    void cmdHideHeader_Click();
+    void cmdHideHeader_MouseMove(int Button, int Shift, float X, float Y);
+    void Image1_MouseMove(int Button, int Shift, float X, float Y);
+    void HideHeader();
+    void ShowHeader();
+    bool HeaderShown() const;
+
+    // ---- Toolbar ----
+    void Toolbar1_ButtonClick(ui::Button* Button);
+    void Toolbar1_ButtonMenuClick(ui::ButtonMenu* ButtonMenu);
+    void Toolbar1_MouseMove(int Button, int Shift, float X, float Y);
+    void Toolbar1_MouseDown(int Button, int Shift, float X, float Y);
+
+    // ---- Focus sink ----
+    void Picture1_GotFocus();
+    void Picture1_KeyDown(int& KeyCode, int Shift);
+    void Picture1_KeyUp(int& KeyCode, int Shift);
+    void Picture1_Click();
+    void Picture1_MouseMove(int Button, int Shift, float X, float Y);
+    void Picture2_MouseMove(int Button, int Shift, float X, float Y);
+    void picHeader_MouseMove(int Button, int Shift, float X, float Y);
+
+    // ---- File menu ----
+    void mnuFile_Click();
+    void mnuFileBackupDatabase_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFileMultipleSaveAs_Click();
+    void mnuFilePrintPreview_Click();
+    void mnuFilePageSetup_Click();
+    void mnuFileCompactDB_Click();
+    void mnuFileRepairDB_Click();
+    void mnuFileExit_Click();
+
+    // ---- Options and Tools ----
+    void mnuOptions_Click();
+    void mnuOptionsPreferences_Click();
+    void mnuOptionsWizard_Click();
+    void mnuOptionsFavorites_Click();
+    void mnuOptionsPopups_Click();
+    void mnuToolsAddImage_Click();
+    void mnuToolsEmail_Click();
+    void mnuToolsFilter_Click();
+    void mnuToolsMaxWorkspace_Click();
+    void mnuToolsTestDB_Click();
+
+    // ---- Help ----
+    void mnuHelpContents_Click();
+    void mnuHelpFlash_Click();
+    void mnuHelpBestResults_Click();
+    void mnuHelpTips_Click();
+    void mnuHelpShorcutKeys_Click();
+    void mnuHelpSupport_Click();
+    void mnuHelpEmail_Click();
+    void mnuHelpUpdate_Click();
+    void mnuHelpUninstall_Click();
+    void mnuHelpRepair_Click();
+    void mnuHelpAbout_Click();
+
+    // ---- Developer diagnostics ----
+    void cmdGoWB_MouseDown(int Button, int Shift, float X, float Y);
+    void cmdRefreshWB_MouseDown(int Button, int Shift, float X, float Y);
+    void cmdSearchWB_MouseDown(int Button, int Shift, float X, float Y);
+    void cmdStopWB_MouseDown(int Button, int Shift, float X, float Y);
+    void Label4_MouseDown(int Button, int Shift, float X, float Y);
+    void Label5_MouseDown(int Button, int Shift, float X, float Y);
+    void Label6_MouseDown(int Button, int Shift, float X, float Y);
+    void lblSearchTotal_MouseDown(int Button, int Shift, float X, float Y);
+
+    // Enables the menu items whose commands are present (their routines'
+    // hooks filled) and disables the others.
+    void EnableAvailableCommands();
+
+private:
+    void LoadSteps();
+    void LoadDatabaseAndSettings();
+    void LoadRecordAndPanes();
+    void LoadLayoutAndQuestions();
+    // The load's error handler: true to go on with the next step, false
+    // when the load ends (the window is being closed).
+    bool LoadError(const vb::Error& e, int line, bool& resumeAtRecords);
+    void UnloadMainPath();
+    void UnloadShortPath();
+    bool UnloadError(const vb::Error& e, int line);
+    void ToolbarCut();
+    void ToolbarCopy();
+    void ToolbarPaste();
+    void ToolbarEmailGate();
+    void RecordMove(int index);
+    void FlipOption(const char* setting, bool second, bool& member, ui::Menu& item);
+    bool DiagnosticsUnlocked(int Shift) const;
+
+    int unloadErrors_ = 0;
+    bool unloadEnded_ = false;
+};
+
+extern ui::FormRef<Form1Form> Form1;
+
+// The capture-busy test of the main window's menus: the import wizard is
+// loaded or a capture flag other than the saved-page flag is set.
+bool CaptureBusy();
+
+}  // namespace mainwin

@@ -1,0 +1,608 @@
+// The main window's load: the database and the settings rows, the current
+// record and the window state, the layout and the one-time questions, all
+// with the window hidden, under one error handler that turns a failed open
+// into a recovery or an orderly close.
+#include <cmath>
+#include <filesystem>
+
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/geometry.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/registry.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/waits.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "platform/dao/lock_file.h"
+#include "platform/os/app.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/services.h"
+#include "platform/vb/strings.h"
+
+namespace mainwin {
+
+namespace {
+
+// Ends the load at once (the window has been closed or the program ends).
+struct LoadEnds {};
+
+constexpr std::int32_t kLightGrey = 13619151;
+
+std::string DbPath() { return gsDataPath + "/eNotra.mdb"; }
+
+void CopyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) vb::Raise(vb::err::FileNotFound);
+}
+
+std::string MissingDatabaseText() {
+    return app::Lines({"Couldn't find your database file,", gsDataPath + "/eNotra.mdb", "",
+                       "It may have been moved or deleted,  ", "or a disk error may have occurred.  ", "",
+                       "This  can  also  happen  if you  are a ", "limited user, and you have  installed",
+                       "eNotra  into the  Program Files  folder ", "in a version prior to v3.2.", "",
+                       "Please e-mail  your  error log file,  ", gsDataPath + "/eNotra.log, to:  ", "",
+                       app::SupportAddress() + ".  ", "", "It contains NO personal  or marketing  ",
+                       "data and can be viewed in Notepad."});
+}
+
+std::string LockFileText() {
+    return app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
+                       "database  was  closed.  It will have to", "be deleted manually. ", "",
+                       "You  may  have to reboot  to do this,  ", "and you  may have to be logged on as   ",
+                       "an administrator. ", "", "Sorry for the inconvenience."});
+}
+
+std::string ImproperInstallationText() {
+    return app::Lines({"Error 3051  occurred  when  trying to    ", "load your database. This can happen  ",
+                       "if you installed  eNotra when logged in  ", "as an  administrator  and tried to run   ",
+                       "eNotra as a limited user. ", "", "If you want to run eNotra as a limited  ",
+                       "user, you should: ", "  1. Uninstall eNotra ", "  2. Log in as a limited user ",
+                       "  3. Right-click the eNotra installer ", "  4. Select Run As (administrator) ",
+                       "  5. Re-install eNotra ", "", "Sorry for the inconvenience. "});
+}
+
+std::string LoadFailureText() {
+    return app::Lines({"An error occurred trying to load", "your database, eNotra.mdb.", "",
+                       "Please send your error log file,", gsDataPath + "/eNotra.log",
+                       "to " + app::SupportAddress() + " and we will", "attempt to fix this problem."});
+}
+
+std::string ScreenNotice(bool large) {
+    return app::Lines({"ENotra and many other programs are not designed",
+                       large ? "to run at this resolution with Large Fonts." : "to run at a resolution of 640 x 480.",
+                       "", "If eNotra does not display correctly, you can ",
+                       large ? "change to Small Fonts by right-clicking on your"
+                             : "change to 800 x 600 by right-clicking on your",
+                       large ? "desktop, then clicking Settings and Advanced." : "desktop, then clicking Settings.",
+                       "",
+                       large ? "If you choose not to use Small Fonts, you may be"
+                             : "If you choose not to use this resolution, you may ",
+                       large ? "able to improve the display by maximizing and "
+                             : "be able to improve the display by maximizing and ",
+                       "restoring eNotra.", "", "You may have to resize the bottom of the form to",
+                       large ? "view all of Favorites." : "view all of eNotra Favorites.", "",
+                       "This notice can be turned off in Preferences ->", "Prompts."});
+}
+
+int ScreenWidthPx() {
+    return static_cast<int>(ui::Screen().Width() / ui::Screen().TwipsPerPixelX());
+}
+
+void SetSplash(const std::string& text) {
+    if (ui::Form* s = ui::FindForm("frmSplash"))
+        if (auto* l = dynamic_cast<ui::Label*>(s->FindControl("lblLoading"))) {
+            l->Caption(text);
+            l->Refresh();
+        }
+}
+
+// The address history's entries as the address box's list.
+void LoadAddressHistory(ui::ComboBox& box) {
+    std::string count = GetSetting("HistoryList", "ComboCount", "-1");
+    long last = vb::IsNumeric(vb::Variant(count)) ? vb::CLng(vb::Variant(count)) : -1;
+    for (long i = 0; i <= last && i < 1000; ++i) {
+        std::string entry = GetSetting("HistoryList", "Combo" + std::to_string(i), "");
+        if (!entry.empty()) box.AddItem(entry);
+    }
+}
+
+}  // namespace
+
+void Form1Form::MDIForm_Load() {
+    try {
+        LoadSteps();
+    } catch (const LoadEnds&) {
+    }
+}
+
+bool Form1Form::LoadError(const vb::Error& e, int line, bool& resumeAtRecords) {
+    const int n = e.Number();
+    const std::string lineText = std::to_string(line);
+    switch (n) {
+        case 3024:
+            app::Box(MissingDatabaseText(), app::vbOKOnly | app::vbInformation | app::vbSystemModal,
+                     "            Missing Database");
+            LogErr("frmMain Load", n, e.Description(), line, "");
+            // The database never opened: the unload takes its short path.
+            mfLoadFailed = true;
+            CloseMainWindow();
+            return false;
+        case 3049:
+            app::Box(app::Lines({"Your database appears to be corrupt.", "It will now be compacted and repaired."}),
+                     app::vbOKOnly | app::vbCritical | app::vbSystemModal, kTitle);
+            LogErr("frmMain Load", n, e.Description(), line, "");
+            Skip([] {
+                if (Database().CompactDB2) Database().CompactDB2();
+            });
+            return true;
+        case 429:
+            // Nothing to register on this system: report and close.
+            app::Box(app::Lines({"An error occurred when loading your database, eNotra.mdb.", "",
+                                 "The database engine could not be started.", "",
+                                 "If this problem persists, please send your error log file,", "",
+                                 gsDataPath + "/eNotra.log", "",
+                                 "to " + app::SupportAddress() + ", and we will attempt to ", "fix the problem."}),
+                     app::vbOKOnly | app::vbExclamation | app::vbSystemModal, kTitle);
+            LogErr("frmMain Load", n, e.Description(), line, "");
+            mfLoadFailed = true;
+            CloseMainWindow();
+            return false;
+        case 3020:
+        case 53:
+            return true;
+        case 3051: {
+            const std::string lock = gsDataPath + "/eNotra.ldb";
+            if (FileExist(lock)) {
+                // Only a lock that no live process holds is removed: a live
+                // one means another session has the database open.
+                if (!dao::RemoveStaleLockFile(lock) || FileExist(lock)) {
+                    app::Box(LockFileText(), app::vbOKOnly | app::vbExclamation | app::vbSystemModal,
+                             "                   Unknown error");
+                    LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(lLineNum));
+                    mfLoadFailed = true;
+                    CloseMainWindow();
+                    return false;
+                }
+                resumeAtRecords = true;
+                return true;
+            }
+            LogErr("frmMain_Load 2", n, e.Description(), line, "lLineNum = " + std::to_string(lLineNum));
+            app::Box(ImproperInstallationText(), app::vbOKOnly | app::vbExclamation | app::vbSystemModal,
+                     "              Improper Installation");
+            mfLoadFailed = true;
+            CloseMainWindow();
+            return false;
+        }
+        default:
+            break;
+    }
+    app::Box(app::Lines({"Error " + std::to_string(n) + " occurred: ", e.Description(), "", "Line number " + lineText}),
+             app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+    LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(lLineNum));
+    if (lLineNum == 60 || lLineNum == 80 || lLineNum == 82) {
+        app::Box(LoadFailureText(), app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+        mfLoadFailed = true;
+        CloseMainWindow();
+        return false;
+    }
+    LogErr("frmMain_Load", n, e.Description(), line, "lLineNum = " + std::to_string(lLineNum));
+    return true;
+}
+
+void Form1Form::LoadSteps() {
+    struct Step {
+        int line;
+        std::function<void()> run;
+    };
+    std::vector<Step> steps;
+    auto add = [&](int line, std::function<void()> f) { steps.push_back({line, std::move(f)}); };
+    int recordsStep = 0;
+
+    DatabaseLink& d = Database();
+
+    // ---- Database and settings rows ----
+    add(10, [this] { Visible(false); });
+    add(20, [] {
+        if (gfStopLogging) {
+            EndNow();
+            throw LoadEnds{};
+        }
+    });
+    add(30, [this] {
+        if (!os::App.PrevInstance()) return;
+        app::Box(app::Lines({"ENotra is already running.", "You should exit this instance", "of eNotra."}),
+                 app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+        // Two sessions on one database would both write it: this one closes.
+        mfLoadFailed = true;
+        CloseMainWindow();
+        throw LoadEnds{};
+    });
+    add(40, [&d] {
+        gfStartup = true;
+        if (d.gsDBPath) *d.gsDBPath = DbPath();
+    });
+    add(50, [] {
+        if (!FileExist(DbPath()) && FileExist(gsDataPath + "/eNotraBak.mdb"))
+            CopyFile(gsDataPath + "/eNotraBak.mdb", DbPath());
+    });
+    add(51, [] {
+        if (!FileExist(gsDataPath + "/fav01.mdb") && !FileExist(DbPath()))
+            CopyFile(gsAppPath + "/eNotra.eno", DbPath());
+    });
+    add(60, [this, &d] {
+        app::DoEventsOnce();
+        lLineNum = 60;
+        if (!d.db) vb::Raise(vb::err::ObjectVariableNotSet, "The database is not available.");
+        *d.db = dao::DBEngine.OpenDatabase(DbPath());
+    });
+    recordsStep = static_cast<int>(steps.size());
+    add(80, [this, &d] {
+        lLineNum = 80;
+        if (!d.rst) vb::Raise(vb::err::ObjectVariableNotSet);
+        *d.rst = (*d.db)->OpenRecordset("SELECT * FROM Imports");
+    });
+    add(82, [this, &d] {
+        lLineNum = 82;
+        if (!d.rstPrefs) vb::Raise(vb::err::ObjectVariableNotSet);
+        *d.rstPrefs = (*d.db)->OpenRecordset("UserSelections", dao::dbOpenTable);
+        app::DoEventsOnce();
+        lLineNum = 0;
+    });
+    add(90, [this] {
+        vb::Variant colour = PrefValue("PrefText10");
+        std::int32_t c = vb::HasValue(colour) ? vb::CLng(colour) : kLightGrey;
+        picHeader.BackColor(c);
+        Shape3.BackColor(c);
+        Picture1.BackColor(c);
+        txtRecCount.BackColor(c);
+        rtbDropPad.BackColor(c);
+        Picture2.BackColor(c);
+        picNav.BackColor(c);
+        picSearchBar.BackColor(c);
+    });
+    add(100, [this] {
+        vb::Variant colour = PrefValue("PrefText11");
+        if (vb::HasValue(colour)) {
+            BackColor(vb::CLng(colour));
+        } else {
+            BackColor(ui::vbApplicationWorkspace);
+            StorePref("PrefText11", vb::Variant(std::to_string(ui::vbApplicationWorkspace)));
+        }
+    });
+    add(110, [&d] {
+        dao::Database& db = **d.db;
+        if (!db.TableDefs().Exists("UserSelections2")) {
+            auto def = db.CreateTableDef("UserSelections2");
+            def->Fields().Append(def->CreateField("Pref31", dao::dbBoolean));
+            for (int i = 32; i <= 40; ++i) def->Fields().Append(def->CreateField("Pref" + std::to_string(i), dao::dbBoolean));
+            for (int i : {17, 19, 21, 22, 23, 24, 25}) {
+                dao::Field f = def->CreateField("PrefText" + std::to_string(i), dao::dbText, 255);
+                f.SetAllowZeroLength(true);
+                def->Fields().Append(f);
+            }
+            db.TableDefs().Append(def);
+            app::DoEventsOnce();
+            *d.rstPrefs2 = db.OpenRecordset("UserSelections2", dao::dbOpenTable);
+            (*d.rstPrefs2)->AddNew();
+            (*d.rstPrefs2)->Update();
+            (*d.rstPrefs2)->MoveFirst();
+            StorePref("Pref31", vb::Variant(true), true);
+        } else {
+            *d.rstPrefs2 = db.OpenRecordset("UserSelections2", dao::dbOpenTable);
+        }
+    });
+    add(120, [] {
+        vb::Variant v = PrefValue("PrefLong02");
+        if (v.IsNull() || (vb::IsNumeric(v) && vb::CDbl(v) == 0)) StorePref("PrefLong02", vb::Variant(30));
+    });
+    add(130, [] {
+        vb::Variant v = PrefValue("PrefText03");
+        if (!v.IsNull()) {
+            std::string s = vb::CStr(v);
+            if (!SameText(s, "False") && !SameText(s, "True")) {
+                if (giDebug > 0)
+                    app::Box("Error in PrefText03: " + s, app::vbOKOnly | app::vbCritical | app::vbSystemModal,
+                             "Form1_Load");
+                StorePref("PrefText03", vb::Variant("False"));
+            }
+        } else {
+            StorePref("PrefText03", vb::Variant("False"));
+        }
+    });
+    add(140, [this] { Picture1.TabIndex(0); });
+    add(150, [this, &d] {
+        if (!ReadsTrue(PrefValue("Pref16"))) return;
+        gfFirstStartup = true;
+        if (d.FirstStartup) d.FirstStartup();
+        SaveFormGeometry(*this);
+        StorePref("Pref16", vb::Variant(false));
+    });
+    add(160, [&d] {
+        dao::Database& db = **d.db;
+        if (!db.TableDefs().Exists("tv") && d.CreateTableTV) d.CreateTableTV();
+        if (d.rstTV) *d.rstTV = db.OpenRecordset("tv", dao::dbOpenTable);
+        if (d.rstTVDocNum) *d.rstTVDocNum = db.OpenRecordset("tvdocnum", dao::dbOpenDynaset);
+    });
+
+    // ---- Current record, window state and panes ----
+    auto lastRec = std::make_shared<std::int32_t>(0);
+    add(200, [lastRec] { *lastRec = vb::CLng(PrefValue("LastCurrentRec")); });
+    add(210, [this] {
+        if (Links().AddressHistoryLoad)
+            Links().AddressHistoryLoad(txtAddress);
+        else
+            LoadAddressHistory(txtAddress);
+    });
+    add(220, [] {
+        Rst().MoveLast();
+        Rst().MoveFirst();
+    });
+    add(230, [lastRec] {
+        Rst().FindFirst("DocNum = ?", {vb::Variant(*lastRec)});
+        if (Rst().NoMatch()) {
+            Rst().MoveLast();
+            StorePref("LastCurrentRec", Rst().Fields("DocNum").Value());
+        }
+    });
+    add(240, [this] {
+        std::string w = GetSetting("Form1", "Width", "");
+        if (vb::IsNumeric(vb::Variant(w)) && vb::CDbl(vb::Variant(w)) > 500) RestoreFormGeometry(*this);
+    });
+    add(250, [] {
+        if (Links().ShowKeys) Links().ShowKeys();
+    });
+    add(260, [this] {
+        Picture1.Visible(true);
+        Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif"));
+    });
+    add(261, [this] {
+        lblImportStatus.Visible(true);
+        lblImportStatus.Caption("  Offline  (saved)");
+    });
+    add(270, [this] {
+        const int w = ScreenWidthPx();
+        const bool prompt = ReadsTrue(PrefValue("Pref14"));
+        if (w == 800) {
+            if (ui::Screen().TwipsPerPixelX() == 12) {
+                gfLowRes = true;
+                if (prompt) app::Box(ScreenNotice(true), app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+            }
+        } else if (w == 640) {
+            gfLowRes = true;
+            if (prompt) app::Box(ScreenNotice(false), app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+            WindowState(ui::vbMaximized);
+            app::DoEventsOnce();
+            WindowState(ui::vbNormal);
+        }
+    });
+    add(280, [this] {
+        rtbDropPad.Visible(false);
+        rtbDropPad.Picture(ui::LoadPicture(gsAppPath + "/dizevoz2a.ico"));
+    });
+    add(290, [this] {
+        Toolbar1.Buttons(vb::Variant(7)).Enabled(false);
+        Toolbar1.Buttons(vb::Variant(8)).Enabled(false);
+        mnuEditCopy.Enabled(false);
+        mnuEditCut.Enabled(false);
+        bool text = ui::Clipboard().GetFormat(ui::vbCFText) || ui::Clipboard().GetFormat(ui::vbCFRTF);
+        Toolbar1.Buttons(vb::Variant(9)).Enabled(text);
+    });
+    add(300, [this] {
+        Data2.DatabaseName(DbPath());
+        Data2.RecordSource("select Title, DocNum from Imports order by Imports.Docnum");
+        Data2.Refresh();
+        lstAllRecs.RowSource(&Data2);
+    });
+    add(310, [] { SetSplash("Loading eNotra Favorites ..."); });
+    add(320, [] {
+        if (Links().LoadFromTableTV) Links().LoadFromTableTV();
+    });
+    add(330, [&d] {
+        std::int32_t doc = vb::CLng(Rst().Fields("DocNum").Value());
+        if (d.rstImages && *d.db)
+            *d.rstImages = (*d.db)->OpenRecordset(
+                "SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;", dao::dbOpenDynaset,
+                {vb::Variant(doc)});
+        if (Links().SetImageButtonState) Links().SetImageButtonState(doc);
+    });
+    add(340, [this] {
+        gfRecChanged = false;
+        Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
+        if (Links().ClearTitleFlags) Links().ClearTitleFlags();
+    });
+    add(350, [this] {
+        if (!txtTitle.Enabled()) {
+            app::Box(app::Lines({"The current record may", "be corrupt.", "", "It should be deleted."}),
+                     app::vbOKOnly | app::vbExclamation | app::vbSystemModal, kTitle);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{&Picture1, &lblImportStatus, &cmdRefreshWB,
+                                                                      &cmdBackWB, &cmdForwardWB, &cmdStopWB,
+                                                                      &cmdHomeWB, &cmdGoWB, &rtbDropPad, &txtAddress})
+                c->Visible(false);
+        }
+        if (app::Startup().EnableFields) app::Startup().EnableFields();
+    });
+    add(360, [this] { rtbDropPad.Picture(ui::LoadPicture(gsAppPath + "/dizevoz2a.ico")); });
+
+    // ---- Layout, home page and one-time questions ----
+    add(400, [] {
+        if (!FileExist(gsDataPath + "/eNotra.log") || gfErrorLogged) WriteLogHeader();
+    });
+    add(410, [] { os::App.HelpFile = gsAppPath + "/eNotra.chm"; });
+    add(420, [this] {
+        mnuEditPaste.Caption("&Paste\tCtrl+V");
+        mnuFileExit.Caption("E&xit\tAlt+F4");
+        mnuSearchFindText.Caption("&Find Text in Current Record\tCtrl+F");
+        mnuEditAddRecord.Caption("New &Word Processor Record\tCtrl+W");
+        mnuEditUndo.Caption("&Undo\tCtrl+Z ");
+        mnuEditCopy.Caption("&Copy\tCtrl+C");
+        mnuEditCut.Caption("Cu&t\tCtrl+X");
+        mnuImportCancel.Caption("&Cancel\tEsc");
+        mnuBrowserCancel.Caption("C&ancel\tEsc");
+        mnuTVCancel.Caption("Press ESC to Cancel");
+    });
+    add(430, [this] {
+        if (Links().ComboDropWidth) {
+            long px = Links().ComboDropWidth();
+            if (px > 300) txtAddress.DroppedWidth(static_cast<float>(px));
+        }
+    });
+    add(440, [this] {
+        const int w = ScreenWidthPx();
+        const float tx = ui::Screen().TwipsPerPixelX(), ty = ui::Screen().TwipsPerPixelY();
+        const WorkArea a = CurrentWorkArea();
+        if (gfFirstStartup && w >= 1024) Move(Left(), Top(), 12000, 9000);
+        if (w == 800) {
+            if (gfFirstStartup) {
+                // The work area's own size, so a task bar at the left or top
+                // never pushes the window past the work area.
+                Move(static_cast<float>(a.left) * tx, static_cast<float>(a.top) * ty,
+                     static_cast<float>(a.right - a.left) * tx, static_cast<float>(a.bottom - a.top) * ty);
+                app::DoEventsOnce();
+            } else if (static_cast<float>(a.bottom - a.top) * ty < Height()) {
+                Move(Left(), Top(), Width(), static_cast<float>(a.bottom - a.top) * ty);
+            }
+            lstKeys.Height(840);
+            rtbDropPad.Height(550);
+        }
+    });
+    add(450, [this] {
+        if (!Splitter) Splitter = std::make_unique<cSplitDDC>();
+        Splitter->Outline = &shpSplitOutline;
+        Splitter->HeaderShown = [this] { return picHeader.Visible(); };
+        Splitter->SplitObject(&picSplitter);
+        Splitter->Orientation(1);
+        Splitter->Border(1, 8);
+        Splitter->Border(3, 32);
+        long tpp = std::lround(ui::Screen().TwipsPerPixelY());
+        Splitter->Border(4, tpp != 0 ? 1 / tpp : 0);
+    });
+    add(460, [this] {
+        vb::Variant w = PrefValue("PrefText22", true);
+        if (vb::HasValue(w)) picNav.Width(static_cast<float>(vb::CLng(w)));
+        picSplitter.Width(60);
+        picSplitter.Left(picNav.Width());
+    });
+    add(470, [] {
+        Skip([] {
+            std::string page = GetIEStartPage();
+            if (!ReadsFalse(PrefValue("Pref39", true)) || page.empty()) return;
+            std::string stored;
+            if (ContainsText(page, "http") || ContainsText(page, "ftp") || ContainsText(page, "feed:")) {
+                stored = page;
+            } else if (ContainsText(page, "file://")) {
+                stored = PlainPathFromLocation(page);
+            } else if (!vb::IsNumeric(vb::Variant(page))) {
+                stored = vb::Replace(page, "%2520", " ", 1, -1, vb::vbTextCompare);
+                stored = vb::Replace(stored, "%20", " ", 1, -1, vb::vbTextCompare);
+            } else {
+                return;
+            }
+            StorePref("PrefText01", vb::Variant(stored));
+        });
+    });
+    add(480, [] {
+        // Menus are never flat here; gfFlatMenu keeps its value.
+    });
+    add(490, [&d] {
+        dao::Database& db = **d.db;
+        if (db.TableDefs().Exists("TV") && db.TableDefs("TV")->Fields("key").Size() == 20) gfShortTVKey = true;
+    });
+    add(500, [] {
+        if (!ReadsFalse(PrefValue("Pref37", true))) return;
+        if (ReadsTrue(PrefValue("Pref04")) && PrefValue("PrefText02").IsNull()) {
+            StorePref("Pref04", vb::Variant(false));
+            StorePref("Pref05", vb::Variant(true));
+            app::Box(app::Lines({"Your  preferences  have  been set to  back  up  your database ",
+                                 "to the eNotra/Backup folder when you exit eNotra.", "",
+                                 "This setting can be changed  (recommended),  and a different  ",
+                                 "backup folder can be selected with  Options  >  Preferences  >", "Database.", "",
+                                 "Note that the  ENTIRE  contents of  ", "\"" + gsDataPath + "\"  ",
+                                 "should ALSO be backed up on a regular basis. ", "",
+                                 "Each installation of eNotra will have to have a different backup folder."}),
+                     app::vbOKOnly | app::vbInformation | app::vbSystemModal,
+                     "              eNotra Final Setup  1 of 2");
+        }
+        StorePref("Pref37", vb::Variant(true), true);
+    });
+    add(510, [] {
+        if (!ReadsFalse(PrefValue("Pref01"))) return;
+        int answer = app::Box(app::Lines({"Do you  want  eNotra to check", "for free updates on startup ?", "",
+                                          "This is  highly  recommended if", "you  want to  know  about any ",
+                                          "new features and bug fixes as   ", "soon as they are available."}),
+                              app::vbYesNo | app::vbQuestion | app::vbSystemModal, "   eNotra Final Setup  2 of 2");
+        StorePref("Pref01", vb::Variant(true));
+        if (answer == app::vbNo) {
+            StorePref("Pref35", vb::Variant(true), true);
+            app::Box(app::Lines({"This  feature can  be turned on", "again in Options > Preferences  ", "> Misc.", "",
+                                 "It is  highly  recommended  that", "you check for updates manually   ",
+                                 "every  few days using  the Help ", "menu. "}),
+                     app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
+        }
+    });
+    add(520, [] {
+        vb::Variant v = PrefValue("PrefLong01");
+        if (vb::HasValue(v)) {
+            long t = vb::CLng(v);
+            giDownloadTimeout = static_cast<std::int16_t>(std::clamp<long>(t, -32768, 32767));
+            if (t < 1) {
+                giDownloadTimeout = 1;
+                StorePref("PrefLong01", vb::Variant(1));
+            } else if (t > 40) {
+                giDownloadTimeout = 5;
+                StorePref("PrefLong01", vb::Variant(5));
+            }
+        } else {
+            giDownloadTimeout = 5;
+            StorePref("PrefLong01", vb::Variant(5));
+        }
+    });
+    add(530, [this] {
+        lstKeys.FontName("Arial");
+        lstKeys.FontSize(7.5f);
+        lstKeys.Height(830);
+        txtAddress.FontName("Arial");
+        txtAddress.FontSize(7.5f);
+        StatusBar1.FontName("Arial");
+        StatusBar1.FontSize(7);
+        txtTitle.Height(270);
+    });
+    add(540, [] {
+        SetSplash("Loading Internet Explorer\xC2\xAE Favorites ...");
+        if (Links().GetFaves) Links().GetFaves();
+    });
+    add(550, [this] {
+        lstAllRecs.ForeColor(txtTVColor.ForeColor());
+        lstSearchResults.ForeColor(txtTVColor.ForeColor());
+    });
+    add(560, [] {
+        if (Links().SetRecNotes) Links().SetRecNotes();
+    });
+    add(570, [] {
+        if (PrefValue("PrefText14").IsNull()) StorePref("PrefText14", vb::Variant("True"));
+    });
+
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        bool resumeAtRecords = false;
+        bool goOn = true;
+        try {
+            steps[i].run();
+        } catch (const LoadEnds&) {
+            throw;
+        } catch (...) {
+            app::PassOver();
+            vb::Error e = vb::CurrentError();
+            goOn = LoadError(e, steps[i].line, resumeAtRecords);
+        }
+        if (!goOn) throw LoadEnds{};
+        if (resumeAtRecords) i = static_cast<std::size_t>(recordsStep) - 1;
+    }
+    EnableAvailableCommands();
+}
+
+}  // namespace mainwin

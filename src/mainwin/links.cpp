@@ -1,0 +1,69 @@
+#include "mainwin/links.h"
+
+#include <optional>
+
+#include "app/boxes.h"
+#include "platform/ui/form.h"
+#include "platform/ui/screen.h"
+
+namespace mainwin {
+
+namespace {
+bool ended = false;
+std::optional<WorkArea> workArea;
+}  // namespace
+
+DatabaseLink& Database() {
+    static DatabaseLink link;
+    return link;
+}
+
+Hooks& Links() {
+    static Hooks hooks;
+    return hooks;
+}
+
+ChildLink& Children() {
+    static ChildLink link;
+    return link;
+}
+
+int ActiveSlot() {
+    ui::MDIForm* frame = ui::TheMDIForm();
+    ui::Form* child = frame ? frame->ActiveForm() : nullptr;
+    if (!child) return 0;
+    try {
+        return vb::CInt(child->Tag());
+    } catch (...) {
+        app::PassOver();
+        return 0;
+    }
+}
+
+WorkArea CurrentWorkArea() {
+    if (workArea) return *workArea;
+    return WorkArea{0, 0, ui::Screen().WidthPx(), ui::Screen().HeightPx()};
+}
+
+void SetWorkArea(const WorkArea& area) { workArea = area; }
+
+void EndNow() {
+    ended = true;
+    if (Links().EndProgram) {
+        Links().EndProgram();
+        return;
+    }
+    // Nothing more runs of the program: its windows go without their
+    // unload handlers.
+    for (ui::Form* f : ui::Forms()) {
+        try {
+            f->Visible(false);
+        } catch (...) {
+            app::PassOver();
+        }
+    }
+}
+
+bool ProgramEnded() { return ended; }
+
+}  // namespace mainwin

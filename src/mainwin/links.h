@@ -1,0 +1,141 @@
+// What the main window uses of the subsystems beside and above it. The
+// database lends its global objects by pointer, so the main window's load
+// opens straight into them; the record store, the child windows and the
+// tools supply their routines as hooks from their own Register(). A hook
+// left empty does nothing (and the menu item that would call it stays
+// disabled); a missing database link makes the load report that the
+// database cannot be opened.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/dao/dao.h"
+
+namespace ui {
+class Form;
+class ComboBox;
+}
+
+namespace mainwin {
+
+struct DatabaseLink {
+    // The database subsystem's globals.
+    dao::DatabasePtr* db = nullptr;
+    dao::RecordsetPtr* rst = nullptr;
+    dao::RecordsetPtr* rstPrefs = nullptr;
+    dao::RecordsetPtr* rstPrefs2 = nullptr;
+    dao::RecordsetPtr* rstTV = nullptr;
+    dao::RecordsetPtr* rstTVDocNum = nullptr;
+    dao::RecordsetPtr* rstImages = nullptr;
+    std::string* gsDBPath = nullptr;
+
+    // Its routines.
+    std::function<void()> CloseDB;         // closes every recordset and the database
+    std::function<void()> CompactDB2;      // compacts, repairs and reopens
+    std::function<void()> RepairDatabase;
+    std::function<void()> FirstStartup;    // first-start set-up of a new database
+    std::function<bool(const std::string& target)> BackupDB;
+    std::function<void()> TestDatabase;
+    std::function<void()> CreateTableTV;   // the favourites tables tv and tvdocnum
+};
+DatabaseLink& Database();
+
+// Routines of the record store, the navigation, the favourites and the
+// tools. Every one may be empty.
+struct Hooks {
+    // Record store and header fields.
+    std::function<void()> SaveChanges;
+    std::function<void()> ShowKeys;
+    std::function<void()> DisableFields;
+    std::function<void()> SetRecNotes;
+    std::function<void()> SaveText1;
+    std::function<void(long docNum)> SetImageButtonState;
+    std::function<void()> ClearTitleFlags;  // gfTitleChanged, gfDupeTitleFix
+    // Navigation, search and bulk tools.
+    std::function<void()> cmdFirstRec, cmdPrevRec, cmdNextRec, cmdLastRec;
+    std::function<void()> cmdDel_Rec;
+    std::function<void()> ShowSearchTools;
+    std::function<void()> MultipleSaveAs;
+    std::function<void()> mnuNewOpenWeb;
+    std::function<void()> UnloadOtherForms;
+    // Child-window manager.
+    std::function<bool()> IsActiveDBform;
+    std::function<void(bool workspace, int a, int b, int c)> MaximizeBrowser;
+    std::function<void()> ReportChildForms;
+    std::function<void()> SetDoc;
+    // Favourites.
+    std::function<void()> LoadFromTableTV;
+    std::function<void()> GetFaves;
+    // Word processor, e-mail and printing.
+    std::function<void()> PrintDocument;
+    std::function<void()> FindText;
+    std::function<void()> ShowEmail;        // frmEmail, modal
+    std::function<void()> ShowEmailFilter;  // frmEmailFilter, modal
+    std::function<void()> EmailSupport;
+    std::function<void()> YellowHighlight;
+    std::function<void(const std::string& key)> FontSizeMenu;  // "pt8" .. "pt72"
+    // Captures.
+    std::function<void()> ShowDropPad;
+    // Images.
+    std::function<void()> ShowImageViewer;  // Form3, modeless
+    // Information windows.
+    std::function<void()> ShowPrefs;     // frmPrefs, modal
+    std::function<void()> ShowAbout;     // frmAbout1, modal
+    std::function<void()> ShowNotes;     // frmNotes
+    std::function<void()> ShowTips;      // frmTips
+    std::function<void()> ShowShortcut;  // frmShortcut
+    std::function<void()> ShowHelpContents;
+    std::function<void()> ShowWebText;   // frmWebText, the page-text viewer
+    // Shutdown helpers.
+    std::function<void(bool)> BackupFW;    // favourites backups
+    std::function<void()> StopAllTimers;   // timers of the other windows
+    std::function<void()> CloseHelp;       // the help window, when open
+    // Address bar: the address history's load into the box and the width
+    // it asks for the box's drop-down list (pixels).
+    std::function<void(ui::ComboBox&)> AddressHistoryLoad;
+    std::function<long()> ComboDropWidth;
+    // The process ends at once (no further unload handlers run). Empty: the
+    // remaining forms are hidden and the program counts as ended.
+    std::function<void()> EndProgram;
+};
+Hooks& Links();
+
+// The child-window manager's state: the slots of MDI() and fState() by
+// number, the current and previous slot. The child windows' Register()
+// fills it; while empty, the timers that read it do nothing with children.
+struct ChildLink {
+    std::int16_t* giMDI = nullptr;
+    std::int16_t* giPrevMDI = nullptr;
+    std::function<ui::Form*(int slot)> MDI;  // the window in a slot, null for none
+    std::function<bool(int slot)> Closed;
+    std::function<void(int slot, bool closed)> SetClosed;
+    std::function<std::string(int slot)> Icon;
+    std::function<std::string(int slot)> BF;
+    std::function<void(int slot, const std::string& bf)> SetBF;
+    std::function<bool(int slot)> InPageNav;
+    std::function<long(int slot)> ChildNum;
+    std::function<bool(int slot)> DocIsSet;
+    std::function<void()> CloseBlankChildren;
+    std::function<void(const std::string& url)> DocComplete_Alt;
+    std::function<bool()> IsFullPage;  // the current child shows a whole page
+};
+ChildLink& Children();
+// The slot of the main window's active child (its Tag), 0 when none.
+int ActiveSlot();
+
+// The desktop's work area in pixels (without task bars). The desktop view
+// sets it from the real screen; by default it is the whole screen.
+struct WorkArea {
+    long left = 0, top = 0, right = 0, bottom = 0;
+};
+WorkArea CurrentWorkArea();
+void SetWorkArea(const WorkArea& area);
+
+// Ends the program at once: the EndProgram hook, or hiding what is left.
+void EndNow();
+// Whether EndNow ran.
+bool ProgramEnded();
+
+}  // namespace mainwin

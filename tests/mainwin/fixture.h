@@ -1,0 +1,49 @@
+// A headless program with a data folder, the frame's pictures in the
+// program folder, and a database in the shape the main window opens: the
+// records, the two settings rows and the favourites tables.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/globals.h"
+#include "harness/harness.h"
+#include "mainwin/links.h"
+#include "platform/dao/dao.h"
+
+namespace mainwin_test {
+
+// The database objects the main window opens into, standing for the
+// database subsystem's globals.
+struct Globals {
+    dao::DatabasePtr db;
+    dao::RecordsetPtr rst, rstPrefs, rstPrefs2, rstTV, rstTVDocNum, rstImages;
+    std::string dbPath;
+    int closes = 0;
+};
+
+struct DbShape {
+    int records = 3;              // DocNum 1 .. records
+    bool second = true;           // UserSelections2 present
+    bool favourites = true;       // tv and tvdocnum present
+};
+
+class MainWindowTest : public harness::ProgramTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A database file at `path` with `shape`; its settings row starts as a
+    // fresh template's: first start pending, questions not yet asked.
+    static void MakeDatabase(const std::string& path, const DbShape& shape = {});
+    // Runs `sql` on the database file at `path`.
+    static void Exec(const std::string& path, const std::string& sql);
+    // Opens the file and reads one setting.
+    static vb::Variant Setting(const std::string& path, const std::string& table, const std::string& column);
+
+    std::string DataFile(const std::string& name) const { return gsDataPath + "/" + name; }
+
+    Globals g;
+};
+
+}  // namespace mainwin_test
