@@ -538,8 +538,8 @@ void FormPeer::Build() {
     for (ui::Control* c : form_->Controls()) EnsurePeer(c);
     ApplyCaption();
     ApplyLook();
+    RebuildMenus();  // before the size: the bar stands above the client area
     ApplyGeometry();
-    RebuildMenus();
     LayoutClient();
     QWidget* w = Window();
     if (form_->Visible()) {
@@ -610,9 +610,7 @@ void FormPeer::ApplyGeometry() {
         // The client area is the form's scale area; the menu bar comes on top.
         int cw = ToPx(form_->Form::ScaleWidth());
         int ch = ToPx(form_->Form::ScaleHeight());
-        int menu = main_->menuBar()->isVisible() || !main_->menuBar()->actions().isEmpty()
-                       ? main_->menuBar()->sizeHint().height()
-                       : 0;
+        int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
         main_->resize(std::max(1, cw), std::max(1, ch + menu));
     }
@@ -659,7 +657,9 @@ void FormPeer::RebuildMenus() {
     }
     bar->clear();
     AddMenuItems(bar, menus, false);
+    bool had = bar->isVisibleTo(main_);
     bar->setVisible(!menus.empty());
+    if (had != !menus.empty()) ApplyGeometry();
 }
 
 void FormPeer::Changed(const ui::Change& c) {

@@ -373,3 +373,46 @@ TEST_F(GuiTest, ClosingTheWindowRunsQueryUnloadWhichMayCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, DockedBarsSitAtTheEdgesOfTheClientArea) {
+    AllControls f;
+    f.Show();
+    Settle();
+    QWidget* client = gui::View::Instance().ClientOf(f);
+    EXPECT_EQ(W(f.Toolbar1)->geometry().top(), 0);
+    EXPECT_EQ(W(f.StatusBar1)->geometry().bottom(), client->height() - 1);
+    EXPECT_TRUE(W(f.StatusBar1)->isVisible());
+}
+
+TEST_F(GuiTest, TreeLabelEditingAndDropHighlightShowInTheTree) {
+    AllControls f;
+    std::vector<std::string> edits;
+    f.tvFolders.AfterLabelEdit = [&](int&, vb::Variant& NewString) {
+        edits.push_back(NewString.IsNull() ? "Null" : vb::CStr(NewString));
+    };
+    f.Show();
+    Settle();
+    auto* tree = static_cast<QTreeWidget*>(W(f.tvFolders));
+    ui::Node& news = f.tvFolders.Nodes()("news");
+    f.tvFolders.DropHighlight(&news);
+    QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+    EXPECT_EQ(item->background(0).color(), tree->palette().highlight().color());
+    f.tvFolders.DropHighlight(nullptr);
+    EXPECT_EQ(item->background(0).style(), Qt::NoBrush);
+
+    f.tvFolders.SelectedItem(&news);
+    f.tvFolders.StartLabelEdit();
+    Settle();
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Headlines");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(edits, std::vector<std::string>{"Headlines"});
+    EXPECT_EQ(news.Text(), "Headlines");
+    EXPECT_EQ(item->text(0), "Headlines");
+}
+
+}  // namespace
