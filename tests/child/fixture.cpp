@@ -21,6 +21,7 @@ child::frmChildForm& ChildTest::OpenRecord(std::int32_t docNum) {
 void ChildTest::SetUp() {
     ProgramTest::SetUp();
     gsDataPath = S().DocumentsDir().string() + "/data";
+    gsAppDir = "eNotra";
     auto& m = child::Main();
     m = MainWindowHooks{};
     m.Record = [this] {

@@ -1,0 +1,121 @@
+// The main window in line with the active child, the addresses of saved
+// copies, the log's addresses and the update check's page.
+#include <fstream>
+
+#include "app/settings.h"
+#include "fixture.h"
+#include "platform/inet/download.h"
+#include "platform/vb/strings.h"
+#include "support/http/test_server.h"
+
+namespace childtest {
+namespace {
+
+using namespace child;
+
+class Display : public ChildTest {
+protected:
+    void SetUp() override {
+        ChildTest::SetUp();
+        AddRecords({{4, "Saved page", vb::Variant("index.htm"), "page text"},
+                    {6, "Notes", vb::Variant::Null(), "notes"}});
+    }
+};
+
+TEST_F(Display, FinalIconCheckFollowsTheKindOfTheActiveChild) {
+    frmChildForm& page = OpenRecord(4);
+    FinalIconCheck();
+    EXPECT_EQ(light, "/greenled.gif");
+    EXPECT_EQ(label, "  Offline  (saved)");
+    EXPECT_EQ(address, gsDataPath + "/Web/4/index.htm");
+    EXPECT_TRUE(fieldsEnabled);
+    EXPECT_FALSE(dropPad);
+
+    frmChildForm& notes = OpenRecord(6);
+    address = "leftover";
+    FinalIconCheck();
+    EXPECT_EQ(address, "");
+    EXPECT_TRUE(fieldsEnabled);
+
+    // A live browser on a local file: blue light, the path, fields off, the
+    // drop pad shown.
+    std::string file = S().Root().string() + "/local page.htm";
+    S().WriteFile(file, "<html><head><title>Local</title></head><body>x</body></html>");
+    Settle();
+    gsTxtAddress = "file://" + vb::Replace(file, " ", "%20");
+    ASSERT_TRUE(ShowNewChild("web"));
+    FinalIconCheck();
+    EXPECT_EQ(light, "/blue.gif");
+    EXPECT_EQ(label, "   eNotra   Browser");
+    EXPECT_EQ(address, file);
+    EXPECT_FALSE(fieldsEnabled);
+    EXPECT_TRUE(dropPad);
+
+    // The active child's slot wins over a stale current slot.
+    page.UserActivate();
+    Settle();
+    giMDI = SlotOf(&notes);
+    FinalIconCheck();
+    EXPECT_EQ(giMDI, SlotOf(&page));
+    EXPECT_FALSE(gfDontRunActivate);
+}
+
+TEST_F(Display, FinalIconCheckWithNoChildShowsTheOfflineState) {
+    address = "http://example.invalid/";
+    dropPad = true;
+    fieldsEnabled = true;
+    FinalIconCheck();
+    EXPECT_EQ(light, "/greenled.gif");
+    EXPECT_EQ(address, "");
+    EXPECT_FALSE(dropPad);
+    EXPECT_FALSE(fieldsEnabled);
+}
+
+TEST(Addresses, FileUrlToPathOnDrivePathsAndOnThisSystem) {
+    struct Case {
+        const char* url;
+        bool folderOnly, keepName;
+        const char* path;
+    } cases[] = {
+        {"file:///C:/A%2520B/c%20d.htm", false, false, "C:\\A B\\c d.htm"},
+        {"file:///C:/A%2520B/c%20d.htm", false, true, "C:\\A B\\c%20d.htm"},
+        {"file:///C:/A%2520B/c%20d.htm", true, false, "C:\\A B\\"},
+        {"x%20y", true, false, ""},
+        {"file:///home/u/my%20pages/a.htm", false, false, "/home/u/my pages/a.htm"},
+        {"file:///home/u/my%20pages/a.htm", true, false, "/home/u/my pages/"},
+        {"FILE://C:/x.htm", false, false, "C:\\x.htm"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileUrlToPath(c.url, c.folderOnly, c.keepName), c.path) << c.url;
+}
+
+TEST(Addresses, LoggedAddressesLoseUserPasswordAndQuery) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"http://user:secret@host.example/a/b.htm?session=42#top", "http://host.example/a/b.htm"},
+        {"url = https://host.example/p?token=abc and more", "url = https://host.example/p and more"},
+        {"file:///home/u/page.htm?x=1", "file:///home/u/page.htm"},
+        {"no address here", "no address here"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RedactForLog(c.text), c.logged) << c.text;
+}
+
+TEST_F(Display, TheUpdateCheckFetchesItsPageAsDataOverHttps) {
+    auto cert = testhttp::Certificate::SelfSigned();
+    testhttp::Server server(testhttp::Server::DefaultRoot(), cert);
+    server.Page("/update.htm", "<html><body><script>alert(1)</script>Build 1234 What's New</body></html>");
+    std::string ca = S().Root().string() + "/ca.pem";
+    std::ofstream(ca) << cert.certPem;
+    inet::DefaultOptions().caFile = ca;
+    SaveSetting("Options", "Update Check Address", server.Url("/update.htm"));
+    ASSERT_EQ(app::UpdateCheckAddress(), server.Url("/update.htm"));
+    EXPECT_TRUE(ShowNewChild("checkforupdates"));
+    EXPECT_NE(gsPageHtml.find("Build 1234"), std::string::npos);
+    // The page was read as data: no browser loaded it, no script ran.
+    EXPECT_EQ(MDI(giMDI)->WebBrowser1.LocationURL(), "");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace childtest
