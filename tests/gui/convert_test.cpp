@@ -59,3 +59,47 @@ TEST(GuiConvert, FiltersAndBoxTextsInQtForm) {
 }
 
 }  // namespace
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "platform/ui/picture.h"
+
+namespace {
+
+TEST(GuiConvert, PicturesOfEveryFormatTheProgramLoadsShowAtTheirSize) {
+    guitest::App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Qt writes no GIF: a one-pixel one, byte by byte.
+    const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00"
+                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+    QFile gifFile(dir.filePath("pic.gif"));
+    ASSERT_TRUE(gifFile.open(QIODevice::WriteOnly));
+    gifFile.write(gif, sizeof gif - 1);
+    gifFile.close();
+    struct Case {
+        const char* format;
+        QSize size;
+    } cases[] = {{"gif", {1, 1}}, {"jpg", {12, 9}}, {"png", {12, 9}}, {"bmp", {12, 9}}, {"ico", {12, 9}}};
+    for (const Case& c : cases) {
+        QString path = dir.filePath(QString("pic.") + c.format);
+        if (QString(c.format) != "gif") {
+            QImage img(c.size, QImage::Format_ARGB32);
+            img.fill(QColor(255, 0, 0));
+            ASSERT_TRUE(img.save(path, c.format)) << c.format;
+        }
+        ui::PicturePtr pic = ui::LoadPicture(path.toStdString());
+        QPixmap pm = gui::ToPixmap(pic);
+        ASSERT_FALSE(pm.isNull()) << c.format;
+        EXPECT_EQ(pm.size(), c.size) << c.format;
+        if (QString(c.format) == "gif") continue;  // its one pixel's colour is the decoder's business
+        QColor px = pm.toImage().pixelColor(0, 0);
+        EXPECT_NEAR(px.red(), 255, 12) << c.format;
+        EXPECT_NEAR(px.green(), 0, 12) << c.format;
+    }
+    EXPECT_TRUE(gui::ToPixmap(nullptr).isNull());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -242,6 +243,38 @@ TEST_F(GuiTest, TheClipboardCarriesTheModelsFormatsInDesktopFormats) {
     EXPECT_EQ(gui::ToPixmap(got.GetPicture()).toImage().pixelColor(3, 3), QColor(Qt::green));
     EXPECT_EQ(got.GetText(ui::vbCFURL), "https://example.org/page");
     EXPECT_TRUE(got.Files().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTest, APopupMenuShowsTheItemsAndRunsTheOneChosen) {
+    struct WithPopup : ui::Form {
+        ui::Menu mnuPop{this, "mnuPop", nullptr, "Pop"};
+        ui::Menu mnuCut{this, "mnuCut", &mnuPop, "Cu&t\tCtrl+X"};
+        ui::Menu mnuSep{this, "mnuSep", &mnuPop, "-"};
+        ui::Menu mnuPaste{this, "mnuPaste", &mnuPop, "&Paste"};
+        std::vector<std::string> log;
+        WithPopup() : Form("frmPop") {
+            mnuPop.Visible(false);
+            mnuPop.Click = [this] { log.push_back("mnuPop_Click"); };
+            mnuCut.Click = [this] { log.push_back("mnuCut_Click"); };
+            mnuPaste.Click = [this] { log.push_back("mnuPaste_Click"); };
+        }
+    } f;
+    f.Show();
+    Settle();
+    QStringList shown;
+    QTimer::singleShot(20, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) shown << (a->isSeparator() ? "-" : a->text());
+        QTest::keyClick(menu, Qt::Key_P);  // the access key of "&Paste"
+    });
+    f.PopupMenu(f.mnuPop);
+    EXPECT_EQ(shown, (QStringList{"Cu&t\tCtrl+X", "-", "&Paste"}));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"mnuPop_Click", "mnuPaste_Click"}));
 }
 
 }  // namespace
