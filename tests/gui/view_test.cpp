@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -312,7 +314,15 @@ TEST_F(GuiTest, ModelChangesReachTheWidgets) {
     f.txtTitle.Move(1080, 900, 2400, 315);
     f.txtTitle.BackColor(ui::RGB(0x12, 0x34, 0x56));
     f.Caption("  Renamed");
+    f.cmdOK.FontBold(true);
+    f.cmdOK.FontSize(12);
+    f.cmdOK.ToolTipText("Saves the record");
+    f.cmdOK.MousePointer(ui::vbHourglass);
     Settle();
+    EXPECT_TRUE(W(f.cmdOK)->font().bold());
+    EXPECT_DOUBLE_EQ(W(f.cmdOK)->font().pointSizeF(), 12.0);
+    EXPECT_EQ(W(f.cmdOK)->toolTip(), "Saves the record");
+    EXPECT_EQ(W(f.cmdOK)->cursor().shape(), Qt::WaitCursor);
     auto* edit = static_cast<QLineEdit*>(W(f.txtTitle));
     EXPECT_EQ(edit->text(), "set by code");
     EXPECT_EQ(edit->selectedText(), "by");
@@ -413,6 +423,43 @@ TEST_F(GuiTest, TreeLabelEditingAndDropHighlightShowInTheTree) {
     EXPECT_EQ(edits, std::vector<std::string>{"Headlines"});
     EXPECT_EQ(news.Text(), "Headlines");
     EXPECT_EQ(item->text(0), "Headlines");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTest, ListViewTicksOfTheUserRaiseItemCheckAndThoseOfCodeDoNot) {
+    AllControls f;
+    f.lvRecords.Checkboxes(true);
+    std::vector<std::string> checks;
+    f.lvRecords.ItemCheck = [&](ui::ListItem* item) {
+        checks.push_back(item->Key() + (item->Checked() ? " on" : " off"));
+    };
+    f.Show();
+    Settle();
+    auto* tree = static_cast<QTreeWidget*>(W(f.lvRecords));
+    QTreeWidgetItem* row = tree->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    f.lvRecords.ListItems()(1).Checked(true);  // code: shown, no event
+    EXPECT_EQ(row->checkState(0), Qt::Checked);
+    row->setCheckState(0, Qt::Unchecked);  // as the user's tick does
+    EXPECT_FALSE(f.lvRecords.ListItems()(1).Checked());
+    EXPECT_EQ(checks, std::vector<std::string>{"r1 off"});
+}
+
+TEST_F(GuiTest, AnInputBoxGivesTheTextOrNothingOnCancel) {
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->labelText(), "Title of\nthe record");
+        EXPECT_EQ(d->textValue(), "Old");
+        d->setTextValue("New title");
+        d->accept();
+    });
+    EXPECT_EQ(ui::InputBox("Title of\rthe record", "Rename", "Old"), "New title");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(ui::InputBox("Again", "Rename", "Old"), "");
 }
 
 }  // namespace
