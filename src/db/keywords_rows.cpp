@@ -1,0 +1,101 @@
+// The keyword rows of a record and the header's keyword list.
+#include "app/errlog.h"
+#include "app/text.h"
+#include "db/recstore.h"
+#include "db/recstore_internal.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+
+namespace records {
+using namespace detail;
+
+namespace {
+// One leading and one trailing double quote, then one single quote each.
+std::string StripQuotes(std::string s) {
+    for (char q : {'"', '\''}) {
+        if (!s.empty() && s.front() == q) s.erase(0, 1);
+        if (!s.empty() && s.back() == q) s.pop_back();
+    }
+    return s;
+}
+void AppendKey(const std::string& key, std::int32_t docNum) {
+    auto& keys = RstKeys();
+    if (!keys) vb::Raise(vb::err::ObjectVariableNotSet);
+    try {
+        keys->AddNew();
+        keys->Fields("KeyWord") = vb::Variant(key);
+        keys->Fields("DocNum") = vb::Variant(docNum);
+        keys->Update();
+    } catch (const vb::Error&) {
+        if (keys->EditMode() != 0) keys->CancelUpdate();  // the refused row is not kept
+        throw;
+    }
+}
+}  // namespace
+
+std::string AddKeywords(std::string sKey) {
+    int line = 1;
+    try {
+        std::int32_t docNum = vb::CLng(vb::Variant(vb::Trim(BoxText(Header().txtRecNum))));
+        line = 2;
+        if (StartsText(sKey, "@") || StartsText(sKey, "*")) return {};
+        line = 4;
+        if (!sKey.empty() && (sKey.front() == '\'' || sKey.back() == '\'')) sKey = StripQuotes(sKey);
+        line = 5;
+        if (SameText(vb::Right(sKey, 2), "'s")) sKey = vb::Replace(sKey, "'s", "", 1, -1, vb::vbTextCompare);
+        line = 7;
+        sKey = vb::Trim(StripQuotes(StripCtrlChars(sKey)));
+        // Tested after the cleaning, so nothing empty is ever stored.
+        if (sKey.empty()) return {};
+        line = 8;
+        if (vb::Len(sKey) > 255) return "too long";
+        AppendKey(sKey, docNum);
+        return {};
+    } catch (const vb::Error& e) {
+        int n = e.Number();
+        if (n == vb::err::DuplicateKey || n == 3155) return "dupe";
+        if (n == vb::err::FieldTooSmall) return "too long";
+        ui::MsgBox("Error #" + std::to_string(n) + " occurred \rwhen trying to add a keyword.\r\r" + e.Description(),
+                   ui::vbInformation);
+        LogErr("AddKeywords", n, e.Description(), line, "key = " + sKey);
+        return {};
+    }
+}
+
+void AddKeyToRec(const std::string& sKey) {
+    if (sKey.empty()) return;
+    try {
+        AppendKey(sKey, CurrentDocNum());
+    } catch (const vb::Error&) {
+    }
+    ShowKeys();
+}
+
+void ShowKeys() {
+    auto& db = Db();
+    auto& H = Header();
+    int line = 1;
+    try {
+        if (!db || !Rst()) vb::Raise(vb::err::ObjectVariableNotSet);
+        std::int32_t n = vb::CLng(Rst()->Value("DocNum"));
+        line = 2;
+        auto keys = db->OpenRecordset("SELECT * FROM Keywords WHERE DocNum = ?", dao::dbOpenDynaset, {vb::Variant(n)});
+        RstKeys() = keys;
+        line = 3;
+        if (!H.lstKeys) return;
+        H.lstKeys->Clear();
+        line = 4;
+        while (!keys->EOF_()) {
+            H.lstKeys->AddItem(Str(keys->Value("KeyWord")));
+            keys->MoveNext();
+        }
+    } catch (const vb::Error& e) {
+        if (e.Number() == vb::err::ObjectVariableNotSet) return;
+        LogErr("ShowKeys", e.Number(), e.Description(), line, "strSQLKeys = SELECT * FROM Keywords WHERE DocNum = ?");
+    }
+}
+
+}  // namespace records

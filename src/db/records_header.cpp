@@ -1,0 +1,180 @@
+// The header of the main window: showing the current record, its size, and
+// enabling, disabling and clearing the boxes.
+#include <filesystem>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "db/recstore.h"
+#include "db/recstore_internal.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+#include "platform/web/web_browser.h"
+
+namespace records {
+using namespace detail;
+
+namespace {
+// Runs one step of a display routine: a failing step is passed over.
+template <class F>
+void Step(const char* routine, int line, F&& f, bool box = true) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        if (box) DebugBox(routine, e.Number(), e.Description(), line, ui::vbCritical);
+    }
+}
+bool IsWebSource(const std::string& s) {
+    return StartsText(s, "http") || StartsText(s, "ftp:") || StartsText(s, "feed:");
+}
+}  // namespace
+
+void ShowFields() {
+    if (gfUnloading) return;
+    auto& H = Header();
+    auto& rs = Rst();
+    if (!rs) return;
+    gfDontRunActivate = true;
+    ChildWindow current, active;
+    Step("ShowFields", 2, [&] {
+        active = ActiveChild();
+        current = ChildAt(*Slots().giMDI);
+    });
+    Step("ShowFields", 3, [&] {
+        if (!current) return;
+        bool page = !rs->Value("WebRoot").IsNull() || gfPdfSource;
+        if (current.WebBrowser1) current.WebBrowser1->Visible(page);
+        if (current.Text1) current.Text1->Visible(!page);
+    });
+    Step("ShowFields", 4, [&] {
+        vb::Variant t = rs->Value("Title");
+        SetBox(H.txtTitle, t.IsNull() ? "Record #" + vb::CStr(rs->Value("DocNum")) : vb::CStr(t));
+    });
+    gfRecChanged = false;
+    gfTitleChanged = false;
+    Step("ShowFields", 6, [&] {
+        if (gfStartup || !active || gfAddSelection || gfSaveAllText || gbLocalText || gfKeepChildText || gfRecDeleted)
+            return;
+        LoadChildText(active, Str(rs->Value("Text1")));
+    });
+    Step("ShowFields", 7, [&] {
+        if (vb::CLng(rs->Value("DocNum")) != 1 || !active) return;
+        // The tutorial's text follows its page; without a page text the
+        // stored text stays as it is.
+        std::string text = Children().ActivePageText ? Children().ActivePageText() : std::string();
+        if (vb::Trim(text).empty()) return;
+        rs->Edit();
+        rs->Fields("Text1") = vb::Variant(text);
+        rs->Update();
+        if (active.Text1) active.Text1->Text(text);
+    });
+    gfRecChanged = false;
+    Step("ShowFields", 8, [&] { SetBox(H.txtRecNum, vb::CStr(rs->Value("DocNum"))); });
+    gfRecChanged = false;
+    Step("ShowFields", 9, [&] {
+        // A record without a date shows an empty date box, so the previous
+        // record's date is never saved into this one.
+        vb::Variant d = rs->Value("File Date");
+        SetBox(H.txtDate, d.IsNull() ? std::string() : FormatShowDateValue(vb::CDate(d)));
+    });
+    gfRecChanged = false;
+    Step("ShowFields", 10, [&] { SetBox(H.txtSource, Str(rs->Value("ForumName"))); });
+    gfRecChanged = false;
+    Step("ShowFields", 11, [&] { SetBox(H.txtURL, Str(rs->Value("SectionName"))); });
+    gfRecChanged = false;
+    Step("ShowFields", 12, [&] {
+        if (active) FillTxtSize();
+    });
+    gfRecChanged = false;
+    Step("ShowFields", 14, [&] {
+        if (H.txtURL) H.txtURL->FontUnderline(IsWebSource(H.txtURL->Text()));
+    });
+    gfRecChanged = false;
+    SaveButton(false);
+    gfDontRunActivate = false;
+    gfCtrlKey = false;
+    CheckFields();
+    try {
+        if (!H.Form1 || !H.Form1->ActiveControl()) vb::Raise(vb::err::ObjectVariableNotSet);
+        bool any = !H.Form1->ActiveControl()->SelText().empty();
+        ToolbarButton(7, any);
+        ToolbarButton(8, any);
+    } catch (const vb::Error&) {
+        ToolbarButton(7, false);
+        ToolbarButton(8, false);
+    }
+}
+
+void FillTxtSize() {
+    auto& H = Header();
+    auto& rs = Rst();
+    if (!rs || !H.txtSize) return;
+    try {
+        vb::Variant webRoot = rs->Value("WebRoot");
+        bool pdf = gfPdfSource || (!webRoot.IsNull() && vb::InStr(1, vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0);
+        ChildWindow active = ActiveChild();
+        if (pdf) {
+            if (!vb::HasValue(webRoot)) return;
+            std::string path = gsDataPath + "/Web/" + vb::CStr(rs->Value("DocNum")) + "/" + vb::CStr(webRoot);
+            std::error_code ec;
+            auto n = std::filesystem::file_size(path, ec);
+            if (!ec) H.txtSize->Text(SizeText(static_cast<long>(n)));
+            return;
+        }
+        bool noRecordChild = false;
+        if (!webRoot.IsNull()) {
+            if (active && active.Text1) {
+                std::string s = SizeText(vb::Len(active.Text1->Text()));
+                H.txtSize->Text(s.empty() ? "0" : s);
+                return;
+            }
+            noRecordChild = true;
+        } else {
+            bool db = Children().IsActiveDBform && Children().IsActiveDBform();
+            if (db && active && active.Text1) {
+                long n = vb::Len(active.Text1->Text());
+                H.txtSize->Text(n <= 1 ? "0" : SizeText(n));
+                return;
+            }
+            noRecordChild = true;
+        }
+        if (noRecordChild) {
+            if (!gsClosedChildSize.empty()) {
+                H.txtSize->Text(gsClosedChildSize);
+                gsClosedChildSize = "0";
+            } else {
+                H.txtSize->Text("0");
+            }
+        }
+    } catch (const vb::Error& e) {
+        DebugBox("FillTxtSize", e.Number(), e.Description(), 1, ui::vbCritical);
+    }
+}
+
+namespace {
+void SetFieldsEnabled(bool on) {
+    auto& H = Header();
+    ui::Control* controls[] = {H.txtTitle, H.txtRecNum, H.txtSource, H.txtDate, H.txtURL, H.txtSize, H.lstKeys};
+    for (ui::Control* c : controls)
+        if (c) c->Enabled(on);
+}
+}  // namespace
+
+void DisableFields() { SetFieldsEnabled(false); }
+void EnableFields() { SetFieldsEnabled(true); }
+
+void ClearHeaderFields() {
+    auto& H = Header();
+    SetBox(H.txtURL, "");
+    SetBox(H.txtSource, "");
+    SetBox(H.txtDate, "");
+    SetBox(H.txtSize, "");
+    if (H.lstKeys) H.lstKeys->Clear();
+}
+
+}  // namespace records

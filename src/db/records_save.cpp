@@ -1,0 +1,339 @@
+// Saving the user's edits: the header boxes with the changed child's text,
+// and the word processor's quick save.
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/uistate.h"
+#include "db/recstore.h"
+#include "db/recstore_internal.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+
+namespace records {
+using namespace detail;
+
+namespace {
+std::int32_t TagNumber(const ChildWindow& c) {
+    if (!c.Text1) return 0;
+    std::string tag = Str(c.Text1->Tag());
+    return IsDigits(tag) ? vb::CLng(vb::Variant(vb::Trim(tag))) : 0;
+}
+// Goes back to record `k` when the recordset moved away from it.
+void BackTo(std::int32_t k) {
+    auto& rs = Rst();
+    if (!rs || k == 0) return;
+    if (rs->EditMode() != 0) rs->CancelUpdate();
+    if (CurrentDocNum() != k) FindDocNum(*rs, k);
+}
+void Focus(ui::Control* c) {
+    try {
+        if (c) c->SetFocus();
+    } catch (const vb::Error&) {
+    }
+}
+}  // namespace
+
+void SaveChanges() {
+    if (!gfRecChanged && !mbTextChange) return;
+    auto& H = Header();
+    auto& rs = Rst();
+    std::int32_t K = 0;
+    int line = 2;
+    ChildWindow changed;
+    std::string rememberedCaption;
+    bool haveCaption = false;
+    auto putCaptionBack = [&](int slot) {
+        if (!haveCaption || !changed) return;
+        changed.form->Caption(rememberedCaption);
+        if (Children().fState) {
+            auto st = Children().fState(slot);
+            if (st.Caption) *st.Caption = rememberedCaption;
+        }
+    };
+    auto& cm = *Slots().giChangedMDI;
+    try {
+        if (!rs) vb::Raise(vb::err::ObjectVariableNotSet);
+        K = CurrentDocNum();
+        bool focusTitle = false;
+        vb::Variant stored = rs->Value("Title");
+        if (!stored.IsNull() && !SameText(vb::CStr(stored), BoxText(H.txtTitle)) && SameText(gsFocusedField, "txtTitle"))
+            focusTitle = true;
+        line = 3;
+        gfRecChanged = false;
+        line = 4;
+        // Before any child window was opened there is nothing to save into.
+        if (!Children().UBoundMDI || Children().UBoundMDI() < 0) vb::Raise(vb::err::SubscriptOutOfRange);
+        if (cm != 0) {
+            auto st = Children().fState(cm);
+            ChildWindow c = ChildAt(cm);
+            if (!*st.Closed && c && c.Text1 && SameText(vb::Trim(Str(c.Text1->Tag())), "online")) {
+                mbTextChange = false;
+                return;
+            }
+        }
+        if (gfStartup || gfRecDeleted || gfBulkOperation) {
+            mbTextChange = false;
+            return;
+        }
+        line = 5;
+        if (H.txtTitle && H.txtTitle->Text().find('"') != std::string::npos)
+            H.txtTitle->Text(vb::Replace(H.txtTitle->Text(), "\"", "'"));
+        line = 6;
+        if (cm == 0) {
+            if (!AnyCaptureFlag6()) {
+                mbTextChange = false;
+                return;
+            }
+            ChildWindow a = ChildAt(*Slots().giMDI);
+            if (a && IsDigits(Str(a.form->Tag()))) cm = static_cast<std::int16_t>(vb::CLng(vb::Variant(vb::Trim(Str(a.form->Tag())))));
+            if (cm == 0) {
+                mbTextChange = false;
+                return;
+            }
+            changed = ChildAt(cm);
+        } else {
+            changed = ChildAt(cm);
+            if (changed) {
+                rememberedCaption = changed.form->Caption();
+                haveCaption = true;
+                if (changed.Text1 && !IsDigits(Str(changed.Text1->Tag()))) changed.Text1->Tag(vb::Variant(std::to_string(K)));
+                Flash(changed.form, "   Saving Record #" + std::to_string(TagNumber(changed) ? TagNumber(changed) : K), 800);
+            }
+        }
+        if (!changed) vb::Raise(vb::err::ObjectVariableNotSet);
+        line = 7;
+        std::int32_t C = TagNumber(changed);
+        bool moved = false;
+        line = 8;
+        if (C != K) {
+            FindDocNum(*rs, C);
+            moved = true;
+            if (rs->NoMatch() || vb::HasValue(rs->Value("WebRoot"))) {
+                if (rs->NoMatch() && giDebug > 0)
+                    ui::MsgBox("DocNum not found: " + std::to_string(C), ui::vbOKOnly, "SaveChanges");
+                BackTo(K);
+                putCaptionBack(cm);
+                gfRecChanged = false;
+                SaveButton(false);
+                cm = 0;
+                mbTextChange = false;
+                return;
+            }
+        }
+        line = 9;
+        rs->Edit();
+        bool webRootNull = rs->Value("WebRoot").IsNull();
+        auto setSize = [&] {
+            if (Children().fState && changed.Text1) {
+                auto st = Children().fState(cm);
+                if (st.Size) *st.Size = static_cast<std::int32_t>(vb::Len(changed.Text1->TextRTF()));
+            }
+        };
+        if (gfExternalSave || gfWebImport) {
+            rs->Fields("Text1") = vb::Variant(changed.Text1->Text());
+        } else if (gfSaveAllText || gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection || webRootNull) {
+            rs->Fields("Text1") = vb::Variant(ChildText(changed));
+            setSize();
+        }
+        line = 10;
+        if (moved) {
+            putCaptionBack(cm);
+            rs->Update();
+            gfRecChanged = false;
+            SaveButton(false);
+            cm = 0;
+            BackTo(K);
+            mbTextChange = false;
+            return;
+        }
+        line = 11;
+        std::string title = BoxText(H.txtTitle);
+        try {
+            rs->Fields("Title") = vb::Variant(vb::Left(title, 245));
+        } catch (const vb::Error& e) {
+            if (e.Number() != vb::err::FieldTooSmall) throw;
+            // An older database's narrower title column: the shorter title
+            // goes into the same edit, so nothing else of the save is lost.
+            title = vb::Left(title, 120);
+            SetBox(H.txtTitle, title);
+            rs->Fields("Title") = vb::Variant(title);
+        }
+        std::string notes = BoxText(H.txtSource);
+        rs->Fields("ForumName") = vb::Variant(vb::Left(notes, 255));
+        rs->Fields("FileName") = vb::Variant(CombinedField(notes, BoxText(H.txtDate)));
+        rs->Fields("SectionName") = vb::Variant(vb::Left(BoxText(H.txtURL), 255));
+        line = 12;
+        if (mbTextChange) {
+            if (!gfCtrlKey) {
+                if (Children().fState) {
+                    auto st = Children().fState(cm);
+                    if (st.SelLength) *st.SelLength = 0;
+                }
+                if (changed.Text1) changed.Text1->SelLength(0);
+            }
+            for (ui::TextBox* b : {H.txtSource, H.txtTitle, H.txtURL})
+                if (b) b->SelLength(0);
+            if (webRootNull && !IsImportBusy()) Focus(changed.Text1 ? static_cast<ui::Control*>(changed.Text1) : nullptr);
+        }
+        line = 13;
+        if (webRootNull) {
+            gsClosedChildSize.clear();
+            FillTxtSize();
+        } else {
+            FillTxtSize();
+        }
+        line = 14;
+        rs->Update();
+        line = 15;
+        changed.form->Caption(BoxText(H.txtTitle));
+        line = 16;
+        if (gfTitleChanged) {
+            SyncNavBox(true);
+            if (Others().SyncTVtitle) Others().SyncTVtitle();
+        }
+        gfRecChanged = false;
+        SaveButton(false);
+        cm = 0;
+        gfTitleChanged = false;
+        mfLegitChange = false;
+        if (focusTitle && !IsImportBusy()) Focus(H.txtTitle);
+        mbTextChange = false;
+        if (SameText(gsLastFocus, "txtSource")) Focus(H.txtSource);
+        else if (SameText(gsLastFocus, "txtUrl")) Focus(H.txtURL);
+        else if (SameText(gsLastFocus, "txtAddKey")) Focus(H.txtAddKey);
+        else if (SameText(gsLastFocus, "txtAddress") && H.FocusByName) H.FocusByName("txtAddress");
+    } catch (const vb::Error& e) {
+        // Whatever ended the save, the current row is the one the header shows.
+        BackTo(K);
+        mbTextChange = false;
+        if (gfUnloading) return;
+        int n = e.Number();
+        if (giDebug > 0)
+            ui::MsgBox(std::to_string(n) + ":  " + e.Description() + "\rLine " + std::to_string(line) + "\rDocNum: " +
+                           std::to_string(K),
+                       ui::vbCritical, "SaveChanges");
+        if (n == vb::err::SubscriptOutOfRange || n == vb::err::CannotLoadOrUnload) return;
+        if (n == vb::err::RecordLocked || n == vb::err::LockedByAnother) {
+            ui::MsgBox("You may have two instances of  \reNotra open or another program\rmight  be  accessing  the  eNotra "
+                       "\rdatabase.",
+                       ui::vbExclamation);
+            return;
+        }
+        if (n == vb::err::FieldTooSmall) {
+            LogErr("SaveChanges 1", n, e.Description(), line, BoxText(H.txtTitle));
+        } else if (n == vb::err::ObjectVariableNotSet) {
+            LogErr("SaveChanges 2", n, e.Description(), line, "");
+        } else {
+            LogErr("SaveChanges 3", n, e.Description(), line, "DocNum = " + std::to_string(K));
+        }
+    }
+}
+
+void SaveText1() {
+    auto& H = Header();
+    auto& rs = Rst();
+    if (!rs) return;
+    auto& cm = *Slots().giChangedMDI;
+    auto finish = [&] {
+        gfRecChanged = false;
+        cm = 0;
+        SaveButton(false);
+    };
+    try {
+        if (!gfForceSaveText) {
+            if (vb::HasValue(rs->Value("WebRoot")) || IsImportBusy() || !gfRecChanged || !SameText(gsLastFocus, "Text1") ||
+                gfBulkOperation || gfCompacting)
+                return;
+        }
+        std::int32_t K = CurrentDocNum();
+        auto writeText = [&](const ChildWindow& c, std::int32_t docNum) {
+            // Always into the child's own record, never into another one.
+            if (CurrentDocNum() != docNum) FindDocNum(*rs, docNum);
+            if (rs->NoMatch() || CurrentDocNum() != docNum) return false;
+            rs->Edit();
+            rs->Fields("Text1") = vb::Variant(ChildText(c));
+            rs->Update();
+            return true;
+        };
+        if (cm != 0) {
+            auto st = Children().fState(cm);
+            if (*st.Closed) return finish();
+            std::int32_t C = Children().GetChildDocNum ? Children().GetChildDocNum(cm) : 0;
+            ChildWindow c = ChildAt(cm);
+            if (!c) return finish();
+            Flash(c.form, "   Saving Record #" + std::to_string(C), 1200);
+            if (C != 0 && writeText(c, C) && C == K) {
+                // The header shows this record: a box whose text differs from
+                // its column is written, shorter or not.
+                struct Pair {
+                    const char* column;
+                    ui::TextBox* box;
+                };
+                bool notesWritten = false;
+                for (Pair p : {Pair{"ForumName", H.txtSource}, Pair{"SectionName", H.txtURL}, Pair{"Title", H.txtTitle}}) {
+                    if (!p.box) continue;
+                    std::string stored = Str(rs->Value(p.column));
+                    std::string text = p.box->Text();
+                    if (text == stored && !rs->Value(p.column).IsNull()) continue;
+                    try {
+                        rs->Edit();
+                        rs->Fields(p.column) = vb::Variant(text);
+                        if (std::string(p.column) == "ForumName") {
+                            rs->Fields("FileName") = vb::Variant(CombinedField(text, BoxText(H.txtDate)));
+                            notesWritten = true;
+                        }
+                        rs->Update();
+                    } catch (const vb::Error&) {
+                        rs->CancelUpdate();  // too long for its column: the column stays as it was
+                        continue;
+                    }
+                    if (text == stored) continue;
+                    if (!gfCtrlKey) {
+                        if (st.SelLength) *st.SelLength = 0;
+                        if (c.Text1) c.Text1->SelLength(0);
+                    }
+                    p.box->SelLength(0);
+                    Focus(c.Text1);
+                }
+                (void)notesWritten;
+            }
+            if (st.Size && c.Text1) *st.Size = static_cast<std::int32_t>(vb::Len(c.Text1->TextRTF()));
+            if (CurrentDocNum() != K) FindDocNum(*rs, K);
+            mbTextChange = false;
+            return finish();
+        }
+        if (!(Children().IsActiveDBform && Children().IsActiveDBform())) return finish();
+        ChildWindow a = ActiveChild();
+        if (!a || !a.Text1 || !IsDigits(Str(a.Text1->Tag()))) {
+            gfRecChanged = false;
+            SaveButton(false);
+            return;
+        }
+        std::int32_t C = vb::CLng(vb::Variant(vb::Trim(Str(a.Text1->Tag()))));
+        Flash(a.form, "   Saving Record #" + std::to_string(C), 1200);
+        writeText(a, C);
+        if (CurrentDocNum() != K) FindDocNum(*rs, K);
+        if (H.txtSize) {
+            std::string s = SizeText(vb::Len(a.Text1->Text()));
+            H.txtSize->Text(a.Text1->Text().empty() || s.empty() ? "0" : s);
+        }
+        std::int16_t slot = IsDigits(Str(a.form->Tag())) ? static_cast<std::int16_t>(vb::CLng(vb::Variant(vb::Trim(Str(a.form->Tag()))))) : 0;
+        if (slot && Children().fState) {
+            auto st = Children().fState(slot);
+            if (st.Size) *st.Size = static_cast<std::int32_t>(vb::Len(a.Text1->TextRTF()));
+        }
+        finish();
+    } catch (const vb::Error& e) {
+        if (rs->EditMode() != 0) rs->CancelUpdate();
+        if (!(gfUnloading && e.Number() == vb::err::ObjectVariableNotSet))
+            DebugBox("SaveText1", e.Number(), e.Description(), 0, ui::vbCritical);
+        finish();
+    }
+}
+
+}  // namespace records

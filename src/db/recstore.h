@@ -1,0 +1,252 @@
+// The record store: the records table Imports and its current row, the
+// records made by every kind of capture, the header of the main window that
+// shows the current record, saving the user's edits, removing a failed
+// capture's record, the tutorial record's guard, keyword rows, clean and
+// distinct titles, the records list position and the display date formats.
+//
+// The store reaches the windows around it through three seams that their
+// owners fill in when they load (each left empty does nothing):
+//   - RecordHeader: the main window's header boxes and lists;
+//   - ChildHooks: the child-window manager (the arrays MDI() and fState(),
+//     ShowNewChild and the finders);
+//   - OtherHooks: routines of the favourites, images, browser bar and
+//     timer form that the store calls on its way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/dao/dao.h"
+#include "platform/ui/picture.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/variant.h"
+
+namespace ui {
+class Form;
+class MDIForm;
+class TextBox;
+class ListBox;
+class DBList;
+class Toolbar;
+class Control;
+}  // namespace ui
+namespace rtf {
+class RichTextBox;
+}
+namespace web {
+class WebBrowser;
+}
+namespace dao {
+class Data;
+}
+
+namespace records {
+
+// ---- The database objects the store works through ----
+// The main database, the records recordset (its current row is the current
+// record), the settings row UserSelections and the keyword rows of the
+// current record. They are the database lifecycle's objects; the store
+// reaches them only through these accessors.
+dao::DatabasePtr& Db();
+dao::RecordsetPtr& Rst();
+dao::RecordsetPtr& RstPrefs();
+dao::RecordsetPtr& RstKeys();
+
+// ---- The header of the main window ----
+struct RecordHeader {
+    ui::MDIForm* Form1 = nullptr;
+    ui::TextBox* txtTitle = nullptr;
+    ui::TextBox* txtURL = nullptr;     // "Source": SectionName
+    ui::TextBox* txtSource = nullptr;  // "Notes": ForumName
+    ui::TextBox* txtDate = nullptr;
+    ui::TextBox* txtSize = nullptr;
+    ui::TextBox* txtRecNum = nullptr;
+    ui::TextBox* txtAddKey = nullptr;
+    ui::ListBox* lstKeys = nullptr;
+    ui::Control* txtRecCount = nullptr;  // the count label (its caption is set through SetRecordCount)
+    ui::DBList* lstAllRecs = nullptr;
+    dao::Data* Data2 = nullptr;
+    ui::Toolbar* Toolbar1 = nullptr;
+    ui::Control* TreeView1 = nullptr;
+    // The count label's caption (txtRecCount), the tree's node count, the
+    // address box's text (txtAddress) and the status light.
+    std::function<void(const std::string&)> SetRecordCount;
+    std::function<long()> TreeNodeCount;
+    std::function<void(const std::string&)> SetAddress;
+    std::function<void(const std::string&)> FocusByName;  // "txtAddress" and the like
+    std::function<void()> ShowOffline;  // green light, "  Offline  (saved)", drop pad hidden
+};
+RecordHeader& Header();
+
+// ---- The child windows ----
+// One child window: the form and its two display controls.
+struct ChildWindow {
+    ui::Form* form = nullptr;
+    rtf::RichTextBox* Text1 = nullptr;
+    web::WebBrowser* WebBrowser1 = nullptr;
+    explicit operator bool() const { return form != nullptr; }
+};
+// The fields of a slot's state record the store reads and writes.
+struct ChildStateRef {
+    bool* Closed = nullptr;
+    std::string* BF = nullptr;
+    std::string* Icon = nullptr;
+    std::int32_t* Size = nullptr;
+    std::string* Caption = nullptr;
+    std::int32_t* SelLength = nullptr;
+};
+struct ChildHooks {
+    std::function<ChildWindow(int slot)> MDI;          // raises 9 beyond the array
+    std::function<ChildStateRef(int slot)> fState;     // raises 9 beyond the array
+    std::function<int()> UBoundMDI;                    // -1 while there are no slots
+    std::function<ChildWindow()> ActiveChild;          // Form1.ActiveForm as a child, or none
+    std::function<void(const std::string& target, bool sizeFlag)> ShowNewChild;
+    std::function<int()> GetTotalChildren;
+    std::function<bool()> IsActiveDBform;
+    std::function<std::int32_t(int slot)> GetChildDocNum;
+    std::function<std::int32_t(std::int32_t docNum)> GetLastDocNum;
+    std::function<int(bool& isActive)> FindOpenRecordChild;
+    std::function<ui::PicturePtr(int index)> ChildIcon;  // ChildImageList picture 1, 2 or 5
+    // The page text shown by the active child's browser (GetOuterText3 of
+    // GetOuterHtmlWB); empty when none can be had.
+    std::function<std::string()> ActivePageText;
+    // The page counts as displayed (IsFullPage and not IsWBBlank).
+    std::function<bool()> PageDisplays;
+};
+ChildHooks& Children();
+
+// The slot numbers of the child-window manager. They point at the
+// manager's own globals once it registers; until then at the store's.
+struct ChildSlots {
+    std::int16_t* giMDI;
+    std::int16_t* giChangedMDI;
+    std::int16_t* giNewMDI;
+    std::int16_t* giMaxChild;
+    bool* gfChildRecSwitch;
+};
+ChildSlots& Slots();
+
+// ---- Routines of other windows the store calls ----
+struct OtherHooks {
+    std::function<void()> SyncTV;                     // Form1.SyncTV
+    std::function<void()> SyncTVtitle;                // Form1.SyncTVtitle
+    std::function<void(std::int32_t)> SyncDelRecTV2;  // favourites rows of a deleted record
+    std::function<void()> UpdateImages;
+    std::function<void()> SetDoc;                     // Form1.SetDoc
+    std::function<void(const std::string& name, long ms)> ArmTimer;  // Form1a.TimerNN
+    std::function<bool(const std::string& name)> TimerEnabled;
+    std::function<void(bool back, bool forward)> EnableBackForward;  // cmdBackWB, cmdForwardWB
+    std::function<void(bool back)> EnableBack;
+    std::function<void(bool forward)> EnableForward;
+    std::function<void()> ResetFinderStart;           // frmFind's search start = 0
+    // The address of the page shown in another program (GetUrl,
+    // FindUrlInWindows, Form1a.GetFF2): puts it into gUrl.
+    std::function<void()> GetUrl;
+    std::function<void()> FindUrlInWindows;
+    std::function<void()> GetFF2;
+    std::function<void(const std::string& text, bool bold)> ShowMessage;  // frmMessage
+    std::function<void()> CloseMessage;
+};
+OtherHooks& Others();
+
+// Installs the store's entries of the start routine's table.
+void Register();
+
+}  // namespace records
+
+// ---- Record-state flags ----
+namespace records {
+extern bool gfRecDeleted;     // a record is being deleted; change handlers stand still
+extern bool gfNoRichText;     // Text1 receives plain text until the program ends
+extern bool gfNewRecChild;    // the child of the record a capture just made exists
+extern bool mbAddBlankRec;    // Form1: a new row is being filled
+extern bool gfNewRecord;      // a capture's record whose title is not checked yet
+extern bool gfRecSwitching;   // the records list is being moved by the program
+extern bool gfTitleChanged;   // the title was edited since the record was shown
+extern bool gfDupeTitleFixed; // another record was retitled to keep titles distinct
+extern std::string gsLastRecDate;  // the newest record's date before the capture
+
+// State of the neighbours that the store reads (the capture commands, the
+// header's own handling, the word processor, the bulk tools). Their owners
+// set them; they live here, beneath those owners.
+extern bool gfWBCapture, gfSaveSelectedText, gfUrlDropRecord, gfOtherBrowser, gfPdfSource, gbLocalText;
+extern bool gfForceSaveText, gfLinksSave, gfLinksAbort;
+extern std::string gsLocalFile, gUrlWB, gPreUrl, gsIETitle, gsPageTitle, LastApp;
+extern bool gfKeepChildText, gfCtrlKey, gfBulkOperation, gfShowAfterDelete, gfCompacting, gfBackFwdNav;
+extern bool mbTextChange, mfLegitChange, mfBackWB, mfForwardWB;
+extern std::string gsClosedChildSize;
+extern std::string gsRec1Notes, gsRec1Date;
+}  // namespace records
+
+namespace records {
+
+// ---- Records: new rows ----
+// Appends a row with the next record number (the last DocNum + 1) and makes
+// it current; returns the number. Raises 6 when the number would overflow.
+std::int32_t AppendRecordRow();
+void AddRec(std::string sText);
+void AddRecImageOnly();
+void AddRecWB();
+void AddDroppedPdf(std::string sPath);
+
+// ---- The header ----
+void ShowFields();
+void FillTxtSize();
+void EnableFields();
+void DisableFields();
+void ClearHeaderFields();
+
+// ---- Saving ----
+void SaveChanges();
+void SaveText1();
+// The combined copy written into FileName: the first 245 characters of the
+// notes, U+0000, the date text.
+std::string CombinedField(const std::string& notes, const std::string& dateText);
+void CheckFields();
+
+// ---- The record child ----
+void CheckWebRecord();
+void GetActiveBrowserInfo();
+// The kind word of a record by its WebRoot: "pdf", "web" or "rtb".
+std::string RecordKind(const vb::Variant& webRoot);
+// The browser address of a saved file: forward slashes, "%2520" and "%20"
+// as blanks.
+std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, const std::string& webRoot);
+
+// ---- Removing a failed capture's record ----
+// The record the running capture appended (0 when none); DelRec removes
+// only that row.
+extern std::int32_t glAppendedDocNum;
+void DelRec(bool bNoNewChild);
+std::int32_t GetLastDBRecord();
+bool RequeryX(dao::Recordset& rs);
+
+// ---- Tutorial record and dialogs ----
+void GetRecNotes();
+void RestoreRecNotes();
+void UnloadOtherForms();
+
+// ---- Keywords ----
+std::string AddKeywords(std::string sKey);
+void AddKeyToRec(const std::string& sKey);
+void ShowKeys();
+
+// ---- Titles ----
+bool CleanTitle();
+void ChangeDupeTitle(std::string sNewTitle);
+
+// ---- Records list ----
+void SyncNavBox(bool fRequery);
+
+// ---- Dates ----
+std::string FormatShowDate(const std::string& sDate);
+std::string FormatLongDate(const std::string& sDate);
+// A date text in the order the display formats write it (Pref13), read
+// back without ever swapping day and month; nullopt when it is no date.
+std::optional<vb::DateTime> ReadShownDate(const std::string& text);
+// FormatShowDate of a date value.
+std::string FormatShowDateValue(vb::DateTime d);
+
+}  // namespace records

@@ -1,0 +1,91 @@
+// Clean, distinct titles.
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "db/recstore.h"
+#include "db/recstore_internal.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+
+namespace records {
+using namespace detail;
+
+namespace {
+std::string Cleaned(const std::string& t) { return vb::Replace(vb::Replace(t, "\"", "'"), "|", " "); }
+}  // namespace
+
+bool CleanTitle() {
+    auto* box = Header().txtTitle;
+    if (!box) return true;
+    try {
+        if (vb::Trim(box->Text()).empty()) {
+            bool pending = gfRecChanged;
+            box->Text("Record #" + std::to_string(CurrentDocNum()));
+            if (!pending) {
+                gfRecChanged = false;
+                SaveButton(false);
+            }
+        }
+        box->Text(vb::Trim(box->Text()));
+        box->Text(Cleaned(box->Text()));
+    } catch (const vb::Error&) {
+    }
+    return true;
+}
+
+void ChangeDupeTitle(std::string sNewTitle) {
+    auto& H = Header();
+    auto& rs = Rst();
+    if (!rs) return;
+    std::string T = Cleaned(sNewTitle);
+    std::int32_t N = 0;
+    int line = 1;
+    try {
+        line = 2;
+        N = vb::CLng(vb::Variant(vb::Trim(BoxText(H.txtRecNum))));
+        line = 3;
+        rs->FindFirst("Title = ?", {vb::Variant(T)});
+        // The first other record of that title, also when the current
+        // record itself comes first.
+        while (!rs->NoMatch() && CurrentDocNum() == N) rs->FindNext("Title = ?", {vb::Variant(T)});
+        if (!rs->NoMatch()) {
+            std::int32_t O = CurrentDocNum();
+            line = 4;
+            if (T.find(std::to_string(O)) == std::string::npos) {
+                gfDupeTitleFixed = true;
+                std::string suffix = "  #" + std::to_string(O);
+                // Cut before the suffix, so the two titles always differ.
+                std::string other = vb::Left(T, 245 - vb::Len(suffix)) + suffix;
+                rs->Edit();
+                rs->Fields("Title") = vb::Variant(other);
+                rs->Update();
+                gfRecChanged = false;
+                SaveButton(false);
+            }
+        }
+        line = 5;
+        FindDocNum(*rs, N);
+        if (AnyCaptureFlag6()) rs->MoveLast();
+        line = 6;
+        SetBox(H.txtTitle, T);
+        line = 7;
+        rs->Edit();
+        rs->Fields("Title") = vb::Variant(vb::Left(T, 245));
+        rs->Update();
+    } catch (const vb::Error& e) {
+        if (rs->EditMode() != 0) rs->CancelUpdate();
+        if (giDebug > 0)
+            ui::MsgBox("Error: " + std::to_string(e.Number()) + ":  " + e.Description() + "\r\rLine " + std::to_string(line),
+                       ui::vbCritical, "ChangeDupeTitle");
+        LogErr("ChangeDupeTitle", e.Number(), e.Description(), line, "NewTitle = " + T);
+        // The header's record stays the current row.
+        try {
+            if (N && CurrentDocNum() != N) FindDocNum(*rs, N);
+        } catch (const vb::Error&) {
+        }
+    }
+}
+
+}  // namespace records

@@ -1,0 +1,377 @@
+// New records, the header display, saving edits and removing a failed
+// capture's record.
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/vb/strings.h"
+
+namespace rectest {
+using namespace records;
+
+TEST_F(RecordsTest, NumbersFollowTheLastRowAndNeverFillAGap) {
+    AddRows(10);
+    Exec("DELETE FROM Imports WHERE DocNum = 5");
+    Rst()->Requery();
+    EXPECT_EQ(AppendRecordRow(), 11);
+    Exec("DELETE FROM Imports WHERE DocNum = 11");
+    Rst()->Requery();
+    EXPECT_EQ(AppendRecordRow(), 11);
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 11);  // the new row is current
+    EXPECT_TRUE(Column(5, "DocNum").IsEmpty());
+}
+
+TEST_F(RecordsTest, AddRecTitlesTheRecordAndCutsALongSourceTo254) {
+    AddRows(3);
+    GoTo(2);
+    gfWebImport = true;
+    std::string url = "http://example.com/" + std::string(281, 'a');  // 300 characters
+    gUrlWB = url;
+    AddRec("");
+    ASSERT_FALSE(gbCancelImport);
+    EXPECT_EQ(vb::CStr(Column(4, "Title")), "Record #4");
+    EXPECT_EQ(main->txtTitle.Text(), "Record #4");
+    EXPECT_EQ(main->ActiveForm()->Caption(), "Record #4");
+    EXPECT_EQ(vb::CStr(Column(4, "SectionName")), url.substr(0, 254));
+    EXPECT_EQ(main->txtURL.Text(), url);
+    EXPECT_TRUE(gfNewRecord);
+    EXPECT_TRUE(gfNewRecChild);
+    EXPECT_FALSE(SaveEnabled());
+}
+
+TEST_F(RecordsTest, AddRecGivesUpAfterFiveAttemptsAndRemovesOnlyItsRow) {
+    AddRows(3);
+    GoTo(3);
+    childFactoryFails = true;
+    gfDropPadDrop = true;
+    AnswerMsgBox(ui::vbOK, "failed  to  create");
+    AddRec("some text");
+    EXPECT_EQ(showNewChildCalls, 5);
+    EXPECT_TRUE(gbCancelImport);
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3}));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().title, "An Error Occurred.  Aborting ...");
+    EXPECT_FALSE(gfRecDeleted);
+}
+
+TEST_F(RecordsTest, AddDroppedPdfStopsWhenAddRecGaveUp) {
+    AddRows(3);
+    GoTo(3);
+    std::filesystem::create_directories(dataPath + "/Web/3");
+    std::ofstream(dataPath + "/Web/3/old.pdf") << "x";
+    childFactoryFails = true;
+    AnswerMsgBox(ui::vbOK, "failed  to  create");
+    AddDroppedPdf("/tmp/whatever/report.pdf");
+    EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/old.pdf"));
+    EXPECT_TRUE(Column(3, "WebRoot").IsNull());
+}
+
+TEST_F(RecordsTest, AddDroppedPdfCopiesTheFileUnderItsLastPathComponent) {
+    AddRows(2);
+    GoTo(2);
+    std::filesystem::create_directories(dataPath + "/Web/3");
+    std::ofstream(dataPath + "/Web/3/stale.pdf") << "x";
+    std::ofstream(dataPath + "/Web/3/Flow.log") << "x";
+    std::ofstream(dataPath + "/Web/3/keep.htm") << "x";
+    std::string src = (S().Root() / "in" / "report.pdf").string();
+    std::filesystem::create_directories(S().Root() / "in");
+    std::ofstream(src) << std::string(1234, 'p');
+    gfDropPadDrop = true;
+    AddDroppedPdf("\"" + src + "\"");
+    EXPECT_EQ(vb::CStr(Column(3, "WebRoot")), "report.pdf");
+    EXPECT_EQ(vb::CStr(Column(3, "SectionName")), src);
+    EXPECT_EQ(vb::CStr(Column(3, "ForumName")),
+              "Can't search for text in PDF files. Be sure to use keywords or eNotra Favorites.");
+    EXPECT_EQ(main->txtSize.Text(), "1,234");
+    EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/report.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dataPath + "/Web/3/stale.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dataPath + "/Web/3/Flow.log"));
+    EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/keep.htm"));
+}
+
+TEST_F(RecordsTest, ShowFieldsFillsTheHeaderWithoutCountingItAsAnEdit) {
+    AddRows(12);
+    Exec("UPDATE Imports SET Title = NULL, SectionName = 'Feed:x', ForumName = NULL WHERE DocNum = 12");
+    main->txtDate.Text("1/1/2001");
+    GoTo(12);
+    gfRecChanged = true;
+    main->txtTitle.Change.Connect([] { gfRecChanged = true; });
+    ShowFields();
+    EXPECT_EQ(main->txtTitle.Text(), "Record #12");
+    EXPECT_TRUE(Column(12, "Title").IsNull());
+    EXPECT_EQ(main->txtRecNum.Text(), "12");
+    EXPECT_EQ(main->txtSource.Text(), "");
+    EXPECT_EQ(main->txtDate.Text(), "");  // no date of its own: the previous one is not kept
+    EXPECT_TRUE(main->txtURL.FontUnderline());
+    EXPECT_FALSE(gfRecChanged);
+    EXPECT_FALSE(SaveEnabled());
+}
+
+TEST_F(RecordsTest, SourceUnderlinedOnlyForWebAddresses) {
+    AddRows(2);
+    GoTo(2);
+    for (auto [source, underlined] : std::vector<std::pair<std::string, bool>>{
+             {"HTTP://x", true}, {"ftp:x", true}, {"Feed:x", true}, {"c:\\notes.txt", false}, {"/home/a.txt", false}}) {
+        Exec("UPDATE Imports SET SectionName = ? WHERE DocNum = 2", {vb::Variant(source)});
+        GoTo(1);
+        GoTo(2);
+        ShowFields();
+        EXPECT_EQ(main->txtURL.FontUnderline(), underlined) << source;
+    }
+}
+
+TEST_F(RecordsTest, TutorialTextIsKeptWhenNoPageTextIsAtHand) {
+    OpenChild(1);
+    Exec("UPDATE Imports SET Text1 = 'tutorial text' WHERE DocNum = 1");
+    GoTo(1);
+    ShowFields();  // no page text hook
+    EXPECT_EQ(vb::CStr(Column(1, "Text1")), "tutorial text");
+    Children().ActivePageText = [] { return std::string("page text"); };
+    ShowFields();
+    EXPECT_EQ(vb::CStr(Column(1, "Text1")), "page text");
+}
+
+TEST_F(RecordsTest, FillTxtSizeByRecordKind) {
+    AddRows(3);
+    auto& child = OpenChild(2);
+    GoTo(2);
+    child.Text1.Text(std::string(1234, 'a'));
+    FillTxtSize();
+    EXPECT_EQ(main->txtSize.Text(), "1,234");
+    child.Text1.Text("a");
+    FillTxtSize();
+    EXPECT_EQ(main->txtSize.Text(), "0");
+    Exec("UPDATE Imports SET WebRoot = 'index.htm' WHERE DocNum = 3");
+    GoTo(3);
+    child.Text1.Text(std::string(12, 'b'));
+    FillTxtSize();
+    EXPECT_EQ(main->txtSize.Text(), "12");
+    child.Hide();
+    child.Text1.Tag(vb::Variant("online"));
+    gsClosedChildSize = "77";
+    GoTo(2);
+    main->ActivateChild(nullptr);
+    FillTxtSize();
+    EXPECT_EQ(main->txtSize.Text(), "77");
+    FillTxtSize();
+    EXPECT_EQ(main->txtSize.Text(), "0");
+}
+
+class SaveTest : public RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        AddRows(12);
+        child = &OpenChild(7);
+        GoTo(7);
+        ShowFields();
+    }
+    void Edit() {
+        gfRecChanged = true;
+        *Slots().giChangedMDI = 1;
+    }
+    TestChild* child = nullptr;
+};
+
+TEST_F(SaveTest, HeaderColumnsAreCutToTheirLimits) {
+    Edit();
+    main->txtTitle.Text(std::string(246, 't') + "\"");
+    main->txtSource.Text(std::string(255, 'n'));
+    main->txtURL.Text(std::string(300, 'u'));
+    main->txtDate.Text("no date");
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), std::string(245, 't'));
+    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), std::string(255, 'n'));
+    EXPECT_EQ(vb::CStr(Column(7, "FileName")), std::string(245, 'n') + std::string(1, '\0') + "no date");
+    EXPECT_EQ(vb::CStr(Column(7, "SectionName")), std::string(300, 'u').substr(0, 255));
+    EXPECT_EQ(main->txtTitle.Text(), std::string(246, 't') + "'");
+    EXPECT_FALSE(gfRecChanged);
+    EXPECT_FALSE(mbTextChange);
+    EXPECT_EQ(*Slots().giChangedMDI, 0);
+}
+
+TEST_F(SaveTest, EmptyNotesAndDateGiveTheSeparatorAlone) {
+    Edit();
+    main->txtSource.Text("");
+    main->txtDate.Text("");
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "FileName")), std::string(1, '\0'));
+}
+
+TEST_F(SaveTest, AChangedChildOfAnotherRecordWritesOnlyItsText) {
+    auto& other = OpenChild(12);
+    other.Text1.Text("new text of twelve");
+    *Slots().giMDI = 1;
+    GoTo(7);
+    main->txtTitle.Text("Header of seven");
+    gfRecChanged = true;
+    *Slots().giChangedMDI = 2;
+    gfNoRichText = true;
+    std::string caption = other.Caption();
+    auto t0 = Loop().GetTickCount();
+    SaveChanges();
+    EXPECT_GE(Loop().GetTickCount() - t0, 800u);
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "new text of twelve");
+    EXPECT_EQ(vb::CStr(Column(12, "Title")), "Title 12");
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "Title 7");
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
+    EXPECT_EQ(other.Caption(), caption);
+}
+
+TEST_F(SaveTest, ASavedPageOrAMissingRecordOfTheChangedChildWritesNothing) {
+    Exec("UPDATE Imports SET WebRoot = 'x.htm' WHERE DocNum = 12");
+    for (std::int32_t shown : {12, 99}) {
+        auto& other = OpenChild(shown);
+        other.Text1.Text("changed");
+        GoTo(7);
+        gfRecChanged = true;
+        *Slots().giChangedMDI = static_cast<std::int16_t>(slots.size() - 1);
+        SaveChanges();
+        EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7) << shown;
+        EXPECT_EQ(*Slots().giChangedMDI, 0);
+        EXPECT_FALSE(gfRecChanged);
+    }
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "text 12");
+}
+
+TEST_F(SaveTest, TheLiveBrowserIsNeverSaved) {
+    child->Text1.Tag(vb::Variant("online"));
+    Edit();
+    mbTextChange = true;
+    main->txtTitle.Text("changed");
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "Title 7");
+    EXPECT_FALSE(gfRecChanged);
+    EXPECT_FALSE(mbTextChange);
+}
+
+TEST_F(SaveTest, NothingChangedTouchesNothing) {
+    main->txtTitle.Text("not saved");
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "Title 7");
+}
+
+TEST_F(RecordsTest, SaveText1WritesOnlyFromTheTextBoxUnlessForced) {
+    AddRows(7);
+    auto& c = OpenChild(7);
+    GoTo(7);
+    ShowFields();
+    c.Text1.Text("typed");
+    gfRecChanged = true;
+    gfNoRichText = true;
+    gsLastFocus = "txtTitle";
+    SaveText1();
+    EXPECT_EQ(vb::CStr(Column(7, "Text1")), "text 7");
+    EXPECT_TRUE(gfRecChanged);
+    gsLastFocus = "Text1";
+    SaveText1();
+    EXPECT_EQ(vb::CStr(Column(7, "Text1")), "typed");
+    EXPECT_FALSE(gfRecChanged);
+}
+
+TEST_F(RecordsTest, SaveText1WritesAShortenedHeaderBoxAndKeepsTheCopyInStep) {
+    AddRows(7);
+    OpenChild(7);
+    GoTo(7);
+    Exec("UPDATE Imports SET ForumName = 'long notes here' WHERE DocNum = 7");
+    GoTo(7);
+    ShowFields();
+    main->txtSource.Text("short");
+    main->txtTitle.Text("T");
+    gfRecChanged = true;
+    gsLastFocus = "Text1";
+    *Slots().giChangedMDI = 1;
+    SaveText1();
+    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), "short");
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "T");
+    GoTo(7);
+    ShowFields();  // the older copy agrees: the notes are not put back
+    EXPECT_EQ(main->txtSource.Text(), "short");
+}
+
+TEST_F(RecordsTest, SaveText1OfAnActiveChildGoesIntoItsOwnRecord) {
+    AddRows(12);
+    auto& c = OpenChild(12);
+    GoTo(7);
+    c.Text1.Text("twelve's text");
+    gfRecChanged = true;
+    gfNoRichText = true;
+    gsLastFocus = "Text1";
+    SaveText1();
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "twelve's text");
+    EXPECT_EQ(vb::CStr(Column(7, "Text1")), "text 7");
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
+}
+
+class DelRecTest : public RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        AddRows(5);
+    }
+};
+
+TEST_F(DelRecTest, RemovesTheAppendedRowAndReturnsToTheRecordBefore) {
+    SetPref("LastCurrentRec", vb::Variant(3));
+    AppendRecordRow();
+    DelRec(true);
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 3);
+    EXPECT_EQ(main->txtTitle.Text(), "Title 3");
+    EXPECT_FALSE(gfRecDeleted);
+    EXPECT_FALSE(mbAddBlankRec);
+}
+
+TEST_F(DelRecTest, NeverDeletesAnOlderRecord) {
+    // No row was appended: the last row is a record of its own.
+    GoTo(5);
+    DelRec(true);
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    // A moved current row: only the appended one goes.
+    AppendRecordRow();
+    GoTo(4);
+    DelRec(true);
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(DelRecTest, GuardsKeepRecordOneAndTheCapturesKeptNumbers) {
+    AppendRecordRow();
+    GoTo(1);
+    DelRec(true);
+    glLastCurRec = 6;
+    GoTo(6);
+    DelRec(true);
+    EXPECT_EQ(DocNums().size(), 6u);
+}
+
+TEST_F(DelRecTest, SaveAllTextKeepsARecordWithARealTitleButRunsTheRest) {
+    SetPref("LastCurrentRec", vb::Variant(2));
+    AppendRecordRow();
+    gfSaveAllText = true;
+    main->txtTitle.Text("A real title");
+    mbAddBlankRec = true;
+    DelRec(true);
+    EXPECT_EQ(DocNums().size(), 6u);
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 2);
+    EXPECT_FALSE(mbAddBlankRec);
+}
+
+TEST_F(DelRecTest, HidesTheNewChildUnlessThereIsNone) {
+    AppendRecordRow();
+    auto& c = OpenChild(6);
+    DelRec(false);
+    EXPECT_TRUE(slots[1].Closed);
+    EXPECT_FALSE(c.Visible());
+    EXPECT_EQ(DocNums().size(), 5u);
+}
+
+TEST_F(DelRecTest, LastRecordAndRequeryKeepTheCurrentRow) {
+    GoTo(3);
+    EXPECT_EQ(GetLastDBRecord(), 5);
+    EXPECT_TRUE(RequeryX(*Rst()));
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 3);
+    Exec("DELETE FROM Imports");
+    Rst()->Requery();
+    EXPECT_EQ(GetLastDBRecord(), 0);
+}
+
+}  // namespace rectest
