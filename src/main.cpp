@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 #include "app/startup.h"
 #include "gui/qt_loop.h"
@@ -39,6 +41,37 @@ public:
     EmptyFrame() : MDIForm("frmFrame") { Caption("eNotra Scrivlet"); }
 };
 
+// An error that escapes one of the program's handlers must not unwind
+// through Qt's event loop: it is reported and the program goes on, the way
+// the next event would find it.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Report(e.what());
+        } catch (...) {
+            Report("unknown error");
+        }
+        return false;
+    }
+
+private:
+    static void Report(const char* what) {
+        std::fprintf(stderr, "eNotra: an error reached the message loop: %s\n", what);
+        static bool reporting = false;
+        if (reporting) return;
+        reporting = true;
+        try {
+            ui::MsgBox(std::string("An unexpected error occurred:\r\r") + what, ui::vbCritical);
+        } catch (...) {
+        }
+        reporting = false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser widget needs it
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     if (!QGuiApplication::primaryScreen()) {
         std::fprintf(stderr, "eNotra could not open the display: Qt found no screen to show its windows on.\n");
         return 1;
