@@ -3,6 +3,9 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#ifdef ENOTRA_CHILD_HAS_MAINWIN
+#include "mainwin/flags.h"
+#endif
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/guard_timers.h"
@@ -12,34 +15,65 @@
 
 namespace child {
 
+#ifdef ENOTRA_CHILD_HAS_MAINWIN
+bool& gbChildUnloadBusy = ::gbChildUnloadBusy;
+bool& gfDontRunMouseDown = ::gfDontRunMouseDown;
+bool& gbPageMenuBlocked = ::gbPageMenuBlocked;
+std::string& gsStatusText = ::gsStatusText;
+bool& gfNewChildRecent = ::gbChildJustOpened;
+bool& gfImportTimedOut = ::gfWaitTimedOut;
+bool& gfNewChildSetup = ::gbOpeningRecChild;
+std::int16_t& giPrevMDIPending = ::giPrevMDISaved;
+std::string& gsTxtAddressSave = ::gsTxtAddressSave;
+bool& gfUpdate = ::gfUpdate;
+bool& gfPageShift = ::gbDocShift;
+bool& gfPageDblClick = ::gbDocDblClick;
+bool& gfAddressSetByCode = ::gbAddressSetByCode;
+#else
+namespace {
+bool own_gbChildUnloadBusy = false;
+bool own_gfDontRunMouseDown = false;
+bool own_gbPageMenuBlocked = false;
+std::string own_gsStatusText;
+bool own_gfNewChildRecent = false;
+bool own_gfImportTimedOut = false;
+bool own_gfNewChildSetup = false;
+std::int16_t own_giPrevMDIPending = 0;
+std::string own_gsTxtAddressSave;
+bool own_gfUpdate = false;
+bool own_gfPageShift = false;
+bool own_gfPageDblClick = false;
+bool own_gfAddressSetByCode = false;
+}  // namespace
+bool& gbChildUnloadBusy = own_gbChildUnloadBusy;
+bool& gfDontRunMouseDown = own_gfDontRunMouseDown;
+bool& gbPageMenuBlocked = own_gbPageMenuBlocked;
+std::string& gsStatusText = own_gsStatusText;
+bool& gfNewChildRecent = own_gfNewChildRecent;
+bool& gfImportTimedOut = own_gfImportTimedOut;
+bool& gfNewChildSetup = own_gfNewChildSetup;
+std::int16_t& giPrevMDIPending = own_giPrevMDIPending;
+std::string& gsTxtAddressSave = own_gsTxtAddressSave;
+bool& gfUpdate = own_gfUpdate;
+bool& gfPageShift = own_gfPageShift;
+bool& gfPageDblClick = own_gfPageDblClick;
+bool& gfAddressSetByCode = own_gfAddressSetByCode;
+#endif
 std::int16_t giUnloadedMDI = 0;
 std::int16_t giMaxMDI = 0;
 bool gfChildMinimized = false;
-bool gbChildUnloadBusy = false;
-bool gfDontRunMouseDown = false;
 std::string gsPendingSize;
-std::string gsStatusText;
-bool gbPageMenuBlocked = false;
 std::int16_t giChangedMDI = 0;
 bool gfAddressKeyDown = false;
 bool gfExtSaveLinks = false;
 std::int32_t glRestoredDocNum = 0;
-bool gfPageShift = false;
-bool gfPageDblClick = false;
-bool gfUpdate = false;
-bool gfNewChildRecent = false;
 bool gfHideLoadingChild = false;
-bool gfAddressSetByCode = false;
 bool gfShowingNewChild = false;
 std::int16_t giNewChildIndex = 0;
 std::int16_t giNewChildIndexWB = 0;
-bool gfNewChildSetup = false;
 bool gfRecNavRefused = false;
-std::string gsTxtAddressSave;
-bool gfImportTimedOut = false;
 bool gfLocalAddressNav = false;
 bool gbDropTargetUrl = false;
-std::int16_t giPrevMDIPending = 0;
 bool gfLinksHandover = false;
 bool gfOtherBrowserCapture = false;
 bool gfPdfImport = false;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "child/frmchild.h"
+#include "child/mainwin_bridge.h"
 #include "child/manager.h"
 #include "child/showchild.h"
 
@@ -15,6 +16,7 @@ frmChildForm* Current() {
 }  // namespace
 
 void Register() {
+    ConnectMainWindow();
     auto& s = app::Startup();
     s.ShowNewChild = [](const std::string& target) { ShowNewChild(target); };
     s.FinalIconCheck = [](bool) { FinalIconCheck(); };
