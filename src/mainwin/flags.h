@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "db/compact.h"  // gfSkipExitBackup
+
 // ---- Guard flags cleared by Form1a's timers ----
 extern bool gfWaitTimedOut;        // Timer6: a page-load wait has run out
 extern bool gbDocShift;            // Timer8: Shift held at a key-down in a page
@@ -15,7 +17,6 @@ extern std::string gsLastLocation; // Timer9: address at the last page mouse-dow
 extern bool gbDocKeyBusy;          // Timer10
 extern bool gbChildJustOpened;     // Timer11
 extern bool gfDontRunMouseDown;    // Timer14
-extern bool gfRecSwitching;        // Timer15
 extern bool gbDocDblClick;         // Timer17
 extern bool gbPageMenuBlocked;     // Timer19
 extern bool gbAddressNav;          // Timer20
@@ -23,7 +24,6 @@ extern bool gbAddressSetByCode;    // Timer20
 extern bool gbImageViewerClosed;   // Timer21
 extern bool gbDocLinkHandled;      // Timer28
 extern bool gbOpeningRecChild;     // Timer31
-extern bool gfNewRecord;           // Timer31
 extern std::int16_t giPrevMDISaved;  // Timer31
 extern bool gbChildUnloadBusy;     // Timer34
 extern bool gbCtrl;                // Timer36
@@ -41,7 +41,6 @@ extern bool gbLinksChosen;     // the link selector's wait
 extern bool gbAddUrlClosed;    // Save All Text's address dialog wait
 extern bool gfImportTimeout;   // every capture's wait for its page
 extern bool gbDropHintShown;   // no drop-target hint any more
-extern bool gfSkipExitBackup;  // the database is in doubt this run: no backup at exit
 
 // ---- Main window state ----
 extern bool gfUpdate;             // the menu update check is running
@@ -53,4 +52,3 @@ extern std::string gsLastHeaderFocus;
 extern std::string gsTxtAddressSave;
 extern bool gfBulkJob;            // Mass Delete or Multiple Save As is at work
 extern bool IsNavigating;         // a child browser is between navigation and page complete
-extern std::int16_t giMaxChild;   // slot of the maximised child, 0 when none

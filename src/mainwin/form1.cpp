@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/text.h"
+#include "db/dblife.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 
@@ -361,10 +362,11 @@ Form1Form::Form1Form()
     mnuHelpAbout.Click = [this] { mnuHelpAbout_Click(); };
     mnuTV.Visible(false);
 
+    database::RegisterStopTimer(&Timer23);
     EnableAvailableCommands();
 }
 
-Form1Form::~Form1Form() = default;
+Form1Form::~Form1Form() { database::UnregisterStopTimer(&Timer23); }
 
 void Form1Form::EnableAvailableCommands() {
     const Hooks& h = Links();

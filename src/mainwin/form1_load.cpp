@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/waits.h"
+#include "db/dblife.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -414,7 +415,8 @@ void Form1Form::LoadSteps() {
     add(340, [this] {
         gfRecChanged = false;
         Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
-        if (Links().ClearTitleFlags) Links().ClearTitleFlags();
+        gfTitleChanged = false;
+        gfDupeTitleFixed = false;
     });
     add(350, [this] {
         if (!txtTitle.Enabled()) {

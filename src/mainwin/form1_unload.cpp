@@ -74,8 +74,9 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
     });
     gbDropHintShown = true;
     Skip([] {
-        if (giMaxChild != 0 && mainwin::Children().MDI)
-            if (ui::Form* f = mainwin::Children().MDI(giMaxChild)) f->WindowState(ui::vbNormal);
+        const int maxChild = Links().MaxChild ? Links().MaxChild() : 0;
+        if (maxChild != 0 && mainwin::Children().MDI)
+            if (ui::Form* f = mainwin::Children().MDI(maxChild)) f->WindowState(ui::vbNormal);
     });
     for (ui::Form* f : ui::Forms()) {
         Skip([f] {

@@ -9,6 +9,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
+#include "db/dblife.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -133,6 +134,13 @@ Form1aForm::Form1aForm()
     Timer39.Tick = [this] { Timer39_Timer(); };
     Clears(Timer40, [] { gbNavToRecordBusy = false; });
     Timer41.Tick = [this] { Timer41_Timer(); };
+    for (ui::Control* c : Controls())
+        if (auto* t = dynamic_cast<ui::Timer*>(c)) database::RegisterStopTimer(t);
+}
+
+Form1aForm::~Form1aForm() {
+    for (ui::Control* c : Controls())
+        if (auto* t = dynamic_cast<ui::Timer*>(c)) database::UnregisterStopTimer(t);
 }
 
 void Form1aForm::StopAll() {
@@ -162,7 +170,9 @@ void Form1aForm::Timer7_Timer() {
 }
 
 void Form1aForm::Timer15_Timer() {
-    gfRecSwitching = false;
+    Skip([] {
+        if (Links().EndRecordSwitch) Links().EndRecordSwitch();
+    });
     Skip([] {
         Form1Form* f = Form1.IfLoaded();
         if (!f) return;
@@ -197,7 +207,9 @@ void Form1aForm::Timer18_Timer() {
 
 void Form1aForm::Timer31_Timer() {
     gbOpeningRecChild = false;
-    gfNewRecord = false;
+    Skip([] {
+        if (Links().EndNewRecord) Links().EndNewRecord();
+    });
     if (Children().giPrevMDI) *Children().giPrevMDI = giPrevMDISaved;
     giPrevMDISaved = 0;
     Timer31.Enabled(false);

@@ -16,6 +16,7 @@ namespace mainwin {
 class Form1aForm : public ui::Form {
 public:
     Form1aForm();
+    ~Form1aForm() override;
 
     ui::Timer Timer5, Timer6, Timer7, Timer8, Timer9, Timer10, Timer11, Timer14, Timer15, Timer17, Timer18, Timer19,
         Timer20, Timer21, Timer28, Timer30, Timer31, Timer32, Timer33, Timer34, Timer36, Timer38, Timer39, Timer40,

@@ -52,7 +52,11 @@ struct Hooks {
     std::function<void()> SetRecNotes;
     std::function<void()> SaveText1;
     std::function<void(long docNum)> SetImageButtonState;
-    std::function<void()> ClearTitleFlags;  // gfTitleChanged, gfDupeTitleFix
+    // The record store's switch and new-record flags, cleared by the timer
+    // form (gfRecSwitching, gfNewRecord), and the maximised child's slot.
+    std::function<void()> EndRecordSwitch;
+    std::function<void()> EndNewRecord;
+    std::function<int()> MaxChild;
     // Navigation, search and bulk tools.
     std::function<void()> cmdFirstRec, cmdPrevRec, cmdNextRec, cmdLastRec;
     std::function<void()> cmdDel_Rec;

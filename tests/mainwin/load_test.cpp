@@ -11,6 +11,7 @@
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "db/dblife.h"
 #include "fixture.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -272,6 +273,7 @@ TEST_F(ShutdownTest, LogNoticeOnlyWithBothTheErrorAndThePreference) {
 }
 
 TEST_F(ShutdownTest, RegisterFillsTheStartRoutinesEntries) {
+    // From here the load opens into the database subsystem's own globals.
     mainwin::Register();
     MakeDatabase(Db());
     AskedBefore(Db());
@@ -283,7 +285,9 @@ TEST_F(ShutdownTest, RegisterFillsTheStartRoutinesEntries) {
     EXPECT_TRUE(vb::CBool(app::Startup().Pref("Pref31")));
     app::Startup().HideHeader();
     EXPECT_FALSE(Form1->picHeader.Visible());
-    EXPECT_TRUE(vb::CBool(g.rstPrefs2->Fields("Pref33").Value()));
+    ASSERT_TRUE(::rstPrefs2);
+    EXPECT_EQ(::gsDBPath, Db());
+    EXPECT_TRUE(vb::CBool(::rstPrefs2->Fields("Pref33").Value()));
 }
 
 }  // namespace
