@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "db/dblife.h"
 #include "platform/dao/dao.h"
 #include "platform/ui/picture.h"
 #include "platform/vb/datetime.h"
@@ -164,8 +165,11 @@ extern bool gfNewRecChild;    // the child of the record a capture just made exi
 extern bool mbAddBlankRec;    // Form1: a new row is being filled
 extern bool gfNewRecord;      // a capture's record whose title is not checked yet
 extern bool gfRecSwitching;   // the records list is being moved by the program
-extern bool gfTitleChanged;   // the title was edited since the record was shown
-extern bool gfDupeTitleFixed; // another record was retitled to keep titles distinct
+// The title was edited since the record was shown; another record was
+// retitled to keep titles distinct (both kept by the database lifecycle,
+// which clears them when it opens the database).
+using ::gfTitleChanged;
+using ::gfDupeTitleFixed;
 extern std::string gsLastRecDate;  // the newest record's date before the capture
 
 // State of the neighbours that the store reads (the capture commands, the

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "db/dblife.h"
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
 #include "platform/dao/dao.h"
@@ -21,7 +22,7 @@
 namespace records {
 
 bool gfRecDeleted = false, gfNoRichText = false, gfNewRecChild = false, mbAddBlankRec = false;
-bool gfNewRecord = false, gfRecSwitching = false, gfTitleChanged = false, gfDupeTitleFixed = false;
+bool gfNewRecord = false, gfRecSwitching = false;
 std::string gsLastRecDate;
 bool gfWBCapture = false, gfSaveSelectedText = false, gfUrlDropRecord = false, gfOtherBrowser = false;
 bool gfPdfSource = false, gbLocalText = false, gfForceSaveText = false, gfLinksSave = false, gfLinksAbort = false;
@@ -34,17 +35,14 @@ std::string gsRec1Notes, gsRec1Date;
 std::int32_t glAppendedDocNum = 0;
 
 namespace {
-// Until the database lifecycle lends its globals, the store keeps its own.
-dao::DatabasePtr g_db;
-dao::RecordsetPtr g_rst, g_prefs, g_keys;
 std::int16_t g_giMDI = 0, g_giChangedMDI = 0, g_giNewMDI = 0, g_giMaxChild = 0;
 bool g_childRecSwitch = false;
 }  // namespace
 
-dao::DatabasePtr& Db() { return g_db; }
-dao::RecordsetPtr& Rst() { return g_rst; }
-dao::RecordsetPtr& RstPrefs() { return g_prefs; }
-dao::RecordsetPtr& RstKeys() { return g_keys; }
+dao::DatabasePtr& Db() { return ::db; }
+dao::RecordsetPtr& Rst() { return ::rst; }
+dao::RecordsetPtr& RstPrefs() { return ::rstPrefs; }
+dao::RecordsetPtr& RstKeys() { return ::rstKeys; }
 
 RecordHeader& Header() {
     static RecordHeader h;
