@@ -32,14 +32,7 @@ using mainwin::Form1;
 using mainwin_test::DbShape;
 using mainwin_test::MainWindowTest;
 
-// A record child as the child windows make it: a word processor and a
-// browser, its slot number in its Tag.
-class ChildForm : public ui::Form {
-public:
-    ChildForm() : ui::Form("frmChild", true), Text1(this, "Text1"), WebBrowser1(this, "WebBrowser1") {}
-    rtf::RichTextBox Text1;
-    web::WebBrowser WebBrowser1;
-};
+using mainwin_test::ChildForm;
 
 class CommandsTest : public MainWindowTest {
 protected:

@@ -10,8 +10,19 @@
 #include "harness/harness.h"
 #include "mainwin/links.h"
 #include "platform/dao/dao.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/web/web_browser.h"
 
 namespace mainwin_test {
+
+// A record child as the child windows make it: a word processor and a
+// browser, its slot number in its Tag.
+class ChildForm : public ui::Form {
+public:
+    ChildForm() : ui::Form("frmChild", true), Text1(this, "Text1"), WebBrowser1(this, "WebBrowser1") {}
+    rtf::RichTextBox Text1;
+    web::WebBrowser WebBrowser1;
+};
 
 // The database objects the main window opens into, standing for the
 // database subsystem's globals.
