@@ -32,7 +32,10 @@ function(enotra_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Tests that start the browser engine turn its sandbox off themselves
+  # (CI runs as root, where it cannot start otherwise): a list of two
+  # variables does not survive gtest_discover_tests' argument passing.
 endfunction()
 
 # enotra_benchmark(<name> LIBS <targets...>)

@@ -14,6 +14,7 @@ namespace ui {
 Label::Label(Form* form, std::string name, Control* container, std::string caption)
     : Control(form, std::move(name), container), caption_(std::move(caption)) {
     TabStop(false);
+    BorderStyle(0);  // a label is drawn without a border unless asked for one
 }
 
 void Label::Caption(const std::string& c) {
