@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/geometry.h"
 #include "app/program_state.h"
@@ -17,6 +18,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/register.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 
 namespace fs = std::filesystem;
@@ -288,6 +290,49 @@ TEST_F(ShutdownTest, RegisterFillsTheStartRoutinesEntries) {
     ASSERT_TRUE(::rstPrefs2);
     EXPECT_EQ(::gsDBPath, Db());
     EXPECT_TRUE(vb::CBool(::rstPrefs2->Fields("Pref33").Value()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadTest, FirstStartOnAnEightHundredPixelScreenFitsTheWorkArea) {
+    ui::Screen().SetSize(800, 600);
+    mainwin::SetWorkArea({60, 0, 800, 570});  // a task bar at the left
+    MakeDatabase(Template());
+    Exec(Template(), "UPDATE UserSelections SET Pref01 = True, Pref04 = False");
+    Form1.Get();
+    ASSERT_TRUE(Form1.IsLoaded());
+    EXPECT_FLOAT_EQ(Form1->Left(), 60 * 15);
+    EXPECT_FLOAT_EQ(Form1->Width(), (800 - 60) * 15);
+    EXPECT_FLOAT_EQ(Form1->Height(), 570 * 15);
+    EXPECT_FLOAT_EQ(Form1->lstKeys.Height(), 830);  // the font step sets it after the screen step
+    EXPECT_FLOAT_EQ(Form1->rtbDropPad.Height(), 550);
+}
+
+TEST_F(LoadTest, FileMenuFollowsEditsAndTheSavedPageButNotDuringACapture) {
+    MakeDatabase(Db());
+    AskedBefore(Db());
+    Form1.Get();
+    Form1->mnuFile_Click();
+    EXPECT_FALSE(Form1->mnuFileSave.Enabled());
+    EXPECT_FALSE(Form1->mnuFilePrintPreview.Enabled()) << "no saved page";
+    gfRecChanged = true;
+    gfExternalSave = true;
+    Form1->mnuFile_Click();
+    EXPECT_FALSE(Form1->mnuFileSave.Enabled());
+    gfExternalSave = false;
+    g.rst->Edit();
+    g.rst->Fields("WebRoot") = vb::Variant("index.htm");
+    g.rst->Update();
+    Form1->mnuFile_Click();
+    EXPECT_TRUE(Form1->mnuFileSave.Enabled());
+    EXPECT_TRUE(Form1->mnuFilePrintPreview.Enabled());
+    // With no child window the browser command cannot run.
+    AnswerMsgBox(ui::vbOK, "Print Preview may not be ");
+    Form1->mnuFilePrintPreview_Click();
+    EXPECT_EQ(Boxes().size(), 1u);
+    gfRecChanged = false;
 }
 
 }  // namespace
