@@ -1,0 +1,83 @@
+// A capture's record: dropped texts and files, and the saves of a record
+// whose columns are narrower than the program writes.
+#include "fixture.h"
+#include "platform/vb/strings.h"
+
+namespace rectest {
+using namespace records;
+
+TEST_F(RecordsTest, DroppedTextsBecomeTheNewRecordsText) {
+    AddRows(2);
+    gfRtbDropPadDrop = true;
+    gfNoRichText = true;
+    struct Case {
+        std::string text, file, storedText, source;
+    };
+    for (const Case& c : std::vector<Case>{{"", "", " ", ""},
+                                           {"plain words", "/home/u/notes.txt", "plain words", "/home/u/notes.txt"},
+                                           {"{\\rtf1 bold\\par}", "", "bold", ""}}) {
+        gsLocalFile = c.file;
+        GoTo(2);
+        AddRec(c.text);
+        ASSERT_FALSE(gbCancelImport);
+        std::int32_t n = vb::CLng(Rst()->Value("DocNum"));
+        EXPECT_EQ(vb::Trim(detail::Str(Column(n, "Text1"))), vb::Trim(c.storedText)) << c.text;
+        EXPECT_EQ(detail::Str(Column(n, "SectionName")), c.source) << c.text;
+        EXPECT_EQ(main->txtURL.Text(), c.file) << c.text;
+    }
+}
+
+TEST_F(RecordsTest, AWordProcessorDropGetsNoSourceAddress) {
+    AddRows(2);
+    GoTo(2);
+    gfSaveAllText = true;
+    gsTask = "External word processor text drop";
+    gUrlWB = "http://example.com/page";
+    AddRec("");
+    EXPECT_TRUE(Column(3, "SectionName").IsNull());
+    gsTask.clear();
+    GoTo(3);
+    AddRec("");
+    EXPECT_EQ(detail::Str(Column(4, "SectionName")), "http://example.com/page");
+}
+
+TEST_F(RecordsTest, TheNewestRecordsDateIsProposedUnlessItIsOf1899Or1900) {
+    AddRows(3);
+    gfSaveAllText = true;
+    gsLastRecDate = "kept";
+    AddRec("");  // the newest record has no date: the proposal stays
+    EXPECT_EQ(gsLastRecDate, "kept");
+    Exec("UPDATE Imports SET [File Date] = ? WHERE DocNum = 4", {vb::Variant(vb::DateSerial(2009, 5, 3))});
+    Rst()->Requery();
+    AddRec("");
+    EXPECT_EQ(gsLastRecDate, "5/3/2009");
+    EXPECT_FALSE(gfNewRecord);  // Save All Text leaves the title check alone
+    Exec("UPDATE Imports SET [File Date] = ? WHERE DocNum = 5", {vb::Variant(vb::DateSerial(1900, 1, 2))});
+    Rst()->Requery();
+    AddRec("");
+    EXPECT_EQ(gsLastRecDate, "");
+}
+
+TEST_F(RecordsTest, ANarrowTitleColumnTakes120CharactersAndLosesNothingElse) {
+    Exec("DROP TABLE Imports");
+    Exec("CREATE TABLE Imports (DocNum LONG PRIMARY KEY, Title TEXT(130), [File Date] DATETIME, SectionName TEXT(255), "
+         "ForumName TEXT(255), WebRoot TEXT(255), Text1 MEMO, FileName MEMO, PartNumber SHORT, LastMsgNum LONG)");
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (1, 'tutorial')");
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (2, 'two')");
+    Rst() = Db()->OpenRecordset("SELECT * FROM Imports");
+    OpenChild(2);
+    GoTo(2);
+    ShowFields();
+    main->txtTitle.Text(std::string(200, 't'));
+    main->txtSource.Text("the notes");
+    main->txtURL.Text("http://x.org/");
+    gfRecChanged = true;
+    *Slots().giChangedMDI = 1;
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(2, "Title")), std::string(120, 't'));
+    EXPECT_EQ(main->txtTitle.Text(), std::string(120, 't'));
+    EXPECT_EQ(vb::CStr(Column(2, "ForumName")), "the notes");
+    EXPECT_EQ(vb::CStr(Column(2, "SectionName")), "http://x.org/");
+}
+
+}  // namespace rectest
