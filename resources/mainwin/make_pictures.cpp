@@ -182,6 +182,26 @@ QImage SplitPointer() {
     return img;
 }
 
+// The child windows' icons by kind: a saved page, a word-processor record,
+// (unused), the live browser, a PDF.
+QImage ChildIcon(int kind) {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {QColor(40, 160, 60), QColor(60, 90, 200), QColor(128, 128, 128), QColor(210, 50, 40),
+                              QColor(190, 30, 30)};
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(2, 1, 11, 14));
+    p.fillRect(QRect(4, 3, 7, 4), colours[kind - 1]);
+    for (int y = 9; y < 14; y += 2) p.fillRect(QRect(4, y, 7, 1), QColor(120, 120, 120));
+    if (kind == 4) {
+        p.setBrush(colours[3]);
+        p.drawEllipse(QRect(8, 8, 7, 7));
+    }
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +216,7 @@ int main(int argc, char** argv) {
     const QString prog = out.filePath("program") + "/";
     bool ok = true;
     for (int i = 1; i <= 22; ++i) ok &= Button(i).save(prog + QString("tb%1.png").arg(i, 2, 10, QChar('0')));
+    for (int k = 1; k <= 5; ++k) ok &= ChildIcon(k).save(prog + QString("child%1.ico").arg(k), "ICO");
     ok &= DropPad().save(prog + "dizevoz2a.ico", "ICO");
     ok &= SplitPointer().save(prog + "split.ico", "ICO");
     return ok ? 0 : 1;

@@ -174,6 +174,9 @@ Form1Form::Form1Form()
             TBRImageList.Add(-1, "", ui::LoadPicture(gsAppPath + "/tb" + n + ".png"));
         });
     Toolbar1.ImageListControl(&TBRImageList);
+    // The child windows' icons: 1 "web", 2 "rtb", 4 "online", 5 "pdf".
+    for (int k = 1; k <= 5; ++k)
+        Skip([&] { ChildImageList.Add(-1, "", ui::LoadPicture(gsAppPath + "/child" + std::to_string(k) + ".ico")); });
     for (int i = 1; i <= kButtonCount; ++i)
         Toolbar1.Add(-1, "", "", i == kButtonCount ? ui::tbrDropdown : ui::tbrDefault, vb::Variant(i));
     for (int size : kFontSizes)

@@ -183,6 +183,8 @@ bool ProgramMadeFile(const std::string& name) {
         "greenled.gif", "redled.gif", "yellowled2.gif", "skin07.jpg", "skin10.jpg", "dizevoz2a.ico",
         "split.ico",    "click7.wav", "eNotra.chm"};
     if (fixed.count(name)) return true;
+    // The child icons "child1.ico" .. "child5.ico".
+    if (name.size() == 10 && name.rfind("child", 0) == 0 && name.substr(6) == ".ico") return true;
     // The toolbar's pictures "tb01.png" .. "tb22.png".
     if (name.size() == 8 && name.rfind("tb", 0) == 0 && name.substr(4) == ".png") return true;
     for (int code = 0; code <= 200; ++code) {
