@@ -401,6 +401,7 @@ void Form1Form::EnableAvailableCommands() {
     // Undo, Cut, Copy and Paste of the frame's Edit menu follow the header
     // fields; the import and browser Cancel items belong to the captures.
     on(mnuEditUndo, false);
+    on(mnuEditPaste, false);
     on(mnuImportCancel, false);
     on(mnuBrowserCancel, false);
 }
