@@ -174,5 +174,15 @@ TEST_F(Menus, NewWordProcessorOpensABlankRecordInANewChild) {
     EXPECT_FALSE(gfDBNav);
 }
 
+TEST_F(Menus, TheFrameShowsTheActiveChildsMenuBar) {
+    frmChildForm& other = OpenRecord(1);
+    ASSERT_FALSE(frame->MenuBar().empty());
+    EXPECT_EQ(frame->MenuBar().front(), other.Item("mnuFile"));
+    c->UserActivate();
+    EXPECT_EQ(frame->MenuBar().front(), c->Item("mnuFile"));
+    // Its Window menu lists the open children.
+    EXPECT_EQ(frame->Children().size(), 2u);
+}
+
 }  // namespace
 }  // namespace childtest
