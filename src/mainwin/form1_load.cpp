@@ -406,6 +406,7 @@ void Form1Form::LoadSteps() {
     });
     add(330, [&d] {
         std::int32_t doc = vb::CLng(Rst().Fields("DocNum").Value());
+        glImagesDocNum = doc;
         if (d.rstImages && *d.db)
             *d.rstImages = (*d.db)->OpenRecordset(
                 "SELECT DocNum, ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath;", dao::dbOpenDynaset,
