@@ -90,7 +90,7 @@ void SaveChanges() {
                 return;
             }
             ChildWindow a = ChildAt(*Slots().giMDI);
-            if (a && IsDigits(Str(a.form->Tag()))) cm = static_cast<std::int16_t>(vb::CLng(vb::Variant(vb::Trim(Str(a.form->Tag())))));
+            if (a) cm = FormSlot(a.form);
             if (cm == 0) {
                 mbTextChange = false;
                 return;
@@ -181,12 +181,7 @@ void SaveChanges() {
             if (webRootNull && !IsImportBusy()) Focus(changed.Text1 ? static_cast<ui::Control*>(changed.Text1) : nullptr);
         }
         line = 13;
-        if (webRootNull) {
-            gsClosedChildSize.clear();
-            FillTxtSize();
-        } else {
-            FillTxtSize();
-        }
+        FillTxtSize();
         line = 14;
         rs->Update();
         line = 15;
@@ -274,7 +269,6 @@ void SaveText1() {
                     const char* column;
                     ui::TextBox* box;
                 };
-                bool notesWritten = false;
                 for (Pair p : {Pair{"ForumName", H.txtSource}, Pair{"SectionName", H.txtURL}, Pair{"Title", H.txtTitle}}) {
                     if (!p.box) continue;
                     std::string stored = Str(rs->Value(p.column));
@@ -283,10 +277,10 @@ void SaveText1() {
                     try {
                         rs->Edit();
                         rs->Fields(p.column) = vb::Variant(text);
-                        if (std::string(p.column) == "ForumName") {
+                        // The older copy follows the notes, so the next display
+                        // does not put the old notes back.
+                        if (std::string(p.column) == "ForumName")
                             rs->Fields("FileName") = vb::Variant(CombinedField(text, BoxText(H.txtDate)));
-                            notesWritten = true;
-                        }
                         rs->Update();
                     } catch (const vb::Error&) {
                         rs->CancelUpdate();  // too long for its column: the column stays as it was
@@ -300,7 +294,6 @@ void SaveText1() {
                     p.box->SelLength(0);
                     Focus(c.Text1);
                 }
-                (void)notesWritten;
             }
             if (st.Size && c.Text1) *st.Size = static_cast<std::int32_t>(vb::Len(c.Text1->TextRTF()));
             if (CurrentDocNum() != K) FindDocNum(*rs, K);
@@ -322,7 +315,7 @@ void SaveText1() {
             std::string s = SizeText(vb::Len(a.Text1->Text()));
             H.txtSize->Text(a.Text1->Text().empty() || s.empty() ? "0" : s);
         }
-        std::int16_t slot = IsDigits(Str(a.form->Tag())) ? static_cast<std::int16_t>(vb::CLng(vb::Variant(vb::Trim(Str(a.form->Tag()))))) : 0;
+        std::int16_t slot = FormSlot(a.form);
         if (slot && Children().fState) {
             auto st = Children().fState(slot);
             if (st.Size) *st.Size = static_cast<std::int32_t>(vb::Len(a.Text1->TextRTF()));

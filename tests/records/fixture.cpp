@@ -41,6 +41,20 @@ void RecordsTest::SetUp() {
 
     slots.clear();
     slots.emplace_back();
+    // The shared state starts as a new run has it, also when several tests
+    // run in one process.
+    gfRecChanged = gfStartup = gfUnloading = false;
+    gfWebImport = gfExternalSave = gfSaveAllText = gfDropPadDrop = gfRtbDropPadDrop = gfAddSelection = false;
+    gbCancelImport = false;
+    gUrl.clear();
+    gsTask.clear();
+    glLastDocNum = glLastCurRec = 0;
+    records::glAppendedDocNum = 0;
+    records::gfRecDeleted = records::gfNoRichText = records::gfNewRecChild = records::mbAddBlankRec = false;
+    records::gfNewRecord = records::gfPdfSource = records::gfLinksSave = records::gfLinksAbort = false;
+    records::gsLocalFile.clear();
+    records::gUrlWB.clear();
+    records::gsClosedChildSize.clear();
     *records::Slots().giMDI = 0;
     *records::Slots().giChangedMDI = 0;
     *records::Slots().giNewMDI = 0;
