@@ -1,6 +1,7 @@
 // A capture's record: dropped texts and files, and the saves of a record
 // whose columns are narrower than the program writes.
 #include "fixture.h"
+#include "app/startup.h"
 #include "platform/vb/strings.h"
 
 namespace rectest {
@@ -78,6 +79,31 @@ TEST_F(RecordsTest, ANarrowTitleColumnTakes120CharactersAndLosesNothingElse) {
     EXPECT_EQ(main->txtTitle.Text(), std::string(120, 't'));
     EXPECT_EQ(vb::CStr(Column(2, "ForumName")), "the notes");
     EXPECT_EQ(vb::CStr(Column(2, "SectionName")), "http://x.org/");
+}
+
+}  // namespace rectest
+
+namespace rectest {
+
+TEST_F(RecordsTest, HeaderBoxesAreEnabledThroughTheStartTableAndClearedForACapture) {
+    records::Register();
+    records::DisableFields();
+    EXPECT_FALSE(main->txtTitle.Enabled());
+    EXPECT_FALSE(main->lstKeys.Enabled());
+    app::Startup().EnableFields();
+    EXPECT_TRUE(main->txtTitle.Enabled());
+    EXPECT_TRUE(main->txtSize.Enabled());
+    main->txtTitle.Text("kept");
+    main->txtRecNum.Text("9");
+    main->txtSource.Text("notes");
+    main->txtDate.Text("1/2/2003");
+    main->lstKeys.AddItem("k");
+    records::ClearHeaderFields();
+    EXPECT_EQ(main->txtTitle.Text(), "kept");
+    EXPECT_EQ(main->txtRecNum.Text(), "9");
+    EXPECT_EQ(main->txtSource.Text(), "");
+    EXPECT_EQ(main->txtDate.Text(), "");
+    EXPECT_EQ(main->lstKeys.ListCount(), 0);
 }
 
 }  // namespace rectest
