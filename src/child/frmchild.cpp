@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/boxes.h"
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/globals.h"
@@ -540,7 +541,20 @@ void frmChildForm::FrmChildActivate() {
         // still the current record's, so they are saved below, never dropped.
         gfChildMinimized = false;
     }
-    Step([] {
+    // Errors of the record steps go to the error log, with the page address
+    // as the log may keep it.
+    auto trap = [&](auto&& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            if (e.Number() != 364)
+                LogErr("frmChildActivate 1c", e.Number(), e.Description(), 0,
+                       "ActiveForm.wb1.locationUrl = " + RedactForLog(active->WebBrowser1.LocationURL()));
+        } catch (...) {
+            app::PassOver();
+        }
+    };
+    trap([] {
         if (!RecDeleted() && gfRecChanged) SaveChanges();
     });
     Step([&] {
@@ -555,7 +569,7 @@ void frmChildForm::FrmChildActivate() {
     });
     std::string t1 = TagOf(active->Text1);
     if (IsNumberText(t1)) {
-        Step([] { GotoMDI(0); });
+        trap([] { GotoMDI(0); });
         KindDisplayRecord(giMDI);
     } else if (Lower(t1) == "online") {
         KindDisplayOnline(giMDI);
@@ -573,7 +587,7 @@ void frmChildForm::FrmChildActivate() {
         return;
     }
     Step([] { FinalIconCheck(); });
-    Step([&] { SizeDisplay(); });
+    trap([&] { SizeDisplay(); });
 }
 
 void frmChildForm::KindDisplayRecord(int g) {

@@ -127,7 +127,9 @@ TEST_F(Factory, LocalLinksAreJudgedOnTheRealFolder) {
         if (c.ambiguous) AnswerMsgBox(app::vbOK, "to this page.");
         bool opened = ShowNewChild("onmousedown");
         EXPECT_EQ(opened, !c.ambiguous);
-        if (c.ambiguous) EXPECT_EQ(Boxes().back().title, "        Ambiguous URL");
+        if (c.ambiguous) {
+            EXPECT_EQ(Boxes().back().title, "        Ambiguous URL");
+        }
     }
     std::filesystem::remove_all(root);
 }
