@@ -418,6 +418,15 @@ void Form1Form::ShowHeader() {
     Skip([] { StorePref("Pref33", vb::Variant(false), true); });
 }
 
+void Form1Form::ReleaseDataControls() {
+    lstAllRecs.RowSource(nullptr);
+    lstSearchResults.RowSource(nullptr);
+    for (dao::Data* d : {&Data2, &Data3}) {
+        d->DatabaseName("");
+        d->RecordSource("");
+    }
+}
+
 void Form1Form::CloseMainWindow() {
     Skip([this] { Unload(); });
 }

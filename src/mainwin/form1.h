@@ -125,6 +125,9 @@ public:
     void MDIForm_QueryUnload(int& Cancel, int UnloadMode) override;
     void MDIForm_Unload(int& Cancel) override;
     void CloseMainWindow();
+    // The records lists let go of their data controls, which close their
+    // own connections to the database.
+    void ReleaseDataControls();
 
     // ---- Layout ----
     void picSearchBar_Resize();

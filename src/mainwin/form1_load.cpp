@@ -159,10 +159,11 @@ bool Form1Form::LoadError(const vb::Error& e, int line, bool& resumeAtRecords) {
             return true;
         case 3051: {
             const std::string lock = gsDataPath + "/eNotra.ldb";
-            if (FileExist(lock)) {
+            // The lock file is empty: its presence, not its size, counts.
+            if (std::filesystem::exists(lock)) {
                 // Only a lock that no live process holds is removed: a live
                 // one means another session has the database open.
-                if (!dao::RemoveStaleLockFile(lock) || FileExist(lock)) {
+                if (!dao::RemoveStaleLockFile(lock) || std::filesystem::exists(lock)) {
                     app::Box(LockFileText(), app::vbOKOnly | app::vbExclamation | app::vbSystemModal,
                              "                   Unknown error");
                     LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(lLineNum));

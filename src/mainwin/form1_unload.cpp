@@ -147,6 +147,7 @@ void Form1Form::UnloadMainPath() {
     bool skipToEnd = false;
     step(1, [&] {
         if (!mfLoadFailed) return;
+        ReleaseDataControls();
         if (Database().CloseDB) Database().CloseDB();
         skipToEnd = true;
     });
@@ -193,15 +194,16 @@ void Form1Form::UnloadMainPath() {
             }
             if (ReadsTrue(PrefValue("Pref27"))) notice = true;
         });
-        step(10, [] {
+        step(10, [this] {
+            ReleaseDataControls();
             if (Database().CloseDB) Database().CloseDB();
             app::DoEventsOnce();
         });
         step(11, [] {
             const std::string lock = gsDataPath + "/eNotra.ldb";
-            if (!FileExist(lock)) return;
+            if (!std::filesystem::exists(lock)) return;
             // A lock another session still holds is left alone.
-            if (!dao::RemoveStaleLockFile(lock) || FileExist(lock))
+            if (!dao::RemoveStaleLockFile(lock) || std::filesystem::exists(lock))
                 app::Box(app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
                                      "database  was  closed.  It will have to", "be deleted manually. ", "",
                                      "You  may  have to reboot  to do this,  ", "and you will have to be logged on as   ",
@@ -292,7 +294,8 @@ void Form1Form::UnloadShortPath() {
             f->Unload();
         });
     }
-    step(7, [] {
+    step(7, [this] {
+        ReleaseDataControls();
         if (Database().CloseDB) Database().CloseDB();
     });
     step(8, [] { CloseeNotraExplorer(); });

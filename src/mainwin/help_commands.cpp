@@ -224,6 +224,7 @@ void Form1Form::mnuHelpUninstall_Click() {
         app::vbOKCancel | app::vbExclamation, "               CAUTION: Permanent Uninstall");
     if (answer != app::vbOK) return;
     gfUnloading = true;
+    Skip([this] { ReleaseDataControls(); });
     Skip([] {
         if (Database().CloseDB) Database().CloseDB();
     });

@@ -66,10 +66,7 @@ public:
         if (Links().UnloadOtherForms) Links().UnloadOtherForms();
     }
     void ReleaseDataControls() override {
-        Form1Form* f = Form1.IfLoaded();
-        if (!f) return;
-        f->lstAllRecs.RowSource(nullptr);
-        f->lstSearchResults.RowSource(nullptr);
+        if (Form1Form* f = Form1.IfLoaded()) f->ReleaseDataControls();
     }
     void LoadFromTableTV() override {
         if (Links().LoadFromTableTV) Links().LoadFromTableTV();

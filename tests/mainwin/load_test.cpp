@@ -18,6 +18,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/register.h"
+#include "platform/dao/lock_file.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 
@@ -333,6 +334,24 @@ TEST_F(LoadTest, FileMenuFollowsEditsAndTheSavedPageButNotDuringACapture) {
     Form1->mnuFilePrintPreview_Click();
     EXPECT_EQ(Boxes().size(), 1u);
     gfRecChanged = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShutdownTest, LockHeldByAnotherSessionIsNeverDeleted) {
+    Start();
+    dao::DatabasePtr other = dao::DBEngine.OpenDatabase(Db());
+    const std::string lock = dao::LockFilePath(Db());
+    ASSERT_TRUE(fs::exists(lock));
+    AnswerMsgBox(ui::vbOK, "Unknown error");
+    Form1->Unload();
+    EXPECT_FALSE(Form1.IsLoaded());
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_TRUE(dao::IsLockFileHeld(lock));
+    other->Close();
 }
 
 }  // namespace
