@@ -1,0 +1,257 @@
+#include "child/nav_state.h"
+
+#include <cctype>
+#include <map>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/waits.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/guard_timers.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "child/pageload_complete.h"
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+#include "platform/vb/strings.h"
+
+namespace nav {
+
+bool IsNavigating = false;
+std::string gUrlAlt;
+std::string gsLastNav;
+std::string gsLastDocUrl;
+bool gbDropHintShown = false;
+bool gbUnrequestedNavShown = false;
+bool gbAnchorNav = false;
+bool gbLinkChildPending = false;
+bool gbPopupPending = false;
+bool gbLinkInPlace = false;
+bool gbHoldBackForward = false;
+bool gbLinkClicked = false;
+bool gbLinkClickNav = false;
+std::string gsLastLocation;
+bool mfBackWB = false;
+bool mfForwardWB = false;
+
+namespace {
+
+std::map<const child::frmChildForm*, bool>& UserClicks() {
+    static std::map<const child::frmChildForm*, bool> m;
+    return m;
+}
+
+std::string gsLabelShown;  // what the status label was last given here
+bool gfPadShown = false;   // what the drop pad was last given here
+
+std::string Lower(const std::string& s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// The one-shot timers of the main window's timer form that belong to the
+// browser children's page loads: the follow-up run, the address guards and
+// the Back/Forward refresh.
+class NavTimersForm : public ui::Form {
+public:
+    NavTimersForm()
+        : ui::Form("frmNavTimers"),
+          Timer7(this, "Timer7", 0, false),
+          Timer20(this, "Timer20", 0, false),
+          Timer33(this, "Timer33", 0, false) {
+        ShowInTaskbar(false);
+        Timer7.Tick = [this] {
+            Timer7.Enabled(false);
+            Timer7_Timer();
+        };
+        Timer20.Tick = [this] {
+            Timer20.Enabled(false);
+            child::gfLocalAddressNav = false;
+            child::gfAddressSetByCode = false;
+        };
+        Timer33.Tick = [this] {
+            Timer33.Enabled(false);
+            Timer33_Timer();
+        };
+    }
+    ui::Timer Timer7, Timer20, Timer33;
+};
+
+NavTimersForm& NavTimers() {
+    static ui::FormRef<NavTimersForm> form;
+    NavTimersForm& f = form.Get();
+    if (!f.Loaded()) f.Load();
+    return f;
+}
+
+ui::Timer* NavTimer(const std::string& name) {
+    return dynamic_cast<ui::Timer*>(NavTimers().FindControl(name));
+}
+
+}  // namespace
+
+bool& UserClick(const child::frmChildForm& c) { return UserClicks()[&c]; }
+
+Hooks& Hook() {
+    static Hooks h;
+    return h;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    if (part.empty()) return true;
+    return Lower(text).find(Lower(part)) != std::string::npos;
+}
+
+bool Begins(const std::string& text, const std::string& head) {
+    return text.size() >= head.size() && Lower(text.substr(0, head.size())) == Lower(head);
+}
+
+bool Same(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+
+bool HasWebWord(const std::string& text) { return Has(text, "http") || Has(text, "ftp:") || Has(text, "feed:"); }
+
+bool BeginsWeb(const std::string& text) {
+    return Begins(text, "http") || Begins(text, "ftp:") || Begins(text, "feed");
+}
+
+bool IsLocalPathText(const std::string& text) {
+    if (text.size() > 1 && text[1] == ':') return true;
+    if (!text.empty() && text[0] == '\\') return true;
+    return !text.empty() && text[0] == '/';
+}
+
+bool IsLocalAddress(const std::string& text) { return Begins(text, "file:") || IsLocalPathText(text); }
+
+bool IsNumeric(const std::string& text) { return child::IsNumberText(text); }
+
+void SavedLook() {
+    if (child::Main().SetStatusLight) child::Main().SetStatusLight("/greenled.gif");
+    gsLabelShown = "  Offline  (saved)";
+    if (child::Main().SetStatusLabel) child::Main().SetStatusLabel(gsLabelShown);
+}
+
+void OnlineLook() {
+    if (child::Main().SetStatusLight) child::Main().SetStatusLight("/redled.gif");
+    gsLabelShown = "   eNotra   Browser";
+    if (child::Main().SetStatusLabel) child::Main().SetStatusLabel(gsLabelShown);
+}
+
+void ExplorerLook() {
+    if (child::Main().SetStatusLight) child::Main().SetStatusLight("/redled.gif");
+    gsLabelShown = "    eNotra    Explorer";
+    if (child::Main().SetStatusLabel) child::Main().SetStatusLabel(gsLabelShown);
+}
+
+void ErrorLook() {
+    if (child::Main().SetStatusLight) child::Main().SetStatusLight("/redled.gif");
+    gsLabelShown.clear();
+    if (child::Main().SetStatusLabel) child::Main().SetStatusLabel(gsLabelShown);
+}
+
+void SetDropPad(bool visible) {
+    gfPadShown = visible;
+    if (child::Main().ShowDropPad) child::Main().ShowDropPad(visible);
+}
+
+bool DropPadShown() { return Hook().DropPadVisible ? Hook().DropPadVisible() : gfPadShown; }
+
+std::string StatusLabelText() { return Hook().StatusLabel ? Hook().StatusLabel() : gsLabelShown; }
+
+void ClearBackForward() {
+    mfBackWB = false;
+    mfForwardWB = false;
+}
+
+void LoadFinished() {
+    child::gfImportTimedOut = false;
+    StopTimer("Timer6");
+}
+
+void SetIcon(child::frmChildForm* c, int index) {
+    if (!c) return;
+    if (ui::PicturePtr p = child::ChildIcon(index)) c->Icon(p);
+}
+
+namespace {
+void CloseMessage() {
+    if (ui::Form* m = ui::FindForm("frmMessage")) m->Unload();
+}
+}  // namespace
+
+void Note(const std::string& text, int ms, bool bold) {
+    if (app::Startup().ShowMessage) app::Startup().ShowMessage(text, bold);
+    app::PauseMs(static_cast<std::uint32_t>(ms));
+    CloseMessage();
+}
+
+void NoteWaiting(const std::string& text, int ms, bool bold) {
+    if (app::Startup().ShowMessage) app::Startup().ShowMessage(text, bold);
+    WaitMs(ms);
+    CloseMessage();
+}
+
+void ArmTimer(const std::string& name, long ms) {
+    if (ui::Timer* t = NavTimer(name)) {
+        t->Enabled(false);
+        t->Interval(static_cast<std::uint32_t>(ms));
+        t->Enabled(true);
+        return;
+    }
+    child::ArmTimer(name, ms);
+}
+
+void StopTimer(const std::string& name) {
+    if (ui::Timer* t = NavTimer(name)) {
+        t->Enabled(false);
+        return;
+    }
+    if (name == "Timer6") child::GuardTimers().Timer6.Enabled(false);
+}
+
+bool TimerEnabled(const std::string& name) {
+    if (ui::Timer* t = NavTimer(name)) return t->Enabled();
+    if (name == "Timer6") return child::GuardTimers().Timer6.Enabled();
+    return false;
+}
+
+std::string RecordFolder(std::int32_t docNum) { return gsDataPath + "/Web/" + std::to_string(docNum) + "/"; }
+
+std::string SavedCopyPath() {
+    child::CurrentRecord r = child::Rec();
+    if (!r.exists) return {};
+    std::string root = vb::ToText(r.WebRoot);
+    if (root.empty()) return {};
+    return RecordFolder(r.DocNum) + root;
+}
+
+std::string AddressBoxForm(const std::string& address, bool dropTwoSlashes) {
+    std::string s = vb::Replace(address, "file:///", "", 1, -1, vb::vbTextCompare);
+    if (dropTwoSlashes) s = vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
+    // A path of this system keeps its root.
+    if (Begins(address, "file://") && !s.empty() && s[0] != '/' && !(s.size() > 1 && s[1] == ':')) s = "/" + s;
+    s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
+    s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
+    if (s.size() > 1 && s[1] == ':') s = vb::Replace(s, "/", "\\");
+    return s;
+}
+
+void ResetState() {
+    IsNavigating = false;
+    gUrlAlt.clear();
+    gsLastNav.clear();
+    gsLastDocUrl.clear();
+    gbDropHintShown = false;
+    gbUnrequestedNavShown = false;
+    gbAnchorNav = gbLinkChildPending = gbPopupPending = gbLinkInPlace = gbHoldBackForward = false;
+    gbLinkClicked = gbLinkClickNav = false;
+    gsLastLocation.clear();
+    mfBackWB = mfForwardWB = false;
+    UserClicks().clear();
+    gsLabelShown.clear();
+    gfPadShown = false;
+    Hook() = Hooks{};
+}
+
+}  // namespace nav

@@ -1,0 +1,61 @@
+// A headless program for the navigation tests: an MDI frame, a record store
+// of one saved page behind the child-window hooks, and children made by hand
+// with their browser events wired to the navigation handlers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "child/nav_filter.h"
+#include "child/nav_state.h"
+#include "child/pageload_complete.h"
+#include "platform/os/shell.h"
+#include "support/harness/harness.h"
+
+namespace navtest {
+
+class TestFrame : public ui::MDIForm {
+public:
+    TestFrame() : ui::MDIForm("Form1") {}
+};
+
+class NavTest : public harness::ProgramTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A child of that kind showing record `textTag` ("online" for the live
+    // browser); it becomes the current and active child.
+    child::frmChildForm& MakeChild(const std::string& kind, const std::string& textTag);
+    // Runs the filter for a navigation of `c`'s top page.
+    bool Cancelled(child::frmChildForm& c, const std::string& url);
+    // The record folder of record 12 and a file address in it.
+    std::string Folder() const { return gsDataPath + "/Web/12/"; }
+    std::string FileUrl(const std::string& name) const { return "file://" + Folder() + name; }
+    void WriteRecordFile(const std::string& name, const std::string& content);
+    void RunUntilIdle(child::frmChildForm& c, int ms = 3000);
+
+    // The current record and what the main window shows.
+    std::int32_t docNum = 12;
+    vb::Variant webRoot = vb::Variant(std::string("index.html"));
+    vb::Variant lastMsgNum = vb::Variant(static_cast<std::int32_t>(0));
+    vb::Variant partNumber;  // Null
+    std::string address, light, label, panel, sourceUrl = "http://site.example/dir/page.htm";
+    bool dropPad = false, back = false, forward = false, fieldsEnabled = false;
+    std::map<std::string, vb::Variant> prefs;
+    std::vector<std::string> notes, newChildren;
+    std::shared_ptr<os::RecordingOpener> opener = std::make_shared<os::RecordingOpener>();
+    ui::FormRef<TestFrame> frame;
+    std::vector<std::shared_ptr<child::frmChildForm>> keep;
+};
+
+}  // namespace navtest
