@@ -199,9 +199,11 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
     frmChildForm* cur = Current();
     child::CurrentRecord r = child::Rec();
     // Rule 1: a capture, or a record child active.
+    // With no active child to look at, the page is treated as a record's.
     bool rule1 = true;
     try {
-        rule1 = IsImportBusy() || IsNumeric(TextTagOf(child::ActiveChild()));
+        frmChildForm* a = child::ActiveChild();
+        rule1 = IsImportBusy() || !a || IsNumeric(TextTagOf(a));
     } catch (...) {
     }
     if (rule1) {
