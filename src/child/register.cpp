@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/mainwin_bridge.h"
+#include "child/records_bridge.h"
 #include "child/manager.h"
 #include "child/showchild.h"
 
@@ -17,6 +18,7 @@ frmChildForm* Current() {
 
 void Register() {
     ConnectMainWindow();
+    ConnectRecordStore();
     auto& s = app::Startup();
     s.ShowNewChild = [](const std::string& target) { ShowNewChild(target); };
     s.FinalIconCheck = [](bool) { FinalIconCheck(); };
