@@ -7,6 +7,7 @@
 #include "db/dblife.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
+#include "mainwin/wire_records.h"
 
 namespace mainwin {
 
@@ -366,10 +367,14 @@ Form1Form::Form1Form()
     mnuTV.Visible(false);
 
     database::RegisterStopTimer(&Timer23);
+    AttachRecordHeader(*this);
     EnableAvailableCommands();
 }
 
-Form1Form::~Form1Form() { database::UnregisterStopTimer(&Timer23); }
+Form1Form::~Form1Form() {
+    DetachRecordHeader(*this);
+    database::UnregisterStopTimer(&Timer23);
+}
 
 void Form1Form::EnableAvailableCommands() {
     const Hooks& h = Links();

@@ -11,6 +11,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "mainwin/wire_records.h"
 
 namespace mainwin {
 
@@ -147,6 +148,7 @@ void Register() {
     d.TestDatabase = [] { ::TestDatabase(); };
     d.CreateTableTV = [] { ::CreateTableTV(); };
     Links().StopAllTimers = [] { ::StopAllTimers(); };
+    ConnectRecordStore();
     static Form1Link window;
     database::SetMainWindow(&window);
 
