@@ -1,4 +1,5 @@
 #include "child/frmchild.h"
+#include "child/nav_filter.h"
 
 #include <cmath>
 
@@ -284,6 +285,9 @@ frmChildForm::frmChildForm()
     Width(8295);
     Height(5085);
     BuildMenus();
+    // The browser's navigation filter, pop-up blocker and page-load
+    // handlers, and the pop-up timers.
+    nav::WireChild(*this);
 }
 
 frmChildForm::~frmChildForm() = default;

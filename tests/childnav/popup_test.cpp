@@ -54,7 +54,9 @@ TEST_F(PopupTest, ALinkUnderThePointerCountsAsAUserAction) {
     child::frmChildForm& c = MakeChild("online", "online");
     child::gsStatusText = "http://site.example/link.htm";
     EXPECT_TRUE(Popup(c, "http://site.example/win.htm"));
-    EXPECT_TRUE(child::gsStatusText.empty());
+    // The link's address is used up (the new window's own browser may have
+    // put its status text there since).
+    EXPECT_NE(child::gsStatusText, "http://site.example/link.htm");
     EXPECT_FALSE(prefs.count("PrefLong03"));
 }
 
