@@ -3,6 +3,7 @@
 // its boxes and dialogs, and the view gives every form it shows a window;
 // then the start routine runs, and Qt's event loop takes over.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "gui/qt_loop.h"
 #include "gui/qt_services.h"
 #include "gui/view.h"
+#include "mainwin/links.h"
+#include "wiring/wiring.h"
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
@@ -32,6 +35,31 @@ bool AnyFormShown() {
     for (ui::Form* f : ui::Forms())
         if (f->Visible()) return true;
     return false;
+}
+
+// Every subsystem puts its routines into the start table and its seams;
+// then what only the desktop knows: how the program ends and where the
+// screen's work area is.
+void RegisterSubsystems() {
+    wiring::RegisterAll();
+
+    // The program's End: what is left of it goes at once, without unload
+    // handlers, and the Qt loop stops (or is never entered).
+    mainwin::Links().EndProgram = [] {
+        for (ui::Form* f : ui::Forms()) {
+            try {
+                f->Visible(false);
+            } catch (...) {
+            }
+        }
+        QCoreApplication::exit(0);
+    };
+
+    // The desktop's work area without task bars and docks, in pixels.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        mainwin::SetWorkArea({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    }
 }
 
 // Shown when the start routine leaves no window up: the frame of the
@@ -97,8 +125,9 @@ int main(int argc, char** argv) {
     ui::SetServices(&services);
     gui::View::Instance().Install();
 
+    RegisterSubsystems();
     std::unique_ptr<EmptyFrame> frame;
-    if (!Main()) return 0;
+    if (!Main() || mainwin::ProgramEnded()) return 0;
     if (!AnyFormShown()) {
         frame = std::make_unique<EmptyFrame>();
         frame->Show();

@@ -1,0 +1,79 @@
+#include "wiring/wiring.h"
+
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "dialogs/startup_windows.h"
+#include "mainwin/links.h"
+#include "mainwin/register.h"
+#include "wiring/first_child.h"
+#include "wiring/page_display.h"
+
+namespace wiring {
+
+namespace {
+
+records::ChildWindow WindowOf(child::frmChildForm* c) {
+    if (!c) return {};
+    return records::ChildWindow{c, &c->Text1, &c->WebBrowser1};
+}
+
+}  // namespace
+
+void ConnectChildrenToRecords() {
+    records::ChildHooks& h = records::Children();
+    // child::MDI and child::fState raise 9 beyond the arrays, as the store
+    // expects.
+    if (!h.MDI) h.MDI = [](int slot) { return WindowOf(child::MDI(slot)); };
+    if (!h.fState)
+        h.fState = [](int slot) {
+            child::ChildState& s = child::fState(slot);
+            return records::ChildStateRef{&s.Deleted, &s.BF, &s.Icon, &s.Size, &s.Caption, &s.SelLength};
+        };
+    if (!h.UBoundMDI) h.UBoundMDI = [] { return child::UBoundMDI(); };
+    if (!h.ActiveChild) h.ActiveChild = [] { return WindowOf(child::ActiveChild()); };
+    if (!h.ShowNewChild)
+        h.ShowNewChild = [](const std::string& target, bool sizeFlag) { child::ShowNewChild(target, sizeFlag); };
+    if (!h.GetTotalChildren) h.GetTotalChildren = [] { return static_cast<int>(child::GetTotalChildren()); };
+    if (!h.IsActiveDBform) h.IsActiveDBform = [] { return child::IsActiveDBform(); };
+    if (!h.GetChildDocNum) h.GetChildDocNum = [](int slot) { return child::GetChildDocNum(slot); };
+    if (!h.GetLastDocNum) h.GetLastDocNum = [](std::int32_t doc) { return child::GetLastDocNum(doc); };
+    if (!h.FindOpenRecordChild)
+        h.FindOpenRecordChild = [](bool& isActive) { return static_cast<int>(child::FindOpenRecordChild(isActive)); };
+    if (!h.ChildIcon) h.ChildIcon = [](int index) { return child::ChildIcon(index); };
+    if (!h.PageDisplays) h.PageDisplays = [] { return PageDisplays(); };
+    // ActivePageText stays empty: the child windows offer no page-text
+    // reader yet, and the store then works without the page's text.
+
+    // The slot numbers are the manager's own variables, so both sides read
+    // one copy. The record-child switch flag has no counterpart there and
+    // stays the store's.
+    if (!mainwin::Children().IsFullPage) mainwin::Children().IsFullPage = [] { return IsFullPage(); };
+
+    records::ChildSlots& s = records::Slots();
+    s.giMDI = &child::giMDI;
+    s.giChangedMDI = &child::giChangedMDI;
+    s.giNewMDI = &child::giNewChildIndex;
+    s.giMaxChild = &child::giMaxMDI;
+}
+
+void RegisterAll() {
+    dialogs::RegisterStartupWindows();
+    records::Register();
+    mainwin::Register();
+    // After the main window: the child windows take over its links as they
+    // stand when they register.
+    child::Register();
+    ConnectChildrenToRecords();
+
+    // The start's first record window, unless the navigation pane supplies
+    // its own.
+    app::StartupRoutines& s = app::Startup();
+    if (!s.ShowFirstChild) s.ShowFirstChild = [] { ShowFirstChild(); };
+}
+
+}  // namespace wiring

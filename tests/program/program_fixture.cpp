@@ -1,0 +1,40 @@
+#include "program_fixture.h"
+
+#include "app/startup.h"
+#include "platform/os/app.h"
+#include "wiring/wiring.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+
+void ProgramStart::SetUp() {
+    ProgramTest::SetUp();
+    const fs::path built(ENOTRA_PROGRAM_DIR);
+    // Everything the build lays into the program folder but the program
+    // itself.
+    for (const auto& e : fs::directory_iterator(built))
+        if (e.is_regular_file() && e.path().filename() != "enotra") S().InstallProgramFile(e.path());
+    fs::copy(built.parent_path() / "eNotraTmp", S().ProgramDir().parent_path() / "eNotraTmp",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    os::App.SetPath(S().ProgramDir().string());
+    os::App.SetLockFolder((S().Root() / "locks").string());
+    wiring::RegisterAll();
+}
+
+void ProgramStart::TearDown() {
+    app::Startup() = {};
+    ProgramTest::TearDown();
+}
+
+fs::path ProgramStart::DataFolder() const {
+    return const_cast<ProgramStart*>(this)->S().DocumentsDir() / "eNotra Scrivlet" / "eNotra";
+}
+
+bool ProgramStart::Shown(const std::string& text) const {
+    for (const auto& b : Boxes())
+        if (b.prompt.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace programtest

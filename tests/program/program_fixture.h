@@ -1,0 +1,25 @@
+// A first start of the whole program in an empty home: the program folder
+// holds the files the build lays down, the installer's tutorial folder lies
+// beside it, and every subsystem is registered as the desktop entry does.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/harness/harness.h"
+
+namespace programtest {
+
+class ProgramStart : public harness::ProgramTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The data folder a first start makes under the documents folder.
+    std::filesystem::path DataFolder() const;
+    std::filesystem::path DatabaseFile() const { return DataFolder() / "eNotra.mdb"; }
+    // Whether a box whose prompt contains `text` was shown.
+    bool Shown(const std::string& text) const;
+};
+
+}  // namespace programtest

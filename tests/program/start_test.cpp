@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "mainwin/form1.h"
+#include "platform/dao/lock_file.h"
+#include "program_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+
+TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(Main());
+    RunFor(3000);
+
+    // The data folder was made and the database laid down from the template.
+    EXPECT_EQ(gsDataPath, DataFolder().string());
+    ASSERT_TRUE(fs::is_regular_file(DatabaseFile()));
+    const std::string lock = dao::LockFilePath(DatabaseFile().string());
+    EXPECT_TRUE(dao::IsLockFileHeld(lock));
+
+    // The main window is up with the tutorial record in its header.
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(f->Caption(), "eNotra Scrivlet");
+    EXPECT_EQ(f->txtTitle.Text(), "eNotra Scrivlet Tutorial");
+    EXPECT_EQ(f->txtRecNum.Text(), "1");
+    EXPECT_EQ(f->lblImportStatus.Caption(), "  Offline  (saved)");
+
+    // A clean exit closes the database: its lock file goes. The exit points
+    // at the event log, which holds the start's note of an empty favourites
+    // tree (no favourites are set up in a new collection).
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    f->Unload();
+    RunFor(1000);
+    EXPECT_FALSE(mainwin::Form1.IsLoaded());
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_TRUE(fs::is_regular_file(DatabaseFile()));
+}
+
+}  // namespace
+}  // namespace programtest
