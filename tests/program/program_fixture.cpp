@@ -15,8 +15,11 @@ void ProgramStart::SetUp() {
     // itself.
     for (const auto& e : fs::directory_iterator(built))
         if (e.is_regular_file() && e.path().filename() != "enotra") S().InstallProgramFile(e.path());
-    fs::copy(built.parent_path() / "eNotraTmp", S().ProgramDir().parent_path() / "eNotraTmp",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path installer = S().ProgramDir().parent_path() / "eNotraTmp";
+    fs::create_directories(installer);
+    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
+    for (const char* name : {"eNotra.htm", "v32.txt"})
+        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
     os::App.SetPath(S().ProgramDir().string());
     os::App.SetLockFolder((S().Root() / "locks").string());
     wiring::RegisterAll();
