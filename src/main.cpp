@@ -119,9 +119,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("eNotra");
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends when its last form goes
 
-    gui::QtLoop loop;
+    // The loop is never destroyed: the program's forms are globals whose
+    // timers stop themselves on the loop they started on when the forms are
+    // destroyed, after main has returned.
+    auto* loop = new gui::QtLoop;
     gui::QtServices services;
-    ui::SetCurrentLoop(&loop);
+    ui::SetCurrentLoop(loop);
     ui::SetServices(&services);
     gui::View::Instance().Install();
 

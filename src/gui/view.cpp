@@ -604,6 +604,19 @@ void FormPeer::ApplyLook() {
 void FormPeer::ApplyGeometry() {
     QWidget* w = Window();
     if (!w || !client_) return;
+    // The window state goes first: changing it afterwards would throw away
+    // the size just given (a sub-window put back to the normal state takes
+    // its remembered size). It is set only when it changes, keeping the
+    // active flag.
+    Qt::WindowStates want = Qt::WindowNoState;
+    switch (form_->WindowState()) {
+        case ui::vbMinimized: want = Qt::WindowMinimized; break;
+        case ui::vbMaximized: want = Qt::WindowMaximized; break;
+        default: break;
+    }
+    const Qt::WindowStates active = w->windowState() & Qt::WindowActive;
+    if ((w->windowState() & ~Qt::WindowActive) != want) w->setWindowState(want | active);
+    if (want != Qt::WindowNoState) return;
     if (sub_) {
         sub_->setGeometry(ToPx(form_->Left()), ToPx(form_->Top()), ToPx(form_->Width()), ToPx(form_->Height()));
     } else {
@@ -613,11 +626,6 @@ void FormPeer::ApplyGeometry() {
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
         main_->resize(std::max(1, cw), std::max(1, ch + menu));
-    }
-    switch (form_->WindowState()) {
-        case ui::vbMinimized: w->setWindowState(Qt::WindowMinimized); break;
-        case ui::vbMaximized: w->setWindowState(Qt::WindowMaximized); break;
-        default: w->setWindowState(Qt::WindowNoState); break;
     }
 }
 
