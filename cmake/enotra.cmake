@@ -29,13 +29,21 @@ function(enotra_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Tests that can start the desktop browser engine take turns: each starts
+  # a set of browser processes, and many at once on a small machine starve
+  # each other into aborting.
+  set(lock "")
+  if("enotra_gui" IN_LIST ARG_LIBS)
+    set(lock RESOURCE_LOCK desktop_browser)
+  endif()
   # Tests that start the browser engine turn its sandbox off themselves
   # (CI runs as root, where it cannot start otherwise): a list of two
   # variables does not survive gtest_discover_tests' argument passing.
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ${lock})
 endfunction()
 
 # enotra_benchmark(<name> LIBS <targets...>)
