@@ -592,9 +592,9 @@ bool TableExists(const std::string& name) {
 
 void CreateTableTV() {
     int line = 1;
-    for (const auto& spec : {recipe::Tv(), recipe::TvDocNum()}) {
+    for (const auto& table : {recipe::Tv(), recipe::TvDocNum()}) {
         try {
-            recipe::AppendTable(database::Obj(db), spec);
+            recipe::AppendTable(database::Obj(db), table);
         } catch (...) {
             const vb::Error e = Caught();
             LogErr("CreateTableTV", e.Number(), e.Description(), line, "");

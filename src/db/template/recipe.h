@@ -182,9 +182,9 @@ inline Row FirstSettings() {
 }
 
 // Adds a table of the recipe to an open database.
-inline void AppendTable(dao::Database& db, const Table& spec) {
-    auto def = db.CreateTableDef(spec.name);
-    for (const auto& c : spec.columns) {
+inline void AppendTable(dao::Database& db, const Table& table) {
+    auto def = db.CreateTableDef(table.name);
+    for (const auto& c : table.columns) {
         dao::Field f = def->CreateField(c.name, c.type, c.size);
         if (c.type == Text || c.type == Memo) f.SetAllowZeroLength(c.allowZeroLength);
         def->Fields().Append(f);
