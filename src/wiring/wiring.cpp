@@ -1,6 +1,7 @@
 #include "wiring/wiring.h"
 
 #include "app/startup.h"
+#include "capture/register.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
@@ -69,6 +70,9 @@ void RegisterAll() {
     // stand when they register.
     child::Register();
     ConnectChildrenToRecords();
+    // Above the main window and the child windows: the capture commands
+    // fill their entries of both.
+    capture::Register();
 
     // The start's first record window, unless the navigation pane supplies
     // its own.
