@@ -1,0 +1,44 @@
+// Local names of saved resources and pages, and the record folder they stay
+// in. Every file a capture writes is named from outside text (an address, a
+// page reference, a cache entry, a title), so one function makes every such
+// name and one test guards every write, copy, rename and delete: a saved
+// page's files never land outside the folder of their record, whatever the
+// page asks for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace capture {
+
+// The longest local name, in bytes. Names are kept well below the file
+// system's limit so that a numbered clash name (photo12.jpg) still fits.
+inline constexpr std::size_t kMaxLeafName = 120;
+
+// One file-name component made from outside text, fit to stand both on disk
+// and as a relative reference in a saved page:
+// - %XX escapes are decoded once (a%2F..%2Fb is a_.._b, not a path);
+// - "/", "\", ":", "*", "?", quotes, "<", ">", "|", "#", "%", NUL, control
+//   characters and every non-ASCII byte become "_" (a saved page references
+//   its files by plain ASCII names, which every page encoding keeps);
+// - blanks at either end are dropped, a leading "." becomes "_", and a name
+//   that is empty, "." or ".." afterwards becomes `fallback`;
+// - a name longer than kMaxLeafName keeps its start and its extension.
+std::string LeafName(std::string_view text, std::string_view fallback = "file");
+
+// The folder of a record's saved page: gsDataPath/Web/<docNum>/ (with the
+// trailing "/").
+std::string RecordFolder(std::string_view docNum);
+
+// True when `path` lies inside gsDataPath/Web/<docNum>/ once both are made
+// canonical (symbolic links of the existing part resolved, "." and ".."
+// removed): the test every write, copy, rename and delete of a capture
+// passes first. With an empty `docNum` any record folder will do (a folder of
+// "Web" named by a number). The record folder itself is not inside it.
+bool InRecordFolder(const std::string& path, std::string_view docNum = {});
+
+// The full path of `leaf` in the record folder of `docNum`, or "" when the
+// name is no single safe component (it is LeafName's business to make one).
+std::string RecordPath(std::string_view docNum, std::string_view leaf);
+
+}  // namespace capture

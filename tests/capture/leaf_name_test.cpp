@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "capture/leaf_name.h"
+#include "fetch_fixture.h"
+
+namespace fs = std::filesystem;
+using capture::InRecordFolder;
+using capture::LeafName;
+using capture::RecordPath;
+
+TEST(LeafNameTest, OutsideTextBecomesOneSafeComponent) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"logo.gif", "logo.gif"},
+        {"my%20file.js", "my file.js"},
+        {"../../x.gif", "_._.._x.gif"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"a%2F..%2Fb", "a_.._b"},
+        {"a%252Fb", "a_2Fb"},  // decoded once only
+        {std::string("a\0b.gif", 7), "a_b.gif"},
+        {"x\r\ny.css", "x__y.css"},
+        {"C:\\pics\\a.jpg", "C__pics_a.jpg"},
+        {"q?a=1&b=\"2\"|<3>*", "q_a=1&b=_2___3__"},
+        {"page.htm#top", "page.htm_top"},
+        {"caf\xC3\xA9.png", "caf__.png"},
+        {".htaccess", "_htaccess"},
+        {"  spaced name.gif  ", "spaced name.gif"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LeafName(c.in), c.out) << c.in;
+}
+
+TEST(LeafNameTest, NoEmptyOrDotNamesAndLengthIsCapped) {
+    for (std::string bad : {"", ".", "..", "   ", "%2e%2E"}) EXPECT_EQ(LeafName(bad, "index.html"), "index.html") << bad;
+    EXPECT_EQ(LeafName(""), "file");
+    std::string longName = std::string(300, 'a') + ".jpeg";
+    std::string cut = LeafName(longName);
+    EXPECT_EQ(cut.size(), capture::kMaxLeafName);
+    EXPECT_EQ(cut.substr(cut.size() - 5), ".jpeg");
+    // A made name is its own leaf name.
+    for (const std::string& s : {std::string("a%2F..%2Fb"), std::string("../x"), longName}) EXPECT_EQ(LeafName(LeafName(s)), LeafName(s));
+}
+
+class RecordFolderTest : public fetchtest::DataFolder {};
+
+TEST_F(RecordFolderTest, OnlyPathsInsideTheRecordsFolderPass) {
+    fs::create_directories(gsDataPath + "/Web/123");
+    fs::create_directories(gsDataPath + "/Web/12");
+    struct Case {
+        std::string path, docNum;
+        bool inside;
+    } cases[] = {
+        {Folder() + "index.html", "7", true},
+        {Folder() + "new/deeper.gif", "7", true},
+        {Folder() + "index.html", "", true},
+        {Folder(), "7", false},
+        {Folder() + "../8/index.html", "7", false},
+        {Folder() + "../8/index.html", "", true},
+        {Folder() + "../../eNotra.mdb", "", false},
+        {gsDataPath + "/Web/123/a.gif", "12", false},
+        {gsDataPath + "/Web/12/a.gif", "12", true},
+        {gsDataPath + "/Web/tmp/a.gif", "", false},
+        {"/etc/passwd", "", false},
+        {Folder() + "a.gif", "../7", false},
+        {"", "7", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InRecordFolder(c.path, c.docNum), c.inside) << c.path << " in " << c.docNum;
+}
+
+TEST_F(RecordFolderTest, ALinkPointingOutOfTheFolderIsOutside) {
+    fs::create_directories(root + "/elsewhere");
+    fs::create_directory_symlink(root + "/elsewhere", Folder() + "out");
+    EXPECT_FALSE(InRecordFolder(Folder() + "out/x.gif", "7"));
+    fs::create_symlink("/etc/passwd", Folder() + "pw");
+    EXPECT_FALSE(InRecordFolder(Folder() + "pw", "7"));
+}
+
+TEST_F(RecordFolderTest, RecordPathTakesOnlySafeLeaves) {
+    EXPECT_EQ(RecordPath("7", "logo.gif"), Folder() + "logo.gif");
+    for (std::string bad : {"", "../x.gif", "a/b.gif", ".hidden", "a%20b.gif"}) EXPECT_EQ(RecordPath("7", bad), "") << bad;
+}
