@@ -1,51 +1,24 @@
-// A scratch data folder for the fetching tests: gsDataPath points at a
-// temporary folder holding Web/<n>/ record folders, removed afterwards.
+// A scratch data folder for the fetching tests: the shared services' scratch
+// environment with the record folder Web/7/ made.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "app/globals.h"
+#include "../app/fixture.h"
 
 namespace fetchtest {
 
-inline std::string MakeTempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "enotra-fetch-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    return made;
-}
+using apptest::ReadBytes;
+using apptest::WriteBytes;
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class DataFolder : public ::testing::Test {
+class DataFolder : public apptest::AppEnv {
 protected:
     void SetUp() override {
-        root = MakeTempDir();
-        savedDataPath = gsDataPath;
-        gsDataPath = root + "/data";
+        AppEnv::SetUp();
         std::filesystem::create_directories(gsDataPath + "/Web/7");
     }
-    void TearDown() override {
-        gsDataPath = savedDataPath;
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
     std::string Folder() const { return gsDataPath + "/Web/7/"; }
-    std::string root, savedDataPath;
 };
 
 }  // namespace fetchtest
