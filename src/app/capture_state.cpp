@@ -18,6 +18,10 @@ std::string gLastAppFullCap;
 std::string gsImportStart;
 std::string gsImportSummary;
 std::string gsImportInfo;
+app::FramedList gsDupes;
+bool gbAllowFacebook = false;
+bool gbSkipPagead = false;
+bool gbSkipGoog = false;
 
 bool AnyCaptureFlag() {
     return gfSaveWebPage || gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText ||

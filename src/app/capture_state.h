@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/framed_list.h"
+
 // One flag per kind of capture, True while that capture runs.
 extern bool gfSaveWebPage;    // Save Web Page (and Links), any browser
 extern bool gfExternalSave;   // ... on a page shown in another browser
@@ -36,6 +38,16 @@ extern std::string gLastAppFullCap;
 extern std::string gsImportStart;
 extern std::string gsImportSummary;
 extern std::string gsImportInfo;
+
+// The references and local file names the running capture has dealt with,
+// each framed by blanks; a name found here is not fetched again.
+extern app::FramedList gsDupes;
+// Hidden switches of the keyword box, all off at the start: the social
+// widgets are let through, advertising paths and the search company's
+// scripts are skipped.
+extern bool gbAllowFacebook;
+extern bool gbSkipPagead;
+extern bool gbSkipGoog;
 
 // True when any capture flag is set (the wizard is not looked at).
 bool AnyCaptureFlag();
