@@ -23,6 +23,7 @@ bool gfCompacting = false;
 bool gfSkipExitBackup = false;
 
 using database::Caught;
+using database::CopyTable;
 using database::DataFile;
 using database::Win;
 namespace fs = std::filesystem;
@@ -218,9 +219,40 @@ void ShowSendLog(std::initializer_list<std::string> head, const char* to) {
     app::Box(text, app::vbExclamation);
 }
 
-// Copies a table of one database into another database file as a new table
-// of the same columns, rows in their stored order. Raises on failure; the
-// new table is removed again then.
+// Brings the favourites back after the work on the file, or marks the run
+// when they were not saved aside or the work failed.
+void CarryFavourites(bool saved, bool worked) {
+    if (!saved || !worked) {
+        gfSkipExitBackup = true;
+        return;
+    }
+    if (FileExist(DataFile("fav.mdb"))) RestoreFavorites();
+}
+
+void TakeDatabaseOutOfUse() {
+    try {
+        Win().UnloadOtherForms();
+    } catch (...) {
+        Caught();
+    }
+    try {
+        database::Obj(rstPrefs).Edit();
+        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(database::CurrentRecNum()));
+        database::Obj(rstPrefs).Update();
+    } catch (...) {
+        Caught();
+        try {
+            if (rstPrefs) database::Obj(rstPrefs).CancelUpdate();
+        } catch (...) {
+            Caught();
+        }
+    }
+}
+
+}  // namespace
+
+namespace database {
+
 void CopyTable(dao::Database& from, const std::string& table, dao::Database& to, const std::string& newName) {
     auto source = from.TableDefs(table);
     auto def = to.CreateTableDef(newName);
@@ -261,37 +293,7 @@ void CopyTable(dao::Database& from, const std::string& table, dao::Database& to,
     }
 }
 
-// Brings the favourites back after the work on the file, or marks the run
-// when they were not saved aside or the work failed.
-void CarryFavourites(bool saved, bool worked) {
-    if (!saved || !worked) {
-        gfSkipExitBackup = true;
-        return;
-    }
-    if (FileExist(DataFile("fav.mdb"))) RestoreFavorites();
-}
-
-void TakeDatabaseOutOfUse() {
-    try {
-        Win().UnloadOtherForms();
-    } catch (...) {
-        Caught();
-    }
-    try {
-        database::Obj(rstPrefs).Edit();
-        database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(database::CurrentRecNum()));
-        database::Obj(rstPrefs).Update();
-    } catch (...) {
-        Caught();
-        try {
-            if (rstPrefs) database::Obj(rstPrefs).CancelUpdate();
-        } catch (...) {
-            Caught();
-        }
-    }
-}
-
-}  // namespace
+}  // namespace database
 
 bool CompactDB() {
     if (!SpaceGate(3, true)) return false;

@@ -2,6 +2,10 @@
 // its recovery chain and the favourites table carried across.
 #pragma once
 
+#include <string>
+
+#include "platform/dao/dao.h"
+
 // True while Form1.CompactDB2 runs (the database is closed meanwhile).
 extern bool gfCompacting;
 // No backup at exit for the rest of the run: the favourites were not saved
@@ -26,3 +30,11 @@ bool SaveFavsToFavMdb();
 // one goes only once the copy is whole. A failure is logged and shown, the
 // old table and "fav.mdb" stay. True when tv was replaced.
 bool RestoreFavorites();
+
+namespace database {
+// Copies a table of one database into another database (the same file or
+// another) as a new table of the same columns, rows in their stored order,
+// in one transaction of the target. Raises on failure; the new table is
+// removed again then.
+void CopyTable(dao::Database& from, const std::string& table, dao::Database& to, const std::string& newName);
+}  // namespace database

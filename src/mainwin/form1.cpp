@@ -106,6 +106,8 @@ Form1Form::Form1Form()
       shpSplitOutline(this, "shpSplitOutline"),
       StatusBar1(this, "StatusBar1"),
       txtTVColor(this, "txtTVColor"),
+      txtTVDirColor(this, "txtTVDirColor"),
+      Timer42(this, "Timer42", 0, false),
       CommonDialog1(this, "CommonDialog1"),
       Timer23(this, "Timer23"),
       mnuFile(this, "mnuFile", nullptr, "&File"),
@@ -162,6 +164,25 @@ Form1Form::Form1Form()
       mnuHelpRepair(this, "mnuHelpRepair", &mnuHelp, "Repair &Installation"),
       mnuHelpAbout(this, "mnuHelpAbout", &mnuHelp, "&About eNotra Scrivlet"),
       mnuTV(this, "mnuTV", nullptr, "TV"),
+      mnuTVShift(this, "mnuTVShift", &mnuTV, "Press Shift+Click to Open in a New Window"),
+      mnuTVAlt(this, "mnuTVAlt", &mnuTV, "Press Alt+Click to Drag Folders and Records"),
+      mnuTVSep1(this, "mnuTVSep1", &mnuTV, "-"),
+      mnuAddDocToFolder(this, "mnuAddDocToFolder", &mnuTV, "Add C&urrent Record to This Folder"),
+      mnuTVSep2(this, "mnuTVSep2", &mnuTV, "-"),
+      mnuPreviousFolder(this, "mnuPreviousFolder", &mnuTV, "Add Folder &Before This Folder or Record"),
+      mnuNextFolder(this, "mnuNextFolder", &mnuTV, "Add Folder &After This Folder or Record"),
+      mnuChildFolder(this, "mnuChildFolder", &mnuTV, "Add &Subfolder to This Folder or Record"),
+      mnuTVSep3(this, "mnuTVSep3", &mnuTV, "-"),
+      mnuMoveUp(this, "mnuMoveUp", &mnuTV, "Move This Item &Up"),
+      mnuMoveDown(this, "mnuMoveDown", &mnuTV, "Move This Item &Down"),
+      mnuTVSep4(this, "mnuTVSep4", &mnuTV, "-"),
+      mnuEditFolder(this, "mnuEditFolder", &mnuTV, "&Edit Folder Name"),
+      mnuTVSep5(this, "mnuTVSep5", &mnuTV, "-"),
+      mnuDeleteFolder(this, "mnuDeleteFolder", &mnuTV, "&Remove  Folder or Record from Favorites"),
+      mnuTVSep6(this, "mnuTVSep6", &mnuTV, "-"),
+      mnuSortFolder(this, "mnuSortFolder", &mnuTV, "Sort Contents of &This Folder"),
+      mnuSortAll(this, "mnuSortAll", &mnuTV, "Sort All Root-&Level Folders"),
+      mnuTVSep7(this, "mnuTVSep7", &mnuTV, "-"),
       mnuTVCancel(this, "mnuTVCancel", &mnuTV, "Cancel") {
     Caption("eNotra Scrivlet");
     Move(0, 0, 12000, 9000);
@@ -324,6 +345,8 @@ Form1Form::Form1Form()
     StatusBar1.Panels(vb::Variant(1)).Width(6000);
     txtTVColor.Visible(false);
     txtTVColor.ForeColor(ui::RGB(0, 0, 128));
+    txtTVDirColor.Visible(false);
+    txtTVDirColor.ForeColor(ui::RGB(0, 0, 64));
     Timer23.Tick = [this] { Timer23_Timer(); };
 
     // Menus.
@@ -365,13 +388,21 @@ Form1Form::Form1Form()
     mnuHelpRepair.Click = [this] { mnuHelpRepair_Click(); };
     mnuHelpAbout.Click = [this] { mnuHelpAbout_Click(); };
     mnuTV.Visible(false);
+    // The two hints of the favourites popup carry their check marks from
+    // the start.
+    mnuTVShift.Checked(true);
+    mnuTVAlt.Checked(true);
+    cmdFavorites.Click = [this] { cmdFavorites_Click(); };
 
     database::RegisterStopTimer(&Timer23);
     AttachRecordHeader(*this);
+    // The favourites tree's handlers join its controls.
+    if (Links().AttachFavorites) Links().AttachFavorites(*this);
     EnableAvailableCommands();
 }
 
 Form1Form::~Form1Form() {
+    if (Links().DetachFavorites) Links().DetachFavorites(*this);
     DetachRecordHeader(*this);
     database::UnregisterStopTimer(&Timer23);
 }

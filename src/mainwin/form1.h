@@ -77,7 +77,9 @@ public:
 
     // ---- Status bar and the rest ----
     ui::StatusBar StatusBar1;
-    ui::TextBox txtTVColor;
+    ui::TextBox txtTVColor;     // its ForeColor: the colour of record nodes
+    ui::TextBox txtTVDirColor;  // its ForeColor: the colour of folders
+    ui::Timer Timer42;          // scrolls the favourites tree while a node is dragged near its edge
     ui::CommonDialog CommonDialog1;
     ui::Timer Timer23;
     dao::Data Data2;
@@ -105,12 +107,18 @@ public:
     ui::Menu mnuHelpContents, mnuHelpFlash, mnuHelpBestResults, mnuHelpTips, mnuHelpShorcutKeys, mnuHelpSupport,
         mnuHelpEmail, mnuHelpUpdate, mnuHelpUninstall, mnuHelpRepair, mnuHelpAbout;
     ui::Menu mnuTV;  // the favourites popup
-    ui::Menu mnuTVCancel;
+    ui::Menu mnuTVShift, mnuTVAlt, mnuTVSep1, mnuAddDocToFolder, mnuTVSep2, mnuPreviousFolder, mnuNextFolder,
+        mnuChildFolder, mnuTVSep3, mnuMoveUp, mnuMoveDown, mnuTVSep4, mnuEditFolder, mnuTVSep5, mnuDeleteFolder,
+        mnuTVSep6, mnuSortFolder, mnuSortAll, mnuTVSep7, mnuTVCancel;
 
     // ---- State ----
     bool mfLoadFailed = false;
     bool mfLegitChange = false;
     bool mfShift = false;
+    // A favourites node is being dragged; a click on a favourites record
+    // node is loading its record (a records-list click meanwhile is its echo).
+    bool mbIndrag = false;
+    bool mfTreeClick = false;
     bool mbToggleWiz = false, mbToggleFav = false, mbTogglePop = false;
     std::unique_ptr<cSplitDDC> Splitter;
     // The load's stage marker (60 opening the database, 80 the records, 82
@@ -122,12 +130,17 @@ public:
     void MDIForm_Resize() override;
     void MDIForm_MouseMove(int Button, int Shift, float X, float Y) override;
     void MDIForm_MouseUp(int Button, int Shift, float X, float Y) override;
+    void MDIForm_DragOver(ui::Control* Source, float X, float Y, int State) override;
     void MDIForm_QueryUnload(int& Cancel, int UnloadMode) override;
     void MDIForm_Unload(int& Cancel) override;
     void CloseMainWindow();
     // The records lists let go of their data controls, which close their
     // own connections to the database.
     void ReleaseDataControls();
+
+    // ---- Navigation pane ----
+    void ShowFavorites();
+    void cmdFavorites_Click();
 
     // ---- Layout ----
     void picSearchBar_Resize();

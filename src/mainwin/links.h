@@ -72,6 +72,10 @@ struct Hooks {
     // Favourites.
     std::function<void()> LoadFromTableTV;
     std::function<void()> GetFaves;
+    // The favourites tree's handlers join the main window's controls when it
+    // is made (at the end of its constructor) and leave before it goes.
+    std::function<void(ui::Form&)> AttachFavorites;
+    std::function<void(ui::Form&)> DetachFavorites;
     // Word processor, e-mail and printing.
     std::function<void()> PrintDocument;
     std::function<void()> FindText;

@@ -161,6 +161,9 @@ void Register() {
         a.txtTmp.Enabled(true);
     };
     s.HideHeader = [] { Form1->HideHeader(); };
+    s.ShowFavorites = [] {
+        if (Form1Form* f = Form1.IfLoaded()) f->ShowFavorites();
+    };
     // The settings rows, while the database's own entries are not there.
     if (!s.Pref)
         s.Pref = [](const std::string& column) -> vb::Variant {
