@@ -1,9 +1,15 @@
 #include "capture/leaf_name.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
+#include "app/capture_state.h"
 #include "app/globals.h"
+#include "app/nocase.h"
+#include "app/ref_kinds.h"
+#include "app/url_forms.h"
 #include "platform/inet/url.h"
 
 namespace capture {
@@ -89,6 +95,133 @@ std::string RecordPath(std::string_view docNum, std::string_view leaf) {
     if (leaf.empty() || LeafName(leaf) != leaf) return {};
     std::string path = RecordFolder(docNum) + std::string(leaf);
     return InRecordFolder(path, docNum) ? path : std::string();
+}
+
+}  // namespace capture
+
+namespace capture {
+
+// ---- Names taken from references and page addresses ----
+
+using nocase::Ends;
+using nocase::Has;
+
+std::string JustifyImageName(std::string_view reference) {
+    std::string name = TrimSubdir(reference);
+    if (IsWebResourceFile(GetDomain(reference)) && !IsWebResourceFile(name)) return std::string(reference);
+    if (!IsImageFile(name) && !IsVideo(name)) return std::string(reference);
+    static const struct {
+        const char* ending;
+        std::size_t kept;
+    } rules[] = {{".gif", 4},  {".jpg", 4},  {".js", 3},   {".css", 4},  {".swf", 4},  {".jpeg", 5}, {".flv", 4},
+                 {".png", 4},  {".jp2", 4},  {".sid", 4},  {".bmp", 4},  {".jpe", 4},  {".mpeg", 5}, {".mpg", 4},
+                 {".avi", 4},  {".wmv", 4},  {".asf", 4},  {".mpe", 5},  {".mp2v", 5}, {".mp2", 4},  {".mpa", 4},
+                 {".mpv2", 5}, {".flc", 4},  {".mp3", 4},  {".m3u", 4},  {".m4u", 4},  {".mpv", 4}};
+    std::string_view r = reference;
+    std::string cut(reference);
+    for (const auto& rule : rules) {
+        std::string_view e = rule.ending;
+        if (!Has(r, e) || Ends(r, e)) continue;
+        if (e == ".jpe" && Ends(r, ".jpeg")) continue;
+        std::size_t at;
+        if (e == ".swf" && !Has(r, ".swf.swf"))
+            at = nocase::Find(r, e);
+        else
+            at = vb::bytes::RFind(r, e, r.size(), vb::vbTextCompare);
+        cut = std::string(r.substr(0, std::min(r.size(), at + rule.kept)));
+        break;
+    }
+    std::size_t b = cut.find_first_not_of(' '), e = cut.find_last_not_of(' ');
+    if (b == std::string::npos) return std::string(reference);
+    return cut.substr(b, e - b + 1);
+}
+
+bool HasBadFileChars(std::string_view text) {
+    bool colonAllowed = Has(gUrl, "wikipedia.org");
+    for (char c : text)
+        if (c == '\\' || c == '/' || c == '*' || c == '<' || c == '>' || c == '"' || c == '?' ||
+            (c == ':' && !colonAllowed))
+            return true;
+    return false;
+}
+
+std::string GetHtmlFromUrl2(std::string_view sUrl) {
+    if (Ends(sUrl, "/") || sUrl.find('.') == std::string_view::npos) return "index.html";
+    std::size_t q = sUrl.find('?');
+    std::size_t last = sUrl.rfind('/');
+    if (q != std::string_view::npos && last != std::string_view::npos && q < last) {
+        std::size_t before = sUrl.rfind('/', q);
+        return std::string(sUrl.substr(before + 1, q - before - 1));
+    }
+    std::string name(last == std::string_view::npos ? sUrl : sUrl.substr(last + 1));
+    static const std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-_.()[]{}!&~`";
+    if (name.find_first_not_of(allowed) != std::string::npos) {
+        std::size_t cutAt = name.find('?');
+        if (cutAt == std::string::npos) cutAt = name.find('#');
+        if (cutAt != std::string::npos) name = name.substr(0, cutAt);
+    }
+    return name.empty() ? "index.html" : name;
+}
+
+// ---- The capture's names ----
+
+namespace {
+
+// References compare without case; addresses and file names exactly (a
+// server and this file system tell A.gif from a.gif).
+std::string Key(std::string_view reference) { return vb::bytes::LCase(reference); }
+std::string Key(std::string_view docNum, std::string_view exact) {
+    return std::string(docNum) + '\n' + std::string(exact);
+}
+
+std::map<std::string, std::string>& SavedNames() {
+    static std::map<std::string, std::string> names;
+    return names;
+}
+// Record folder and address -> name, and record folder and name -> address.
+std::map<std::string, std::string>& AddressNames() {
+    static std::map<std::string, std::string> names;
+    return names;
+}
+std::map<std::string, std::string>& NameAddresses() {
+    static std::map<std::string, std::string> addresses;
+    return addresses;
+}
+
+}  // namespace
+
+void AddSavedName(std::string_view reference, std::string_view localName) {
+    if (reference.empty() || localName.empty() || IsWebResourceFile(reference) || IsHtmlFileName(reference)) return;
+    SavedNames().emplace(Key(reference), std::string(localName));
+}
+
+std::string IsSavedName(std::string_view reference) {
+    std::size_t b = reference.find_first_not_of(' '), e = reference.find_last_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    auto it = SavedNames().find(Key(reference.substr(b, e - b + 1)));
+    return it == SavedNames().end() ? std::string() : it->second;
+}
+
+void RememberAddressName(std::string_view docNum, std::string_view address, std::string_view localName) {
+    if (address.empty() || localName.empty()) return;
+    AddressNames()[Key(docNum, address)] = std::string(localName);
+    NameAddresses()[Key(docNum, localName)] = std::string(address);
+}
+
+std::string NameOfAddress(std::string_view docNum, std::string_view address) {
+    auto it = AddressNames().find(Key(docNum, address));
+    return it == AddressNames().end() ? std::string() : it->second;
+}
+
+std::string AddressOfName(std::string_view docNum, std::string_view localName) {
+    auto it = NameAddresses().find(Key(docNum, localName));
+    return it == NameAddresses().end() ? std::string() : it->second;
+}
+
+void ClearSavedNames() {
+    SavedNames().clear();
+    AddressNames().clear();
+    NameAddresses().clear();
 }
 
 }  // namespace capture

@@ -42,3 +42,39 @@ bool InRecordFolder(const std::string& path, std::string_view docNum = {});
 std::string RecordPath(std::string_view docNum, std::string_view leaf);
 
 }  // namespace capture
+
+namespace capture {
+
+// ---- Names taken from references and page addresses ----
+
+// An image, style-sheet, script, Flash or video reference without whatever
+// follows its extension (pic.gif?w=100 is pic.gif); other references stay.
+std::string JustifyImageName(std::string_view reference);
+// The text holds a character no file name may hold: "\", "/", "*", "<", ">",
+// double quote, "?" or ":" (the colon is allowed while the page captured is
+// one of the online encyclopedia, whose page names hold colons).
+bool HasBadFileChars(std::string_view text);
+// The file name of a page taken from its address ("index.html" for a
+// folder); may be empty for a query on the site root.
+std::string GetHtmlFromUrl2(std::string_view sUrl);
+
+// ---- The capture's names ----
+
+// Remembers the local name a reference without a usable ending was saved
+// under (references with a resource or page ending are not entered).
+void AddSavedName(std::string_view reference, std::string_view localName);
+// The local name the reference was saved under in this capture, or "".
+std::string IsSavedName(std::string_view reference);
+// Which file of a record folder holds which absolute address: every fetch
+// records its file here, so one address keeps one file and two addresses
+// (logo.gif of two folders) never share one.
+void RememberAddressName(std::string_view docNum, std::string_view address, std::string_view localName);
+// The name the address was saved under in that record folder, or "".
+std::string NameOfAddress(std::string_view docNum, std::string_view address);
+// The address that the name holds in that record folder, or "" when the
+// capture did not save it.
+std::string AddressOfName(std::string_view docNum, std::string_view localName);
+// Forgets the saved names and addresses (the capture state's reset).
+void ClearSavedNames();
+
+}  // namespace capture

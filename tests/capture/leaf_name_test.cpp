@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/capture_state.h"
 #include "capture/leaf_name.h"
 #include "fetch_fixture.h"
 
@@ -80,4 +81,53 @@ TEST_F(RecordFolderTest, ALinkPointingOutOfTheFolderIsOutside) {
 TEST_F(RecordFolderTest, RecordPathTakesOnlySafeLeaves) {
     EXPECT_EQ(RecordPath("7", "logo.gif"), Folder() + "logo.gif");
     for (std::string bad : {"", "../x.gif", "a/b.gif", ".hidden", "a%20b.gif"}) EXPECT_EQ(RecordPath("7", bad), "") << bad;
+}
+
+TEST(LocalNamesTest, ImageNamesLoseWhatFollowsTheirExtension) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"http://example.com/pic.gif?w=100", "http://example.com/pic.gif"},
+        {"http://example.com/a.swf?x.swf&y", "http://example.com/a.swf"},
+        {"http://example.com/a.swf.swf?y", "http://example.com/a.swf.swf"},
+        {"http://example.com/clip.mpeg", "http://example.com/clip.mpeg"},
+        {"http://example.com/song.mp3?id=7", "http://example.com/song.mp3"},
+        {"http://example.com/page.htm?x.gif", "http://example.com/page.htm?x.gif"},
+        {"http://example.com/p.jpg", "http://example.com/p.jpg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(capture::JustifyImageName(c.in), c.out) << c.in;
+}
+
+TEST(LocalNamesTest, PageFileNamesAndBadCharacters) {
+    struct Case {
+        const char *in, *out;
+    } cases[] = {
+        {"http://example.com/dir/", "index.html"},    {"http://example.com/show.asp?id=1", "show.asp"},
+        {"http://example.com/a/b.htm#top", "b.htm"},  {"http://example.com/cgi/run?x=/y/z", "run"},
+        {"http://example.com/?x=/y", ""},             {"http://example.com/my page.htm", "my page.htm"},
+        {"localhost", "index.html"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(capture::GetHtmlFromUrl2(c.in), c.out) << c.in;
+    gUrl = "http://example.com/";
+    EXPECT_TRUE(capture::HasBadFileChars("a:b.gif"));
+    EXPECT_FALSE(capture::HasBadFileChars("a%b.gif"));
+    EXPECT_FALSE(capture::HasBadFileChars(""));
+    gUrl = "http://en.wikipedia.org/wiki/File:X";
+    EXPECT_FALSE(capture::HasBadFileChars("a:b.gif"));
+    EXPECT_TRUE(capture::HasBadFileChars("a?b.gif"));
+    gUrl.clear();
+}
+
+TEST(LocalNamesTest, SavedNamesAreLookedUpByReferenceOnly) {
+    capture::ClearSavedNames();
+    capture::AddSavedName("getimg?id=5", "getimg1.gif");
+    capture::AddSavedName("other?id=6", "getimg?id=5x");
+    capture::AddSavedName("logo.gif", "logo1.gif");  // has an ending: not entered
+    EXPECT_EQ(capture::IsSavedName("GETIMG?ID=5"), "getimg1.gif");
+    EXPECT_EQ(capture::IsSavedName(" getimg?id=5 "), "getimg1.gif");
+    EXPECT_EQ(capture::IsSavedName("getimg1.gif"), "");  // a local name is no key
+    EXPECT_EQ(capture::IsSavedName("logo.gif"), "");
+    EXPECT_EQ(capture::IsSavedName(" "), "");
+    capture::ClearSavedNames();
+    EXPECT_EQ(capture::IsSavedName("getimg?id=5"), "");
 }

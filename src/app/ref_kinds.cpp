@@ -1,0 +1,192 @@
+#include "app/ref_kinds.h"
+
+#include <algorithm>
+
+#include "app/nocase.h"
+#include "platform/inet/url.h"
+
+using nocase::Begins;
+using nocase::Count;
+using nocase::Ends;
+using nocase::Has;
+
+namespace {
+
+template <std::size_t N>
+bool HasAny(std::string_view text, const char* const (&parts)[N]) {
+    for (const char* p : parts)
+        if (Has(text, p)) return true;
+    return false;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+constexpr const char* kResourceEndings[] = {
+    ".gif",  ".jpg",  ".js",  ".css", ".jpe",  ".swf",   ".flv",   ".htm",   ".png",   ".bmp",      ".xml", ".wmf",
+    ".wmv",  ".pcx",  ".ico", ".pdf", ".mpg",  ".avi",   ".asf",   ".mid",   ".mpe",   ".jp2",      ".sid", ".wav",
+    ".mov",  ".chart", ".wma", ".art", ".tif", ".gifquote", ".jar", ".mp4",  ".qt",    ".asx",      ".mp2", ".mpa",
+    ".mp2v", ".mpv2", ".mpeg2", ".mpeg3", ".mpeg4", ".mp3", ".m3u", ".m4u", ".mpv", ".class",
+    // What pages of today also need to show offline: web fonts and the newer
+    // picture formats.
+    ".woff", ".ttf", ".otf", ".eot", ".svg", ".webp", ".avif"};
+
+constexpr const char* kPageEndings[] = {".htm", ".asp", ".jsp",  ".xml", ".cfm", ".jhtm", ".xhtm",
+                                        ".cgi", ".shtm", ".mht", ".wml", ".phtm", ".pl"};
+
+constexpr const char* kScriptWords[] = {
+    "function ", "split(", "var ", "+/", "+ ", ".write", ".src", "document.", "indexOf", "if(",
+    "==",        "escape(", "obj.", "&&", "}",  "<",      "{",    "]",         "[",       "javascript:",
+    ".init",     ".sid+",   ";var", "g.sid", "this.", "()", "typeof", "toquerystring"};
+
+constexpr const char* kQueryWords[] = {"function ", "var ", "+ ", " +", "+/", "+'", "'+", ".write", ".src",
+                                       "document.", "indexOf", "if(", "escape(", "obj.", "}", "{", "[", "]",
+                                       "\"+", "+\""};
+
+constexpr const char* kWriteWords[] = {".write", "document.", ".src", "escape(", "indexof"};
+
+bool Concatenation(std::string_view r) {
+    static const char* const forms[] = {"\"+", "'+", "+\"", "+'", "\" +", "' +", "+ \"", "+ '"};
+    return HasAny(r, forms);
+}
+
+}  // namespace
+
+std::string TrimSubdir(std::string_view subdir) {
+    std::size_t p = subdir.rfind('/');
+    if (p == std::string_view::npos) p = subdir.rfind('\\');
+    if (p == std::string_view::npos) return std::string(subdir.substr(0, subdir.find('?')));
+    std::string_view tail = subdir.substr(p + 1);
+    if (!tail.empty() && (tail.front() == '/' || tail.front() == '\\')) tail.remove_prefix(1);
+    tail = tail.substr(0, tail.find('?'));
+    return tail.empty() ? std::string(subdir) : std::string(tail);
+}
+
+bool IsWebResourceFile(std::string_view reference) {
+    std::string name = TrimSubdir(reference);
+    if (!HasAny(name, kResourceEndings)) return false;
+    if (Has(name, ".js") && !Ends(name, ".js")) return false;
+    return !Has(name, "g.sid");
+}
+
+bool IsHtmlFileName(std::string_view reference) {
+    std::string s = nocase::ReplaceAll(reference, "www.", "");
+    if (s.find('.') == std::string::npos) return false;
+    return HasAny(s, kPageEndings) && !Has(s, ".htm_");
+}
+
+bool HasJS(std::string_view r) {
+    if (Concatenation(r)) return true;
+    std::size_t plus = Count(r, '+');
+    if (plus == 2 && (Has(r, "/pagead") || Has(r, "+z+") || Has(r, "+la+"))) return false;
+
+    std::size_t spacedPlus = nocase::Find(r, " +");
+    std::size_t hashes = Count(r, '#');
+    if (HasAny(r, kScriptWords) || Has(r, "\",") || (spacedPlus != std::string_view::npos && spacedPlus + 1 > 2) ||
+        nocase::Same(r, "obj") || hashes >= 2) {
+        std::size_t t = nocase::Find(r, "this.");
+        if (t != std::string_view::npos && t > 0) {
+            char before = r[t - 1];
+            return !(IsAlphaNum(std::string_view(&before, 1)) || before == '.' || before == '/');
+        }
+        return true;
+    }
+
+    std::size_t dollar = r.find('$');
+    if (dollar != std::string_view::npos)
+        return !(dollar + 1 < r.size() && r[dollar + 1] >= '0' && r[dollar + 1] <= '9');
+
+    // (A reference framed by a quote and "+" was taken as a concatenation above.)
+    std::string_view trimmed = TrimBlanks(r);
+    if (trimmed.size() >= 2 && trimmed.front() == '+' && trimmed.back() == '+')
+        return plus == 2 && r.find('.') != std::string_view::npos;
+
+    std::size_t qmark = r.find('?');
+    if (qmark != std::string_view::npos) {
+        std::string_view q = r.substr(0, qmark);
+        std::size_t qplus = Count(q, '+');
+        bool qualifies = HasAny(q, kQueryWords) || nocase::Same(q, "obj") || Begins(q, "+") || Begins(q, ".") ||
+                         Count(q, '#') >= 2 || qplus >= 3 || Has(r, "javascript:");
+        if (!qualifies) return false;
+        if (HasAny(r, kWriteWords) || Begins(r, ".") || plus >= 3) return true;
+        if (HasAny(q, kWriteWords) || Begins(q, ".") || qplus >= 3) return true;
+        return qplus == 2 && !q.empty() && q.front() != '\'' && q.front() != '"' && q.front() != '+';
+    }
+    return r.find('"') != std::string_view::npos && r.front() != '"' && r.back() != '"';
+}
+
+bool IsImageFile(std::string_view text) {
+    std::string name = TrimSubdir(StripQuotes(StripCrLf(text)));
+    static const char* const four[] = {".gif", ".jpg", ".png", ".jpe", ".ico", ".pcx",
+                                       ".bmp", ".tif", ".wmf", ".art", ".jp2", ".sid"};
+    for (const char* e : four)
+        if (Ends(name, e)) return true;
+    return Ends(name, ".jpeg") || Ends(name, ".chart") || Has(name, ".gifquote");
+}
+
+std::string StripCrLf(std::string_view text) {
+    std::string s(TrimBlanks(text));
+    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
+    s = nocase::ReplaceAll(s, "\r\n", "");
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    std::size_t b = s.find_first_not_of("\r\n");
+    s = b == std::string::npos ? std::string() : s.substr(b);
+    if (!s.empty() && s.back() == ';') s.pop_back();
+    return s;
+}
+
+std::string StripQuotes(std::string_view text) {
+    std::string_view s = text;
+    if (!s.empty() && s.front() == '"') s.remove_prefix(1);
+    if (!s.empty() && s.back() == '"') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '\'') s.remove_prefix(1);
+    if (!s.empty() && s.back() == '\'') s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool IsAlphaNum(std::string_view ch) {
+    if (ch.size() != 1) return false;
+    char c = ch[0];
+    return c == '_' || c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string CanonUrl(std::string_view url) {
+    std::string u = nocase::ReplaceAll(url, "%25", "%");
+    // Only escapes of characters that mean nothing in an address are
+    // decoded: %2F, %3F, %23 and %26 keep the address the page meant.
+    std::string decoded;
+    decoded.reserve(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        int hi = i + 2 < u.size() && u[i] == '%' ? HexValue(u[i + 1]) : -1;
+        int lo = hi >= 0 ? HexValue(u[i + 2]) : -1;
+        char c = static_cast<char>(hi * 16 + lo);
+        if (lo >= 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '.' || c == '_' || c == '~')) {
+            decoded += c;
+            i += 2;
+        } else {
+            decoded += u[i];
+        }
+    }
+    auto canon = inet::CanonicalizeUrl(decoded, inet::CanonEncodeSpacesOnly);
+    if (!canon) return {};
+    return nocase::ReplaceAll(*canon, "/?", "?");
+}
+
+std::string RemoveBrackets(std::string_view name) {
+    if (name.empty()) return {};
+    std::size_t open = name.rfind('['), close = name.rfind(']');
+    if (open == std::string_view::npos || close == std::string_view::npos || open >= close) return std::string(name);
+    std::string cut = nocase::ReplaceAll(name, name.substr(open, close - open + 1), "");
+    return cut.empty() ? std::string(name) : cut;
+}
