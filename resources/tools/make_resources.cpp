@@ -3,6 +3,7 @@
 // Run by the build: make_resources <output folder>. Writes
 // <output>/tutorial/ (the tutorial's pictures) and <output>/program/ (files
 // that sit beside the program).
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -230,6 +231,58 @@ QImage Skin(const QColor& a, const QColor& b) {
     return img;
 }
 
+// The drop target's second animation frame: the pad lit, its arrow lower.
+QImage DropPadLit() {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 110, 20), 2));
+    p.setBrush(QColor(250, 210, 90));
+    p.drawEllipse(QRectF(3, 3, 26, 26));
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(16, 10, 16, 24);
+    p.drawLine(10, 18, 16, 25);
+    p.drawLine(22, 18, 16, 25);
+    return img;
+}
+
+// A pointing hand, for links: written as an icon, then marked as a cursor
+// with its hot spot at the finger's tip.
+bool WriteHandCursor(const QString& path) {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    QPainterPath hand;
+    hand.moveTo(10, 2);
+    hand.lineTo(14, 2);
+    hand.lineTo(14, 12);
+    hand.lineTo(26, 14);
+    hand.lineTo(26, 26);
+    hand.lineTo(22, 30);
+    hand.lineTo(12, 30);
+    hand.lineTo(4, 20);
+    hand.lineTo(6, 17);
+    hand.lineTo(10, 19);
+    hand.closeSubpath();
+    p.drawPath(hand);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, "ICO") || bytes.size() < 22) return false;
+    bytes[2] = 2;   // resource type: cursor
+    bytes[10] = 12; // hot spot x (where the icon keeps its planes)
+    bytes[11] = 0;
+    bytes[12] = 2;  // hot spot y (where it keeps its colour depth)
+    bytes[13] = 0;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 bool Save(const QImage& img, const QString& path) {
     if (path.endsWith(".gif")) return WriteGif(img, path);
     return img.save(path, nullptr, 90);
@@ -364,8 +417,24 @@ int main(int argc, char** argv) {
                            }),
                tut + "eNotraExplorer.jpg");
 
-    ok &= Save(Skin(QColor(46, 125, 155), QColor(40, 52, 74)), prog + "skin07.jpg");
-    ok &= Save(Skin(QColor(90, 140, 60), QColor(30, 70, 40)), prog + "skin10.jpg");
+    // The InfoBox graphics the preferences offer, one per picture button.
+    const struct {
+        const char* name;
+        QColor a, b;
+    } skins[] = {{"skin01", QColor(120, 160, 210), QColor(30, 50, 110)},
+                 {"skin03", QColor(200, 120, 60), QColor(90, 40, 20)},
+                 {"skin05", QColor(160, 160, 170), QColor(50, 50, 60)},
+                 {"skin07", QColor(46, 125, 155), QColor(40, 52, 74)},
+                 {"skin09", QColor(150, 90, 160), QColor(50, 30, 70)},
+                 {"skin10", QColor(90, 140, 60), QColor(30, 70, 40)},
+                 {"skin11", QColor(220, 190, 110), QColor(120, 90, 40)},
+                 {"skin17", QColor(70, 170, 170), QColor(20, 70, 80)},
+                 {"skin18", QColor(190, 70, 80), QColor(70, 20, 30)},
+                 {"skin21", QColor(110, 110, 200), QColor(20, 20, 60)},
+                 {"skin27", QColor(200, 200, 190), QColor(110, 110, 100)}};
+    for (const auto& k : skins) ok &= Save(Skin(k.a, k.b), prog + k.name + ".jpg");
+    ok &= DropPadLit().save(prog + "dizevoz2b.ico", "ICO");
+    ok &= WriteHandCursor(prog + "hand.cur");
     ok &= Save(Led(QColor(40, 180, 60)), prog + "greenled.gif");
     ok &= Save(Led(QColor(230, 200, 30)), prog + "yellowled2.gif");
     ok &= Save(Led(QColor(210, 50, 40)), prog + "redled.gif");
@@ -378,6 +447,8 @@ int main(int argc, char** argv) {
                    [](double t) { return t < 0.25 ? Tone(t, 660, 4) : Tone(t - 0.25, 440, 4); }, 0.7);
     ok &= WriteWav(prog + "RemoveDevice.wav", [](double t) { return Tone(t, 880 - 400 * t, 5); }, 0.35);
     ok &= WriteWav(prog + "BatteryLow.wav", [](double t) { return Tone(std::fmod(t, 0.2), 520, 20); }, 0.6);
+    ok &= WriteWav(prog + "squawk1.wav",
+                   [](double t) { return Tone(t, 900 + 500 * std::sin(t * 40), 7) * (1 - t * 2); }, 0.4);
     ok &= WriteWav(prog + "ringin.wav", [](double t) { return Tone(std::fmod(t, 0.12), 1000 + 200 * (t > 0.12), 15); }, 0.36);
     const int cues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 15, 16, 17, 18, 19, 20, 30, 40, 50, 60, 80, 90, 100};
     for (int code : cues) {

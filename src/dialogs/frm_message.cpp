@@ -2,6 +2,9 @@
 
 #include "app/boxes.h"
 #include "app/geometry.h"
+#include "app/globals.h"
+#include "dialogs/main_window.h"
+#include "platform/ui/picture.h"
 
 ui::FormRef<frmMessageForm> frmMessage;
 
@@ -20,6 +23,12 @@ frmMessageForm::frmMessageForm() : ui::Form("frmMessage"), Image1(this, "Image1"
 }
 
 void frmMessageForm::Form_Load() {
+    dialogs::CentreOnMainWindow(*this);
+    try {
+        Image1.Picture(ui::LoadPicture(gsAppPath + "/dizevoz2a.ico"));
+    } catch (...) {
+        app::PassOver();
+    }
     try {
         RestoreFormGeometry(*this);
     } catch (...) {
@@ -39,10 +48,5 @@ void frmMessageForm::Form_Unload(int&) {
         app::PassOver();
     }
     // The focus rests on the main window's status picture.
-    try {
-        if (ui::Form* main = ui::FindForm("Form1"))
-            if (ui::Control* pic = main->FindControl("Picture1")) pic->SetFocus();
-    } catch (...) {
-        app::PassOver();
-    }
+    dialogs::FocusStatusPicture();
 }

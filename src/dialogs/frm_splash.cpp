@@ -54,6 +54,10 @@ void frmSplashForm::Form_Load() {
         imgLogo.Picture(ui::LoadPicture(gsAppPath + "/skin07.jpg"));
     } catch (const vb::Error&) {
     }
+    try {
+        Image1.Picture(ui::LoadPicture(gsAppPath + "/dizevoz2a.ico"));
+    } catch (const vb::Error&) {
+    }
 }
 
 void frmSplashForm::Form_KeyPress(int&) { Unload(); }

@@ -10,8 +10,9 @@
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "dialogs/main_window.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
-#include "platform/ui/timer.h"
 
 ui::FormRef<frmTipForm> frmTip;
 
@@ -119,13 +120,18 @@ void frmTipForm::Form_KeyDown(int& KeyCode, int) {
 }
 
 void frmTipForm::Form_Resize() {
-    // The tip opens without taking the focus from the user's work.
+    // The tip opens without taking the focus from the user's work: the
+    // current page's browser when it shows, else the status picture.
     try {
-        if (ui::Form* main = ui::FindForm("Form1"))
-            if (ui::Control* pic = main->FindControl("Picture1")) pic->SetFocus();
+        auto& r = app::Startup();
+        if (r.ChildBrowserVisible && r.FocusChildBrowser && r.ChildBrowserVisible()) {
+            r.FocusChildBrowser();
+            return;
+        }
     } catch (...) {
         app::PassOver();
     }
+    dialogs::FocusStatusPicture();
 }
 
 void frmTipForm::Form_Unload(int&) {
@@ -143,13 +149,14 @@ void frmTipForm::Form_Unload(int&) {
     } catch (...) {
         app::PassOver();
     }
+    dialogs::ArmFocusReturn("frmTip");
+    if (gfUnloading) return;
+    // A page still loading in the current child keeps the keyboard.
     try {
-        gsLastFocus = "frmTip";
-        if (ui::Form* f1a = ui::FindForm("Form1a"))
-            if (auto* t = dynamic_cast<ui::Timer*>(f1a->FindControl("Timer39"))) {
-                t->Interval(1500);
-                t->Enabled(true);
-            }
+        auto& r = app::Startup();
+        if (r.ChildReadyState && r.ChildBrowserVisible && r.FocusChildBrowser && r.ChildBrowserVisible() &&
+            r.ChildReadyState() != 4)
+            r.FocusChildBrowser();
     } catch (...) {
         app::PassOver();
     }

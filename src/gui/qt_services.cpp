@@ -16,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QToolTip>
+#include <QWhatsThis>
 
 #include "gui/convert.h"
 #include "gui/view.h"
@@ -243,5 +245,20 @@ void QtServices::MousePointerChanged(int pointer) {
 }
 
 void QtServices::Beep() { QApplication::beep(); }
+
+void QtServices::ShowToolTip(const ui::ToolTipRequest& tip) {
+    // The popup's own font and colours, as rich text: the tool tip's
+    // palette is shared by every tip of the program.
+    const QFont f = ToFont(tip.font);
+    const QString css = QString("font-family:'%1'; font-size:%2pt; color:%3; background-color:%4;%5%6%7")
+                            .arg(f.family())
+                            .arg(f.pointSizeF())
+                            .arg(ToColor(tip.foreColor).name(), ToColor(tip.backColor).name(),
+                                 f.bold() ? " font-weight:bold;" : "", f.italic() ? " font-style:italic;" : "",
+                                 f.underline() ? " text-decoration:underline;" : "");
+    QToolTip::showText(QCursor::pos(), "<div style=\"" + css + "\">" + Q(tip.text).toHtmlEscaped() + "</div>");
+}
+
+void QtServices::EnterWhatsThisMode() { QWhatsThis::enterWhatsThisMode(); }
 
 }  // namespace gui

@@ -28,6 +28,8 @@ public:
     void Print(const ui::PrintJob& job) override;
     void MousePointerChanged(int pointer) override;
     void Beep() override;
+    void ShowToolTip(const ui::ToolTipRequest& tip) override;
+    void EnterWhatsThisMode() override;
 
     // The window a dialog belongs to: the program's active window.
     static QWidget* DialogParent();

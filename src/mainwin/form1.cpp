@@ -251,6 +251,7 @@ Form1Form::Form1Form()
         Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 480.0f, 130, 420, 360);
         browserButtons[i]->Style(1);
         browserButtons[i]->ToolTipText(browserTips[i]);
+        browserButtons[i]->Tag(vb::Variant(browserTips[i]));  // kept for the tool-tip switch
     }
     Place(txtAddress, 3600, 140, 4450, 330);
     Place(cmdExplore, 8110, 130, 360, 330);
@@ -305,6 +306,7 @@ Form1Form::Form1Form()
         Place(*views[i], 60.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
         views[i]->Style(1);
         views[i]->ToolTipText(viewTips[i]);
+        views[i]->Tag(vb::Variant(viewTips[i]));
     }
     ui::CommandButton* favButtons[] = {&cmdAddTV, &cmdDelTV, &cmdNewTV};
     for (int i = 0; i < 3; ++i) {

@@ -8,7 +8,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
-#include "dialogs/startup_windows.h"
+#include "dialogs/register.h"
 #include "mainwin/links.h"
 #include "mainwin/register.h"
 #include "wiring/first_child.h"
@@ -63,9 +63,11 @@ void ConnectChildrenToRecords() {
 }
 
 void RegisterAll() {
-    dialogs::RegisterStartupWindows();
     records::Register();
     mainwin::Register();
+    // Above the main window: the preferences, help and information windows
+    // fill its commands and the start routine's windows.
+    dialogs::Register();
     // After the main window: the child windows take over its links as they
     // stand when they register.
     child::Register();

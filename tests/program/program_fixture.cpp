@@ -1,5 +1,8 @@
 #include "program_fixture.h"
 
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "platform/os/app.h"
 #include "wiring/wiring.h"
@@ -12,9 +15,10 @@ void ProgramStart::SetUp() {
     ProgramTest::SetUp();
     const fs::path built(ENOTRA_PROGRAM_DIR);
     // Everything the build lays into the program folder but the program
-    // itself.
+    // itself (the help is a folder of pages).
     for (const auto& e : fs::directory_iterator(built))
-        if (e.is_regular_file() && e.path().filename() != "enotra") S().InstallProgramFile(e.path());
+        if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
+            S().InstallProgramFile(e.path());
     const fs::path installer = S().ProgramDir().parent_path() / "eNotraTmp";
     fs::create_directories(installer);
     fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
@@ -23,6 +27,13 @@ void ProgramStart::SetUp() {
     os::App.SetPath(S().ProgramDir().string());
     os::App.SetLockFolder((S().Root() / "locks").string());
     wiring::RegisterAll();
+    NewRun();
+}
+
+void ProgramStart::NewRun() {
+    gfUnloading = false;
+    gfStopLogging = false;
+    giDownloadTimeout = 5;
 }
 
 void ProgramStart::TearDown() {

@@ -18,6 +18,10 @@ protected:
     // The data folder a first start makes under the documents folder.
     std::filesystem::path DataFolder() const;
     std::filesystem::path DatabaseFile() const { return DataFolder() / "eNotra.mdb"; }
+    // What a new process of the program starts with, where an earlier run
+    // in this process (an earlier test, or a restart) left it set: its
+    // close marks the program as closing and stops the error log.
+    static void NewRun();
     // Whether a box whose prompt contains `text` was shown.
     bool Shown(const std::string& text) const;
 };

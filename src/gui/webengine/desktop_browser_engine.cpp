@@ -227,6 +227,12 @@ DesktopBrowserEngine::~DesktopBrowserEngine() {
 
 QWebEnginePage* DesktopBrowserEngine::page() const { return page_; }
 
+// Only the page's own scripts stop: the program's event script runs in a
+// world of its own.
+void DesktopBrowserEngine::SetScriptsEnabled(bool enabled) {
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+}
+
 // ---------------------------------------------------------------------------
 // Navigation
 

@@ -66,6 +66,7 @@ public:
     int QueryStatus(int command) override;
     void Exec(int command, int option) override;
     void SetSilent(bool silent) override { silent_ = silent; }
+    void SetScriptsEnabled(bool enabled) override;
 
     // Called by the page and the web channel.
     bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);

@@ -21,6 +21,11 @@ void CloseHelp() {
     if (auto v = Current()) v->Close();
 }
 
+long HelpWindowHandle() {
+    auto v = Current();
+    return v ? v->Handle() : 0;
+}
+
 bool HelpIsOpen() {
     auto v = Current();
     return v && v->IsOpen();

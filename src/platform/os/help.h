@@ -17,6 +17,8 @@ public:
     virtual bool Show(const std::string& helpFile, const std::string& topic) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // A number naming the open help window, 0 when none is open.
+    virtual long Handle() const { return IsOpen() ? 1 : 0; }
 };
 
 // Records what was asked for; what tests register.
@@ -42,5 +44,6 @@ std::shared_ptr<HelpViewer> GetHelpViewer();  // null when none is registered
 bool ShowHelp(const std::string& helpFile, const std::string& topic = {});
 void CloseHelp();
 bool HelpIsOpen();
+long HelpWindowHandle();
 
 }  // namespace os

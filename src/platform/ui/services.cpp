@@ -37,6 +37,8 @@ void HeadlessServices::Reset() {
     jobs_.clear();
     beeps_ = 0;
     pointer_ = 0;
+    toolTips_.clear();
+    whatsThis_ = 0;
 }
 Services& CurrentServices() { return gServices ? *gServices : DefaultHeadlessServices(); }
 void SetServices(Services* s) { gServices = s; }
@@ -71,6 +73,8 @@ std::string BrowseForFolder(const std::string& title, const std::string& initial
 }
 
 void Beep() { CurrentServices().Beep(); }
+void ShowToolTip(const ToolTipRequest& tip) { CurrentServices().ShowToolTip(tip); }
+void EnterWhatsThisMode() { CurrentServices().EnterWhatsThisMode(); }
 
 // ---- Clipboard
 

@@ -96,6 +96,15 @@ struct FolderDialogRequest {
     std::string initialFolder;
 };
 
+// A short text shown at the mouse pointer until the user moves on (a help
+// popup), in its own font and colours.
+struct ToolTipRequest {
+    std::string text;
+    FontInfo font;
+    std::int32_t foreColor = 0;
+    std::int32_t backColor = 0;
+};
+
 // What the printer was given: pages of text lines and rich text.
 struct PrintItem {
     enum Kind { Text, RichText } kind = Text;
@@ -129,6 +138,10 @@ public:
     virtual void Print(const PrintJob& job) = 0;
     virtual void MousePointerChanged(int pointer) {}
     virtual void Beep() {}
+    virtual void ShowToolTip(const ToolTipRequest& tip) {}
+    // The pointer turns into the What's-This pointer; the next click on a
+    // control shows that control's help text.
+    virtual void EnterWhatsThisMode() {}
 };
 
 Services& CurrentServices();
@@ -147,6 +160,8 @@ std::string InputBox(const std::string& prompt, const std::string& title = "", c
 // The folder picker: the chosen folder, "" on cancel.
 std::string BrowseForFolder(const std::string& title, const std::string& initialFolder = "");
 void Beep();
+void ShowToolTip(const ToolTipRequest& tip);
+void EnterWhatsThisMode();
 
 class ClipboardObject {
 public:
@@ -230,6 +245,10 @@ public:
     void Print(const PrintJob& job) override { jobs_.push_back(job); }
     void MousePointerChanged(int pointer) override { pointer_ = pointer; }
     void Beep() override { ++beeps_; }
+    void ShowToolTip(const ToolTipRequest& tip) override { toolTips_.push_back(tip); }
+    void EnterWhatsThisMode() override { ++whatsThis_; }
+    const std::vector<ToolTipRequest>& ToolTips() const { return toolTips_; }
+    int WhatsThisModes() const { return whatsThis_; }
 
 private:
     struct Answer {
@@ -252,6 +271,8 @@ private:
     std::vector<PrintJob> jobs_;
     int beeps_ = 0;
     int pointer_ = 0;
+    std::vector<ToolTipRequest> toolTips_;
+    int whatsThis_ = 0;
 };
 
 // The built-in headless services (current until others are set).

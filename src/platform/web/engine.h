@@ -145,6 +145,9 @@ public:
     virtual void SetSilent(bool silent) {}
     // Offline: loads from the network are refused.
     virtual void SetOffline(bool offline) {}
+    // Whether the pages' own scripts run (the program's pages of its own
+    // folder are shown with them off).
+    virtual void SetScriptsEnabled(bool enabled) {}
 
 protected:
     EngineEvents* events_ = nullptr;

@@ -58,6 +58,7 @@ void WebBrowser::UseEngine(std::unique_ptr<Engine> engine) {
     engine_->SetHost(host_ ? host_ : static_cast<BrowserHost*>(this));
     engine_->SetSilent(silent_);
     engine_->SetOffline(offline_);
+    engine_->SetScriptsEnabled(scripts_);
 }
 
 HeadlessEngine* WebBrowser::Headless() const { return dynamic_cast<HeadlessEngine*>(engine_.get()); }
@@ -103,6 +104,11 @@ void WebBrowser::Silent(bool v) {
 void WebBrowser::Offline(bool v) {
     offline_ = v;
     engine_->SetOffline(v);
+}
+
+void WebBrowser::ScriptsEnabled(bool v) {
+    scripts_ = v;
+    engine_->SetScriptsEnabled(v);
 }
 
 void WebBrowser::RegisterAsDropTarget(bool v) {

@@ -69,6 +69,9 @@ public:
     void Silent(bool v);
     bool Offline() const { return offline_; }
     void Offline(bool v);
+    // The pages' own scripts run (on unless switched off).
+    bool ScriptsEnabled() const { return scripts_; }
+    void ScriptsEnabled(bool v);
     bool RegisterAsDropTarget() const { return registerAsDropTarget_; }
     void RegisterAsDropTarget(bool v);
     // Where GoHome and GoSearch go.
@@ -116,6 +119,7 @@ private:
     BrowserHost* host_ = nullptr;
     bool silent_ = false;
     bool offline_ = false;
+    bool scripts_ = true;
     bool registerAsDropTarget_ = true;
     std::string homePage_ = "about:blank";
     std::string searchPage_ = "about:blank";

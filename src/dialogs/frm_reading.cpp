@@ -1,0 +1,149 @@
+#include "dialogs/frm_reading.h"
+
+#include "app/boxes.h"
+#include "app/geometry.h"
+#include "app/globals.h"
+#include "app/waits.h"
+#include "dialogs/local_page.h"
+#include "dialogs/main_window.h"
+#include "dialogs/steps.h"
+#include "platform/ui/screen.h"
+#include "platform/vb/error.h"
+
+ui::FormRef<frmTipsForm> frmTips;
+ui::FormRef<frmNotesForm> frmNotes;
+ui::FormRef<frmShortcutForm> frmShortcut;
+
+using dialogs::Step;
+
+namespace {
+
+
+void Fill(ui::Form& f, ui::Control& c) { Step([&] { c.Move(0, 0, f.ScaleWidth(), f.ScaleHeight()); }); }
+
+}  // namespace
+
+// ---- Tips and Tricks ----
+
+frmTipsForm::frmTipsForm() : ui::Form("frmTips"), WebBrowser1(this, "WebBrowser1") {
+    Caption(" Tips and Tricks");
+    BorderStyle(ui::vbFixedSingle);
+    MinButton(false);
+    MaxButton(false);
+    ShowInTaskbar(false);
+    Move((ui::Screen().Width() - 9330) / 2, (ui::Screen().Height() - 6285) / 2, 9330, 6285);
+    dialogs::KeepToLocalPages(WebBrowser1);
+}
+
+void frmTipsForm::Form_Load() {
+    Step([this] { RestoreFormGeometry(*this); });
+    KeyPreview(true);
+    Fill(*this, WebBrowser1);
+    Step([this] { WebBrowser1.Navigate(dialogs::ProgramPageAddress(gsAppPath + "\\Tips.htm")); });
+}
+
+void frmTipsForm::Form_KeyDown(int& KeyCode, int) {
+    if (KeyCode == 27) Unload();
+}
+
+void frmTipsForm::Form_Unload(int&) { Step([this] { SaveFormGeometry(*this); }); }
+
+// ---- Recommendations for best results ----
+
+frmNotesForm::frmNotesForm() : ui::Form("frmNotes"), RichTextBox1(this, "RichTextBox1") {
+    Caption("  Recommendations For Best Results");
+    BorderStyle(ui::vbFixedSingle);
+    MinButton(false);
+    MaxButton(false);
+    ShowInTaskbar(false);
+    Move(0, 0, 6510, 5820);
+    RichTextBox1.KeyUp = [this](int&, int) { SelectionChanged(); };
+    RichTextBox1.MouseUp = [this](int, int, float, float) { SelectionChanged(); };
+}
+
+void frmNotesForm::Form_Load() {
+    dialogs::CentreOnMainWindow(*this);
+    Step([this] { RestoreFormGeometry(*this); });
+    KeyPreview(true);
+    Fill(*this, RichTextBox1);
+    // The text may be changed here but is never saved: the next opening
+    // shows the document as it lies beside the program.
+    Step([this] { RichTextBox1.LoadFile(gsAppPath + "/ForBestResults.doc", rtf::rtfRTF); });
+}
+
+void frmNotesForm::SelectionChanged() {
+    bool selected = false;
+    Step([&] { selected = !RichTextBox1.SelText().empty(); });
+    dialogs::EnableToolbarButton(8, selected);
+    if (dialogs::ClipboardHasText()) dialogs::EnableToolbarButton(9, true);
+}
+
+void frmNotesForm::Form_KeyDown(int& KeyCode, int) {
+    if (KeyCode == 27) Unload();
+}
+
+void frmNotesForm::Form_Unload(int&) {
+    Step([this] { SaveFormGeometry(*this); });
+    dialogs::EnableToolbarButton(8, false);
+    dialogs::FocusStatusPicture();
+}
+
+// ---- Shortcut keys ----
+
+frmShortcutForm::frmShortcutForm() : ui::Form("frmShortcut"), WebBrowser1(this, "WebBrowser1") {
+    Caption("  eNotra Shortcut Keys");
+    BorderStyle(ui::vbFixedSingle);
+    MinButton(true);
+    MaxButton(false);
+    ShowInTaskbar(false);
+    Move(0, 0, 7725, 4140);
+    dialogs::KeepToLocalPages(WebBrowser1);
+    // The page's key and mouse releases come through its document.
+    WebBrowser1.DocumentComplete = [this](const web::FramePtr& frame, const std::string&) {
+        if (frame != WebBrowser1.Object()) return;
+        Step([this] { Doc.Set(WebBrowser1.Document()); });
+    };
+}
+
+void frmShortcutForm::Form_Load() {
+    dialogs::CentreOnMainWindow(*this);
+    Step([this] { RestoreFormGeometry(*this); });
+    KeyPreview(true);
+    Fill(*this, WebBrowser1);
+    Step([this] { WebBrowser1.Navigate(dialogs::ProgramPageAddress(gsAppPath + "\\ShortcutKeys.htm")); });
+}
+
+void frmShortcutForm::SelectionChanged(const char* routine) {
+    try {
+        web::DocumentPtr doc = WebBrowser1.Document();
+        if (!doc) vb::Raise(vb::err::ObjectVariableNotSet);
+        const std::string text = doc->selection()->createRange()->text();
+        if (text.empty()) {
+            app::DoEventsOnce();
+            dialogs::EnableToolbarButton(8, false);
+        } else {
+            dialogs::EnableToolbarButton(8, true);
+        }
+        if (dialogs::ClipboardHasText()) dialogs::EnableToolbarButton(9, true);
+    } catch (...) {
+        app::PassOver();
+        vb::Error e = vb::CurrentError();
+        if (giDebug > 0)
+            Step([&] { app::Box(e.Description() + "  " + std::to_string(e.Number()), app::vbOKOnly, routine); });
+        dialogs::EnableToolbarButton(8, false);
+    }
+}
+
+void frmShortcutForm::Form_KeyDown(int& KeyCode, int) {
+    if (KeyCode == 27) Unload();
+}
+
+void frmShortcutForm::Form_KeyUp(int&, int) { SelectionChanged("frmShortcut_KeyUp"); }
+
+void frmShortcutForm::Form_MouseUp(int, int, float, float) { SelectionChanged("frmShortcut_MouseUp"); }
+
+void frmShortcutForm::Form_Unload(int&) {
+    Doc.Set(nullptr);
+    Step([this] { SaveFormGeometry(*this); });
+    dialogs::EnableToolbarButton(8, true);
+}
