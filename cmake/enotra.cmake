@@ -14,12 +14,14 @@ function(enotra_library name)
     ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
-# enotra_test(<name> LIBS <targets...>)
+# enotra_test(<name> LIBS <targets...> [LOCALISED <filter>])
 # One test executable made of every .cpp in the calling folder; each test case
 # runs in a process of its own (gtest_discover_tests), so every test starts
-# from the program's defaults.
+# from the program's defaults. With LOCALISED, the tests the filter names run
+# a second time (named "localised.<test>") with the documents folder, and so
+# the data folder, under a name of non-ASCII letters, "#" and "%".
 function(enotra_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;LOCALISED" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -44,6 +46,16 @@ function(enotra_test name)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ${lock})
+  if(ARG_LOCALISED)
+    gtest_discover_tests(${name}
+      TEST_PREFIX "localised."
+      TEST_FILTER "${ARG_LOCALISED}"
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "ENOTRA_TEST_DOCUMENTS=set:Документы 文档 #1 100%"
+                 ${lock})
+  endif()
 endfunction()
 
 # enotra_benchmark(<name> LIBS <targets...>)

@@ -13,6 +13,7 @@
 #include "app/text.h"
 #include "app/version.h"
 #include "app/waits.h"
+#include "platform/inet/file_address.h"
 #include "platform/os/app.h"
 #include "platform/os/keys.h"
 #include "platform/os/shell.h"
@@ -85,11 +86,8 @@ std::string FirstChildAddress(const std::string& location, const std::string& re
     const std::string folder =
         gsDataPath + "/Web/" + recNum + "/" + (webRoot.IsNull() || webRoot.IsEmpty() ? "" : vb::CStr(webRoot));
     if (InStrText(location, "file://")) {
-        std::string path = vb::Replace(location, "file://", "");
-        path = vb::Replace(path, "%2520", " ");
-        path = vb::Replace(path, "%20", " ");
-        if (InStrText(path, "http")) return folder;
-        return path;
+        if (InStrText(location, "http")) return folder;
+        return inet::FileAddressToPath(location);
     }
     if (InStrText(location, "http")) return folder;
     return location;

@@ -19,6 +19,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "child/steps.h"
+#include "platform/inet/file_address.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
@@ -254,18 +255,13 @@ const std::pair<const char*, const char*> kKeyCaptions[] = {
 
 }  // namespace
 
-std::string StripFileScheme(std::string s) {
-    // "file:///C:/x" names a drive path; "file:///home/x" a path of this
-    // system, whose root stays.
-    if (Begins(s, "file:///") && !(s.size() > 9 && s[9] == ':')) s = s.substr(7);
-    s = vb::Replace(s, "file:///", "", 1, -1, vb::vbTextCompare);
-    return vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
-}
-
 std::string CleanAddress(std::string s) {
-    s = StripFileScheme(s);
-    s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
-    s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
+    if (inet::IsFileAddress(s)) {
+        s = inet::FileAddressToPath(s);
+    } else {
+        s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
+        s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
+    }
     if (s.size() > 1 && s[1] == ':') s = vb::Replace(s, "/", "\\");
     return s;
 }

@@ -102,11 +102,9 @@ private:
 
 // Makes a new child form (not yet loaded).
 std::shared_ptr<frmChildForm> NewChild();
-// A file address without its scheme: "file:///C:/x" gives "C:/x",
-// "file:///home/x" gives "/home/x".
-std::string StripFileScheme(std::string s);
-// The address clean-up the displays share: file address to path, blanks for
-// "%20", the drive separator on a drive path.
+// The address clean-up the displays share: a file address as the path it
+// names, blanks for "%20" in any other address, the drive separator on a
+// drive path.
 std::string CleanAddress(std::string s);
 
 }  // namespace child

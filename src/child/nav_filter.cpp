@@ -22,6 +22,7 @@
 #include "child/pageload_complete.h"
 #include "child/showchild.h"
 #include "platform/os/shell.h"
+#include "platform/inet/file_address.h"
 #include "platform/ui/form.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
@@ -143,8 +144,10 @@ void ArmChildTimer(frmChildForm* c, ui::Timer frmChildForm::*timer, long ms) {
 // ---- Shared by the handlers of this folder ----
 
 std::string PathOf(const std::string& address) {
+    // A file address names its query and fragment apart; after decoding, a
+    // "#" or "?" is part of a name ("A#1").
+    if (inet::IsFileAddress(address)) return child::FileUrlToPath(address);
     std::string s = address;
-    if (Begins(s, "file:")) s = child::FileUrlToPath(s);
     std::size_t cut = s.find_first_of("#?");
     if (cut != std::string::npos) s = s.substr(0, cut);
     return s;
@@ -152,15 +155,8 @@ std::string PathOf(const std::string& address) {
 
 bool InsideFolder(const std::string& address, const std::string& folder) {
     if (folder.empty() || !IsLocalAddress(address)) return false;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(PathOf(address)), ec);
-    if (ec) return false;
-    fs::path f = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec) return false;
-    std::string ps = p.lexically_normal().string(), fsx = f.lexically_normal().string();
-    if (!fsx.empty() && fsx.back() != '/') fsx += '/';
-    return ps.size() > fsx.size() && ps.compare(0, fsx.size(), fsx) == 0;
+    const std::string path = PathOf(address);
+    return inet::PathWithin(path, folder) && !inet::SamePath(path, folder);
 }
 
 std::string SavedPageFolder(const std::string& location) {
@@ -590,7 +586,18 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
     act([&] {
         std::string link = address;
         bool relative = !Has(link, "Notra\\Web\\") && !Has(link, "Notra/Web/");
-        link = RemoveAll(link, gsDataPath + "/Web/" + RecNumText() + "/");
+        const std::string folder = gsDataPath + "/Web/" + RecNumText() + "/";
+        if (inet::IsFileAddress(link)) {
+            // The address names the file escaped and the folder as it is on
+            // disk: the part below the record folder goes to the web
+            // escaped again, with its query and fragment.
+            std::size_t extra = link.find_first_of("?#");
+            std::string path = inet::FileAddressToPath(link);
+            if (path.compare(0, folder.size(), folder) == 0)
+                link = inet::EscapePath(path.substr(folder.size())) +
+                       (extra == std::string::npos ? std::string() : link.substr(extra));
+        }
+        link = RemoveAll(link, folder);
         if (!link.empty() && link[0] == '/') link = link.substr(1);
         std::string base = WithSlash(relative ? GetBaseUrl(SourceUrl()) : GetFullBaseUrl(SourceUrl()));
         if (gsDataPath.size() > 2 && gsDataPath[1] == ':') {

@@ -12,6 +12,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/pageload_complete.h"
+#include "platform/inet/file_address.h"
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
 #include "platform/vb/strings.h"
@@ -227,14 +228,13 @@ std::string SavedCopyPath() {
 }
 
 std::string AddressBoxForm(const std::string& address, bool dropTwoSlashes) {
-    std::string s = vb::Replace(address, "file:///", "", 1, -1, vb::vbTextCompare);
-    if (dropTwoSlashes) s = vb::Replace(s, "file://", "", 1, -1, vb::vbTextCompare);
-    // A path of this system keeps its root.
-    if (Begins(address, "file://") && !s.empty() && s[0] != '/' && !(s.size() > 1 && s[1] == ':')) s = "/" + s;
-    s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
-    s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
-    if (s.size() > 1 && s[1] == ':') s = vb::Replace(s, "/", "\\");
-    return s;
+    // Without dropTwoSlashes only "file:///" goes: an address naming a host
+    // keeps its "file://".
+    if (!dropTwoSlashes && inet::IsFileAddress(address) && !Begins(address, "file:///")) {
+        std::string s = vb::Replace(address, "%2520", " ", 1, -1, vb::vbTextCompare);
+        return vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
+    }
+    return child::CleanAddress(address);
 }
 
 void ResetState() {

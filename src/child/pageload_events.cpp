@@ -19,6 +19,7 @@
 #include "child/nav_state.h"
 #include "child/pageload_complete.h"
 #include "child/showchild.h"
+#include "platform/inet/file_address.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 #include "platform/web/engine.h"
@@ -140,12 +141,15 @@ void WebBrowser1_NavigateComplete2(frmChildForm& sender, const web::FramePtr& pD
         // The address box sees each step of the tidying.
         std::string box = address;
         child::SetAddress(box);
-        box = vb::Replace(box, "file:///", "", 1, -1, vb::vbTextCompare);
-        child::SetAddress(box);
-        box = vb::Replace(box, "%2520", " ", 1, -1, vb::vbTextCompare);
-        child::SetAddress(box);
-        box = vb::Replace(box, "%20", " ", 1, -1, vb::vbTextCompare);
-        child::SetAddress(box);
+        if (Begins(box, "file:///")) {
+            box = inet::FileAddressToPath(box);
+            child::SetAddress(box);
+        } else {
+            box = vb::Replace(box, "%2520", " ", 1, -1, vb::vbTextCompare);
+            child::SetAddress(box);
+            box = vb::Replace(box, "%20", " ", 1, -1, vb::vbTextCompare);
+            child::SetAddress(box);
+        }
         if (box.size() > 1 && box[1] == ':') child::SetAddress(vb::Replace(box, "/", "\\"));
     } catch (const vb::Error& e) {
         if (e.Number() != web::errUnspecified && e.Number() != 53 && e.Number() != 91)

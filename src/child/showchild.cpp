@@ -19,6 +19,7 @@
 #include "child/manager.h"
 #include "child/steps.h"
 #include "platform/inet/download.h"
+#include "platform/inet/file_address.h"
 #include "platform/ui/form.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
@@ -223,10 +224,12 @@ bool NavigateByWord(const std::string& w, frmChildForm& c) {
             return false;
         }
         std::string h = vb::CStr(home);
-        h = vb::Replace(h, "file:///", "", 1, -1, vb::vbTextCompare);
-        h = vb::Replace(h, "file://", "", 1, -1, vb::vbTextCompare);
-        h = vb::Replace(h, "%2520", " ", 1, -1, vb::vbTextCompare);
-        h = vb::Replace(h, "%20", " ", 1, -1, vb::vbTextCompare);
+        if (inet::IsFileAddress(h)) {
+            h = inet::FileAddressToPath(h);
+        } else {
+            h = vb::Replace(h, "%2520", " ", 1, -1, vb::vbTextCompare);
+            h = vb::Replace(h, "%20", " ", 1, -1, vb::vbTextCompare);
+        }
         h = vb::Replace(h, "\\", "/");
         wb.Navigate2(h);
         app::DoEventsOnce();
@@ -298,24 +301,31 @@ std::string RedactForLog(const std::string& text) {
 }
 
 std::string FileUrlToPath(const std::string& sUrl, bool bFolderOnly, bool bKeepName) {
-    std::string s = StripFileScheme(sUrl);
+    std::string s;
+    if (inet::IsFileAddress(sUrl)) {
+        if (bKeepName) {
+            // The folder decoded, the file name as the address writes it.
+            std::string a = sUrl.substr(0, sUrl.find_first_of("?#"));
+            std::size_t k = a.rfind('/');
+            s = inet::FileAddressToPath(a.substr(0, k + 1)) + a.substr(k + 1);
+        } else {
+            s = inet::FileAddressToPath(sUrl);
+        }
+    } else {
+        // Not an address: a path whose blanks may still stand as "%20".
+        auto unescape = [](std::string t) {
+            t = vb::Replace(t, "%2520", " ", 1, -1, vb::vbTextCompare);
+            return vb::Replace(t, "%20", " ", 1, -1, vb::vbTextCompare);
+        };
+        std::size_t k = sUrl.find_last_of("/\\");
+        s = bKeepName && k != std::string::npos ? unescape(sUrl.substr(0, k + 1)) + sUrl.substr(k + 1)
+                                                : unescape(sUrl);
+    }
     // A drive path takes the drive separator; a path of this system keeps
     // its slashes.
     const bool drive = s.size() > 1 && s[1] == ':';
-    char sep = drive ? '\\' : '/';
+    const char sep = drive ? '\\' : '/';
     if (drive) s = vb::Replace(s, "/", "\\");
-    auto unescape = [](std::string t) {
-        t = vb::Replace(t, "%2520", " ", 1, -1, vb::vbTextCompare);
-        return vb::Replace(t, "%20", " ", 1, -1, vb::vbTextCompare);
-    };
-    if (bKeepName) {
-        std::size_t k = s.rfind(sep);
-        std::string folder = k == std::string::npos ? "" : s.substr(0, k + 1);
-        std::string name = k == std::string::npos ? s : s.substr(k + 1);
-        s = unescape(folder) + name;
-    } else {
-        s = unescape(s);
-    }
     if (bFolderOnly) {
         std::size_t k = s.rfind(sep);
         return k == std::string::npos ? "" : s.substr(0, k + 1);

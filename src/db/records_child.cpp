@@ -17,6 +17,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
+#include "platform/inet/file_address.h"
 #include "platform/vb/strings.h"
 #include "platform/web/dom.h"
 #include "platform/web/web_browser.h"
@@ -30,16 +31,14 @@ std::string RecordKind(const vb::Variant& webRoot) {
 }
 
 std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, const std::string& webRoot) {
-    std::string a = vb::Replace(dataPath, "\\", "/") + "/Web/" + std::to_string(docNum) + "/" + webRoot;
-    a = vb::Replace(a, "%2520", " ", 1, -1, vb::vbTextCompare);
-    return vb::Replace(a, "%20", " ", 1, -1, vb::vbTextCompare);
+    // Only the stored name may hold escapes for its blanks: the data folder's
+    // own name is taken as it stands, "%" and all.
+    std::string name = vb::Replace(webRoot, "%2520", " ", 1, -1, vb::vbTextCompare);
+    name = vb::Replace(name, "%20", " ", 1, -1, vb::vbTextCompare);
+    return vb::Replace(dataPath, "\\", "/") + "/Web/" + std::to_string(docNum) + "/" + name;
 }
 
 namespace {
-// A main file name that is a plain name inside the record folder.
-bool PlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
 
 void DisplayCheck() {
     auto displays = [] { return !Children().PageDisplays || Children().PageDisplays(); };
@@ -117,7 +116,7 @@ void CheckWebRecord() {
     std::string root = Str(webRoot);
     bool hasRoot = vb::HasValue(webRoot);
     std::string savedPath = gsDataPath + "/Web/" + std::to_string(docNum) + "/" + root;
-    bool fileThere = hasRoot && PlainFileName(root) && FileExist(savedPath);
+    bool fileThere = hasRoot && inet::IsPlainFileName(root) && FileExist(savedPath);
     if (gfShowAfterDelete) {
         gfShowAfterDelete = false;
     } else if (hasRoot && !fileThere) {

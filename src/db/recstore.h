@@ -215,8 +215,8 @@ void CheckWebRecord();
 void GetActiveBrowserInfo();
 // The kind word of a record by its WebRoot: "pdf", "web" or "rtb".
 std::string RecordKind(const vb::Variant& webRoot);
-// The browser address of a saved file: forward slashes, "%2520" and "%20"
-// as blanks.
+// The browser address of a saved file: forward slashes, and "%2520" and
+// "%20" of the stored name as blanks.
 std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, const std::string& webRoot);
 
 // ---- Removing a failed capture's record ----

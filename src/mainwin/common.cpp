@@ -1,6 +1,7 @@
 #include "mainwin/common.h"
 
 #include "app/startup.h"
+#include "platform/inet/file_address.h"
 #include "platform/vb/strings.h"
 
 namespace mainwin {
@@ -60,10 +61,9 @@ bool ContainsText(const std::string& text, const std::string& part) {
 std::string PlainPathFromLocation(const std::string& location) {
     // Paths here use "/", so the separators stay and the file address keeps
     // the root slash of its path.
-    std::string s = vb::Replace(location, "file://", "", 1, -1, vb::vbTextCompare);
-    s = vb::Replace(s, "%2520", " ", 1, -1, vb::vbTextCompare);
-    s = vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
-    return s;
+    if (inet::IsFileAddress(location)) return inet::FileAddressToPath(location);
+    std::string s = vb::Replace(location, "%2520", " ", 1, -1, vb::vbTextCompare);
+    return vb::Replace(s, "%20", " ", 1, -1, vb::vbTextCompare);
 }
 
 }  // namespace mainwin

@@ -41,8 +41,8 @@ inline constexpr char kCr = '\r';
 bool SameText(const std::string& a, const std::string& b);
 bool ContainsText(const std::string& text, const std::string& part);
 
-// The file address of a saved page shown as a plain path: "file:///" and
-// "file://" removed, "%2520" and "%20" as blanks, "/" as "\".
+// The file address of a saved page shown as the path it names; any other
+// address with "%2520" and "%20" as blanks.
 std::string PlainPathFromLocation(const std::string& location);
 
 }  // namespace mainwin

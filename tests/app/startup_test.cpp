@@ -251,8 +251,12 @@ TEST(FirstChildAddressTest, Table) {
     gsDataPath = "/home/me/Documents/eNotra Scrivlet/eNotra";
     EXPECT_EQ(app::FirstChildAddress("file:///home/me/Data/Web/12/index.html", "12", vb::Variant("index.html")),
               "/home/me/Data/Web/12/index.html");
+    // Every escape is decoded once: "%2520" names a file called "a%20b.htm".
     EXPECT_EQ(app::FirstChildAddress("file:///home/me/My%20Data/Web/12/a%2520b.htm", "12", vb::Variant("a b.htm")),
-              "/home/me/My Data/Web/12/a b.htm");
+              "/home/me/My Data/Web/12/a%20b.htm");
+    EXPECT_EQ(app::FirstChildAddress("file:///home/me/%D0%94%D0%BE%D0%BA%2350%25/Web/12/a%20b.htm", "12",
+                                     vb::Variant("a b.htm")),
+              "/home/me/Док#50%/Web/12/a b.htm");
     EXPECT_EQ(app::FirstChildAddress("http://example.com/", "12", vb::Variant("index.html")),
               gsDataPath + "/Web/12/index.html");
     EXPECT_EQ(app::FirstChildAddress("https://example.com/", "3", vb::Variant::Null()), gsDataPath + "/Web/3/");

@@ -2,6 +2,7 @@
 // copies, the log's addresses and the update check's page.
 #include <fstream>
 
+#include "platform/inet/file_address.h"
 #include "app/settings.h"
 #include "fixture.h"
 #include "platform/inet/download.h"
@@ -39,10 +40,10 @@ TEST_F(Display, FinalIconCheckFollowsTheKindOfTheActiveChild) {
 
     // A live browser on a local file: blue light, the path, fields off, the
     // drop pad shown.
-    std::string file = S().Root().string() + "/local page.htm";
+    std::string file = S().DocumentsDir().string() + "/local page.htm";
     S().WriteFile(file, "<html><head><title>Local</title></head><body>x</body></html>");
     Settle();
-    gsTxtAddress = "file://" + vb::Replace(file, " ", "%20");
+    gsTxtAddress = inet::PathToFileAddress(file);
     ASSERT_TRUE(ShowNewChild("web"));
     FinalIconCheck();
     EXPECT_EQ(light, "/blue.gif");
@@ -77,9 +78,12 @@ TEST(Addresses, FileUrlToPathOnDrivePathsAndOnThisSystem) {
         bool folderOnly, keepName;
         const char* path;
     } cases[] = {
-        {"file:///C:/A%2520B/c%20d.htm", false, false, "C:\\A B\\c d.htm"},
-        {"file:///C:/A%2520B/c%20d.htm", false, true, "C:\\A B\\c%20d.htm"},
-        {"file:///C:/A%2520B/c%20d.htm", true, false, "C:\\A B\\"},
+        {"file:///C:/A%23B/c%20d.htm", false, false, "C:\\A#B\\c d.htm"},
+        {"file:///C:/A%23B/c%20d.htm", false, true, "C:\\A#B\\c%20d.htm"},
+        {"file:///C:/A%23B/c%20d.htm", true, false, "C:\\A#B\\"},
+        // Every escape is decoded once: a folder named "A%20B" stays so.
+        {"file:///C:/A%2520B/c.htm", false, false, "C:\\A%20B\\c.htm"},
+        {"file:///home/u/%D0%94%D0%BE%D0%BA/100%25/a.htm", false, false, "/home/u/Док/100%/a.htm"},
         {"x%20y", true, false, ""},
         {"file:///home/u/my%20pages/a.htm", false, false, "/home/u/my pages/a.htm"},
         {"file:///home/u/my%20pages/a.htm", true, false, "/home/u/my pages/"},

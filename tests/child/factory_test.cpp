@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/inet/file_address.h"
 #include "app/capture_state.h"
 #include "app/settings.h"
 #include "fixture.h"
@@ -114,7 +115,7 @@ TEST_F(Factory, LocalLinksAreJudgedOnTheRealFolder) {
         std::string address;
         bool ambiguous;
     } cases[] = {
-        {"file://" + vb::Replace(folder, " ", "%20") + "/a.htm", false},
+        {inet::PathToFileAddress(folder + "/a.htm"), false},
         {"file://" + root + "/missing/a.htm", true},
         {"file://" + folder + "/a.htm?http", true},
         {"file://" + root + "/eNotra/Web/4/a.htm", false},
@@ -183,9 +184,9 @@ TEST_F(Factory, HomeWithoutAHomePageSaysSoAndLoadsNothing) {
 }
 
 TEST_F(Factory, AddressBoxOpensALocalFileAsAPath) {
-    std::string file = S().Root().string() + "/my pages/i.htm";
+    std::string file = S().DocumentsDir().string() + "/my pages/i.htm";
     S().WriteFile(file, "<html><head><title>T</title></head><body>x</body></html>");
-    gsTxtAddress = "file://" + vb::Replace(file, " ", "%20");
+    gsTxtAddress = inet::PathToFileAddress(file);
     ASSERT_TRUE(ShowNewChild("frmaddress"));
     frmChildForm& c = *MDI(giMDI);
     EXPECT_EQ(vb::CStr(c.Text1.Tag()), "online");

@@ -18,6 +18,7 @@
 #include "child/nav_filter.h"
 #include "child/nav_state.h"
 #include "child/pageload_complete.h"
+#include "platform/inet/file_address.h"
 #include "platform/os/shell.h"
 #include "support/harness/harness.h"
 
@@ -38,9 +39,14 @@ protected:
     child::frmChildForm& MakeChild(const std::string& kind, const std::string& textTag);
     // Runs the filter for a navigation of `c`'s top page.
     bool Cancelled(child::frmChildForm& c, const std::string& url);
-    // The record folder of record 12 and a file address in it.
+    // The record folder of record 12 and a file address in it, written as
+    // the browser writes it ("#part" and "?query" of the name kept).
     std::string Folder() const { return gsDataPath + "/Web/12/"; }
-    std::string FileUrl(const std::string& name) const { return "file://" + Folder() + name; }
+    std::string FileUrl(const std::string& name) const {
+        std::size_t extra = name.find_first_of("#?");
+        return inet::PathToFileAddress(Folder() + name.substr(0, extra)) +
+               (extra == std::string::npos ? "" : name.substr(extra));
+    }
     void WriteRecordFile(const std::string& name, const std::string& content);
     void RunUntilIdle(child::frmChildForm& c, int ms = 3000);
 

@@ -128,7 +128,7 @@ TEST_F(PageLoadTest, StatusTexts) {
     EXPECT_EQ(child::gsStatusText, "http://x.example/link.htm");
     nav::WebBrowser1_StatusTextChange(c, "Downloading http://x.example/pic.gif");
     EXPECT_EQ(panel, "");  // progress texts stay off the panel
-    nav::WebBrowser1_StatusTextChange(c, "file://" + Folder() + "a%20b.txt");
+    nav::WebBrowser1_StatusTextChange(c, FileUrl("a b.txt"));
     EXPECT_EQ(panel, Folder() + "a b.txt");
     sourceUrl = "http://site.example/p.htm";
     address = "C:\\x";

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/inet/file_address.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 
@@ -12,24 +13,6 @@ namespace {
 std::shared_ptr<Opener>& CurrentOpener() {
     static std::shared_ptr<Opener> opener;
     return opener;
-}
-
-std::optional<std::string> PercentDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 2 >= s.size()) return std::nullopt;
-        int hi = HexDigitValue(s[i + 1]), lo = HexDigitValue(s[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        char c = static_cast<char>(hi * 16 + lo);
-        if (c == '\0') return std::nullopt;
-        out += c;
-        i += 2;
-    }
-    return out;
 }
 
 // The scheme of an address ("http"), or empty when it has none. A single
@@ -92,17 +75,10 @@ std::optional<std::string> CheckOpenTarget(const std::string& target) {
     if (scheme == "mailto") return t;
     if (scheme == "file") {
         // file:///path or file://localhost/path, naming something that exists.
-        std::string rest = t.substr(5);
-        if (rest.rfind("//", 0) != 0) return std::nullopt;
-        rest = rest.substr(2);
-        size_t slash = rest.find('/');
-        if (slash == std::string::npos) return std::nullopt;
-        std::string host = AsciiLower(rest.substr(0, slash));
-        if (!host.empty() && host != "localhost") return std::nullopt;
-        std::string path = rest.substr(slash);
-        path = path.substr(0, path.find_first_of("?#"));
-        auto decoded = PercentDecode(path);
-        if (!decoded || !ExistingLocal(*decoded)) return std::nullopt;
+        if (t.compare(5, 2, "//") != 0) return std::nullopt;
+        std::string path = inet::FileAddressToPath(t);
+        if (path.empty() || path[0] != '/' || path.compare(0, 2, "//") == 0 || !ExistingLocal(path))
+            return std::nullopt;
         return t;
     }
     if (!scheme.empty()) return std::nullopt;

@@ -1,7 +1,7 @@
 #include "platform/web/fetcher.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "platform/inet/download.h"
+#include "platform/inet/file_address.h"
+#include "platform/inet/url.h"
 #include "platform/web/engine.h"
 #include "platform/web/text_util.h"
 
@@ -53,8 +55,7 @@ std::string NormalizeAddress(const std::string& address) {
     while (!a.empty() && std::isspace(static_cast<unsigned char>(a.front()))) a.erase(a.begin());
     while (!a.empty() && std::isspace(static_cast<unsigned char>(a.back()))) a.pop_back();
     if (a.empty()) return "about:blank";
-    if (a.front() == '/')
-        return QUrl::fromLocalFile(QString::fromStdString(a)).toString(QUrl::FullyEncoded).toStdString();
+    if (a.front() == '/') return inet::PathToFileAddress(a);
     // A scheme: letters, digits, + - . before the first ':'.
     auto colon = a.find(':');
     bool scheme = colon != std::string::npos && colon > 1 &&
@@ -62,8 +63,17 @@ std::string NormalizeAddress(const std::string& address) {
                       return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
                   });
     if (scheme) {
-        if (StartsWithNoCase(a, "file:"))
+        if (StartsWithNoCase(a, "file:")) {
+            // The path written the one way every part of the program reads
+            // back; a query or fragment (a saved page's "#part") stays.
+            std::string path = inet::FileAddressToPath(a);
+            if (!path.empty() && path[0] == '/' && path.compare(0, 2, "//") != 0) {
+                std::size_t extra = a.find_first_of("?#");
+                return inet::PathToFileAddress(path) +
+                       (extra == std::string::npos ? std::string() : inet::EscapeUnsafe(a.substr(extra)));
+            }
             return QUrl(QString::fromStdString(a), QUrl::TolerantMode).toString(QUrl::FullyEncoded).toStdString();
+        }
         return a;
     }
     std::string url = "http://" + a;
@@ -84,22 +94,21 @@ FetchResult StandardFetcher::Fetch(const std::string& url, const std::string& po
         return r;
     }
     if (StartsWithNoCase(url, "file:")) {
-        QUrl u(QString::fromStdString(url));
-        QString path = u.toLocalFile();
-        QFileInfo info(path);
-        if (!info.exists()) {
+        const std::string local = inet::FileAddressToPath(url);
+        struct stat st {};
+        if (local.empty() || ::stat(local.c_str(), &st) != 0) {
             r.status = INET_E_RESOURCE_NOT_FOUND;
             r.message = "The file was not found.";
             return r;
         }
         r.answered = true;
         r.status = 200;
-        r.lastModified = info.lastModified().toSecsSinceEpoch();
-        if (info.isDir()) {
+        r.lastModified = static_cast<std::int64_t>(st.st_mtime);
+        if (S_ISDIR(st.st_mode)) {
             r.kind = FetchResult::Folder;
             return r;
         }
-        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::ifstream in(local, std::ios::binary);
         if (!in) {
             r.answered = false;
             r.status = INET_E_RESOURCE_NOT_FOUND;

@@ -37,11 +37,15 @@ Session::Session() {
     config_ = home_ / ".config";
     cache_ = home_ / ".cache";
     dataHome_ = home_ / ".local" / "share";
-    documents_ = home_ / "Documents";
+    // Some runs name the documents folder as a user's language would
+    // ("Документы"), with marks that addresses escape, to show that nothing
+    // depends on a plain ASCII path.
+    const char* documents = std::getenv("ENOTRA_TEST_DOCUMENTS");
+    documents_ = home_ / (documents && *documents ? documents : "Documents");
     program_ = root_ / "opt" / "eNotra";
     for (const auto& p : {home_, config_, cache_, dataHome_, documents_, program_}) fs::create_directories(p);
     // The desktop's own record of where the documents folder is.
-    std::ofstream(config_ / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    std::ofstream(config_ / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << documents_.filename().string() << "\"\n";
     setenv("HOME", home_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
