@@ -19,6 +19,20 @@ extern bool gfRtbDropPadDrop; // a drop on the main window's drop pad
 
 // The user cancelled the running import.
 extern bool gbCancelImport;
+// ... and chose to keep what was saved so far (the import progress window's
+// Cancel answered No).
+extern bool gbSalvageImport;
+// Skip this link was pressed: the linked page in work is given up.
+extern bool gbSkipLink;
+// The linked pages of a Save Web Page and Links capture are being imported.
+extern bool gbLinksImport;
+// The address of the page whose links Save Page Links is saving, and that
+// page's HTML kept for the link pass; both empty otherwise.
+extern std::string gsLinksPageUrl;
+extern std::string gsLinksPageHtml;
+// The program's own browser is loading or reading a page for a capture; the
+// child's page-load completion leaves the capture's watchdog alone meanwhile.
+extern bool gbCaptureNav;
 // The address being captured names a PDF document.
 extern bool gfPdfUrl;
 // The address of the page or resource being captured.

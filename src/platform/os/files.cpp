@@ -98,7 +98,7 @@ bool MakeFolders(const std::string& path) {
     return FolderExists(path);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
+bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable) {
     std::string folder = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
     std::vector<char> tmpl(path.begin(), path.end());
@@ -110,13 +110,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     else ::fchmod(fd, 0600);
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, content) && (!durable || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.data(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tmpl.data());
         return false;
     }
+    if (!durable) return true;
     // Make the rename itself durable.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -28,7 +28,10 @@ bool MakeFolders(const std::string& path);
 // Replaces `path` with `content` so that a reader (or a crash) only ever sees
 // the old file or the whole new one: a temporary file in the same folder is
 // written, flushed to disk and renamed over the target. The folder must exist.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+// Without `durable` the data are not forced to disk first: a reader still
+// never sees half a file, and thousands of small files (a saved page's
+// resources) are written without waiting on the disk for each.
+bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable = true);
 
 // The absolute path with links resolved, or empty when it does not exist.
 std::string CanonicalPath(const std::string& path);

@@ -241,6 +241,9 @@ public:
     const std::string& readyState() const { return readyState_; }
     // "MM/DD/YYYY HH:MM:SS", the page's last-modified time.
     const std::string& lastModified() const { return lastModified_; }
+    // The page's document type declaration as markup ("<!DOCTYPE html>");
+    // "" when the page has none.
+    const std::string& doctype() const { return doctype_; }
     // The address relative references resolve against (a <base href> or URL).
     std::string BaseURL() const;
     std::string Resolve(std::string_view reference) const;
@@ -310,6 +313,7 @@ public:
     void SetURL(std::string url) { url_ = std::move(url); }
     void SetReadyState(std::string s) { readyState_ = std::move(s); }
     void SetLastModified(std::string s) { lastModified_ = std::move(s); }
+    void SetDoctype(std::string s) { doctype_ = std::move(s); }
     void SetWindow(const FramePtr& frame) { window_ = frame; }
     void SetDefaultActions(DefaultActions* actions) { actions_ = actions; }
     DefaultActions* defaultActions() const { return actions_; }
@@ -326,6 +330,7 @@ private:
     std::string url_;
     std::string readyState_ = "complete";
     std::string lastModified_;
+    std::string doctype_;
     std::weak_ptr<Frame> window_;
     ElementPtr active_;
     bool hasSelection_ = false;

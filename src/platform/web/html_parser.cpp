@@ -191,6 +191,17 @@ DocumentPtr ParseHtml(std::string_view utf8, std::string url) {
     auto doc = std::make_shared<Document>();
     doc->SetURL(std::move(url));
     TreeBuilder(doc).Build(out->root);
+    const GumboDocument& d = out->document->v.document;
+    if (d.has_doctype) {
+        std::string dt = std::string("<!DOCTYPE ") + (d.name && *d.name ? d.name : "html");
+        if (d.public_identifier && *d.public_identifier) {
+            dt += std::string(" PUBLIC \"") + d.public_identifier + "\"";
+            if (d.system_identifier && *d.system_identifier) dt += std::string(" \"") + d.system_identifier + "\"";
+        } else if (d.system_identifier && *d.system_identifier) {
+            dt += std::string(" SYSTEM \"") + d.system_identifier + "\"";
+        }
+        doc->SetDoctype(dt + ">");
+    }
     gumbo_destroy_output(&options, out);
     return doc;
 }

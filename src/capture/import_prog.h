@@ -1,0 +1,49 @@
+// The import progress window: one per web page capture. It shows the
+// percentage bar, the stage of the capture, the resource in work, a short
+// verdict on the file in work and the number of files saved, with Cancel and
+// Skip this link. It does no capture work itself: the capture routines write
+// into its controls and poll the flags its buttons set (gbCancelImport,
+// gbSalvageImport, gbSkipLink).
+#pragma once
+
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
+
+namespace capture {
+
+class frmImportProgForm : public ui::Form {
+public:
+    frmImportProgForm();
+
+    ui::PictureBox Picture1;   // the percentage bar
+    ui::TextBox Label1;        // the stage the capture is in
+    ui::TextBox txtImage;      // the resource being fetched, parsed or rewritten
+    ui::Label lblAnalyzing;    // a short word on the file in work
+    ui::Label Label2;
+    ui::Label lblFilesSaved;   // files saved so far
+    ui::CommandButton cmdSkipPage;
+    ui::CommandButton cmdCancelImport;
+
+    // Paints the bar at `percent` (0 to 100).
+    void CustProgBar(double percent);
+
+    void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+
+    void cmdCancelImport_Click();
+    void cmdSkipPage_Click();
+};
+
+extern ui::FormRef<frmImportProgForm> frmImportProg;
+
+// Paints a percentage bar on a picture box: the figure centred, the bar
+// filled from the left in the box's ForeColor with the covered part of the
+// figure shown inverted. The progress displays of the capture all paint
+// through this.
+void PaintProgBar(ui::PictureBox& box, double percent);
+
+// Sets the window's verdict label for `ms` and empties it again, without
+// holding up the program: the label clears itself when the time is up.
+void FlashVerdict(const std::string& word, int ms);
+
+}  // namespace capture
