@@ -9,6 +9,7 @@
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/ref_kinds.h"
+#include "capture/leaf_name.h"
 #include "platform/os/files.h"
 #include "platform/vb/bytes.h"
 #include "platform/vb/datetime.h"
@@ -74,8 +75,6 @@ void DebugBox(const std::string& text, const std::string& title) {
 
 }  // namespace
 
-std::string RecordFolderOf(const std::string& docNum) { return gsDataPath + "/Web/" + docNum + "/"; }
-
 bool WriteFile(std::string path, const std::string& text, std::string& newName, bool ask) {
     if (giDebug == 0 && Holds(path, ".orig")) return false;
     if (gbCancelImport) return false;
@@ -93,15 +92,20 @@ bool WriteFile(std::string path, const std::string& text, std::string& newName, 
     while (!path.empty() && path.back() == ' ') path.pop_back();
     const std::string original = path;
 
-    const std::size_t slash = path.rfind('/');
+    // The file name ends at the last "/" before a query or parameters (a
+    // query may hold "/" of its own); the data folder's own name is never
+    // taken for either.
+    const std::size_t from = !gsDataPath.empty() && path.compare(0, gsDataPath.size() + 1, gsDataPath + "/") == 0
+                                 ? gsDataPath.size() + 1
+                                 : 0;
+    const std::size_t cutAt = path.find_first_of("?;", from);
+    const bool cut = cutAt != std::string::npos;
+    const std::size_t slash = path.rfind('/', cut ? cutAt : std::string::npos);
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string queryExt = QueryExtension(name);
-
     // A name taken from an address ends at its query or parameters.
-    const std::size_t cutAt = name.find_first_of("?;");
-    const bool cut = cutAt != std::string::npos;
-    if (cut) name.erase(cutAt);
+    if (cut) name.erase(cutAt - (slash == std::string::npos ? 0 : slash + 1));
 
     if (name.empty() && !cut) {
         path = folder + "/" + TimeKeyName();
@@ -109,7 +113,7 @@ bool WriteFile(std::string path, const std::string& text, std::string& newName, 
         const std::string cutPath = folder + "/" + name;
         if (!(IsWebResourceFile(cutPath) || IsHtmlFileName(cutPath)) && !queryExt.empty())
             name += "." + queryExt;
-        if (name.empty()) name = TimeKeyName();
+        name = name.empty() ? TimeKeyName() : LeafName(name);
         newName = name;
         path = folder + "/" + name;
         if (giDebug > 1)
@@ -163,7 +167,7 @@ std::string FileHead(const std::string& fileName, const std::string& docNum, std
         fileName.find_first_of("/\\") != std::string::npos || docNum.empty() ||
         docNum.find_first_not_of("0123456789") != std::string::npos)
         return {};
-    std::ifstream in(RecordFolderOf(docNum) + fileName, std::ios::binary);
+    std::ifstream in(RecordFolder(docNum) + fileName, std::ios::binary);
     if (!in) return {};
     std::string head(n, '\0');
     in.read(head.data(), static_cast<std::streamsize>(n));

@@ -36,8 +36,4 @@ bool IsSavedJpeg(const std::string& fileName, const std::string& docNum);
 bool IsSavedBmp(const std::string& fileName, const std::string& docNum);
 bool IsSavedPng(const std::string& fileName, const std::string& docNum);
 
-// The record folder of a record number, with its trailing "/":
-// gsDataPath + "/Web/" + docNum + "/".
-std::string RecordFolderOf(const std::string& docNum);
-
 }  // namespace capture
