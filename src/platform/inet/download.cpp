@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -234,6 +235,77 @@ int MakeTemp(const std::filesystem::path& path, std::string& tempPath, int& erro
     return -1;
 }
 
+// The options every transfer of a session takes: the address, the rules for
+// protocols, redirects, size, TLS and proxy, the agent, the time-outs, and
+// the callbacks that carry the body, the head and the progress.
+void Configure(CURL* easy, Context& c, const std::string& address, char* errbuf, curl_slist*& headers) {
+    const Options& options = *c.options;
+    const Request& request = *c.request;
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (options.useProxy)
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    else
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+    if (!request.referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
+    curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    if (options.transferTimeout.count() > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    if (!options.reuseConnections) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
+    if (request.freshCopy) {
+        headers = curl_slist_append(headers, "Cache-Control: no-cache");
+        headers = curl_slist_append(headers, "Pragma: no-cache");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &c);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &c);
+    // The progress callback runs at least once a second even while nothing
+    // arrives: it carries the caller's progress and the stall time-out.
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &c);
+    if (c.headOnly) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+
+}
+
+// How a finished transfer ended, from libcurl's code and the callbacks' stops.
+void Conclude(Context& c, CURLcode rc, const char* errbuf, Outcome& outcome, std::string& message) {
+    if (c.stopped) {
+        outcome = c.outcome;
+        message = c.message;
+    } else if (rc != CURLE_OK) {
+        FillHead(c);
+        outcome = FromCurl(rc);
+        message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    } else if (!c.headDone && !HeadReady(c)) {
+        outcome = c.outcome;
+        message = c.message;
+    } else {
+        FillHead(c);
+        outcome = Outcome::Ok;
+        if (!SuccessStatus(c)) {
+            outcome = Outcome::ErrorStatus;
+            message = "The server answered " + std::to_string(c.r->status);
+        }
+    }
+}
+
 }  // namespace
 
 std::string Response::Header(std::string_view name) const {
@@ -258,8 +330,12 @@ void SetDownloadTimeout(int seconds) {
 
 struct Session::Handle {
     CURL* easy = nullptr;
+    // The batch transfers' handle; it keeps their connections between
+    // batches.
+    CURLM* multi = nullptr;
     ~Handle() {
         if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
     }
 };
 
@@ -327,72 +403,17 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     }
 
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
-    if (options_.useProxy)
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    else
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
-    if (!request.referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
-    curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-    if (options_.transferTimeout.count() > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.transferTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBytes));
-    if (!options_.reuseConnections) {
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    }
     curl_slist* headers = nullptr;
-    if (request.freshCopy) {
-        headers = curl_slist_append(headers, "Cache-Control: no-cache");
-        headers = curl_slist_append(headers, "Pragma: no-cache");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    }
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &c);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &c);
-    // The progress callback runs at least once a second even while nothing
-    // arrives: it carries the caller's progress and the stall time-out.
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &c);
-    if (mode == Mode::Head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    Configure(easy, c, address, errbuf, headers);
 
     CURLcode rc = curl_easy_perform(easy);
     curl_slist_free_all(headers);
+    long made = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK) connections_ += static_cast<int>(made);
 
     Outcome outcome = Outcome::Ok;
     std::string message;
-    if (c.stopped) {
-        outcome = c.outcome;
-        message = c.message;
-    } else if (rc != CURLE_OK) {
-        FillHead(c);
-        outcome = FromCurl(rc);
-        message = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-    } else {
-        if (!c.headDone && !HeadReady(c)) {
-            outcome = c.outcome;
-            message = c.message;
-        } else {
-            FillHead(c);
-            if (!SuccessStatus(c)) {
-                outcome = Outcome::ErrorStatus;
-                message = "The server answered " + std::to_string(r.status);
-            }
-        }
-    }
+    Conclude(c, rc, errbuf, outcome, message);
     // Later transfers of this session must not call back into this one.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
@@ -418,6 +439,153 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     finish(outcome, message, outcome == Outcome::FileError && c.fileErrno ? FileErrorNumber(c.fileErrno) : 0);
     if (r.ok()) Remember(r, mode);
     return r;
+}
+
+std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, const BatchRequest& batch) {
+    std::vector<Response> out(urls.size());
+    if (urls.empty()) return out;
+    if (!handle_->multi) handle_->multi = curl_multi_init();
+    CURLM* multi = handle_->multi;
+    if (!multi) {
+        for (auto& r : out) {
+            r.outcome = Outcome::NetworkError;
+            r.message = "The download library could not start";
+            r.errorNumber = NumberOf(r.outcome);
+        }
+        return out;
+    }
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max(1, batch.perHost)));
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(std::max(1, batch.parallel)));
+    curl_multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
+
+    Request request;
+    request.freshCopy = batch.freshCopy;
+    request.referer = batch.referer;
+
+    struct Item {
+        std::size_t index = 0;
+        Context c;
+        CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        char errbuf[CURL_ERROR_SIZE] = {0};
+        std::string address;
+    };
+    std::vector<std::unique_ptr<Item>> items;
+    std::size_t done = 0;
+    auto finishOne = [&](Response& r, Outcome o, std::string message, int number = 0) {
+        r.outcome = o;
+        r.message = std::move(message);
+        r.errorNumber = number ? number : NumberOf(o);
+        ++done;
+        if (batch.finished) batch.finished(static_cast<std::size_t>(&r - out.data()), r);
+    };
+    // Items are added a window at a time, so a long list does not hold a
+    // handle per address; the multi handle queues what waits for a connection.
+    std::size_t next = 0;
+    std::size_t window = static_cast<std::size_t>(std::max(1, batch.parallel)) * 4;
+    auto addMore = [&] {
+        while (next < urls.size() && items.size() < window) {
+            std::size_t i = next++;
+            Response& r = out[i];
+            auto parts = CrackUrl(urls[i]);
+            if (!parts) {
+                finishOne(r, Outcome::InvalidUrl, "Not a web address");
+                continue;
+            }
+            if (!IsFetchableScheme(parts->scheme)) {
+                finishOne(r, Outcome::UnsupportedScheme,
+                          "Only http, https and ftp addresses are downloaded, not " + parts->scheme + ":");
+                continue;
+            }
+            if (parts->host.empty()) {
+                finishOne(r, Outcome::InvalidUrl, "The address names no server");
+                continue;
+            }
+            auto item = std::make_unique<Item>();
+            item->index = i;
+            item->address = CreateUrl(*parts, true).value_or(urls[i]);
+            item->easy = curl_easy_init();
+            if (!item->easy) {
+                finishOne(r, Outcome::NetworkError, "The download library could not start");
+                continue;
+            }
+            Context& c = item->c;
+            c.easy = item->easy;
+            c.request = &request;
+            c.options = &options_;
+            c.r = &r;
+            Configure(item->easy, c, item->address, item->errbuf, item->headers);
+            curl_easy_setopt(item->easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+            curl_easy_setopt(item->easy, CURLOPT_PRIVATE, item.get());
+            curl_multi_add_handle(multi, item->easy);
+            items.push_back(std::move(item));
+        }
+    };
+    auto release = [&](Item* item) {
+        curl_multi_remove_handle(multi, item->easy);
+        curl_easy_cleanup(item->easy);
+        curl_slist_free_all(item->headers);
+        items.erase(std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; }));
+    };
+
+    addMore();
+    bool cancelled = false;
+    while (!items.empty()) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        while (CURLMsg* msg = [&] {
+                   int left = 0;
+                   return curl_multi_info_read(multi, &left);
+               }()) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Item* item = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&item));
+            if (!item) continue;
+            CURLcode rc = msg->data.result;
+            Response& r = out[item->index];
+            Outcome outcome = Outcome::Ok;
+            std::string message;
+            Conclude(item->c, rc, item->errbuf, outcome, message);
+            long made = 0;
+            if (curl_easy_getinfo(item->easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
+                connections_ += static_cast<int>(made);
+            if (outcome != Outcome::Ok && outcome != Outcome::ErrorStatus) r.body.clear();
+            if (outcome == Outcome::Ok) {
+                Remember(r, Mode::Memory);
+                std::string asked = urls[item->index];
+                if (options_.fillCache && asked != r.finalUrl && !r.finalUrl.empty()) {
+                    std::shared_ptr<UrlCache> cache = options_.cache ? options_.cache : UrlCache::Default();
+                    if (cache) cache->Store(asked, r.rawHeaders, r.body);
+                }
+            }
+            if (!batch.keepBodies) {
+                r.body.clear();
+                r.body.shrink_to_fit();
+            }
+            release(item);
+            finishOne(r, outcome, message);
+        }
+        addMore();
+        if (items.empty()) break;
+        if (batch.progress && !batch.progress(done, urls.size())) {
+            cancelled = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    if (cancelled) {
+        while (!items.empty()) {
+            Item* item = items.back().get();
+            Response& r = out[item->index];
+            r.body.clear();
+            release(item);
+            finishOne(r, Outcome::Cancelled, "The download was cancelled");
+        }
+        for (; next < urls.size(); ++next) finishOne(out[next], Outcome::Cancelled, "The download was cancelled");
+    } else if (batch.progress) {
+        batch.progress(done, urls.size());
+    }
+    return out;
 }
 
 Session& SharedSession() {

@@ -125,6 +125,24 @@ struct Request {
     std::string referer;
 };
 
+// A batch of downloads into the cache (Session::GetMany).
+struct BatchRequest {
+    // Transfers at once over all servers, and at most this many connections
+    // to one server.
+    int parallel = 12;
+    int perHost = 6;
+    bool freshCopy = true;
+    std::string referer;
+    // Called between turns of the transfer loop with the transfers finished
+    // so far and the total: the caller's message loop runs here. Returning
+    // false cancels the batch: the transfers under way stop and keep nothing.
+    std::function<bool(std::size_t done, std::size_t total)> progress;
+    // Called as each transfer ends, with its index in the list.
+    std::function<void(std::size_t index, const Response& r)> finished;
+    // Keep the bodies in the responses (they always go into the cache).
+    bool keepBodies = false;
+};
+
 class Session {
 public:
     explicit Session(Options options = DefaultOptions());
@@ -145,6 +163,14 @@ public:
     Response GetToFile(const std::string& url, const std::string& path, const Request& request = {});
     // The answer's head only (HTTP HEAD; for FTP the size and time).
     Response Head(const std::string& url, const Request& request = {});
+    // Many addresses at once, each by Get's rules (protocols, size,
+    // redirects, TLS, proxy, time-outs), over reused connections, a few to
+    // each server and HTTP/2 where a server offers it. Every success goes
+    // into the cache (under the address asked for as well as the one that
+    // answered); the responses come back in the order of `urls`.
+    std::vector<Response> GetMany(const std::vector<std::string>& urls, const BatchRequest& batch = {});
+    // Connections this session opened so far.
+    int Connections() const { return connections_; }
 
 private:
     enum class Mode { Memory, File, Head };
@@ -152,6 +178,7 @@ private:
     void Remember(const Response& r, Mode mode);
 
     Options options_;
+    int connections_ = 0;
     struct Handle;
     std::unique_ptr<Handle> handle_;
 };

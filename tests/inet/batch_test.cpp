@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "http/test_server.h"
+#include "platform/inet/download.h"
+#include "platform/inet/url_cache.h"
+#include "temp_folder.h"
+
+namespace {
+
+using inet::Outcome;
+using namespace std::chrono_literals;
+
+class InetBatch : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::filesystem::path site = temp / "site";
+    std::unique_ptr<testhttp::Server> server;
+    std::shared_ptr<inet::UrlCache> cache;
+
+    void SetUp() override {
+        for (int i = 0; i < 60; ++i) TempFolder::Write(site / "img" / (std::to_string(i) + ".png"), "PNG" + std::to_string(i));
+        server = std::make_unique<testhttp::Server>(site);
+        cache = std::make_shared<inet::UrlCache>(temp / "cache");
+    }
+    inet::Options Opts() {
+        inet::Options o;
+        o.cache = cache;
+        return o;
+    }
+};
+
+TEST_F(InetBatch, ManyAddressesGoIntoTheCacheOverAFewConnections) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < 60; ++i) urls.push_back(server->Url("/img/" + std::to_string(i) + ".png"));
+    inet::Session s(Opts());
+    std::size_t turns = 0, finished = 0;
+    inet::BatchRequest b;
+    b.perHost = 4;
+    b.progress = [&](std::size_t done, std::size_t total) {
+        EXPECT_LE(done, total);
+        ++turns;
+        return true;
+    };
+    b.finished = [&](std::size_t index, const inet::Response& r) {
+        EXPECT_LT(index, urls.size());
+        EXPECT_TRUE(r.ok()) << r.message;
+        ++finished;
+    };
+    auto got = s.GetMany(urls, b);
+    ASSERT_EQ(got.size(), urls.size());
+    EXPECT_EQ(finished, urls.size());
+    EXPECT_GT(turns, 0u);
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        ASSERT_TRUE(got[i].ok()) << urls[i] << ": " << got[i].message;
+        EXPECT_TRUE(got[i].body.empty());  // the bodies went to the cache
+        auto entry = cache->Lookup(urls[i]);
+        ASSERT_TRUE(entry) << urls[i];
+        EXPECT_EQ(TempFolder::Read(entry->LocalFileName), "PNG" + std::to_string(i));
+    }
+    EXPECT_LE(server->Connections(), 4);
+    EXPECT_EQ(s.Connections(), server->Connections());
+    EXPECT_EQ(server->TotalRequests(), 60);
+
+    // A second batch reuses the connections it has.
+    int before = s.Connections();
+    s.GetMany({urls[0], urls[1]});
+    EXPECT_EQ(s.Connections(), before);
+}
+
+TEST_F(InetBatch, OnlyWholeSuccessfulAnswersAreKept) {
+    server->Error("/missing.png", 404, "<html>not here</html>");
+    server->Truncated("/cut.png", std::string(100, 'a'), 500);
+    server->RedirectChain("/loop.png", 12, "/img/1.png");
+    server->Redirect("/moved.png", "/img/2.png");
+    inet::Session s(Opts());
+    auto got = s.GetMany({server->Url("/missing.png"), server->Url("/cut.png"), server->Url("/loop.png"),
+                          server->Url("/moved.png"), "javascript:alert(1)", "not an address"});
+    EXPECT_EQ(got[0].outcome, Outcome::ErrorStatus);
+    EXPECT_EQ(got[0].status, 404);
+    EXPECT_EQ(got[1].outcome, Outcome::Truncated);
+    EXPECT_EQ(got[2].outcome, Outcome::TooManyRedirects);
+    EXPECT_TRUE(got[3].ok());
+    EXPECT_EQ(got[4].outcome, Outcome::UnsupportedScheme);
+    EXPECT_EQ(got[5].outcome, Outcome::InvalidUrl);
+    EXPECT_FALSE(cache->Lookup(server->Url("/missing.png")));
+    EXPECT_FALSE(cache->Lookup(server->Url("/cut.png")));
+    // A redirected answer is found under the address that was asked for.
+    auto moved = cache->Lookup(server->Url("/moved.png"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(TempFolder::Read(moved->LocalFileName), "PNG2");
+}
+
+TEST_F(InetBatch, CancelStopsTheBatchAndKeepsNothingUnfinished) {
+    std::vector<std::string> urls = {server->Url("/img/0.png")};
+    for (int i = 0; i < 8; ++i) {
+        server->Slow("/slow" + std::to_string(i) + ".png", 3000ms, "late");
+        urls.push_back(server->Url("/slow" + std::to_string(i) + ".png"));
+    }
+    inet::Session s(Opts());
+    inet::BatchRequest b;
+    auto start = std::chrono::steady_clock::now();
+    b.progress = [&](std::size_t done, std::size_t) { return done == 0 && std::chrono::steady_clock::now() - start < 300ms; };
+    auto got = s.GetMany(urls, b);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    EXPECT_TRUE(got[0].ok());
+    for (std::size_t i = 1; i < urls.size(); ++i) {
+        EXPECT_EQ(got[i].outcome, Outcome::Cancelled) << urls[i];
+        EXPECT_FALSE(cache->Lookup(urls[i])) << urls[i];
+    }
+}
+
+TEST_F(InetBatch, AStalledServerEndsAtTheTimeOut) {
+    server->Slow("/stall.png", 5000ms);
+    inet::Options o = Opts();
+    o.stallTimeout = 1s;
+    inet::Session s(o);
+    auto start = std::chrono::steady_clock::now();
+    auto got = s.GetMany({server->Url("/stall.png"), server->Url("/img/3.png")});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4000ms);
+    EXPECT_EQ(got[0].outcome, Outcome::Timeout);
+    EXPECT_TRUE(got[1].ok());
+}
+
+}  // namespace
