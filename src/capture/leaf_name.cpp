@@ -9,7 +9,11 @@
 #include "app/globals.h"
 #include "app/nocase.h"
 #include "app/ref_kinds.h"
+#include "app/records_view.h"
 #include "app/url_forms.h"
+#include "capture/import_state.h"
+#include "db/recstore.h"
+#include "platform/ui/basic_controls.h"
 #include "platform/inet/url.h"
 
 namespace capture {
@@ -91,6 +95,23 @@ bool InRecordFolder(const std::string& path, std::string_view docNum) {
     return true;
 }
 
+std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::string_view address) {
+    std::string name(leaf);
+    std::size_t dot = name.rfind('.');
+    std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    for (int n = 0; n <= 200; ++n) {
+        std::string candidate = n == 0 ? name : base + std::to_string(n) + ext;
+        std::string path = RecordPath(docNum, candidate);
+        if (path.empty()) return name;
+        std::string holder = AddressOfName(docNum, candidate);
+        if (!address.empty() && holder == address) return candidate;
+        std::error_code ec;
+        if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) return candidate;
+    }
+    return name;
+}
+
 std::string RecordPath(std::string_view docNum, std::string_view leaf) {
     if (leaf.empty() || LeafName(leaf) != leaf) return {};
     std::string path = RecordFolder(docNum) + std::string(leaf);
@@ -161,6 +182,29 @@ std::string GetHtmlFromUrl2(std::string_view sUrl) {
         if (cutAt != std::string::npos) name = name.substr(0, cutAt);
     }
     return name.empty() ? "index.html" : name;
+}
+
+bool SetWebRootName(bool bKeepName) {
+    std::string docNum;
+    if (records::Header().txtRecNum) docNum = records::Header().txtRecNum->Text();
+    if (docNum.empty()) docNum = app::CurrentDocNumText();
+    std::string name = IsHtmlFileName(gUrl) ? GetHtmlFromUrl2(gUrl) : "index.html";
+    auto endsIn = [&](const char* e) { return name.size() >= 3 && nocase::Same(name.substr(name.size() - 3), e); };
+    for (const char* e : {"xml", "jsp", "dll", "adp"})
+        if (endsIn(e)) name = name.substr(0, name.size() - 3) + "htm";
+    if (Has(name, ".mhtml")) name = name.substr(0, name.size() - 5) + "htm";
+    for (const char* e : {"asp", "exe"})
+        if (endsIn(e)) name = name.substr(0, name.size() - 3) + "htm";
+    if (name.empty() || name.find('.') == std::string::npos) name = "index.html";
+    name = LeafName(name, "index.html");
+    std::error_code ec;
+    bool folder = !docNum.empty() && fs::is_directory(RecordFolder(docNum), ec);
+    if (folder && !bKeepName) {
+        name = FreeLeafName(docNum, name, gUrl);
+        RememberAddressName(docNum, gUrl, name);
+    }
+    msFile = name;
+    return folder;
 }
 
 // ---- The capture's names ----

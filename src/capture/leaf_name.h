@@ -41,6 +41,13 @@ bool InRecordFolder(const std::string& path, std::string_view docNum = {});
 // name is no single safe component (it is LeafName's business to make one).
 std::string RecordPath(std::string_view docNum, std::string_view leaf);
 
+// The first of leaf, leaf1, leaf2 ... (photo.jpg, photo1.jpg, ...) that is
+// free in the record folder for `address`: no file of that name lies there,
+// or the file is the one saved for that very address. A name the capture
+// saved for another address counts as taken even when its file is gone.
+// `leaf` comes back unchanged when 200 numbers are taken.
+std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::string_view address = {});
+
 }  // namespace capture
 
 namespace capture {
@@ -57,6 +64,13 @@ bool HasBadFileChars(std::string_view text);
 // The file name of a page taken from its address ("index.html" for a
 // folder); may be empty for a query on the site root.
 std::string GetHtmlFromUrl2(std::string_view sUrl);
+// Names the main page file of the page at gUrl in msFile: its own file name
+// with server endings made ".htm" ("default.asp" is default.htm, a folder
+// index.html), made a safe leaf name. Unless `bKeepName`, a name already
+// taken in the record folder (of the number in the main window's record box)
+// gives way to the first free numbered one, and the address is remembered
+// under it. False when the record folder does not exist.
+bool SetWebRootName(bool bKeepName);
 
 // ---- The capture's names ----
 

@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
+#include "capture/import_state.h"
 #include "capture/leaf_name.h"
+#include "db/recstore.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
 #include "fetch_fixture.h"
 
 namespace fs = std::filesystem;
@@ -130,4 +134,66 @@ TEST(LocalNamesTest, SavedNamesAreLookedUpByReferenceOnly) {
     EXPECT_EQ(capture::IsSavedName(" "), "");
     capture::ClearSavedNames();
     EXPECT_EQ(capture::IsSavedName("getimg?id=5"), "");
+}
+
+class MainPageNameTest : public fetchtest::DataFolder {
+protected:
+    ui::Form form{"Form1"};
+    ui::TextBox recNum{&form, "txtRecNum"};
+    void SetUp() override {
+        DataFolder::SetUp();
+        recNum.Text("7");
+        records::Header().txtRecNum = &recNum;
+        capture::ClearSavedNames();
+    }
+    void TearDown() override {
+        records::Header().txtRecNum = nullptr;
+        gUrl.clear();
+        capture::msFile.clear();
+        capture::ClearSavedNames();
+        DataFolder::TearDown();
+    }
+    std::string NameFor(const std::string& url, bool keep = false) {
+        gUrl = url;
+        EXPECT_TRUE(capture::SetWebRootName(keep));
+        return capture::msFile;
+    }
+};
+
+TEST_F(MainPageNameTest, TheMainFileIsNamedAfterThePage) {
+    struct Case {
+        const char *url, *name;
+    } cases[] = {
+        {"http://example.com/default.asp", "default.htm"},
+        {"http://example.com/", "index.html"},
+        {"http://example.com/feed.xml", "feed.htm"},
+        {"http://example.com/doc.mhtml", "doc.htm"},
+        {"http://example.com/show.php?id=1", "index.html"},  // no page ending
+        {"http://example.com/a/page.htm#top", "page.htm"},
+        {"http://example.com/..%2F..%2Fx.htm", "_._.._x.htm"},
+        {"http://example.com/%2e%2e.htm", "_..htm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameFor(c.url, true), c.name) << c.url;
+}
+
+TEST_F(MainPageNameTest, ATakenNameGivesWayUnlessKept) {
+    fetchtest::WriteBytes(Folder() + "index.html", "<html>first</html>");
+    EXPECT_EQ(NameFor("http://example.com/"), "index1.html");
+    // The same page asked again keeps the name it was given.
+    EXPECT_EQ(NameFor("http://example.com/"), "index1.html");
+    EXPECT_EQ(NameFor("http://example.org/"), "index2.html");
+    EXPECT_EQ(NameFor("http://example.net/", true), "index.html");
+    gUrl = "http://example.com/";
+    recNum.Text("99");  // no such record folder
+    EXPECT_FALSE(capture::SetWebRootName(false));
+}
+
+TEST_F(MainPageNameTest, FreeNamesSkipFilesAndNamesOfOtherAddresses) {
+    fetchtest::WriteBytes(Folder() + "logo.gif", "one");
+    capture::RememberAddressName("7", "http://a/x/logo.gif", "logo.gif");
+    capture::RememberAddressName("7", "http://a/y/logo.gif", "logo1.gif");  // its file is gone
+    EXPECT_EQ(capture::FreeLeafName("7", "logo.gif", "http://a/x/logo.gif"), "logo.gif");
+    EXPECT_EQ(capture::FreeLeafName("7", "logo.gif", "http://a/y/logo.gif"), "logo1.gif");
+    EXPECT_EQ(capture::FreeLeafName("7", "logo.gif", "http://a/z/logo.gif"), "logo2.gif");
+    EXPECT_EQ(capture::FreeLeafName("7", "noext", ""), "noext");
 }

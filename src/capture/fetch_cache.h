@@ -1,0 +1,98 @@
+// The browser cache as the fetchers see it: two tables of (address, cache
+// file) pairs filled from the URL cache that every download of the program
+// fills (the page's own site, and the whole cache once per capture), the
+// newest-copy test, the page's HTML from the cache, and two small readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace inet {
+class UrlCache;
+struct CacheEntry;
+}  // namespace inet
+
+namespace capture {
+
+struct CacheItem {
+    std::string SourceUrlName;  // the address the resource was loaded from
+    std::string LocalFileName;  // its file in the cache
+};
+
+// A table of cache entries in the order the cache gave them, with an index
+// by address (an entry matches an address exactly: scheme and host in any
+// case, the rest as written).
+class CacheTable {
+public:
+    std::vector<CacheItem> items;
+    void Clear();
+    void Add(const CacheItem& item);
+    // The index of the entry of exactly this address, or -1.
+    std::int32_t Find(std::string_view address) const;
+
+private:
+    std::unordered_map<std::string, std::int32_t> index_;
+};
+
+// The entries of the captured page's site (Refresh) and of the whole cache
+// (Refresh3), with their counts; the count, not the table's size, is the
+// number of valid entries.
+extern CacheTable gsCacheArray;
+extern std::int32_t glCacheCount;
+extern CacheTable gsCacheArray3;
+extern std::int32_t glCacheCount3;
+// gsCacheArray was filled (never cleared), gsCacheArray3 was filled for this
+// capture.
+extern bool gbCacheLoaded;
+extern bool gbCache3Loaded;
+
+// The cache the fetchers read and the downloads fill: the download options'
+// own, else the user's.
+std::shared_ptr<inet::UrlCache> FetchCache();
+
+// One enumeration of the cache into a table: create, call Refresh or
+// Refresh3 once, release.
+class CInetCache {
+public:
+    std::string SearchPattern() const { return msSearchPattern; }
+    void SetSearchPattern(std::string pattern) { msSearchPattern = std::move(pattern); }
+    std::int32_t Count() const { return mlCount; }
+    // The entries whose address holds the domain of gUrlCheck (all of them
+    // when it has none) into gsCacheArray; at most 5 s.
+    void Refresh();
+    // Every entry but cookies and visited-page records into gsCacheArray3;
+    // at most 10 s.
+    void Refresh3();
+    // The text up to its first NUL.
+    static std::string CStringToVBString(std::string_view text);
+
+private:
+    std::string msSearchPattern = "*.*";
+    std::int32_t mlCount = 0;
+};
+
+// An entry that arrives in the cache while the tables are in use (a
+// prefetched resource) joins the tables that would have listed it.
+void JoinCacheTables(const inet::CacheEntry& entry);
+// Empties both tables (the capture state's reset; gbCacheLoaded stays).
+void ClearCacheTables();
+
+// True when `first` is "" or names no file while `second` exists, or when the
+// file `second` was last modified in a later calendar minute than `first`
+// (seconds are never compared).
+bool IsMoreRecent(const std::string& first, const std::string& second);
+
+// The HTML of gUrl as the cache holds it (bytes), or "". Refills
+// gsCacheArray first.
+std::string GetHtmlFromCache();
+// The whole file (bytes); a file holding "<ifr" marks the current record as
+// one whose page holds an inline frame (PartNumber 1).
+std::string ReadFileFlagIframe(const std::string& path);
+// The text after the first "=", or the whole text without one.
+std::string ValueAfterEquals(std::string_view text);
+
+}  // namespace capture
