@@ -1,6 +1,7 @@
 // The MDI frame with its children, modal boxes and forms, the Qt loop, and
 // the clipboard, through the desktop view.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QLabel>
 #include <QMainWindow>
@@ -167,12 +168,21 @@ TEST_F(GuiTest, AModalFormRunsANestedLoopUntilItIsHidden) {
             Timer1.Interval(10);
         }
     } dialog;
-    QTimer::singleShot(60, [&dialog] {
+    // The click comes once the form's timer has ticked twice inside the
+    // nested loop (a busy machine may take a while to show the form).
+    QTimer poll;
+    poll.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (dialog.ticks < 2 && waited.elapsed() < 5000) return;
+        poll.stop();
         QWidget* w = gui::View::Instance().WidgetOf(dialog.cmdOK);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(QApplication::activeModalWidget(), w->window());
         QTest::mouseClick(w, Qt::LeftButton);
     });
+    poll.start();
     dialog.Show(ui::vbModal);
     EXPECT_FALSE(dialog.Visible());
     EXPECT_TRUE(dialog.Loaded());
