@@ -1,0 +1,181 @@
+// The script, script-reference, style-sheet, frame-page and playlist
+// scanners over the memory seam, and the limits that end what a hostile
+// page could make the program fetch.
+#include <gtest/gtest.h>
+
+#include "parse_fixture.h"
+
+namespace {
+
+using parsetest::ParseTest;
+using capture::scan::Has;
+
+std::string Js(const std::string& text, bool* notScript = nullptr) {
+    bool flag = false;
+    std::string out = capture::ParseJS(text, gUrl, "7", "<img", "s.js", flag);
+    if (notScript) *notScript = flag;
+    return out;
+}
+
+TEST_F(ParseTest, ScriptsThatAreNoScriptsOrCarryTrackers) {
+    bool notScript = false;
+    const std::string page = "<HTML><body>x</body></HTML>";
+    EXPECT_EQ(Js(page, &notScript), page);
+    EXPECT_TRUE(notScript);
+    EXPECT_EQ(Js(std::string(150, ' ') + "x = 'text/html';", &notScript), std::string(150, ' ') + "x = 'text/html';");
+    Serve("dir/pic.gif");
+    const std::string cookies = "img.src = 'pic.gif'; document.cookie = 'a';";
+    notScript = false;
+    EXPECT_EQ(Js(cookies, &notScript), cookies);
+    EXPECT_FALSE(notScript);
+    EXPECT_TRUE(seam.fetches.empty());
+    gbCancelImport = true;
+    EXPECT_EQ(Js("img.src = 'pic.gif';"), "");
+}
+
+TEST_F(ParseTest, ScriptSrcAssignments) {
+    Serve("dir/pic.gif");
+    Serve("dir/a.gif");
+    Serve("dir/images/pic2.gif");
+    EXPECT_EQ(Js("img.src = 'pic.gif';"), "img.src = 'pic.gif';");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/pic.gif"));
+    seam.fetches.clear();
+    EXPECT_EQ(Js("x.imgsrc='a.gif'; y.data-src='a.gif'; z.SRC='a.gif';"), "x.imgsrc='a.gif'; y.data-src='a.gif'; z.SRC='a.gif';");
+    EXPECT_EQ(seam.fetches.size(), 1u);
+    // A variable's value: the script keeps a valid statement and its
+    // declaration.
+    seam.fetches.clear();
+    EXPECT_EQ(Js("var pic='images/pic2.gif'\r\nimg.src=pic;\r\nq();"), "var pic='pic2.gif'\r\nimg.src='pic2.gif';\r\nq();");
+    // Expressions are no references; a regular expression ends the pass.
+    seam.fetches.clear();
+    Js("a.src=a.b;\r\nb.src=x+y;\r\n");
+    EXPECT_TRUE(seam.fetches.empty());
+}
+
+TEST_F(ParseTest, ScriptEndingsAndSheets) {
+    for (const char* p : {"dir/pic.gif", "dir/img/bg.png", "dir/p2.gif", "dir/b3.gif", "dir/a.css", "dir/s.css",
+                          "dir/x.css"})
+        Serve(p, "a{}");
+    const std::string out = Js(
+        "var a='pic.gif'; s.background='url(img/bg.png)'; y=\"pic.gif?v=2\"; z='path%2Fp2.gif '; w='<b>b3.gif</b>';\r\n"
+        "n='*.gif a.gifs x.jsp x.json';\r\n"
+        "document.write('<link rel=\"stylesheet\" href=\"a.css\">');\r\n"
+        "document.write('<link href=\"s.css?v=2\">');\r\n"
+        "document.write('<style>@import url(\\'x.css\\');</style>');");
+    EXPECT_TRUE(Has(out, "var a='pic.gif'")) << out;
+    EXPECT_TRUE(Has(out, "url(bg.png)")) << out;
+    EXPECT_TRUE(Has(out, "\"pic.gif?v=2\"")) << out;
+    EXPECT_TRUE(Has(out, "<b>b3.gif</b>")) << out;
+    EXPECT_TRUE(Has(out, "href=\"s.css?v=2\"")) << out;
+    EXPECT_TRUE(Has(out, "@import url(\"x.css\");")) << out;
+    EXPECT_TRUE(Has(out, "path%2Fp2.gif ")) << out;
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/a.gifs"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/x.jsp"));
+    ASSERT_TRUE(gcolCssFiles.has_value() == false);  // no page under way: not collected
+    // Within a page, the sheets a script names join the page's sheets.
+    gcolCssFiles.emplace();
+    gsDupes.clear();
+    Js("document.write('<link href=\"a.css\">');");
+    EXPECT_EQ(*gcolCssFiles, std::vector<std::string>{"a.css"});
+}
+
+TEST_F(ParseTest, ScriptReferenceFinder) {
+    for (const char* p : {"dir/a.js", "dir/x/b.js", "dir/c.js"}) Serve(p, "var q=1;");
+    const std::string page = "<script src=\"a.js\"></script><script src=c.js></script>"
+                             "<script>document.write(\"<script src=\\\"x/b.js\\\"></scr\"+\"ipt>\");</script>"
+                             "a.json a.jsp a.js_ <script src=\"http://h:81/p.js\"></script><script src=\"login.js\">";
+    const std::string out = capture::GetJS(page, page, "7");
+    EXPECT_TRUE(Has(out, "src=\"a.js\""));
+    EXPECT_TRUE(Has(out, "src=c.js>"));
+    EXPECT_TRUE(Has(out, "src=\\\"b.js\\\""));
+    EXPECT_EQ(seam.Addresses(),
+              (std::vector<std::string>{"http://h.test/dir/a.js", "http://h.test/dir/c.js", "http://h.test/dir/x/b.js"}));
+    EXPECT_TRUE(gsDupes.Has("login.js"));
+    EXPECT_EQ(capture::GetJS("var x = 1;", "", "7"), "var x = 1;");
+}
+
+TEST_F(ParseTest, SheetScanner) {
+    seam.Put("s.css", "b{background:url(img/bg.gif)} i{background:url(\"img/a.png\")}\r\n"
+                      "@import \"b.css\";\r\n@import url(c.css) screen;\r\n.u{background:url(a.gif_x)}");
+    Serve("dir/img/bg.gif");
+    Serve("dir/img/a.png");
+    Serve("dir/b.css", ".b{background:url(b.png)}");
+    Serve("dir/b.png");
+    capture::ParseCss("s.css", "7");
+    EXPECT_EQ(seam.File("s.css"), "b{background:url(bg.gif)} i{background:url(\"a.png\")}\r\n"
+                                  "@import url(\"b.css\");\r\n@import url(http://h.test/dir/c.css) screen;\r\n"
+                                  ".u{background:url(http://h.test/dir/a.gif_x)}");
+    EXPECT_EQ(seam.File("b.css"), ".b{background:url(b.png)}");
+    // A sheet is parsed once per capture.
+    const auto fetched = seam.fetches.size();
+    seam.Put("s.css", "b{background:url(new.gif)}");
+    capture::ParseCss("s.css", "7");
+    EXPECT_EQ(seam.fetches.size(), fetched);
+}
+
+TEST_F(ParseTest, FramePageScanner) {
+    Serve("dir/pics/a.gif");
+    Serve("dir/a.js", "var z=1;");
+    Serve("dir/css/f.css", ".f{background:url(../img/f.png)}");
+    Serve("dir/img/f.png");
+    const std::string out = capture::HtmlParseQuick(
+        "<img src=\"pics/a.gif\"><script src=\"a.js?v=2\"></script><a href=\"page.jsp\">p</a>"
+        "<img src=\"x.JPG\"><img src=\"frame.gif\"><link rel=stylesheet href=\"css/f.css\">"
+        "<script src=\"button.js\"></script>",
+        "7", "frame.gif");
+    EXPECT_EQ(out, "<img src=\"a.gif\"><script src=\"a.js?v=2\"></script><a href=\"page.jsp\">p</a>"
+                   "<img src=\"http://h.test/dir/x.JPG\"><img src=\"frame.gif\"><link rel=stylesheet href=\"f.css\">"
+                   "<script src=\"Xbutton.js\"></script>");
+    EXPECT_EQ(seam.File("f.css"), ".f{background:url(f.png)}");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/img/f.png"));
+    EXPECT_FALSE(gsDupes.Has("css/f.css"));  // sheets are never listed here
+    EXPECT_EQ(capture::HtmlParseQuick("", "7", "f.htm"), "");
+}
+
+TEST_F(ParseTest, Playlists) {
+    Serve("dir/playlist.xml", "<list><file>movie.swf</file><file>clip.flv</file></list>");
+    Serve("dir/movie.swf");
+    Serve("dir/clip.flv");
+    const std::string out = Page("<embed flashvars=\"file=playlist.xml\"><a href=\"feed.xml\">feed</a>");
+    EXPECT_TRUE(Has(out, "file=playlist.xml\"")) << out;
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/feed.xml"));
+    EXPECT_EQ(seam.File("playlist.xml"), "<list><file>movie.swf</file><file>clip.flv</file></list>");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/movie.swf"));
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/clip.flv"));
+}
+
+TEST_F(ParseTest, LoopsOfFilesEndWithinTheLimits) {
+    // A frame framing itself, sheets importing each other, a script naming
+    // itself: each is fetched once and the capture ends.
+    Serve("dir/f.htm", "<iframe src=\"f.htm\"></iframe><img src=\"i.png\">");
+    Serve("dir/i.png");
+    Serve("dir/a.css", "@import url(b.css);");
+    Serve("dir/b.css", "@import url(a.css);");
+    Serve("dir/s.js", "var me = 's.js'; x.src='s.js';");
+    const std::string out = Page("<iframe src=\"f.htm\"></iframe><link href=\"a.css\"><script src=\"s.js\"></script>");
+    EXPECT_EQ(out, "<iframe src=\"f.htm\"></iframe><link href=\"a.css\"><script src=\"s.js\"></script>");
+    for (const char* a : {"http://h.test/dir/f.htm", "http://h.test/dir/a.css", "http://h.test/dir/b.css",
+                          "http://h.test/dir/s.js"}) {
+        int n = 0;
+        for (const auto& f : seam.fetches) n += f.address == a;
+        EXPECT_EQ(n, 1) << a;
+    }
+    // Scripts in scripts beyond the nesting limit stay as fetched.
+    for (int i = 0; i < 12; ++i)
+        Serve("dir/n" + std::to_string(i) + ".js", "x.src='n" + std::to_string(i + 1) + ".js';");
+    Page("<script src=\"n0.js\"></script>");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/n8.js"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/n10.js"));
+}
+
+TEST_F(ParseTest, TheFileLimitLeavesTheRestAsAddresses) {
+    capture::Capture().files = capture::kMaxFiles - 1;
+    Serve("dir/a.gif");
+    Serve("dir/b.gif");
+    gsImportSummary.clear();
+    EXPECT_EQ(Page("<img src=\"a.gif\"><img src=\"b/b.gif\">"), "<img src=\"a.gif\"><img src=\"http://h.test/dir/b/b.gif\">");
+    EXPECT_EQ(seam.fetches.size(), 1u);
+    EXPECT_TRUE(Has(gsImportSummary, "left out")) << gsImportSummary;
+}
+
+}  // namespace
