@@ -91,6 +91,9 @@ void InSavepoint(DbCore& core, F&& body) {
     core.Exec("RELEASE " + name);
 }
 
+// 3034: a commit or rollback with no transaction begun.
+[[noreturn]] void NoTransaction();
+
 // Validates a database file before anything opens it: 3024 missing, 3343 not
 // a database, 3049 damaged (a header that does not fit the file, as after a
 // truncation). With headerOnly, only the first two checks are made.

@@ -188,9 +188,13 @@ public:
     TableDefPtr CreateTableDef(const std::string& name) const;
     QueryDefPtr CreateQueryDef(const std::string& name, const std::string& sql);
 
+    // Transactions nest. A commit reached after the engine undid the
+    // transaction by itself (full disk, I/O error) raises 3043 and saves
+    // nothing; 3034 without a BeginTrans.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    bool InTransaction() const;
 
     // Closes the database and every recordset opened on it.
     void Close();
@@ -354,13 +358,22 @@ public:
     // A new, empty database file (3204 when the file exists). The locale text
     // is accepted and has no effect: texts are UTF-8.
     DatabasePtr CreateDatabase(const std::string& path, const std::string& locale = {}, int options = 0);
-    // Closes every database opened through the workspace.
+    // Closes every database opened through the workspace (what a running
+    // transaction changed is rolled back).
     void Close();
-    void BeginTrans() {}
-    void CommitTrans() {}
+    // One transaction over every database open in the workspace, nested as
+    // deep as wanted: CommitTrans keeps what was changed since the matching
+    // BeginTrans, Rollback undoes it in every one of them. A database opened
+    // after BeginTrans is not part of it. 3034 without a BeginTrans. When a
+    // database fails to commit, the others of that level are rolled back and
+    // the error is raised.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
 
 private:
     std::vector<std::weak_ptr<Database>> open_;
+    std::vector<std::vector<std::weak_ptr<Database>>> trans_;  // the databases of each level
 };
 
 class Engine {

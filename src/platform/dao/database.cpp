@@ -162,22 +162,51 @@ void Database::Execute(const std::string& sql, int, const Params& params) {
 
 void Database::BeginTrans() {
     core_->Check();
-    core_->Exec("SAVEPOINT dao_trans" + std::to_string(++core_->transDepth));
+    core_->Exec("SAVEPOINT dao_trans" + std::to_string(core_->transDepth + 1));
+    ++core_->transDepth;
 }
+
+void detail::NoTransaction() {
+    vb::Raise(err::NoTransaction,
+              "You tried to commit or rollback a transaction without first beginning a transaction.");
+}
+
+bool Database::InTransaction() const { return core_->IsOpen() && core_->transDepth > 0; }
 
 void Database::CommitTrans() {
     core_->Check();
-    if (core_->transDepth == 0) vb::Raise(err::InvalidOperation, "CommitTrans without BeginTrans.");
-    core_->Exec("RELEASE dao_trans" + std::to_string(core_->transDepth), Ctx::Save);
+    if (core_->transDepth == 0) detail::NoTransaction();
+    // A full disk or an I/O error inside the transaction can make the engine
+    // undo all of it by itself: then there is nothing left to commit, and
+    // saying so is the only honest answer.
+    if (sqlite3_get_autocommit(core_->db)) {
+        core_->transDepth = 0;
+        core_->SchemaChanged();
+        vb::Raise(err::DiskError, "The transaction was rolled back after an error: nothing of it was saved.");
+    }
+    try {
+        core_->Exec("RELEASE dao_trans" + std::to_string(core_->transDepth), Ctx::Save);
+    } catch (...) {
+        if (sqlite3_get_autocommit(core_->db)) {
+            core_->transDepth = 0;
+            core_->SchemaChanged();
+        }
+        throw;
+    }
     --core_->transDepth;
 }
 
 void Database::Rollback() {
     core_->Check();
-    if (core_->transDepth == 0) vb::Raise(err::InvalidOperation, "Rollback without BeginTrans.");
-    const std::string n = "dao_trans" + std::to_string(core_->transDepth);
-    core_->Exec("ROLLBACK TO " + n + "; RELEASE " + n);
-    --core_->transDepth;
+    if (core_->transDepth == 0) detail::NoTransaction();
+    if (sqlite3_get_autocommit(core_->db)) {
+        // The engine has undone the whole transaction already.
+        core_->transDepth = 0;
+    } else {
+        const std::string n = "dao_trans" + std::to_string(core_->transDepth);
+        core_->Exec("ROLLBACK TO " + n + "; RELEASE " + n);
+        --core_->transDepth;
+    }
     core_->SchemaChanged();
 }
 

@@ -178,6 +178,66 @@ void Workspace::Close() {
     for (auto& w : open_)
         if (auto db = w.lock()) db->Close();
     open_.clear();
+    trans_.clear();
+}
+
+void Workspace::BeginTrans() {
+    std::vector<std::weak_ptr<Database>> level;
+    try {
+        for (auto& w : open_) {
+            auto db = w.lock();
+            if (!db || !db->IsOpen()) continue;
+            db->BeginTrans();
+            level.push_back(db);
+        }
+    } catch (...) {
+        for (auto& w : level)
+            if (auto db = w.lock()) db->Rollback();
+        throw;
+    }
+    trans_.push_back(std::move(level));
+}
+
+void Workspace::CommitTrans() {
+    if (trans_.empty()) detail::NoTransaction();
+    std::vector<std::weak_ptr<Database>> level = std::move(trans_.back());
+    trans_.pop_back();
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        auto db = level[i].lock();
+        if (!db || !db->IsOpen()) continue;
+        try {
+            db->CommitTrans();
+        } catch (...) {
+            // What is not yet committed goes back, this database included
+            // when its transaction is still open.
+            for (std::size_t j = i; j < level.size(); ++j) {
+                auto other = level[j].lock();
+                if (!other || !other->IsOpen()) continue;
+                try {
+                    if (other->InTransaction()) other->Rollback();
+                } catch (const vb::Error&) {
+                }
+            }
+            throw;
+        }
+    }
+}
+
+void Workspace::Rollback() {
+    if (trans_.empty()) detail::NoTransaction();
+    std::vector<std::weak_ptr<Database>> level = std::move(trans_.back());
+    trans_.pop_back();
+    std::exception_ptr first;
+    for (auto& w : level) {
+        auto db = w.lock();
+        if (!db || !db->IsOpen()) continue;
+        try {
+            db->Rollback();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 void Engine::CompactDatabase(const std::string& source, const std::string& target, const std::string&, int) {

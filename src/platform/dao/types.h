@@ -62,6 +62,7 @@ namespace err {
 inline constexpr int ReservedError = 3000;
 inline constexpr int InvalidArgument = 3001;
 inline constexpr int ReadOnly = 3027;
+inline constexpr int NoTransaction = 3034;
 inline constexpr int DiskFull = 3035;
 inline constexpr int DiskError = 3043;
 inline constexpr int CannotExecuteSelect = 3065;

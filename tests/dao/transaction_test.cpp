@@ -1,0 +1,151 @@
+// Transactions of the workspace and of one database: what a failure midway
+// rolls back, what a commit keeps, and a commit the engine itself made
+// impossible.
+#include <sqlite3.h>
+
+#include "fixture.h"
+#include "platform/dao/core.h"
+
+namespace daotest {
+namespace {
+
+// The titles of Imports in record order, read afresh.
+std::string Titles(const dao::DatabasePtr& db) {
+    auto rs = db->OpenRecordset("SELECT Title FROM Imports ORDER BY DocNum", dao::dbOpenSnapshot);
+    std::string out;
+    for (; !rs->EOF_(); rs->MoveNext()) out += vb::CStr(rs->Value("Title")) + "|";
+    return out;
+}
+
+std::string Keywords(const dao::DatabasePtr& db) {
+    auto rs = db->OpenRecordset("SELECT KeyWord FROM KeyWords ORDER BY KeyWord", dao::dbOpenSnapshot);
+    std::string out;
+    for (; !rs->EOF_(); rs->MoveNext()) out += vb::CStr(rs->Value("KeyWord")) + "|";
+    return out;
+}
+
+class Transactions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = MakeRecordsDb(dir / "a.mdb", 3);
+        b = MakeRecordsDb(dir / "b.mdb", 2);
+        a->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('old', 1)");
+    }
+    void TearDown() override { dao::DBEngine.Workspaces(0).Close(); }
+    TempDir dir;
+    dao::DatabasePtr a, b;
+    const std::string titlesA = "Record #1|Record #2|Record #3|", titlesB = "Record #1|Record #2|";
+};
+
+TEST_F(Transactions, AFailureMidwayLeavesEveryDatabaseAsItWas) {
+    auto& ws = dao::DBEngine.Workspaces(0);
+    auto rs = a->OpenRecordset("Imports", dao::dbOpenDynaset);
+    ws.BeginTrans();
+    // Changes by query, by recordset and in the second database ...
+    a->Execute("UPDATE Imports SET Title = 'changed' WHERE DocNum = 1");
+    rs->FindFirst("DocNum = 2");
+    rs->Edit();
+    rs->Fields("Title") = vb::Variant(std::string("edited"));
+    rs->Update();
+    b->Execute("DELETE FROM Imports WHERE DocNum = 2");
+    a->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('new', 1)");
+    // ... then a step that fails: the pair is already there.
+    EXPECT_EQ(ErrorOf([&] { a->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('old', 1)"); }),
+              vb::err::DuplicateKey);
+    ws.Rollback();
+    EXPECT_EQ(Titles(a), titlesA);
+    EXPECT_EQ(Titles(b), titlesB);
+    EXPECT_EQ(Keywords(a), "old|");
+    // And so they are on disk, for the next program that opens them.
+    a->Close();
+    b->Close();
+    EXPECT_EQ(Titles(dao::DBEngine.OpenDatabase(dir / "a.mdb")), titlesA);
+    EXPECT_EQ(Titles(dao::DBEngine.OpenDatabase(dir / "b.mdb")), titlesB);
+}
+
+TEST_F(Transactions, ACommitKeepsAllAndNestedLevelsStandApart) {
+    auto& ws = dao::DBEngine.Workspaces(0);
+    ws.BeginTrans();
+    a->Execute("UPDATE Imports SET Title = 'outer' WHERE DocNum = 1");
+    ws.BeginTrans();
+    b->Execute("UPDATE Imports SET Title = 'inner' WHERE DocNum = 1");
+    ws.Rollback();  // the inner level only
+    EXPECT_EQ(Titles(b), titlesB);
+    EXPECT_EQ(Titles(a), "outer|Record #2|Record #3|");
+    ws.BeginTrans();
+    b->Execute("UPDATE Imports SET Title = 'kept' WHERE DocNum = 2");
+    ws.CommitTrans();
+    ws.CommitTrans();
+    a->Close();
+    b->Close();
+    EXPECT_EQ(Titles(dao::DBEngine.OpenDatabase(dir / "a.mdb")), "outer|Record #2|Record #3|");
+    EXPECT_EQ(Titles(dao::DBEngine.OpenDatabase(dir / "b.mdb")), "Record #1|kept|");
+}
+
+TEST_F(Transactions, CommitOrRollbackWithoutBeginIsRefused) {
+    auto& ws = dao::DBEngine.Workspaces(0);
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), dao::err::NoTransaction);
+    EXPECT_EQ(ErrorOf([&] { ws.Rollback(); }), dao::err::NoTransaction);
+    EXPECT_EQ(ErrorOf([&] { a->CommitTrans(); }), dao::err::NoTransaction);
+    ws.BeginTrans();
+    ws.CommitTrans();
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), dao::err::NoTransaction);
+}
+
+TEST_F(Transactions, ADatabaseOpenedAfterTheBeginIsNotPartOfIt) {
+    auto& ws = dao::DBEngine.Workspaces(0);
+    ws.BeginTrans();
+    auto c = MakeRecordsDb(dir / "c.mdb", 1);
+    c->Execute("UPDATE Imports SET Title = 'mine' WHERE DocNum = 1");
+    a->Execute("UPDATE Imports SET Title = 'gone' WHERE DocNum = 1");
+    ws.Rollback();
+    EXPECT_EQ(Titles(c), "mine|");
+    EXPECT_EQ(Titles(a), titlesA);
+}
+
+TEST_F(Transactions, AFullDiskMidwayIsRaisedAndRolledBack) {
+    // A database that may not grow: the next page it needs is "disk full".
+    sqlite3* raw = a->Core()->db;
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA page_count", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const int pages = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    ASSERT_EQ(sqlite3_exec(raw, ("PRAGMA max_page_count = " + std::to_string(pages + 1)).c_str(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    auto& ws = dao::DBEngine.Workspaces(0);
+    ws.BeginTrans();
+    a->Execute("UPDATE Imports SET Title = 'lost' WHERE DocNum = 1");
+    b->Execute("UPDATE Imports SET Title = 'undone' WHERE DocNum = 1");
+    EXPECT_EQ(ErrorOf([&] { a->Execute("UPDATE Imports SET Text1 = ? WHERE DocNum = 2", 0, {std::string(300000, 'x')}); }),
+              dao::err::DiskFull);
+    ws.Rollback();
+    EXPECT_EQ(Titles(a), titlesA);
+    EXPECT_EQ(Titles(b), titlesB);
+}
+
+TEST_F(Transactions, ACommitAfterTheEngineGaveUpTheTransactionSaysSoAndKeepsNothing) {
+    auto& ws = dao::DBEngine.Workspaces(0);
+    ws.BeginTrans();
+    a->Execute("UPDATE Imports SET Title = 'lost' WHERE DocNum = 1");
+    b->Execute("UPDATE Imports SET Title = 'undone' WHERE DocNum = 1");
+    // What the engine does by itself after an I/O error: the whole
+    // transaction of that connection goes.
+    ASSERT_EQ(sqlite3_exec(a->Core()->db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), dao::err::DiskError);
+    EXPECT_EQ(Titles(a), titlesA);
+    EXPECT_EQ(Titles(b), titlesB);
+    EXPECT_FALSE(a->InTransaction());
+    EXPECT_FALSE(b->InTransaction());
+    // Both go on working, in and out of transactions.
+    ws.BeginTrans();
+    a->Execute("UPDATE Imports SET Title = 'after' WHERE DocNum = 3");
+    b->Execute("UPDATE Imports SET Title = 'after' WHERE DocNum = 2");
+    ws.CommitTrans();
+    EXPECT_EQ(Titles(a), "Record #1|Record #2|after|");
+    EXPECT_EQ(Titles(b), "Record #1|after|");
+}
+
+}  // namespace
+}  // namespace daotest
