@@ -1,9 +1,11 @@
 #include "capture/register.h"
 
+#include "capture/fetch_resource.h"
+
 namespace capture {
 
 // Each capture subsystem adds its hook entries here as it arrives; an entry
 // left empty keeps its menu item disabled.
-void Register() {}
+void Register() { RegisterFetching(); }
 
 }  // namespace capture

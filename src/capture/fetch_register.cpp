@@ -1,0 +1,25 @@
+// The fetchers join the parsers: what they fetch is parsed in turn, and the
+// image lookups and tag flags are the parsers' own.
+#include "capture/fetch_resource.h"
+#include "capture/parse.h"
+#include "capture/parse_state.h"
+
+namespace capture {
+
+void RegisterFetching() {
+    FetchHooksTable& h = FetchHooks();
+    h.ParseJS = [](const std::string& text, const std::string& url, const std::string& docNum,
+                   const std::string& marker, const std::string& localName, bool flag) {
+        bool notScript = flag;
+        return ParseJS(text, url, docNum, marker, localName, notScript);
+    };
+    h.HtmlParseQuick = [](const std::string& html, const std::string& docNum, const std::string& name) {
+        return HtmlParseQuick(html, docNum, name);
+    };
+    h.FindImageSrcWB = [](const std::string& name) { return FindImageSrcWB(name); };
+    h.GetImageUrl = [](const std::string& name) { return GetImageUrl(name); };
+    h.InScriptTag = &gbInScriptTag;
+    h.InIframeTag = &gbInIframeTag;
+}
+
+}  // namespace capture
