@@ -590,7 +590,9 @@ constexpr SkipEntry kSkipList[] = {
     {"bizographics", SkipEntry::Always},
 };
 
-bool SkipListRefuses(const std::string& ref) {
+}  // namespace
+
+bool SkippedByList(const std::string& ref) {
     if (gbAllowFacebook) return false;
     for (const SkipEntry& e : kSkipList) {
         if (!Has(ref, e.fragment)) continue;
@@ -603,6 +605,8 @@ bool SkipListRefuses(const std::string& ref) {
     }
     return false;
 }
+
+namespace {
 
 bool Concatenated(const std::string& ref) {
     for (const char* p : {"+\"", "\"+", "+'", "'+", "+ \"", "\" +", "+ '", "' +"})
@@ -694,7 +698,7 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
             return false;
         }
         if (ref.find('\0') != std::string::npos) ref = ref.substr(0, ref.find('\0'));
-        if (Concatenated(ref) || SkipListRefuses(ref)) {
+        if (Concatenated(ref) || SkippedByList(ref)) {
             bRefused = true;
             return false;
         }

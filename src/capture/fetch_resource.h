@@ -73,6 +73,9 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
 // (a counter holding a GIF becomes counter.gif) and returns the name to use.
 std::string GetFileType(const std::string& sFileName, const std::string& sDocNum);
 
+// The skip list of the download: advertising, tracking and social sites
+// (social sites' pictures pass), unless the keyword box's switch lets them.
+bool SkippedByList(const std::string& reference);
 // The address a reference of the page at gUrl is downloaded from first.
 std::string FirstAddressOf(const std::string& reference);
 
