@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/binary_text.h"
+
 namespace web {
 class WebBrowser;
 }
@@ -24,10 +26,6 @@ std::string FixHtml(std::string text);
 // The keywords of the page's keywords META tag (the last such tag), read
 // from the hidden HTML box; "" when there is none.
 std::string GetHtmlKeywords();
-// The text holds control characters (codes 1-8, 11, 14-31). Bytes.
-bool IsBinaryStrict(const std::string& text);
-// The first 100 bytes look like binary data. Bytes.
-bool IsBinary(const std::string& text);
 // The first line of a page's visible text.
 std::string GetLineFromHtml(std::string text);
 // The text of the page's body with every tag replaced by a line break and

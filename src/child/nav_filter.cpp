@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/binary_text.h"
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/flowlog.h"
@@ -671,17 +672,6 @@ bool IsHtmlName(const std::string& name) {
     return Has(ext, "htm") || Same(ext, "php") || Same(ext, "asp") || Same(ext, "aspx") || Same(ext, "jsp");
 }
 
-// Text that a text file would not hold: NUL bytes or several other control
-// characters early on.
-bool LooksBinary(const std::string& head) {
-    int controls = 0;
-    for (unsigned char ch : head) {
-        if (ch == 0) return true;
-        if (ch < 32 && ch != 9 && ch != 10 && ch != 12 && ch != 13 && ch != 27) ++controls;
-    }
-    return controls >= 3;
-}
-
 }  // namespace
 
 bool ChkUnrequestedNav(frmChildForm& child, const std::string& address, bool& Cancel) {
@@ -718,7 +708,7 @@ bool ChkUnrequestedNav(frmChildForm& child, const std::string& address, bool& Ca
         result = true;
         std::string content = ReadFile(folder + name);
         if (!content.empty() && static_cast<unsigned char>(content[0]) == 31) Cancel = true;
-        if (LooksBinary(content.substr(0, 200))) Cancel = true;
+        if (IsBinary(content.substr(0, 200))) Cancel = true;
         if (Cancel) DebugLog("  ** ChkUnrequestedNav", "s", address, " CANCELLING Nav - chr(31)");
     } catch (const vb::Error& e) {
         if (e.Number() == 52) return result;
