@@ -13,6 +13,7 @@
 #include "capture/import_folder.h"
 #include "capture/import_prog.h"
 #include "db/recstore.h"
+#include "platform/inet/download.h"
 #include "support/harness/harness.h"
 #include "support/http/test_server.h"
 
@@ -137,6 +138,26 @@ TEST_F(Downloads, PageTextFromTheServer) {
     EXPECT_EQ(OpenUrl(server.Url("/p.htm")), "");
     EXPECT_EQ(server.TotalRequests(), 0);
     gbCancelImport = false;
+}
+
+TEST_F(Downloads, RequestsCarryTheBrowsersCookiesOfTheirSiteOnly) {
+    inet::SetCookieSource([](const std::string& url) {
+        std::vector<inet::Cookie> jar;
+        if (url.find("127.0.0.1") != std::string::npos) jar.push_back({"127.0.0.1", "/", false, 0, "session", "s3cret"});
+        return jar;
+    });
+    server.Page("/member.htm", "<html>members</html>");
+    server.Redirect("/away.htm", "http://localhost:" + std::to_string(server.Port()) + "/member.htm");
+    EXPECT_EQ(OpenUrl(server.Url("/member.htm")), "<html>members</html>");
+    auto seen = server.Last("/member.htm");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->headers["cookie"], "session=s3cret");
+    // Sent on to another site, the request carries none of them.
+    OpenUrl(server.Url("/away.htm"));
+    seen = server.Last("/member.htm");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->headers.count("cookie"), 0u);
+    inet::SetCookieSource({});
 }
 
 TEST_F(Downloads, HeaderValues) {

@@ -14,6 +14,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include "gui/webengine/cookie_handover.h"
 #include "platform/vb/error.h"
 #include "platform/web/fetcher.h"
 #include "platform/web/html_parser.h"
@@ -172,7 +173,7 @@ private:
 
 DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* parent)
     : QObject(parent),
-      profile_(profile ? profile : new QWebEngineProfile(this)),
+      profile_(profile ? profile : SharedBrowserProfile()),
       guard_(std::make_unique<LocalPageGuard>()),
       top_(std::make_shared<web::Frame>()),
       subFrame_(std::make_shared<web::Frame>("frame")) {

@@ -39,7 +39,8 @@ class DesktopBrowserEngine : public QObject, public web::Engine, private web::De
     Q_OBJECT
 
 public:
-    // `profile` null: a private profile that keeps nothing on disk.
+    // `profile` null: the profile all live browsers share, which keeps nothing
+    // on disk and hands its cookies to the program's downloads.
     explicit DesktopBrowserEngine(QWebEngineProfile* profile = nullptr, QObject* parent = nullptr);
     ~DesktopBrowserEngine() override;
 

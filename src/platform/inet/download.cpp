@@ -238,6 +238,11 @@ int MakeTemp(const std::filesystem::path& path, std::string& tempPath, int& erro
 // The options every transfer of a session takes: the address, the rules for
 // protocols, redirects, size, TLS and proxy, the agent, the time-outs, and
 // the callbacks that carry the body, the head and the progress.
+CookieSource& Cookies() {
+    static CookieSource source;
+    return source;
+}
+
 void Configure(CURL* easy, Context& c, const std::string& address, char* errbuf, curl_slist*& headers) {
     const Options& options = *c.options;
     const Request& request = *c.request;
@@ -256,6 +261,20 @@ void Configure(CURL* easy, Context& c, const std::string& address, char* errbuf,
     else
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+    if (const CookieSource& cookies = Cookies()) {
+        // The browser's cookies of this site only; curl's own cookie rules
+        // (domain, path, secure) decide what each request of the transfer,
+        // redirects included, carries.
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        for (const Cookie& k : cookies(address)) {
+            if (k.name.empty() || k.domain.empty()) continue;
+            const bool sub = k.domain.front() == '.';
+            const std::string line = k.domain + "\t" + (sub ? "TRUE" : "FALSE") + "\t" + (k.path.empty() ? "/" : k.path) +
+                                     "\t" + (k.secure ? "TRUE" : "FALSE") + "\t" + std::to_string(k.expires) + "\t" +
+                                     k.name + "\t" + k.value;
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+        }
+    }
     if (!request.referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
     curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
@@ -316,6 +335,8 @@ std::string Response::Header(std::string_view name) const {
 }
 
 vb::Error Response::error() const { return vb::Error(errorNumber, message, "inet"); }
+
+void SetCookieSource(CookieSource source) { Cookies() = std::move(source); }
 
 Options& DefaultOptions() {
     static Options options;

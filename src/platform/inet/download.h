@@ -110,6 +110,22 @@ struct Options {
     std::shared_ptr<UrlCache> cache;
 };
 
+// A cookie as a browser holds it.
+struct Cookie {
+    std::string domain;        // "example.com", or ".example.com" for the domain and its subdomains
+    std::string path = "/";
+    bool secure = false;
+    std::int64_t expires = 0;  // Unix seconds; 0 for a cookie of the session
+    std::string name;
+    std::string value;
+};
+// Where requests take the cookies they carry: the live browser's store, asked
+// for the cookies of the address about to be fetched. A request carries only
+// cookies of its own site, and a redirect to another site carries none of
+// them. Cookies never appear in a Response or a message. Empty: no cookies.
+using CookieSource = std::function<std::vector<Cookie>(const std::string& url)>;
+void SetCookieSource(CookieSource source);
+
 // The options new sessions start from; the program sets the time-outs of its
 // preferences here.
 Options& DefaultOptions();
