@@ -29,6 +29,15 @@ FramedList& FramedList::operator+=(std::string_view more) {
 }
 
 void FramedList::Add(std::string_view name) {
+    // The common case, an entry after a closed one: indexed at once.
+    if (!name.empty() && indexed_ == text_.size() && name.find(' ') == std::string_view::npos) {
+        text_ += ' ';
+        text_.append(name);
+        text_ += ' ';
+        entries_.insert(LowerAscii(name));
+        indexed_ = text_.size();
+        return;
+    }
     std::string framed;
     framed.reserve(name.size() + 2);
     framed += ' ';

@@ -42,9 +42,16 @@ std::size_t StartBefore(std::string_view s, std::size_t e, const StartRules& rul
     const bool near = rules.nearest.find(c) != std::string_view::npos;
     const bool notFirst = rules.nearestNotFirst.find(c) != std::string_view::npos;
     if (!near && !notFirst) return npos;
-    const std::size_t pct = rules.percent2F ? RFind(s, "%2F", e - 1) : npos;
-    const std::size_t d = Nearest({RFindChar(s, '"', e - 1), RFindChar(s, '\'', e - 1), RFindChar(s, '=', e - 1),
-                                   RFindChar(s, ' ', e - 1), pct});
+    std::size_t d = Nearest({RFindChar(s, '"', e - 1), RFindChar(s, '\'', e - 1), RFindChar(s, '=', e - 1),
+                             RFindChar(s, ' ', e - 1)});
+    // An escaped "/" counts when it stands nearer still: looked for only
+    // after the nearest other delimiter.
+    std::size_t pct = npos;
+    if (rules.percent2F) {
+        const std::size_t from = d == npos ? 0 : d + 1;
+        const std::size_t p = from < e ? RFind(s.substr(from, e - from), "%2F", e - from - 1) : npos;
+        if (p != npos) d = pct = from + p;
+    }
     if (d == npos || (notFirst && d == 0)) return npos;
     return d == pct ? d + 3 : d + 1;
 }
@@ -90,7 +97,37 @@ std::string AsReference(std::string_view localName) {
 Scanner::Scanner(Rewrite& rewrite, std::string docNum, std::string base)
     : rw_(rewrite), docNum_(std::move(docNum)), base_(std::move(base)), seam_(capture::Seam()) {
     pageHost_ = seam_.GetDomain(gUrl);
+    if (!base_.empty()) {
+        folder_ = ResolveUrl(base_, "x");
+        if (Ends(folder_, "/x")) folder_.pop_back();
+        else folder_.clear();
+    }
 }
+
+namespace {
+
+// A relative name the resolver would only append to the base's folder: no
+// scheme, no root, no "." or ".." segment, no byte it would escape.
+bool PlainRelative(std::string_view ref) {
+    if (ref.empty() || !NameChar(ref[0])) return false;
+    bool query = false;
+    std::size_t segment = 0;
+    for (std::size_t i = 0; i <= ref.size(); ++i) {
+        const char c = i < ref.size() ? ref[i] : '/';
+        if (c == '?') query = true;
+        if (!query && c == '/') {
+            const std::string_view seg = ref.substr(segment, i - segment);
+            if (seg.empty() || seg == "." || seg == "..") return false;
+            segment = i + 1;
+            continue;
+        }
+        const bool ok = NameChar(c) || c == '.' || c == '~' || (query && (c == '=' || c == '&' || c == '?' || c == '/'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Scanner::InComment(std::size_t pos) {
     if (!comments_) comments_.emplace(rw_.Searched());
@@ -99,6 +136,7 @@ bool Scanner::InComment(std::size_t pos) {
 
 std::string Scanner::Resolve(std::string_view reference) const {
     if (base_.empty() || !SchemeOf(reference).empty()) return std::string(reference);
+    if (!folder_.empty() && PlainRelative(reference)) return folder_ + std::string(reference);
     std::string abs = ResolveUrl(base_, Trim(reference));
     return abs.empty() ? std::string(reference) : abs;
 }
@@ -124,7 +162,11 @@ FetchResult Scanner::Fetch(std::string_view reference, bool script) {
     if (r.fetched && !r.localName.empty()) {
         ++Capture().files;
         Capture().bytes += std::max<std::int64_t>(0, seam_.FileSize(docNum_, r.localName));
-        Capture().sources[Lower(r.localName)] = req.address;
+        // Where a file that may name further files came from; pictures,
+        // scripts and movies are never read back for references.
+        if (!IsImageFile(r.localName) && !Ends(r.localName, ".js") && !Ends(r.localName, ".swf") &&
+            !Ends(r.localName, ".flv"))
+            Capture().sources[Lower(r.localName)] = req.address;
     }
     return r;
 }

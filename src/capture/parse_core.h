@@ -80,6 +80,7 @@ public:
 private:
     Rewrite& rw_;
     std::string docNum_, base_, pageHost_;
+    std::string folder_;  // the base's folder, for the plain relative names
     ParserSeam& seam_;
     std::optional<CommentIndex> comments_;
     std::unordered_map<std::string, std::optional<std::string>> handled_;

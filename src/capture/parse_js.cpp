@@ -96,6 +96,7 @@ bool ScriptScan::Variables(std::string& t, const std::string& orig, bool firstPa
 }
 
 bool ScriptScan::SrcPass(std::string& result) {
+    Next semiCr(s_, ";\r"), semiLf(s_, ";\n"), semiBlank(s_, "; "), semiBrace(s_, ";}");
     for (std::size_t from = 0;;) {
         if (gbCancelImport) {
             result = sc_.Result();
@@ -127,8 +128,7 @@ bool ScriptScan::SrcPass(std::string& result) {
             end = Find(s_, std::string{'\\', At(s_, p + 1)}, p + 1);
         } else if (NameChar(c)) {
             start = p;
-            const std::size_t semi = First({Find(s_, ";\r", p), Find(s_, ";\n", p), Find(s_, "; ", p),
-                                            Find(s_, ";}", p)});
+            const std::size_t semi = First({semiCr.From(p), semiLf.From(p), semiBlank.From(p), semiBrace.From(p)});
             const std::size_t mark = First({semi, FindChar(s_, ' ', p), FindChar(s_, '>', p)});
             end = mark == npos ? npos : (mark == semi ? semi + 1 : mark);
         } else {

@@ -25,9 +25,9 @@ const std::vector<Decoding> kPageDecodings = {
 };
 
 std::string NormalisePage(const std::string& html) {
-    std::string t = ReplaceAll(html, ".cookie", ".Xcookie");
+    std::string t = Has(html, ".cookie") ? ReplaceAll(html, ".cookie", ".Xcookie") : html;
     t = JoinProtocol(std::move(t));
-    t = ReplaceAll(t, roles::kAdLoginHost, "");
+    if (Has(t, roles::kAdLoginHost)) t = ReplaceAll(t, roles::kAdLoginHost, "");
     // Movies a page keeps inside comments are shown.
     for (auto [find, with] : {std::pair<std::string_view, std::string_view>{"<!--<object", "<object"},
                               {"<!-- <object", " <object"},

@@ -253,10 +253,11 @@ void PageCollector::InlineUrls() {
 
 void PageBackgrounds(Scanner& sc) {
     const std::string_view s = sc.Text();
+    Next plain(s, "background="), spaced(s, "background =");
     for (std::size_t from = 0;;) {
         sc.Seam().Yield();
         if (gbCancelImport) return;
-        const std::size_t m = First({Find(s, "background=", from), Find(s, "background =", from)});
+        const std::size_t m = First({plain.From(from), spaced.From(from)});
         if (m == npos) return;
         from = m + 1;
         std::size_t vs = FindChar(s, '=', m) + 1;

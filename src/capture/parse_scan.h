@@ -88,6 +88,27 @@ inline std::string_view Tail(std::string_view s, std::size_t from) {
     return from < s.size() ? s.substr(from) : std::string_view{};
 }
 
+// Repeated forward searches for one needle from positions that only grow:
+// a needle that is far away (or absent) is looked for once, not once per
+// call, so a loop over many matches of one text stays linear.
+class Next {
+public:
+    Next(std::string_view s, std::string_view needle) : s_(s), needle_(needle) {}
+    std::size_t From(std::size_t from) {
+        if (!known_ || from < from_ || (at_ != npos && at_ < from)) {
+            at_ = Find(s_, needle_, from);
+            known_ = true;
+        }
+        from_ = from;
+        return at_;
+    }
+
+private:
+    std::string_view s_, needle_;
+    std::size_t from_ = 0, at_ = npos;
+    bool known_ = false;
+};
+
 // Non-overlapping occurrences, counted left to right.
 std::size_t Count(std::string_view s, std::string_view part);
 inline std::size_t CountChar(std::string_view s, char c) {

@@ -8,6 +8,7 @@
 #include "capture/import_prog.h"
 #include "capture/leaf_name.h"
 #include "capture/url_quick.h"
+#include "capture/video.h"
 #include "capture/write_file.h"
 #include "platform/ui/loop.h"
 
@@ -28,12 +29,13 @@ public:
         return capture::BuildUrlQuick(docNum, reference);
     }
     std::string GetDomain(const std::string& address) override { return ::GetDomain(address); }
-    std::string IsSavedName(const std::string&) override { return {}; }
+    std::string IsSavedName(const std::string& reference) override { return capture::IsSavedName(reference); }
     bool IsVideo(const std::string& name, std::string& attribute) override { return ::IsVideo(name, attribute); }
-    std::string UrlClean(const std::string& text, const std::string&, const std::string&, std::int32_t) override {
-        return text;
+    std::string UrlClean(const std::string& text, const std::string& local, const std::string& attribute,
+                         std::int32_t position) override {
+        return capture::UrlClean(text, local, attribute, position);
     }
-    void GetVidPath(const std::string&) override {}
+    void GetVidPath(const std::string& address) override { capture::GetVidPath(address); }
 
     bool FileExists(const std::string& docNum, const std::string& name) override {
         const std::string path = RecordPath(docNum, name);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "capture/parse_core.h"
 #include "capture/parse_filters.h"
 #include "capture/parse_progress.h"
 #include "capture/parse_rewrite.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace capture;
+using parsetest::ParseTest;
 
 TEST(ParseText, IsComment) {
     struct Case {
@@ -132,6 +134,20 @@ TEST(ParseText, RewriteEditsByPositionOverTheDecodedText) {
     // The saved page keeps its escapes: only the reference changed.
     EXPECT_EQ(rw.Result(), "<p>%3Cimg src=y.gif%3E [a.gif</p>");
     EXPECT_EQ(rw.ApplyTo("<b>%3Cimg src=x/y.gif%3E</b>"), "<b>%3Cimg src=y.gif%3E</b>");
+}
+
+// The resolver's shortcut for plain names must give what the full resolver
+// gives.
+TEST_F(ParseTest, ReferencesResolveAsTheResolverResolvesThem) {
+    Rewrite rw("");
+    Scanner sc(rw, "7", "http://H.test/a/b/page.htm?q=1");
+    for (const char* ref : {"img/a.gif", "a.gif?v=2&w=3", "x/y/z.png?p=/q", "../up.css", "./here.gif", "/root.js",
+                            "//cdn.test/c.js", "sp ace.png", "%C3%A9t%C3%A9.png", "a.gif#frag", "a//b.gif", "dir/./x.gif",
+                            "http://o.test/x.gif", "data:image/png;base64,AA", "Q.GIF"})
+        EXPECT_EQ(sc.Resolve(ref), std::string(ref).find(':') != std::string::npos
+                                       ? std::string(ref)
+                                       : ResolveUrl("http://H.test/a/b/page.htm?q=1", ref))
+            << ref;
 }
 
 TEST(ParseText, SocialShortFormStandsAlone) {
