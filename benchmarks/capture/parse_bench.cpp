@@ -32,14 +32,6 @@ public:
         gsDupes.Add(out.localName);
         return out;
     }
-    std::string BuildUrlQuick(const std::string&, const std::string& ref) override { return ref; }
-    std::string GetDomain(const std::string&) override { return {}; }
-    std::string IsSavedName(const std::string&) override { return {}; }
-    bool IsVideo(const std::string&, std::string&) override { return false; }
-    std::string UrlClean(const std::string& t, const std::string&, const std::string&, std::int32_t) override {
-        return t;
-    }
-    void GetVidPath(const std::string&) override {}
     bool FileExists(const std::string&, const std::string& n) override {
         return files_.count(capture::scan::Lower(n)) > 0;
     }

@@ -69,14 +69,6 @@ public:
         }
         return out;
     }
-    std::string BuildUrlQuick(const std::string&, const std::string& ref) override { return ref; }
-    std::string GetDomain(const std::string&) override { return {}; }
-    std::string IsSavedName(const std::string&) override { return {}; }
-    bool IsVideo(const std::string&, std::string&) override { return false; }
-    std::string UrlClean(const std::string& t, const std::string&, const std::string&, std::int32_t) override {
-        return t;
-    }
-    void GetVidPath(const std::string&) override {}
     bool FileExists(const std::string&, const std::string& name) override {
         return files.count(capture::scan::Lower(name)) > 0;
     }

@@ -34,23 +34,28 @@ class ParserSeam {
 public:
     virtual ~ParserSeam() = default;
 
-    // Subsystem 10: the fetchers and their address helpers.
+    // Subsystem 10: the fetchers and their address helpers (the neutral
+    // answers serve a seam that fetches from memory).
     virtual FetchResult Fetch(const FetchRequest& request) = 0;
     // The bare file name when a file of that name lies in the record folder,
     // else the absolute address of the reference.
-    virtual std::string BuildUrlQuick(const std::string& docNum, const std::string& reference) = 0;
-    virtual std::string GetDomain(const std::string& address) = 0;
+    virtual std::string BuildUrlQuick(const std::string& /*docNum*/, const std::string& reference) {
+        return reference;
+    }
+    virtual std::string GetDomain(const std::string& /*address*/) { return {}; }
     // The local name saved for an extension-less reference, or "".
-    virtual std::string IsSavedName(const std::string& reference) = 0;
+    virtual std::string IsSavedName(const std::string& /*reference*/) { return {}; }
     // True for a video or audio file; `attribute` names the tag attribute
     // that carries it ("filename", "src") when the page needs a parameter.
-    virtual bool IsVideo(const std::string& name, std::string& attribute) = 0;
+    virtual bool IsVideo(const std::string& /*name*/, std::string& /*attribute*/) { return false; }
     // The page text with the video tag before `position` (1-based, in that
     // text) completed by a parameter naming the local file.
-    virtual std::string UrlClean(const std::string& text, const std::string& local, const std::string& attribute,
-                                 std::int32_t position) = 0;
+    virtual std::string UrlClean(const std::string& text, const std::string& /*local*/,
+                                 const std::string& /*attribute*/, std::int32_t /*position*/) {
+        return text;
+    }
     // Downloads the video of a video site's page, when the address names one.
-    virtual void GetVidPath(const std::string& address) = 0;
+    virtual void GetVidPath(const std::string& /*address*/) {}
 
     // The record folder (bare names only; anything else is not there).
     virtual bool FileExists(const std::string& docNum, const std::string& name) = 0;

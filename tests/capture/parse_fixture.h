@@ -82,11 +82,7 @@ public:
         return abs.empty() ? ref : abs;
     }
     std::string GetDomain(const std::string& a) override { return ::GetDomain(a); }
-    std::string IsSavedName(const std::string&) override { return {}; }
     bool IsVideo(const std::string& n, std::string& attr) override { return ::IsVideo(n, attr); }
-    std::string UrlClean(const std::string& t, const std::string&, const std::string&, std::int32_t) override {
-        return t;
-    }
     void GetVidPath(const std::string& a) override { videoPages.push_back(a); }
     std::vector<std::string> videoPages;
 
