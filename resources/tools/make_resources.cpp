@@ -231,6 +231,21 @@ QImage Skin(const QColor& a, const QColor& b) {
     return img;
 }
 
+// The splash screen's and the About box's background: light, so dark text
+// and the name's shadow read on it.
+QImage Backdrop() {
+    QImage img(500, 400, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 500, 400);
+    g.setColorAt(0, QColor(196, 222, 236));
+    g.setColorAt(1, QColor(120, 164, 196));
+    p.fillRect(img.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 70), 2));
+    for (int r = 60; r < 700; r += 46) p.drawEllipse(QPoint(520, 420), r, r);
+    return img;
+}
+
 // The drop target's second animation frame: the pad lit, its arrow lower.
 QImage DropPadLit() {
     QImage img(32, 32, QImage::Format_ARGB32);
@@ -434,6 +449,7 @@ int main(int argc, char** argv) {
                  {"skin27", QColor(200, 200, 190), QColor(110, 110, 100)}};
     for (const auto& k : skins) ok &= Save(Skin(k.a, k.b), prog + k.name + ".jpg");
     ok &= DropPadLit().save(prog + "dizevoz2b.ico", "ICO");
+    ok &= Save(Backdrop(), prog + "about.jpg");
     ok &= WriteHandCursor(prog + "hand.cur");
     ok &= Save(Led(QColor(40, 180, 60)), prog + "greenled.gif");
     ok &= Save(Led(QColor(230, 200, 30)), prog + "yellowled2.gif");

@@ -153,7 +153,7 @@ void frmAbout1Form::Form_Load() {
     step([this] { Caption("  About eNotra Scrivlet"); });
     step([this] { Label6.Caption("Build " + std::to_string(app::ProgramBuild())); });
     step([this] { lblInfoEmail.Caption(dialogs::InformationAddress()); });
-    step([this] { Image1.Picture(ui::LoadPicture(gsAppPath + "/skin07.jpg")); });
+    step([this] { Image1.Picture(ui::LoadPicture(gsAppPath + "/about.jpg")); });
     step([this] { Image2.Picture(ui::LoadPicture(gsAppPath + "/dizevoz2a.ico")); });
     step([this] { Timer1.Interval(250); });
 }

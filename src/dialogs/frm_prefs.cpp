@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "app/boxes.h"
 #include "app/files.h"
@@ -29,9 +30,25 @@ namespace {
 using mainwin::PrefValue;
 using mainwin::StorePref;
 
+// While the dialog loads, its write-backs leave alone a field that holds the
+// value already: the stored result is the same, and each write is a
+// transaction of its own on the database file.
+bool gLoadWrites = false;
+
+bool Holds(const char* field, bool second, const vb::Variant& value) {
+    try {
+        const vb::Variant v = PrefValue(field, second);
+        return !v.IsNull() && !v.IsEmpty() && v.IsBoolean() == value.IsBoolean() && vb::ToText(v) == vb::ToText(value);
+    } catch (...) {
+        app::PassOver();
+        return false;
+    }
+}
+
 // Every write of a setting is one edit, assignment and update of its row; a
 // failure leaves the field as the database holds it.
 void Put(const char* field, const vb::Variant& value, bool second = false) {
+    if (gLoadWrites && Holds(field, second, value)) return;
     try {
         StorePref(field, value, second);
     } catch (...) {
@@ -180,10 +197,10 @@ std::vector<frmPrefsForm::Skin> frmPrefsForm::Skins() {
 // ---- Layout ----
 
 void frmPrefsForm::Layout() {
-    SSTab1.Move(120, 120, 6705, 4695);
+    SSTab1.Move(120, 120, 6705, 4500);
     const char* tabs[] = {"Defaults", "Prompts", "Database", "Internet", "History", "Misc", "Colors", "Imports"};
     for (int i = 0; i < 8; ++i) SSTab1.TabCaption(i, tabs[i]);
-    cmdOK.Move(2805, 4920, 1335, 375);
+    cmdOK.Move(2805, 4710, 1335, 375);
     cmdOK.Default(true);
 
     auto on = [this](ui::Control& c, int tab, float l, float t, float w, float h) {
@@ -205,11 +222,13 @@ void frmPrefsForm::Layout() {
         frames.push_back(std::move(frame));
         return top + 285;
     };
+    // One check box per group; a long caption takes two lines.
     auto rows = [&](int tab, std::initializer_list<std::pair<const char*, ui::CheckBox*>> list) {
         float top = 480;
         for (const auto& [heading, box] : list) {
-            on(*box, tab, 300, group(tab, heading, top, 360), 6105, 255);
-            top += 660;
+            const bool twoLines = vb::Len(box->Caption()) > 70;
+            on(*box, tab, 300, group(tab, heading, top, twoLines ? 600 : 360), 6105, twoLines ? 495 : 255);
+            top += twoLines ? 870 : 630;
         }
     };
 
@@ -250,23 +269,24 @@ void frmPrefsForm::Layout() {
 
     // Internet.
     on(chkPopupWindow, 3, 300, group(3, "Popup Blocker", 480, 360), 6105, 255);
-    float t = group(3, "Download Timeout", 1140, 780);
-    on(lblTimeoutBefore, 3, 300, t + 60, 1900, 240);
-    on(Slider1, 3, 2220, t, 2700, 330);
+    float t = group(3, "Download Timeout", 1110, 900);
+    on(lblTimeoutBefore, 3, 300, t + 60, 2400, 240);
+    on(Slider1, 3, 2760, t, 2100, 330);
     Slider1.Min(1);
     Slider1.Max(40);
     Slider1.Value(5);
     on(lblDownloadTimeout, 3, 4980, t + 60, 360, 240);
     on(lblTimeoutAfter, 3, 5400, t + 60, 900, 240);
-    on(lblTimeoutNote, 3, 300, t + 390, 6105, 240);
-    on(chkJava, 3, 300, group(3, "Java Applets", 2040, 360), 6105, 255);
-    on(chkExpandBrowser, 3, 300, group(3, "Expand Browser", 2700, 360), 6105, 255);
-    t = group(3, "Home Page", 3360, 780);
-    on(lblHomePage, 3, 300, t + 30, 1500, 240);
-    on(txtHomePage, 3, 1800, t, 4560, 285);
+    on(lblTimeoutNote, 3, 300, t + 390, 6105, 420);
+    lblTimeoutNote.WordWrap(true);
+    on(chkJava, 3, 300, group(3, "Java Applets", 2280, 360), 6105, 255);
+    on(chkExpandBrowser, 3, 300, group(3, "Expand Browser", 2910, 360), 6105, 255);
+    t = group(3, "Home Page", 3540, 720);
+    on(lblHomePage, 3, 300, t + 30, 1800, 240);
+    on(txtHomePage, 3, 2160, t, 4200, 285);
     txtHomePage.FontName("Arial");
     txtHomePage.FontSize(8.25f);
-    on(chkHomePage, 3, 300, t + 390, 6105, 255);
+    on(chkHomePage, 3, 300, t + 360, 6105, 255);
 
     // History.
     on(chkAddToHist, 4, 300, group(4, "Local Folders", 480, 360), 6105, 255);
@@ -276,7 +296,7 @@ void frmPrefsForm::Layout() {
 
     // Misc: long captions over two lines.
     on(chkErrorNotice, 5, 300, group(5, "Error Notices", 480, 600), 6105, 495);
-    on(chkCheckForUpdates, 5, 300, group(5, "AutoUpdate", 1380, 600), 6105, 495);
+    on(chkCheckForUpdates, 5, 300, group(5, "AutoUpdate", 1380, 840), 6105, 735);
 
     // Colors.
     t = group(6, "Application Background", 480, 420);
@@ -309,17 +329,17 @@ void frmPrefsForm::Layout() {
     on(cmdShowSkin, 6, 1485, t + 900, 1095, 330);
 
     // Imports.
-    on(chkUseWizard, 7, 300, 510, 3000, 255);
-    on(chkAddToFavorites, 7, 3420, 510, 3000, 255);
+    on(chkUseWizard, 7, 300, 480, 6105, 240);
+    on(chkAddToFavorites, 7, 300, 720, 6105, 240);
     ui::PictureBox* boxes[] = {&picTitle, &picDate, &picKeys};
     const char* titles[] = {"Title of Import", "Date of Import", "Keywords"};
     std::vector<ui::OptionButton*> options[] = {{&oWebTitle, &oLineNum, &oSubject, &oTitleLater},
                                                 {&oLastDate, &oCurrentDate, &oLastModified, &oFindDate},
                                                 {&oTitleKeys, &oHtmlKeys, &oBothKeys, &oKeysLater}};
     for (int g = 0; g < 3; ++g) {
-        on(*boxes[g], 7, 300, group(7, titles[g], 840.0f + static_cast<float>(g) * 1260.0f, 1020), 6105, 945);
+        on(*boxes[g], 7, 300, group(7, titles[g], 990.0f + static_cast<float>(g) * 1140.0f, 900), 6105, 840);
         for (std::size_t i = 0; i < options[g].size(); ++i)
-            options[g][i]->Move(0, static_cast<float>(i) * 240.0f, 6000, 225);
+            options[g][i]->Move(0, static_cast<float>(i) * 210.0f, 6000, 210);
     }
     SSTab1.Tab(6);  // the dialog opens on "Colors"
 }
@@ -405,16 +425,23 @@ void frmPrefsForm::Form_Load() {
     KeyPreview(true);
     mbNoBackupHint = true;
     mbLoading = true;
-    // The small pictures on the InfoBox buttons.
+    // The small pictures on the InfoBox buttons, read once a run.
+    static std::map<std::string, ui::PicturePtr> small;
     for (const Skin& s : Skins())
-        Step([&] { s.button->Picture(ui::LoadPicture(gsAppPath + "/" + s.word + ".jpg", 56, 20)); });
+        Step([&] {
+            ui::PicturePtr& p = small[gsAppPath + "/" + s.word];
+            if (!p) p = ui::LoadPicture(gsAppPath + "/" + s.word + ".jpg", 56, 20);
+            s.button->Picture(p);
+        });
     // Older systems draw the group frames in the highlight colour.
     for (const char* old : {"95", "98", "Me", "2000"})
         if (vb::InStr(1, gOS, old) > 0) {
             for (auto& f : frames) f->BorderColor(ui::vbHighlight);
             break;
         }
+    gLoadWrites = true;
     LoadControls();
+    gLoadWrites = false;
     mbLoading = false;
 }
 
@@ -609,6 +636,12 @@ void frmPrefsForm::cmdBrowse_Click() {
 }
 
 void frmPrefsForm::StoreGroup(const std::vector<const char*>& fields, int chosen) {
+    if (gLoadWrites) {
+        bool same = true;
+        for (std::size_t i = 0; i < fields.size() && same; ++i)
+            same = Holds(fields[i], false, vb::Variant(static_cast<int>(i) == chosen));
+        if (same) return;
+    }
     Step([&] {
         dao::Recordset& r = mainwin::Prefs();
         r.Edit();

@@ -50,8 +50,8 @@ frmSplashForm::frmSplashForm()
 void frmSplashForm::Form_Load() {
     Label4.Caption("Build " + std::to_string(app::ProgramBuild()));
     try {
-        // The header skin doubles as the splash's background.
-        imgLogo.Picture(ui::LoadPicture(gsAppPath + "/skin07.jpg"));
+        // The About box's background is the splash's too.
+        imgLogo.Picture(ui::LoadPicture(gsAppPath + "/about.jpg"));
     } catch (const vb::Error&) {
     }
     try {

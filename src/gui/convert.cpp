@@ -61,6 +61,11 @@ QColor ToColor(std::int32_t value, const QPalette& p) {
 QColor ToColor(std::int32_t value) { return ToColor(value, QGuiApplication::palette()); }
 
 QFont ToFont(const ui::FontInfo& f) {
+    // Most controls share a few fonts: the last one asked for is kept.
+    static ui::FontInfo lastInfo;
+    static QFont last;
+    static bool known = false;
+    if (known && f == lastInfo) return last;
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     // The program's designed faces of the old system stand for the desktop's
     // own sans face; any other face is asked for by name.
@@ -74,6 +79,9 @@ QFont ToFont(const ui::FontInfo& f) {
     font.setItalic(f.Italic);
     font.setUnderline(f.Underline);
     font.setStrikeOut(f.Strikethru);
+    lastInfo = f;
+    last = font;
+    known = true;
     return font;
 }
 

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -48,6 +50,38 @@ bool Is(std::string_view p, std::initializer_list<std::string_view> names) {
     for (auto n : names)
         if (p == n) return true;
     return false;
+}
+
+// A check or option box's caption. One too long for its line wraps onto
+// the next when the box is tall enough for more: it then stands in a label
+// beside the box's indicator, which lets the clicks through.
+void ShowCaption(QAbstractButton* w, const std::string& caption, bool radio) {
+    auto* label = w->findChild<QLabel*>("wrappedCaption", Qt::FindDirectChildrenOnly);
+    const QString text = Q(caption);
+    QString plain = text;
+    plain.replace(QRegularExpression("&(.)"), "\\1");
+    QStyle* style = w->style();
+    const int indent =
+        style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w) +
+        style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    const QFontMetrics fm(w->font());
+    if (w->height() < 2 * fm.height() || indent + fm.horizontalAdvance(plain) <= w->width()) {
+        if (label) label->hide();
+        w->setText(text);
+        return;
+    }
+    if (!label) {
+        label = new QLabel(w);
+        label->setObjectName("wrappedCaption");
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    w->setText(QString());
+    label->setFont(w->font());
+    label->setText(plain);
+    label->setGeometry(indent, 0, std::max(0, w->width() - indent), w->height());
+    label->show();
 }
 
 Qt::Alignment ToAlignment(int a) {
@@ -272,7 +306,10 @@ protected:
     bool PassKeyToWidget(int, int) const override { return false; }
     void Apply(const ui::Change& c) override {
         auto* w = static_cast<QAbstractButton*>(widget_.data());
-        if (Is(c.property, {"Caption"})) w->setText(Q(box_.Caption()));
+        if (Is(c.property, {"Caption", "Width", "Height", "Font"})) {
+            if (box_.Style() == 1) w->setText(Q(box_.Caption()));
+            else ShowCaption(w, box_.Caption(), false);
+        }
         if (Is(c.property, {"Value"})) ShowValue();
         if (Is(c.property, {"Picture"})) {
             QPixmap pm = ToPixmap(box_.Picture());
@@ -319,7 +356,7 @@ protected:
     void Apply(const ui::Change& c) override {
         View::Applier applying;
         auto* w = static_cast<QRadioButton*>(widget_.data());
-        if (Is(c.property, {"Caption"})) w->setText(Q(option_.Caption()));
+        if (Is(c.property, {"Caption", "Width", "Height", "Font"})) ShowCaption(w, option_.Caption(), true);
         if (Is(c.property, {"Value"})) w->setChecked(option_.Value());
     }
 
@@ -1168,6 +1205,9 @@ protected:
         w->setFrameStyle(QFrame::StyledPanel);
         bar_ = new QTabBar(w);
         bar_->setExpanding(false);
+        // Tabs as narrow as their captions allow, so a dialog's row of tabs
+        // fits its width as the designed one did.
+        bar_->setStyleSheet("QTabBar::tab { padding: 3px 5px; min-width: 0px; }");
         Watch(bar_);
         connect(bar_, &QTabBar::currentChanged, this, [this](int i) {
             if (View::Instance().Applying() || !control_) return;
@@ -1189,6 +1229,7 @@ protected:
                 bar_->setTabVisible(i, tab_.TabVisible(i));
             }
         }
+        bar_->setFont(ToFont(tab_.Font()));
         bar_->setCurrentIndex(tab_.Tab());
         bar_->setGeometry(0, 0, widget_->width(), bar_->sizeHint().height());
         bar_->raise();

@@ -307,7 +307,11 @@ void ControlPeer::ApplyCommon(std::string_view p) {
     }
     if (all || p == "Enabled") widget_->setEnabled(control_->Enabled());
     if (all || p == "Font") widget_->setFont(ToFont(control_->Font()));
-    if (all || p == "BackColor" || p == "ForeColor") {
+    // A new widget already has the system's colours: a control in them
+    // needs no palette of its own (each one is a restyle).
+    const bool systemColours =
+        control_->BackColor() == ui::vbButtonFace && control_->ForeColor() == ui::vbButtonText;
+    if ((all && !systemColours) || p == "BackColor" || p == "ForeColor") {
         QPalette pal = widget_->palette();
         QColor back = ToColor(control_->BackColor(), QGuiApplication::palette());
         QColor fore = ToColor(control_->ForeColor(), QGuiApplication::palette());

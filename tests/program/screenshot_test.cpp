@@ -2,62 +2,12 @@
 // saved as a picture for a look by eye.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QTest>
-#include <set>
-
 #include "app/startup.h"
-#include "gui/view.h"
+#include "desktop_fixture.h"
 #include "mainwin/form1.h"
-#include "program_fixture.h"
 
 namespace programtest {
 namespace {
-
-QApplication& App() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // CI runs as root, where the sandbox cannot start
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        static int argc = 1;
-        static char name[] = "test_program";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-class DesktopStart : public ProgramStart {
-protected:
-    void SetUp() override {
-        App();
-        ProgramStart::SetUp();
-        gui::View::Instance().Install();
-    }
-    void TearDown() override {
-        for (ui::Form* f : ui::Forms()) f->AttachPeer(nullptr);
-        gui::View::Instance().Uninstall();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramStart::TearDown();
-    }
-    // Lets both clocks run: the program's timers and Qt's own events.
-    void Settle(int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            RunFor(50);
-            QTest::qWait(50);
-        }
-    }
-};
-
-int Colours(const QImage& image, const QRect& region) {
-    std::set<QRgb> seen;
-    const QRect r = region.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) seen.insert(image.pixel(x, y));
-    return static_cast<int>(seen.size());
-}
 
 TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
@@ -72,9 +22,7 @@ TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     EXPECT_EQ(win->windowTitle().toStdString().rfind("eNotra Scrivlet", 0), 0u);
 
     const QImage shot = win->grab().toImage();
-    const QString dir = QString(ENOTRA_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + "/main_window.png"));
+    ASSERT_TRUE(SaveShot(shot, "main_window.png"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 400);
     EXPECT_GE(shot.height(), 300);

@@ -229,9 +229,12 @@ DesktopBrowserEngine::~DesktopBrowserEngine() {
 QWebEnginePage* DesktopBrowserEngine::page() const { return page_; }
 
 // Only the page's own scripts stop: the program's event script runs in a
-// world of its own.
+// world of its own. A local page without scripts may load the files beside
+// it (its style sheet, its pictures): the bar on local files is there to
+// keep a page's scripts from reading them.
 void DesktopBrowserEngine::SetScriptsEnabled(bool enabled) {
     page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !enabled);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,141 @@
+// The preferences, the About box and a help page on the desktop view, as
+// the user sees them: real windows, the help page in Qt WebEngine, and
+// pictures saved for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "app/startup.h"
+#include "desktop_fixture.h"
+#include "dialogs/frm_about.h"
+#include "dialogs/frm_help.h"
+#include "dialogs/frm_prefs.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+
+namespace programtest {
+namespace {
+
+// The mean colour of a region.
+QColor Mean(const QImage& image, const QRect& region) {
+    const QRect r = region.intersected(image.rect());
+    long red = 0, green = 0, blue = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++n) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
+}
+
+// Whether a region shows a colour within a few steps of `want`.
+bool Shows(const QImage& image, const QRect& region, QColor want) {
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                    std::abs(c.blue() - want.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+QRect AreaOf(QWidget* window, const ui::Control& c) {
+    QWidget* w = gui::View::Instance().WidgetOf(c);
+    return w ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+}
+
+TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(Main());
+    // The user has asked not to hear about pages that seem not to display:
+    // this test is about the dialogs, not the record window's page.
+    mainwin::StorePref("PrefText03", vb::Variant("True"));
+    Settle(1000);
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f, nullptr);
+
+    bool prefsShown = false;
+    OnModal("frmPrefs", [&](ui::Form& form) {
+        auto& p = dynamic_cast<frmPrefsForm&>(form);
+        Settle(300);
+        QWidget* win = gui::View::Instance().WindowOf(p);
+        ASSERT_NE(win, nullptr);
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(win->windowTitle(), "  eNotra Preferences");
+        const QImage shot = win->grab().toImage();
+        EXPECT_TRUE(SaveShot(shot, "preferences.png"));
+        EXPECT_GT(Colours(shot, shot.rect()), 8);
+        // The "Colors" tab: its schemes painted in their colours (blue,
+        // and a beige warmer than the grey).
+        const QColor blue = Mean(shot, AreaOf(win, p.cmdDefaultColors));
+        const QColor beige = Mean(shot, AreaOf(win, p.cmdBeige));
+        EXPECT_GT(blue.blue() - blue.red(), 25);
+        EXPECT_GT(beige.red() - beige.blue(), 8);
+        // The OK button lies inside the window.
+        EXPECT_TRUE(shot.rect().contains(AreaOf(win, p.cmdOK)));
+        EXPECT_GT(Colours(shot, AreaOf(win, p.cmdSkin01)), 4);  // the small picture on its button
+        // Every tab, for a look by eye.
+        for (int t = 0; t < p.SSTab1.Tabs(); ++t) {
+            p.SSTab1.UserSelectTab(t);
+            Settle(100);
+            SaveShot(win->grab().toImage(), QString("preferences_%1.png").arg(t));
+        }
+        prefsShown = true;
+        p.cmdOK.UserClick();
+    });
+    ChooseMenu(f->mnuOptionsPreferences);
+    EXPECT_TRUE(prefsShown);
+
+    bool aboutShown = false;
+    OnModal("frmAbout1", [&](ui::Form& form) {
+        auto& a = dynamic_cast<frmAbout1Form&>(form);
+        Settle(300);
+        QWidget* win = gui::View::Instance().WindowOf(a);
+        ASSERT_NE(win, nullptr);
+        EXPECT_EQ(win->windowTitle(), "  About eNotra Scrivlet");
+        const QImage shot = win->grab().toImage();
+        EXPECT_TRUE(SaveShot(shot, "about.png"));
+        EXPECT_GT(Colours(shot, AreaOf(win, a.Image2)), 4);  // the icon
+        EXPECT_GT(Colours(shot, AreaOf(win, a.lblProduct)), 4);
+        aboutShown = true;
+        a.cmdOK.UserClick();
+    });
+    ChooseMenu(f->mnuHelpAbout);
+    EXPECT_TRUE(aboutShown);
+
+    ChooseMenu(f->mnuHelpContents);
+    ASSERT_TRUE(frmHelp.IsLoaded());
+    std::string text;
+    for (int i = 0; i < 60 && text.find("Capturing pages") == std::string::npos; ++i) {
+        Settle(200);
+        web::DocumentPtr doc = frmHelp->WebBrowser1.Document();
+        if (doc && doc->body()) text = doc->body()->innerText();
+    }
+    EXPECT_NE(text.find("Capturing pages, text, files and pictures"), std::string::npos) << text;
+    QWidget* win = gui::View::Instance().WindowOf(*frmHelp);
+    ASSERT_NE(win, nullptr);
+    auto* view = qobject_cast<QWebEngineView*>(gui::View::Instance().WidgetOf(frmHelp->WebBrowser1));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    Settle(300);
+    const QImage shot = win->grab().toImage();
+    EXPECT_TRUE(SaveShot(shot, "help.png"));
+    EXPECT_GT(Colours(shot, AreaOf(win, frmHelp->WebBrowser1)), 4);
+    // The page's own style sheet beside it: its headings in its colour.
+    EXPECT_TRUE(Shows(shot, AreaOf(win, frmHelp->WebBrowser1), QColor(46, 125, 155)));
+
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    f->Unload();
+    Settle(200);
+    EXPECT_FALSE(frmHelp.IsLoaded());
+}
+
+}  // namespace
+}  // namespace programtest
