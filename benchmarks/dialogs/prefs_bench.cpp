@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/first_paint.h"
+
 #include "app/globals.h"
 #include "db/dblife.h"
 #include "db/template/recipe.h"
@@ -33,31 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App() {
-    static QApplication* app = [] {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_dialogs";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
-void WaitForPaint(PaintWatch& watch) {
-    while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using bench::PaintWatch;
+using bench::WaitForPaint;
+QApplication& App() { return bench::App("bench_dialogs"); }
 
 // A new collection's database in a scratch folder, its settings rows open
 // as the program keeps them.
@@ -97,11 +77,7 @@ struct Settings {
 
 void BM_PreferencesDialogOpens(benchmark::State& state) {
     App();
-    gui::QtLoop loop;
-    gui::QtServices services;
-    ui::SetCurrentLoop(&loop);
-    ui::SetServices(&services);
-    gui::View::Instance().Install();
+    bench::DesktopView view;
     Settings settings;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -113,9 +89,6 @@ void BM_PreferencesDialogOpens(benchmark::State& state) {
         frmPrefs->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    gui::View::Instance().Uninstall();
-    ui::SetServices(nullptr);
-    ui::SetCurrentLoop(nullptr);
 }
 BENCHMARK(BM_PreferencesDialogOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "support/first_paint.h"
+
 #include "gui/qt_loop.h"
 #include "gui/qt_services.h"
 #include "gui/view.h"
@@ -26,32 +28,9 @@ constexpr int kControls = 300;
 constexpr int kRoots = 100;
 constexpr int kChildrenPerRoot = 199;  // 100 + 100 * 199 = 20 000 nodes
 
-QApplication& App() {
-    static QApplication* app = [] {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_gui";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-// Waits for the first paint of `w`.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* w) { w->installEventFilter(this); }
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
-void WaitForPaint(PaintWatch& watch) {
-    while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using bench::PaintWatch;
+using bench::WaitForPaint;
+QApplication& App() { return bench::App("bench_gui"); }
 
 struct BigForm : ui::Form {
     std::vector<std::unique_ptr<ui::Control>> controls;
@@ -90,11 +69,7 @@ struct BigForm : ui::Form {
 
 void BM_ViewShowsBigForm(benchmark::State& state) {
     App();
-    gui::QtLoop loop;
-    gui::QtServices services;
-    ui::SetCurrentLoop(&loop);
-    ui::SetServices(&services);
-    gui::View::Instance().Install();
+    bench::DesktopView view;
     for (auto _ : state) {
         auto form = std::make_unique<BigForm>();
         QElapsedTimer t;
@@ -107,9 +82,6 @@ void BM_ViewShowsBigForm(benchmark::State& state) {
         form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    gui::View::Instance().Uninstall();
-    ui::SetServices(nullptr);
-    ui::SetCurrentLoop(nullptr);
 }
 BENCHMARK(BM_ViewShowsBigForm)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
