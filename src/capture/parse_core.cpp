@@ -95,8 +95,8 @@ std::string AsReference(std::string_view localName) {
 }
 
 Scanner::Scanner(Rewrite& rewrite, std::string docNum, std::string base)
-    : rw_(rewrite), docNum_(std::move(docNum)), base_(std::move(base)), seam_(capture::Seam()) {
-    pageHost_ = seam_.GetDomain(gUrl);
+    : rw_(rewrite), docNum_(std::move(docNum)), base_(std::move(base)) {
+    pageHost_ = Seam().GetDomain(gUrl);
     if (!base_.empty()) {
         folder_ = ResolveUrl(base_, "x");
         if (Ends(folder_, "/x")) folder_.pop_back();
@@ -157,11 +157,11 @@ FetchResult Scanner::Fetch(std::string_view reference, bool script) {
     FetchRequest req{std::string(reference), Resolve(reference), docNum_, {}, script};
     req.host = ForeignHost(req.address);
     cap.fetching.push_back(req.address);
-    FetchResult r = seam_.Fetch(req);
+    FetchResult r = Seam().Fetch(req);
     Capture().fetching.pop_back();
     if (r.fetched && !r.localName.empty()) {
         ++Capture().files;
-        Capture().bytes += std::max<std::int64_t>(0, seam_.FileSize(docNum_, r.localName));
+        Capture().bytes += std::max<std::int64_t>(0, Seam().FileSize(docNum_, r.localName));
         // Where a file that may name further files came from; pictures,
         // scripts and movies are never read back for references.
         if (!IsImageFile(r.localName) && !Ends(r.localName, ".js") && !Ends(r.localName, ".swf") &&
@@ -180,7 +180,7 @@ FetchResult Scanner::FetchPut(std::size_t pos, std::size_t length, std::string_v
 }
 
 std::string Scanner::ForeignHost(std::string_view reference) {
-    std::string host = seam_.GetDomain(std::string(reference));
+    std::string host = Seam().GetDomain(std::string(reference));
     if (host.empty() || Same(host, pageHost_)) return {};
     return host;
 }
@@ -189,7 +189,7 @@ std::string Scanner::Unfetched(std::string_view reference) {
     // References of the page itself resolve against the page, as the
     // address helper does; those of other files against their own file.
     const bool ownBase = !base_.empty() && !Same(base_, gUrl) && !HasJS(reference);
-    return seam_.BuildUrlQuick(docNum_, ownBase ? Resolve(reference) : std::string(reference));
+    return Seam().BuildUrlQuick(docNum_, ownBase ? Resolve(reference) : std::string(reference));
 }
 
 std::string Scanner::Known(std::string_view reference) {
@@ -198,13 +198,13 @@ std::string Scanner::Known(std::string_view reference) {
     return Unfetched(reference);
 }
 
-bool Scanner::Exists(std::string_view name) { return seam_.FileExists(docNum_, std::string(name)); }
+bool Scanner::Exists(std::string_view name) { return Seam().FileExists(docNum_, std::string(name)); }
 
 std::optional<std::string> Scanner::SavedText(const std::string& reference) {
     if (HasJS(reference)) return std::nullopt;
     std::string local = TrimSubdir(reference);
     if (!IsWebResourceFile(local) && !IsHtmlFileName(local)) {
-        std::string saved = seam_.IsSavedName(reference);
+        std::string saved = Seam().IsSavedName(reference);
         if (!saved.empty()) local = saved;
     }
     return Exists(local) ? AsReference(local) : Unfetched(reference);
@@ -244,7 +244,7 @@ std::string Scanner::Result() {
     std::string out = rw_.Result();
     std::sort(videos_.begin(), videos_.end(), [](const Video& a, const Video& b) { return a.pos > b.pos; });
     for (const Video& v : videos_)
-        out = seam_.UrlClean(out, v.local, v.attribute, static_cast<std::int32_t>(rw_.ResultPosition(v.pos) + 1));
+        out = Seam().UrlClean(out, v.local, v.attribute, static_cast<std::int32_t>(rw_.ResultPosition(v.pos) + 1));
     return out;
 }
 

@@ -26,7 +26,8 @@ public:
     Rewrite& Edits() { return rw_; }
     const std::string& DocNum() const { return docNum_; }
     const std::string& Base() const { return base_; }
-    ParserSeam& Seam() { return seam_; }
+    // The seam in force now (a dry run puts its own in place).
+    ParserSeam& Seam() { return capture::Seam(); }
     bool InComment(std::size_t pos);
 
     // The absolute address of a reference (as it stands when the base is
@@ -81,7 +82,6 @@ private:
     Rewrite& rw_;
     std::string docNum_, base_, pageHost_;
     std::string folder_;  // the base's folder, for the plain relative names
-    ParserSeam& seam_;
     std::optional<CommentIndex> comments_;
     std::unordered_map<std::string, std::optional<std::string>> handled_;
     struct Video {

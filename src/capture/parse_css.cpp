@@ -4,6 +4,7 @@
 // to a bounded depth.
 #include "app/capture_state.h"
 #include "capture/parse.h"
+#include "capture/parse_prefetch.h"
 #include "capture/parse_progress.h"
 #include "capture/parse_scan.h"
 #include "capture/parse_sheets.h"
@@ -128,6 +129,7 @@ void ImportsPass(const std::string& name, const std::string& doc, const std::str
 
 void ParseCss(const std::string& name, const std::string& docNum) {
     if (Stopped()) return;
+    PrefetchFor(docNum, [&] { ParseCss(name, docNum); });
     if (gsLinksPageUrl.empty() && Has(gsCssParsed, " " + name + " ")) return;
     gsCssParsed += " " + name + " ";
     if (name.empty()) return;

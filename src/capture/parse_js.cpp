@@ -4,6 +4,7 @@
 #include "app/capture_state.h"
 #include "capture/parse.h"
 #include "capture/parse_filters.h"
+#include "capture/parse_prefetch.h"
 #include "capture/parse_progress.h"
 #include "capture/parse_scan.h"
 #include "capture/parse_sheets.h"
@@ -372,6 +373,10 @@ void ScriptScan::FlashPass() {
 std::string ParseJS(const std::string& text, const std::string& /*url*/, const std::string& docNum,
                     const std::string& /*tag*/, const std::string& /*name*/, bool& notScript) {
     if (gbCancelImport) return {};
+    PrefetchFor(docNum, [&] {
+        bool dry = false;
+        ParseJS(text, gUrl, docNum, "<img", "", dry);
+    });
     ParseCapture& cap = Capture();
     // Scripts that name scripts that name scripts: beyond the limit a script
     // is kept as fetched.

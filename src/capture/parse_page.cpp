@@ -6,6 +6,7 @@
 #include "app/errlog.h"
 #include "capture/parse.h"
 #include "capture/parse_filters.h"
+#include "capture/parse_prefetch.h"
 #include "capture/parse_progress.h"
 #include "capture/parse_scan.h"
 #include "capture/parse_sheets.h"
@@ -83,7 +84,10 @@ std::string PageCollector::Run() {
     if (Cancelled()) return Cancel();
     LinkedSheets();
     if (Imports() == Stop::Cancel) return Cancel();
-    if (SheetPasses() == Stop::Cancel) return Cancel();
+    TextCssLinks(sc_);
+    // The page's sheets are fetched now: what they name is fetched together.
+    PrefetchFor(doc_, [&] { SheetMembers(); });
+    if (SheetMembers() == Stop::Cancel) return Cancel();
     Flash();
     return Finish();
 }
@@ -398,6 +402,7 @@ std::string PageCollector::Finish() {
 std::string HtmlParse3(const std::string& html, const std::string& /*url*/, const std::string& docNum, int) {
     ParserSeam& seam = Seam();
     if (!seam.FileExists(docNum, "original.htm")) seam.WriteFile(docNum, "original.htm", html);
+    PrefetchFor(docNum, [&] { PageCollector(html, docNum).Run(); });
     PageCollector page(html, docNum);
     std::string out = page.Run();
     ParseCapture& cap = Capture();

@@ -43,10 +43,11 @@ private:
     void MouseOutVariable(std::size_t match);
     void MsfpPreload();
     void InlineUrls();
-    // Sections 6070 to 6130.
+    // Sections 6070 to 6130 (the sheets collected, each scanned with the
+    // sheets it names).
     void LinkedSheets();
     Stop Imports();
-    Stop SheetPasses();
+    Stop SheetMembers();
     Stop SheetInSheet(const std::string& name);
     // Section 6140 and the end phase.
     void Flash();

@@ -4,6 +4,7 @@
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "capture/parse_page.h"
+#include "capture/parse_prefetch.h"
 #include "capture/parse_scan.h"
 #include "app/ref_kinds.h"
 
@@ -61,11 +62,13 @@ void PageCollector::Flash() {
             if (start != npos) ++start;
         } else if (At(s, m + 4, ".swf")) {
             from = m + 8;
-            LogErr("HtmlParse3 wf 2", 0, "", 6140,
+            if (!InDryRun())
+                LogErr("HtmlParse3 wf 2", 0, "", 6140,
                    "excerpt = " + Excerpt(s, m + 7 >= 43 ? m + 7 - 43 : 0) + " (at " + std::to_string(m + 1) + ")");
             continue;
         } else {
-            LogErr("HtmlParse3  wf 3", 0, "", 6140,
+            if (!InDryRun())
+                LogErr("HtmlParse3  wf 3", 0, "", 6140,
                    "excerpt = " + Excerpt(s, m >= 50 ? m - 50 : 0) + " (at " + std::to_string(m + 1) + ")");
             continue;
         }

@@ -111,9 +111,8 @@ PageCollector::Stop PageCollector::Imports() {
     return Stop::None;
 }
 
-PageCollector::Stop PageCollector::SheetPasses() {
+PageCollector::Stop PageCollector::SheetMembers() {
     ParserSeam& seam = sc_.Seam();
-    TextCssLinks(sc_);
     if (!gcolCssFiles) return Stop::None;
     // Members that scripts add meanwhile are visited too, in their order.
     for (std::size_t i = 0; gcolCssFiles && i < gcolCssFiles->size(); ++i) {

@@ -5,6 +5,7 @@
 #include "app/capture_state.h"
 #include "capture/parse.h"
 #include "capture/parse_filters.h"
+#include "capture/parse_prefetch.h"
 #include "capture/parse_progress.h"
 #include "capture/parse_scan.h"
 #include "capture/parse_sheets.h"
@@ -34,6 +35,7 @@ std::string FrameBase(const std::string& name) {
 
 std::string HtmlParseQuick(const std::string& html, const std::string& docNum, const std::string& name) {
     if (html.empty()) return {};
+    PrefetchFor(docNum, [&] { HtmlParseQuick(html, docNum, name); });
     ParseCapture& cap = Capture();
     if (cap.frameDepth >= kMaxNesting) return html;
     ++cap.frameDepth;

@@ -5,6 +5,8 @@
 #include "app/files.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
+#include "capture/fetch_prefetch.h"
+#include "capture/fetch_resource.h"
 #include "capture/import_prog.h"
 #include "capture/leaf_name.h"
 #include "capture/url_quick.h"
@@ -20,10 +22,15 @@ namespace {
 // the record folder through the file writer, and the import progress window.
 class ProgramSeam : public ParserSeam {
 public:
-    FetchResult Fetch(const FetchRequest&) override {
-        // The resource fetchers join here as they arrive; until then nothing
-        // is fetched and every reference is written as its address.
-        return {};
+    FetchResult Fetch(const FetchRequest& r) override {
+        FetchResult out;
+        out.fetched = r.script ? GetWebCacheJS(r.address, r.docNum, r.host, out.localName, out.refused)
+                               : GetWebCache(r.address, r.docNum, r.host, out.localName, out.refused);
+        return out;
+    }
+    bool Prefetches() const override { return true; }
+    void Prefetch(const std::vector<std::string>& addresses, const std::string& docNum) override {
+        capture::Prefetch(addresses, docNum);
     }
     std::string BuildUrlQuick(const std::string& docNum, const std::string& reference) override {
         return capture::BuildUrlQuick(docNum, reference);

@@ -66,6 +66,11 @@ public:
     virtual std::vector<std::string> ListFiles(const std::string& docNum) = 0;
     virtual std::int64_t FileSize(const std::string& docNum, const std::string& name) = 0;
 
+    // Fetchers that can download many references at once: the parsers then
+    // list what a scan will ask for (a dry run) and hand it over first.
+    virtual bool Prefetches() const { return false; }
+    virtual void Prefetch(const std::vector<std::string>& /*addresses*/, const std::string& /*docNum*/) {}
+
     // The progress window and the message loop.
     virtual void ShowStatus(const std::string& /*text*/) {}     // the status line
     virtual void ShowResource(const std::string& /*text*/) {}   // the resource in work, repainted

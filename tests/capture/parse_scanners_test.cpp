@@ -179,3 +179,52 @@ TEST_F(ParseTest, TheFileLimitLeavesTheRestAsAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fetchers that download in batches: each scan is run dry first and what it
+// will fetch is handed over at once; the real scan then gives what it gives
+// without a batch, and nothing of the dry run stays behind.
+struct BatchSeam : parsetest::MemorySeam {
+    std::vector<std::vector<std::string>> batches;
+    bool Prefetches() const override { return true; }
+    void Prefetch(const std::vector<std::string>& a, const std::string&) override { batches.push_back(a); }
+};
+
+TEST_F(ParseTest, WhatAScanWillFetchIsHandedOverFirst) {
+    const std::string page = "<img src=\"img/a.gif\"><link href=\"css/s.css\"><script src=\"s.js\"></script>";
+    auto serve = [](parsetest::MemorySeam& m) {
+        m.web["http://h.test/dir/img/a.gif"] = "A";
+        m.web["http://h.test/dir/css/s.css"] = "b{background:url(../img/b.png)}";
+        m.web["http://h.test/dir/img/b.png"] = "B";
+        m.web["http://h.test/dir/s.js"] = "x.src='j.gif';";
+        m.web["http://h.test/dir/j.gif"] = "J";
+    };
+    serve(seam);
+    const std::string plain = Page(page);
+    const std::string plainDupes = gsDupes.str();
+    const auto plainFetches = seam.Addresses();
+
+    capture::ResetParserState();
+    gsDupes.clear();
+    BatchSeam batch;
+    serve(batch);
+    capture::SetSeam(&batch);
+    EXPECT_EQ(Page(page), plain);
+    EXPECT_EQ(gsDupes.str(), plainDupes);
+    EXPECT_EQ(batch.Addresses(), plainFetches);  // each fetched once, by the real scan
+    ASSERT_GE(batch.batches.size(), 3u);
+    EXPECT_EQ(batch.batches[0], (std::vector<std::string>{"http://h.test/dir/img/a.gif", "http://h.test/dir/s.js",
+                                                           "http://h.test/dir/css/s.css"}));
+    // The script's and the sheet's own references came in batches of their own.
+    bool script = false, sheet = false;
+    for (const auto& b : batch.batches) {
+        script |= b == std::vector<std::string>{"http://h.test/dir/j.gif"};
+        sheet |= b == std::vector<std::string>{"http://h.test/dir/img/b.png"};
+    }
+    EXPECT_TRUE(script);
+    EXPECT_TRUE(sheet);
+    capture::SetSeam(&seam);
+}
+
+}  // namespace
