@@ -1,15 +1,13 @@
 #include "dialogs/main_window.h"
 #include "dialogs/steps.h"
 
-#include <set>
-
 #include "app/boxes.h"
 #include "app/program_state.h"
-#include "app/text.h"
 #include "db/recstore.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "mainwin/tooltips.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/vb/strings.h"
@@ -20,13 +18,6 @@ namespace {
 
 mainwin::Form1Form* F1() { return mainwin::Form1.IfLoaded(); }
 
-
-// Controls of the kinds that carry no tip of their own.
-bool HasTip(const ui::Control& c) {
-    static const std::set<std::string> none = {"Menu",  "Timer", "ImageList", "CommonDialog",
-                                               "Shape", "Line",  "Data"};
-    return !none.count(c.TypeName());
-}
 
 }  // namespace
 
@@ -39,24 +30,7 @@ void CentreOnMainWindow(ui::Form& f) {
 }
 
 void ApplyToolTips(bool on) {
-    mainwin::Form1Form* f = F1();
-    if (!f) return;
-    Step([&] { SetTreeTipStyle(f->TreeView1.hWnd(), on ? "on" : "off"); });
-    Step([&] {
-        f->Toolbar1.ShowTips(on);
-        f->Toolbar1.Refresh();
-    });
-    for (ui::Control* c : f->Controls()) {
-        if (!HasTip(*c)) continue;
-        Step([&] {
-            if (!on) {
-                c->ToolTipText("");
-                return;
-            }
-            const std::string tag = vb::Trim(vb::ToText(c->Tag()));
-            if (!tag.empty()) c->ToolTipText(vb::ToText(c->Tag()));
-        });
-    }
+    if (mainwin::Form1Form* f = F1()) mainwin::ApplyToolTips(*f, on);
 }
 
 void ShowRecordDate() {

@@ -18,6 +18,7 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/tooltips.h"
 #include "platform/dao/lock_file.h"
 #include "platform/os/app.h"
 #include "platform/ui/loop.h"
@@ -316,6 +317,10 @@ void Form1Form::LoadSteps() {
         } else {
             StorePref("PrefText03", vb::Variant("False"));
         }
+    });
+    add(135, [this] {
+        // Tool tips switched off stay off from one start to the next.
+        if (!ReadsTrue(PrefValue("Pref11"))) ApplyToolTips(*this, false);
     });
     add(140, [this] { Picture1.TabIndex(0); });
     add(150, [this, &d] {

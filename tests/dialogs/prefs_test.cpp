@@ -135,6 +135,10 @@ TEST_F(DialogsTest, EveryPreferenceIsStoredThroughItsControlAndShownAgainAfterAR
     ASSERT_TRUE(F1().Image1.Picture());
     EXPECT_EQ(fs::path(F1().Image1.Picture()->Path()).filename(), "skin03.jpg");
     EXPECT_EQ(giDownloadTimeout, 17);
+    // Tool tips were switched off: they stay off.
+    EXPECT_EQ(F1().cmdBackWB.ToolTipText(), "");
+    EXPECT_FALSE(F1().TreeView1.ShowToolTips());
+    EXPECT_FALSE(F1().Toolbar1.ShowTips());
 
     InPrefs([&](frmPrefsForm& p) {
         EXPECT_EQ(p.Left(), 300);
