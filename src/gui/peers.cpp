@@ -804,7 +804,10 @@ protected:
                 mouseDown_ = false;
                 return true;
             }
-            return false;  // the expander: Qt toggles, the model hears it below
+            // Blank space: the model hears the press (a press there has its
+            // own meaning); on the expander Qt toggles and the model hears it.
+            if (!it) return ControlPeer::eventFilter(watched, e);
+            return false;
         }
         if (watched == widget_ && e->type() == QEvent::FocusIn) return ControlPeer::eventFilter(watched, e);
         if (w && watched == w->viewport() && (e->type() == QEvent::MouseButtonRelease)) return false;

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDrag>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -255,6 +258,113 @@ QMdiArea* View::MdiArea() const {
     return p ? p->MdiArea() : nullptr;
 }
 
+ui::Control* View::ControlAt(QPoint global, QPoint& local, ui::Form** form) const {
+    if (form) *form = nullptr;
+    for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+        for (const auto& [f, fp] : forms_) {
+            if (ControlPeer* p = fp->PeerOfWidget(w); p && p->Model()) {
+                local = p->Widget()->mapFromGlobal(global);
+                return p->Model();
+            }
+            if (form && (w == fp->Client() || w == fp->Window())) {
+                local = w->mapFromGlobal(global);
+                *form = const_cast<ui::Form*>(f);
+                return nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The runtime's manual drag (a control's Drag method): until the button is
+// released the pointer carries the control, the controls it passes over
+// hear DragOver (enter, over, leave) and the one under the release hears
+// DragDrop. The drag icon is the pointer meanwhile.
+class ManualDrag : public QObject {
+public:
+    static void Begin(ui::Control& source) {
+        if (active_) return;
+        active_ = new ManualDrag(source);
+        qApp->installEventFilter(active_);
+        const QPixmap icon = ToPixmap(source.DragIcon());
+        if (!icon.isNull()) QApplication::setOverrideCursor(QCursor(icon, 0, 0));
+        else QApplication::setOverrideCursor(Qt::DragMoveCursor);
+    }
+    static void End(const ui::Control& source) {
+        if (!active_ || active_->source_ != &source) return;
+        ManualDrag* d = active_;
+        active_ = nullptr;
+        qApp->removeEventFilter(d);
+        QApplication::restoreOverrideCursor();
+        d->deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease &&
+            e->type() != QEvent::KeyPress)
+            return false;
+        // One mouse event reaches several objects (window, widget): take it once.
+        if (e == last_) return true;
+        last_ = e;
+        if (e->type() == QEvent::KeyPress) {
+            if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+            Leave();
+            source_->Drag(0);
+            return true;
+        }
+        auto* m = static_cast<QMouseEvent*>(e);
+        QPoint global = m->globalPosition().toPoint();
+        QPoint local;
+        ui::Form* form = nullptr;
+        ui::Control* target = View::Instance().ControlAt(global, local, &form);
+        if (!target && !form) {
+            // No window under the point known to the screen: the object
+            // that received the event (the pressed widget holds the mouse).
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                QPoint l;
+                target = View::Instance().ControlAt(w->mapToGlobal(m->position().toPoint()), l, &form);
+                local = l;
+            }
+        }
+        const float x = ToTwips(local.x()), y = ToTwips(local.y());
+        ui::Control& source = *source_;
+        if (e->type() == QEvent::MouseMove) {
+            if (target != over_) {
+                Leave();
+                over_ = target;
+                if (target) target->DragOver(&source, x, y, ui::vbEnter);
+            } else if (target) {
+                target->DragOver(&source, x, y, ui::vbOver);
+            }
+            if (!target && form) form->Form_DragOver(&source, x, y, ui::vbOver);
+            return true;
+        }
+        over_ = nullptr;
+        if (target) target->DragDrop(&source, x, y);
+        else if (form) form->Form_DragDrop(&source, x, y);
+        source.Drag(2);
+        return true;
+    }
+
+private:
+    explicit ManualDrag(ui::Control& source) : source_(&source) {}
+    void Leave() {
+        if (over_) over_->DragOver(source_, 0, 0, ui::vbLeave);
+        over_ = nullptr;
+    }
+    ui::Control* source_;
+    ui::Control* over_ = nullptr;
+    QEvent* last_ = nullptr;
+    static ManualDrag* active_;
+};
+
+ManualDrag* ManualDrag::active_ = nullptr;
+
+}  // namespace
+
 // ---------------------------------------------------------------- ControlPeer
 
 ControlPeer::ControlPeer(ui::Control& control, FormPeer& form) : control_(&control), form_(&form) {}
@@ -346,11 +456,17 @@ void ControlPeer::Changed(const ui::Change& c) {
         else widget_->raise();
         return;
     }
+    if (c.property == "Drag" && control_) {
+        if (c.index == 1) ManualDrag::Begin(*control_);
+        else ManualDrag::End(*control_);
+        return;
+    }
     ApplyCommon(c.property);
     Apply(c);
 }
 
 void ControlPeer::Detached() {
+    if (control_) ManualDrag::End(*control_);
     control_ = nullptr;
     if (widget_) {
         widget_->removeEventFilter(this);
@@ -496,6 +612,12 @@ FormPeer::~FormPeer() {
 QWidget* FormPeer::Window() const {
     if (sub_) return sub_;
     return main_;
+}
+
+ControlPeer* FormPeer::PeerOfWidget(const QWidget* w) const {
+    for (const auto& [c, p] : peers_)
+        if (p->Widget() == w) return p;
+    return nullptr;
 }
 
 ControlPeer* FormPeer::PeerOf(const ui::Control* c) const {

@@ -72,6 +72,10 @@ public:
     void Attach(ui::Form& form);
     void Forget(FormPeer* peer);
     FormPeer* PeerOf(const ui::Form& form) const;
+    // The control (or, with `form` set and no control, the form) under a
+    // point of the screen, and the point in its own pixels; null when the
+    // point is over no window of the program.
+    ui::Control* ControlAt(QPoint global, QPoint& local, ui::Form** form = nullptr) const;
     // The top-level window the model last made active, until Qt confirms it.
     void ExpectActivation(QWidget* window) { expected_ = window; }
     QWidget* ExpectedActivation() const { return expected_; }
@@ -149,6 +153,8 @@ public:
     QMdiSubWindow* SubWindow() const { return sub_; }
     QMainWindow* MainWindow() const { return main_; }
     ControlPeer* PeerOf(const ui::Control* c) const;
+    // The peer whose widget this is, or null.
+    ControlPeer* PeerOfWidget(const QWidget* w) const;
     void Forget(ControlPeer* p);
     // Places the MDI client area beside the docked bars.
     void LayoutClient();

@@ -9,6 +9,7 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "dialogs/register.h"
+#include "favorites/register.h"
 #include "mainwin/links.h"
 #include "mainwin/register.h"
 #include "wiring/first_child.h"
@@ -75,6 +76,10 @@ void RegisterAll() {
     // Above the main window and the child windows: the capture commands
     // fill their entries of both.
     capture::Register();
+    // The favourites tree: its routines fill the hooks of the main window,
+    // the start, the record store and the child windows, and its handlers
+    // join the main window when it is made.
+    favorites::Register();
 
     // The start's first record window, unless the navigation pane supplies
     // its own.

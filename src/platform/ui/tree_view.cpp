@@ -289,6 +289,28 @@ void TreeView::SortChildren(Node* parent, const std::function<int(const Node&, c
     Notify(Change{"Nodes", Change::Reset});
 }
 
+void TreeView::SwapSiblings(Node& a, Node& b) {
+    if (&a == &b) return;
+    if (a.tree_ != this || b.tree_ != this || a.parent_ != b.parent_) vb::Raise(kErrInvalidParent, "Invalid object");
+    Node* parent = a.parent_;
+    Node* afterA = a.next_ == &b ? &a : a.next_;
+    Node* afterB = b.next_ == &a ? &b : b.next_;
+    Unlink(&a);
+    Unlink(&b);
+    // Each goes where the other was: before the node that followed it.
+    if (afterA == &a) {  // a was just before b
+        Link(&b, parent, afterB);
+        Link(&a, parent, afterB);
+    } else if (afterB == &b) {  // b was just before a
+        Link(&a, parent, afterA);
+        Link(&b, parent, afterA);
+    } else {
+        Link(&b, parent, afterA);
+        Link(&a, parent, afterB);
+    }
+    Notify(Change{"Nodes", Change::Reset});
+}
+
 void TreeView::SelectedItem(Node* n) {
     if (n && n->tree_ != this) vb::Raise(vb::err::InvalidPropertyValue);
     if (selected_ == n) return;
@@ -368,10 +390,13 @@ void TreeView::UserClickNode(Node& n, int button, int shift) {
     float x = 300;
     bool wasSelected = selected_ == &n;
     UserMouseDown(button, shift, x, y);
+    if (!n.tree_) return;
     if (button == vbLeftButton) {
         SelectedItem(&n);
         NodeClick(&n);
     }
+    // The press began a drag: the pointer carries it on until the drop.
+    if (Dragging()) return;
     UserMouseUp(button, shift, x, y);
     Click();
     // A click on the selected node's label starts an automatic edit.

@@ -160,6 +160,9 @@ public:
     // Sorts a node's children (root nodes for null) by a comparison that
     // answers <0, 0, >0; the order of equal nodes is kept.
     void SortChildren(Node* parent, const std::function<int(const Node&, const Node&)>& compare);
+    // Two siblings change places, each with its subtree; nothing else moves.
+    // Raises 35614 when they are not siblings.
+    void SwapSiblings(Node& a, Node& b);
 
     // Label editing: StartLabelEdit raises BeforeLabelEdit (which may cancel)
     // and opens the editor on the selected node.
@@ -179,6 +182,8 @@ public:
     Event<int&, vb::Variant&> AfterLabelEdit;  // Cancel, NewString (Null when the edit was abandoned)
 
     // ---- Input ----
+    // A press and release on the node's label. A press that begins a manual
+    // drag (Drag) ends there: its release is the drop.
     void UserClickNode(Node& n, int button = vbLeftButton, int shift = 0);
     void UserDblClickNode(Node& n);
     void UserToggle(Node& n);

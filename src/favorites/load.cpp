@@ -1,0 +1,130 @@
+#include "favorites/load.h"
+
+#include "app/boxes.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "db/dbcommon.h"
+#include "db/dblife.h"
+#include "favorites/nodes.h"
+#include "favorites/store.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/tree_view.h"
+#include "platform/vb/strings.h"
+
+namespace favorites {
+
+namespace {
+
+std::string Text(const vb::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : vb::CStr(v); }
+std::int16_t Picture(const vb::Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) return 0;
+    return static_cast<std::int16_t>(vb::CInt(v));
+}
+
+// A first row that cannot be a node used to end the program on every start.
+// Now the rest loads; the newest keep-copy is set aside for the user, and
+// the integrity check offers the copies.
+void FirstRowFailed(const vb::Error& e, const std::vector<std::string>& row, long nodes) {
+    if (giDebug > 0) {
+        const char* labels[] = {"1. grstTV.Fields(parent):", "2. grstTV.Fields(key):", "3. grstTV.Fields(text):",
+                                "4. nImage:", "5. nSelectedImage:"};
+        for (int i = 0; i < 5; ++i) app::Box(labels[i] + row[static_cast<std::size_t>(i)], app::vbCritical, "LoadFromTableTV");
+    }
+    LogErr("Load Table", e.Number(), e.Description(), 5,
+           "Node Count = " + std::to_string(nodes) + "\r\n" + row[0] + "\r\n" + row[1] + row[2] + "\r\n" + row[3] +
+               "\r\n" + row[4]);
+    for (const char* name : {"fav07.mdb", "fav06.mdb", "fav05.mdb", "fav04.mdb", "fav03.mdb"}) {
+        const std::string from = gsDataPath + "/Backup/" + name;
+        if (!FileExist(from)) continue;
+        try {
+            database::CopyFileWhole(from, gsDataPath + "/Backup/fav_save.mdb");
+        } catch (...) {
+            const vb::Error c = Caught();
+            LogErr("Load Table", c.Number(), c.Description(), 6, "fav_save.mdb");
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+void LoadFromTableTV() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) return;
+    bool expand = false;
+    try {
+        expand = app::PrefIsTrue(mainwin::PrefValue("Pref17"));
+    } catch (...) {
+        app::PassOver();
+        return;
+    }
+    const std::int32_t dirColour = f->txtTVDirColor.ForeColor();
+    const std::int32_t recColour = f->txtTVColor.ForeColor();
+    ui::TreeView& tree = f->TreeView1;
+    tree.Nodes().Clear();
+    if (!rstTV || !rstTV->IsOpen()) return;
+
+    // The rows in their stored order, column by column.
+    std::vector<vb::Variant> keys, parents, texts, images, selected;
+    try {
+        dao::Recordset& rs = *rstTV;
+        keys = rs.ColumnValues("key");
+        parents = rs.ColumnValues("parent");
+        texts = rs.ColumnValues("text");
+        images = rs.ColumnValues("image");
+        selected = rs.ColumnValues("selectedimage");
+    } catch (...) {
+        app::PassOver();
+        return;
+    }
+
+    ui::Node* lastChild = nullptr;
+    bool firstFailed = false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string key = vb::Trim(Text(keys[i]));
+        const std::string parent = vb::Trim(Text(parents[i]));
+        const std::string text = vb::Trim(Text(texts[i]));
+        std::int16_t image = 0, selImage = 0;
+        try {
+            image = Picture(images[i]);
+            selImage = Picture(selected[i]);
+            if (vb::LCase(parent) == "0_") {
+                ui::Node& n = tree.Nodes().Add(vb::Variant(), ui::tvwLast, key, text, vb::Variant(image),
+                                               vb::Variant(selImage));
+                n.ForeColor(dirColour);
+            } else {
+                ui::Node& n = tree.Nodes().Add(vb::Variant(parent), ui::tvwChild, key, text, vb::Variant(image),
+                                               vb::Variant(selImage));
+                n.ForeColor(image <= 2 ? dirColour : recColour);
+                if (expand) {
+                    for (ui::Node* p = n.Parent(); p && !p->Expanded(); p = p->Parent()) p->Expanded(true);
+                    lastChild = &n;
+                }
+            }
+        } catch (...) {
+            const vb::Error e = Caught();
+            if (i == 0) {
+                firstFailed = true;
+                FirstRowFailed(e, {Text(parents[i]), Text(keys[i]), Text(texts[i]), std::to_string(image),
+                                   std::to_string(selImage)},
+                               tree.Nodes().Count());
+            } else if (e.Number() == ui::kErrKeyNotUnique) {
+                if (giDebug > 0) app::Box("The key " + Text(keys[i]) + " is not unique ", app::vbOKOnly, "LoadFromTableTV");
+            } else if (e.Number() != ui::kErrElementNotFound) {
+                LogErr("Load Table", e.Number(), e.Description(), 5,
+                       "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n" + Text(parents[i]) + "\r\n" +
+                           Text(keys[i]) + Text(texts[i]) + "\r\n" + std::to_string(image) + "\r\n" +
+                           std::to_string(selImage));
+            }
+        }
+    }
+    // Every folder with children open, the tree scrolled to the last one.
+    if (lastChild) lastChild->EnsureVisible();
+    ChangeFavBackground();
+    if (firstFailed && !IntegrityCheckRunning() && tree.Nodes().Count() > 0) FavsIntegrityCheck("startup");
+}
+
+}  // namespace favorites
