@@ -320,6 +320,14 @@ TEST_F(DialogsTest, SchemesAndPicturesChangeTheMainWindowAtOnce) {
 
 TEST_F(DialogsTest, BrowseStoresTheBackupFolderAtOnceAndTheSliderTheTimeOut) {
     Start();
+    // The toolbar's Preferences button opens the same dialog.
+    bool opened = false;
+    OnModal("frmPrefs", [&](ui::Form& f) {
+        opened = f.Owner() == &F1();
+        f.Unload();
+    });
+    F1().Toolbar1.UserClickButton(14);
+    EXPECT_TRUE(opened);
     const fs::path folder = S().Home() / "Off site";
     fs::create_directories(folder);
     Services().AnswerFolderDialog(std::nullopt);
