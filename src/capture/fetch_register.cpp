@@ -1,8 +1,11 @@
 // The fetchers join the parsers: what they fetch is parsed in turn, and the
 // image lookups and tag flags are the parsers' own.
 #include "capture/fetch_resource.h"
+#include "capture/download.h"
 #include "capture/parse.h"
 #include "capture/parse_state.h"
+#include "app/capture_state.h"
+#include "child/nav_state.h"
 
 namespace capture {
 
@@ -18,8 +21,13 @@ void RegisterFetching() {
     };
     h.FindImageSrcWB = [](const std::string& name) { return FindImageSrcWB(name); };
     h.GetImageUrl = [](const std::string& name) { return GetImageUrl(name); };
+    h.DLFile_InetOpen = [](const std::string& url, const std::string& path, const std::string& reference) {
+        return DLFile_InetOpen(url, path, reference);
+    };
     h.InScriptTag = &gbInScriptTag;
     h.InIframeTag = &gbInIframeTag;
+    // The navigation filter lets the pages of a Save Page Links run through.
+    nav::Hook().LinksPageUrl = [] { return gsLinksPageUrl; };
 }
 
 }  // namespace capture

@@ -339,7 +339,7 @@ struct FetchWork {
         return true;
     }
 
-    static void Fetch(const std::string& url, const std::string& path, const std::string& ref);
+    static std::string Fetch(const std::string& url, const std::string& path, const std::string& ref);
 
     // The script step: a fetched script is parsed so that its own references
     // are fetched and rewritten. False when it stopped the call (the nested
@@ -402,12 +402,9 @@ struct FetchWork {
     bool Run(std::string& outLocal, bool& outRefused);
 };
 
-void FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
-    if (FetchHooks().DLFile_InetOpen) {
-        FetchHooks().DLFile_InetOpen(url, path, ref);
-        return;
-    }
-    if (gbCancelImport || !InRecordFolder(path)) return;
+std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
+    if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
+    if (gbCancelImport || !InRecordFolder(path)) return {};
     // A page answered for a picture, a script or a style sheet is a server's
     // error page, not the file.
     std::string wanted = ref.empty() ? url : ref;
@@ -417,7 +414,7 @@ void FetchWork::Fetch(const std::string& url, const std::string& path, const std
     request.accept = [&](const inet::Response& head) {
         return !(resource && !page && Has(head.contentType, "text/html"));
     };
-    inet::SharedSession().GetToFile(url, path, request);
+    return inet::SharedSession().GetToFile(url, path, request).ok() ? path : std::string();
 }
 
 bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
@@ -754,7 +751,9 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
                 }
                 sFile = ConvertToMpegFileName(sFile);
             }
-            if (Has(sFile, "&") || !(IsWebResourceFile(sFile) || IsHtmlFileName(sFile)))
+            // A downloadable file (an archive, a document) keeps its own name
+            // and ending: named by the time it could not be opened by its kind.
+            if (Has(sFile, "&") || !(IsWebResourceFile(sFile) || IsHtmlFileName(sFile) || IsDownloadFile(sFile)))
                 sFile = TimeName(sDocNum);
             else
                 sFile = LeafName(sFile);
@@ -775,7 +774,14 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
                     stop = true;
                     return;
                 }
-                if (!Exists(path)) FetchWork::Fetch(a, path, sRefOrig);
+                if (!Exists(path)) {
+                    // The downloader may keep the file under a free name of its own.
+                    std::string written = FetchWork::Fetch(a, path, sRefOrig);
+                    if (!written.empty() && written != path && InRecordFolder(written, sDocNum)) {
+                        path = written;
+                        name = fs::path(written).filename().string();
+                    }
+                }
                 giDownloadState = 0;
             }
             if (Exists(path)) {
@@ -838,7 +844,8 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
         }
 
         giDownloadState = 0;
-        if (!sLocalName.empty() && !IsWebResourceFile(sLocalName) && !IsHtmlFileName(sLocalName))
+        if (!sLocalName.empty() && !IsWebResourceFile(sLocalName) && !IsHtmlFileName(sLocalName) &&
+            !IsDownloadFile(sLocalName))
             sLocalName = GetFileType(sLocalName, sDocNum);
         if (!sContents.empty() && !sLocalName.empty() && sLocalName != sExisting &&
             ReadFileQuick(RecordPath(sDocNum, sLocalName)) == sContents)

@@ -43,7 +43,12 @@ struct FetchHooksTable {
         HtmlParseQuick;
     std::function<std::string(const std::string& name)> FindImageSrcWB;
     std::function<std::string(const std::string& name)> GetImageUrl;
-    std::function<void(const std::string& url, const std::string& path, const std::string& reference)> DLFile_InetOpen;
+    // Returns the path written ("" when nothing was).
+    std::function<std::string(const std::string& url, const std::string& path, const std::string& reference)>
+        DLFile_InetOpen;
+    // The page import of the page the active child shows (Save Page Links'
+    // page links); null: no page is saved.
+    std::function<bool()> GetWebDataWB;
     // The parsers' flags: the reference being fetched stands in a script tag,
     // in an inline frame's tag (null: never).
     bool* InScriptTag = nullptr;

@@ -1,0 +1,35 @@
+// Save Page Links, second stage: every chosen link of the saved main page is
+// saved into the same record folder (a file link fetched, a page link
+// opened in the browser child and saved by the page import), the saved
+// pages are made to point at each other, and the record gets its summary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace capture {
+
+// Each saved linked page: the link as the main page wrote it and the local
+// name to put in its place.
+extern std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
+// The main page's file name during the run.
+extern std::string msFileOrig;
+// No link was saved in the last run.
+extern bool gbNoLinksSaved;
+
+// The run: `sHtml` is the saved main page's HTML (gsLinksPageHtml); the page
+// address is gsLinksPageUrl. The new record is the current one, the active
+// child shows the main page, msFile names its file.
+void GetLinks(const std::string& sHtml, const std::string& sPageUrl);
+
+// Rewrites every saved page of the run so that links to the pages saved
+// name their local files and links to the site's home the main page's file.
+void ReplaceLinks(std::int32_t lSavedLinkCount);
+
+// The text with every href attribute whose value is `value` (quoted either
+// way or bare; the name compared without case) given `with` instead.
+std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with);
+
+}  // namespace capture
