@@ -110,15 +110,25 @@ std::string NewNodeKey() {
     }
 }
 
+bool CutWithinMarker(const std::string& full, const std::string& cut) {
+    const std::string f = vb::LCase(vb::Trim(full)), c = vb::LCase(vb::RTrim(cut));
+    if (c.size() < 19 || f.size() <= c.size() || f.compare(0, c.size(), c) != 0) return false;
+    const std::string rest = f.substr(c.size());
+    const char last = c.back();
+    if (last == 'a' || last == 'p') return rest == "m";
+    if (last >= '0' && last <= '9') return rest == " am" || rest == " pm" || rest == "am" || rest == "pm";
+    return false;
+}
+
 ui::Node* NodeOfLinkKey(const std::string& linkKey) {
     ui::TreeView& tree = Tree();
     if (ui::Node* n = tree.Nodes().Find(linkKey)) return n;
     const std::string trimmed = vb::Trim(linkKey);
     if (ui::Node* n = tree.Nodes().Find(trimmed)) return n;
     // A node whose stored key lost the end of its AM/PM marker.
-    for (long cut = 1; cut <= 3 && cut < static_cast<long>(trimmed.size()); ++cut) {
-        const std::string k = vb::RTrim(vb::Left(trimmed, static_cast<long>(trimmed.size()) - cut));
-        if (k.size() < 19) break;
+    for (std::size_t cut = 1; cut <= 3 && cut < trimmed.size(); ++cut) {
+        const std::string k = vb::RTrim(trimmed.substr(0, trimmed.size() - cut));
+        if (!CutWithinMarker(trimmed, k)) continue;
         if (ui::Node* n = tree.Nodes().Find(k)) return n;
     }
     return nullptr;

@@ -47,6 +47,10 @@ std::string NewNodeKey();
 // A key as this database stores it: cut to 20 characters while the key
 // column is that narrow.
 std::string StoredKey(const std::string& key);
+// Whether `cut` is `full` cut within its AM/PM marker, as older databases
+// cut keys at 20 characters ("... 2:22:31 P" of "... 2:22:31 PM", "... 10:05:01"
+// of "... 10:05:01 AM"); letter case ignored.
+bool CutWithinMarker(const std::string& full, const std::string& cut);
 // The node a link row's key stands for: the node of that key, else one whose
 // key was cut from it (keys of older databases were cut at 20 characters,
 // often inside their AM/PM marker). Null when none.

@@ -71,7 +71,7 @@ public:
         if (keys_.count(k)) return true;
         for (std::size_t cut = 1; cut <= 3 && cut < k.size(); ++cut) {
             const std::string p = vb::RTrim(k.substr(0, k.size() - cut));
-            if (p.size() >= 19 && keys_.count(p)) return true;
+            if (CutWithinMarker(k, p) && keys_.count(p)) return true;
         }
         return false;
     }
