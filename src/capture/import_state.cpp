@@ -8,5 +8,6 @@ std::vector<std::string> gsSavedLinkFiles;
 std::int32_t glSavedLinkCount = 0;
 std::int32_t mlBrokenLinks = 0;
 bool mbLinkFailed = false;
+std::int32_t glSelLinks = 0;
 
 }  // namespace capture

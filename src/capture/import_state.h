@@ -23,5 +23,7 @@ extern std::int32_t glSavedLinkCount;
 // The link loop reads and clears both.
 extern std::int32_t mlBrokenLinks;
 extern bool mbLinkFailed;
+// The number of links chosen for a Save Page Links run.
+extern std::int32_t glSelLinks;
 
 }  // namespace capture

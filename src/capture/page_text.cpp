@@ -221,36 +221,6 @@ web::WebBrowser* ActiveChildBrowser() {
     return c ? &c->WebBrowser1 : nullptr;
 }
 
-namespace {
-
-// The page's text as UTF-8 declares itself UTF-8: a charset named in its
-// meta tags becomes utf-8, and a page that names none gets a meta tag.
-std::string DeclareUtf8(std::string html) {
-    const std::size_t headEnd = bytes::Find(html, "</head", 0, vbTextCompare);
-    const std::size_t limit = headEnd == bytes::npos ? std::min<std::size_t>(html.size(), 4096) : headEnd;
-    bool declared = false;
-    for (std::size_t p = bytes::Find(html, "charset=", 0, vbTextCompare); p != bytes::npos && p < limit;
-         p = bytes::Find(html, "charset=", p + 1, vbTextCompare)) {
-        std::size_t v = p + 8;
-        if (v < html.size() && (html[v] == '"' || html[v] == '\'')) ++v;
-        std::size_t e = v;
-        while (e < html.size() && (std::isalnum(static_cast<unsigned char>(html[e])) || html[e] == '-' || html[e] == '_'))
-            ++e;
-        html.replace(v, e - v, "utf-8");
-        declared = true;
-    }
-    if (declared) return html;
-    std::size_t head = bytes::Find(html, "<head", 0, vbTextCompare);
-    std::size_t at = head == bytes::npos ? bytes::Find(html, "<html", 0, vbTextCompare) : head;
-    if (at == bytes::npos) return "<meta charset=\"utf-8\">" + html;
-    std::size_t close = html.find('>', at);
-    if (close == std::string::npos) return html;
-    html.insert(close + 1, "<meta charset=\"utf-8\">");
-    return html;
-}
-
-}  // namespace
-
 std::string HtmlOfBrowser(web::WebBrowser& browser) {
     web::DocumentPtr doc = browser.Document();
     if (!doc) return {};
@@ -258,7 +228,7 @@ std::string HtmlOfBrowser(web::WebBrowser& browser) {
     if (html.empty()) return {};
     std::string s = html.front()->outerHTML();
     if (s.empty()) return {};
-    s = DeclareUtf8(std::move(s));
+    s = web::DeclareUtf8(std::move(s));
     if (!doc->doctype().empty()) s = doc->doctype() + "\r\n" + s;
     return s;
 }

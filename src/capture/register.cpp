@@ -1,11 +1,15 @@
 #include "capture/register.h"
 
 #include "capture/fetch_resource.h"
+#include "capture/import_engine.h"
 
 namespace capture {
 
 // Each capture subsystem adds its hook entries here as it arrives; an entry
 // left empty keeps its menu item disabled.
-void Register() { RegisterFetching(); }
+void Register() {
+    RegisterFetching();
+    RegisterImport();
+}
 
 }  // namespace capture

@@ -2,47 +2,14 @@
 // main window's and the record store's display checks.
 #include "wiring/page_display.h"
 
-#include "app/globals.h"
 #include "app/uistate.h"
-#include "child/frmchild.h"
-#include "child/manager.h"
-#include "platform/vb/strings.h"
-#include "platform/web/dom.h"
+#include "capture/page_text.h"
 
 namespace wiring {
 
-namespace {
-
-int ImageReferences(const std::string& html) {
-    const std::string text = vb::LCase(html);
-    int n = 0;
-    for (const char* ext : {".jpg", ".jpeg", ".gif", ".png"})
-        for (std::size_t at = text.find(ext); at != std::string::npos; at = text.find(ext, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
-
-bool IsFullPage() {
-    if (gfUnloading) return true;
-    try {
-        if (child::giMDI < 1 || child::giMDI > child::UBoundMDI()) return false;
-        child::frmChildForm* c = child::MDI(child::giMDI);
-        if (!c) return false;
-        if (!c->WebBrowser1.Visible()) return true;
-        if (child::fState(child::giMDI).Icon != "web") return true;
-        web::DocumentPtr doc = c->WebBrowser1.Document();
-        if (!doc || !doc->documentElement()) return false;
-        // A small page of one picture is shown whole however short it is;
-        // any other saved page must reach below the window's top part.
-        const std::string html = doc->documentElement()->outerHTML();
-        if (ImageReferences(html) <= 1 && html.size() < 500) return true;
-        web::ElementPtr body = doc->body();
-        return body && body->scrollHeight() >= 526;
-    } catch (...) {
-        return false;  // a page that cannot be read does not count as shown
-    }
-}
+// The full-page test is the import engine's: it reads the page as a capture
+// does.
+bool IsFullPage() { return capture::IsFullPage(); }
 
 bool PageDisplays() { return IsFullPage() && !::IsWBBlank(); }
 

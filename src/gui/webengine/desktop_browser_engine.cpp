@@ -1,6 +1,8 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
 #include <QEventLoop>
+#include <QWebEngineDownloadRequest>
+#include <atomic>
 #include <QFile>
 #include <QTimer>
 #include <QWebChannel>
@@ -37,8 +39,17 @@ const char* kSnapshotScript = R"JS(
     box.appendChild(sel.getRangeAt(0).cloneContents());
     html = box.innerHTML;
   }
+  var dt = document.doctype, doctype = '';
+  if (dt) {
+    doctype = '<!DOCTYPE ' + dt.name;
+    if (dt.publicId) doctype += ' PUBLIC "' + dt.publicId + '"';
+    if (dt.systemId) doctype += (dt.publicId ? ' "' : ' SYSTEM "') + dt.systemId + '"';
+    doctype += '>';
+  }
   return { html: document.documentElement ? document.documentElement.outerHTML : '',
-           selText: text, selHtml: html };
+           selText: text, selHtml: html, doctype: doctype,
+           scrollHeight: document.body ? document.body.scrollHeight : -1,
+           lastModified: document.lastModified || '' };
 })()
 )JS";
 
@@ -127,9 +138,12 @@ public:
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
         if (!info.firstPartyUrl().isLocalFile()) return;
         const QString scheme = info.requestUrl().scheme();
-        if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss")
+        if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss") {
             info.block(true);
+            refused.fetch_add(1);
+        }
     }
+    std::atomic<int> refused{0};
 };
 
 class DesktopBrowserEngine::Page : public QWebEnginePage {
@@ -427,6 +441,12 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     doc->SetWindow(top_);
     doc->SetDefaultActions(this);
     doc->SetShownSelection(map.value("selText").toString().toStdString(), map.value("selHtml").toString().toStdString());
+    // The figures of the page as it is laid out: its height, its doctype and
+    // the time the server says it changed.
+    if (map.contains("doctype")) doc->SetDoctype(map.value("doctype").toString().toStdString());
+    if (map.contains("lastModified")) doc->SetLastModified(map.value("lastModified").toString().toStdString());
+    if (map.contains("scrollHeight") && map.value("scrollHeight").toInt() >= 0)
+        if (web::ElementPtr body = doc->body()) body->SetScrollHeight(map.value("scrollHeight").toInt());
     if (snapshot_) snapshot_->MoveHooksTo(doc);
     snapshot_ = doc;
     top_->SetDocument(doc);
@@ -479,6 +499,44 @@ void DesktopBrowserEngine::FollowLink(const web::DocumentPtr&, const web::Elemen
     if (url.empty() || url.rfind("javascript:", 0) == 0) return;
     const std::string* target = link->FindAttribute("target");
     Navigate({url, 0, target ? *target : std::string()});
+}
+
+// ---------------------------------------------------------------------------
+// Saving the page whole
+
+int DesktopBrowserEngine::RefusedRequests() const { return guard_->refused.load(); }
+
+bool DesktopBrowserEngine::SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
+    if (page_->url().isEmpty()) return false;
+    QPointer<QWebEngineDownloadRequest> download;
+    QMetaObject::Connection c =
+        connect(profile_, &QWebEngineProfile::downloadRequested, this, [this, &download](QWebEngineDownloadRequest* d) {
+            if (d->page() == page_ && d->isSavePageDownload()) download = d;
+        });
+    page_->save(QString::fromStdString(path), QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+    bool ok = false;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(50);
+    connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
+    QPointer<QObject> alive(this);
+    // The save runs with the loop running; the caller is asked each turn
+    // whether to go on waiting.
+    while (true) {
+        loop.exec();
+        if (!alive) return false;
+        if (download && download->isFinished()) {
+            ok = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+            break;
+        }
+        if (!keepWaiting()) {
+            if (download) download->cancel();
+            break;
+        }
+    }
+    disconnect(c);
+    return ok && QFile::exists(QString::fromStdString(path));
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
     int QueryStatus(int command) override;
     void Exec(int command, int option) override;
     void SetSilent(bool silent) override { silent_ = silent; }
+    // The page's own complete save: the page and "<name>_files" beside it.
+    bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) override;
+    // Requests of pages from local files that the guard refused.
+    int RefusedRequests() const;
     void SetScriptsEnabled(bool enabled) override;
 
     // Called by the page and the web channel.

@@ -453,6 +453,15 @@ std::string Element::innerHTML() const {
     return out;
 }
 
+void Element::SetAttribute(std::string_view name, std::string value) {
+    for (Attribute& a : attributes_)
+        if (a.name == name) {
+            a.value = std::move(value);
+            return;
+        }
+    attributes_.push_back({std::string(name), std::move(value)});
+}
+
 std::string Element::outerHTML() const {
     std::string out;
     Serialize(*this, true, Clip{}, out);

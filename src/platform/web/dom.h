@@ -109,6 +109,9 @@ public:
     // The attribute's value, or Null when the element has none.
     vb::Variant getAttribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
+    // Sets (or adds) an attribute. For copies of a page that are written out
+    // (a page saved whole); a document shown in a browser is not changed.
+    void SetAttribute(std::string_view name, std::string value);
     const std::string* FindAttribute(std::string_view name) const;
 
     const std::vector<NodePtr>& childNodes() const { return children_; }

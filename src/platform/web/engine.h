@@ -141,6 +141,16 @@ public:
     virtual int QueryStatus(int command) = 0;
     virtual void Exec(int command, int option) = 0;
 
+    // Saves the page shown with everything it is made of: the page itself at
+    // `path`, its frame documents and the files they use in the folder
+    // "<name>_files" beside it (name: the file name without its extension),
+    // the references rewritten to the saved files. `keepWaiting` is asked now
+    // and then while the save is under way; False gives up. True when the
+    // page file was written.
+    virtual bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
+        return false;
+    }
+
     // No dialogs of the page's own (script errors, alerts).
     virtual void SetSilent(bool silent) {}
     // Offline: loads from the network are refused.

@@ -1,5 +1,7 @@
 #include "platform/web/headless_engine.h"
 
+#include "platform/web/complete_save.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -554,6 +556,11 @@ void HeadlessEngine::Exec(int command, int option) {
     case OLECMDID_SAVEAS: needHost(); host_->SaveAs(doc, prompt); return;
     default: vb::Raise(errCommandNotSupported, "Command not supported");
     }
+}
+
+bool HeadlessEngine::SaveCompletePage(const std::string& path, const std::function<bool()>&) {
+    if (busy_ || !fetcher_) return false;
+    return WriteCompletePage(top_, *fetcher_, path);
 }
 
 }  // namespace web

@@ -48,6 +48,8 @@ public:
     int QueryStatus(int command) override;
     void Exec(int command, int option) override;
     void SetOffline(bool offline) override;
+    // Writes the page and its frames as loaded, fetching the files they use.
+    bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) override;
 
     // The addresses in the history, and the current entry's index.
     const std::vector<std::string>& History() const { return history_; }

@@ -1,5 +1,7 @@
 #include "platform/web/html_parser.h"
 
+#include "platform/vb/bytes.h"
+
 #include <gumbo.h>
 
 #include <QString>
@@ -205,5 +207,44 @@ DocumentPtr ParseHtml(std::string_view utf8, std::string url) {
     gumbo_destroy_output(&options, out);
     return doc;
 }
+
+namespace {
+std::size_t FindNoCase(const std::string& hay, std::string_view needle, std::size_t from = 0) {
+    return vb::bytes::Find(hay, needle, from, vb::vbTextCompare);
+}
+// The head element's start tag (not a <header>).
+std::size_t FindHeadTag(const std::string& html) {
+    for (std::size_t p = FindNoCase(html, "<head"); p != std::string::npos; p = FindNoCase(html, "<head", p + 1)) {
+        const char next = p + 5 < html.size() ? html[p + 5] : '>';
+        if (next == '>' || next == ' ' || next == '\t' || next == '\r' || next == '\n') return p;
+    }
+    return std::string::npos;
+}
+}  // namespace
+
+std::string DeclareUtf8(std::string html) {
+    const std::size_t headEnd = FindNoCase(html, "</head");
+    const std::size_t limit = headEnd == std::string::npos ? std::min<std::size_t>(html.size(), 4096) : headEnd;
+    bool declared = false;
+    for (std::size_t p = FindNoCase(html, "charset="); p != std::string::npos && p < limit;
+         p = FindNoCase(html, "charset=", p + 1)) {
+        std::size_t v = p + 8;
+        if (v < html.size() && (html[v] == '"' || html[v] == '\'')) ++v;
+        std::size_t e = v;
+        while (e < html.size() && (std::isalnum(static_cast<unsigned char>(html[e])) || html[e] == '-' || html[e] == '_'))
+            ++e;
+        html.replace(v, e - v, "utf-8");
+        declared = true;
+    }
+    if (declared) return html;
+    std::size_t head = FindHeadTag(html);
+    std::size_t at = head == std::string::npos ? FindNoCase(html, "<html") : head;
+    if (at == std::string::npos) return "<meta charset=\"utf-8\">" + html;
+    std::size_t close = html.find('>', at);
+    if (close == std::string::npos) return html;
+    html.insert(close + 1, "<meta charset=\"utf-8\">");
+    return html;
+}
+
 
 }  // namespace web

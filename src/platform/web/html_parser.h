@@ -16,4 +16,9 @@ DocumentPtr ParseHtml(std::string_view utf8, std::string url);
 // are UTF-8 when they are valid UTF-8 and code page 1252 otherwise.
 std::string DecodeToUtf8(std::string_view bytes, std::string_view contentType = {});
 
+// Markup that is now UTF-8 says so: a charset its meta tags name becomes
+// utf-8, and markup that names none gets <meta charset="utf-8"> at the start
+// of its head.
+std::string DeclareUtf8(std::string html);
+
 }  // namespace web

@@ -61,6 +61,10 @@ void WebBrowser::UseEngine(std::unique_ptr<Engine> engine) {
     engine_->SetScriptsEnabled(scripts_);
 }
 
+bool WebBrowser::SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
+    return engine_->SaveCompletePage(path, keepWaiting ? keepWaiting : [] { return true; });
+}
+
 HeadlessEngine* WebBrowser::Headless() const { return dynamic_cast<HeadlessEngine*>(engine_.get()); }
 
 void WebBrowser::SetHost(BrowserHost* host) {

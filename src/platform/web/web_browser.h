@@ -55,6 +55,9 @@ public:
     // here raises errCommandNotSupported.
     void ExecWB(int cmdID, int cmdexecopt, const vb::Variant& pvaIn = {}, vb::Variant* pvaOut = nullptr);
     int QueryStatusWB(int cmdID) const;
+    // Saves the page shown whole (engine.h, SaveCompletePage): the page at
+    // `path`, its frames and files in "<name>_files" beside it.
+    bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting = {});
 
     // ---- Properties ----
     bool Busy() const;

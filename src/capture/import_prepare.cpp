@@ -9,6 +9,7 @@
 #include "capture/import_prog.h"
 #include "capture/import_state.h"
 #include "capture/leaf_name.h"
+#include "capture/write_file.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "platform/ui/loop.h"

@@ -1,0 +1,83 @@
+// The steps the two page imports share (the program's own browser and the
+// page of another program): where the page is read from, the record child
+// that receives its text, the record's columns, making scripts and
+// advertising code inert, the saved pictures' true types, writing the main
+// page file and showing the saved copy.
+#pragma once
+
+#include <string>
+
+#include "db/recstore.h"
+
+namespace web {
+class WebBrowser;
+}
+
+namespace capture::importsteps {
+
+// Text tests of the import ignore letter case (ASCII for markup).
+bool Holds(const std::string& text, std::string_view part);
+bool BeginsWith(const std::string& text, std::string_view head);
+std::string ReplaceAll(const std::string& text, std::string_view find, std::string_view with);
+bool Blank(const std::string& text);
+// "<frameset" within the first 5000 characters.
+bool IsFrameSet(const std::string& html);
+// gUrl begins with "http" or "ftp:".
+bool IsHttpAddress(const std::string& url);
+
+// The child window that shows the capture's record (the active child).
+records::ChildWindow RecordChild();
+// The browser that shows the page being captured: the live browser child
+// whose address is gUrl (or its canonical form), else the record child's.
+web::WebBrowser* PageBrowser();
+
+// ---- The capture's record (the row this capture made) ----
+// True when the current row of the records is the capture's record.
+bool OnCaptureRecord();
+// Writes one column of the capture's record (nothing when the current row is
+// another record's).
+void SetColumn(const std::string& column, const vb::Variant& value);
+// The record child's text and the record's Text1.
+void SetRecordText(const std::string& text);
+void ShowText(bool textVisible);  // the record child shows Text1 (or its browser)
+
+// ---- Boxes ----
+void BoxCouldNotRetrieveUrl();          // A1
+void BoxWebMail(const std::string& url, bool pageOrAllText, bool page);  // A2, A3
+void BoxFramesRefused();                // A4
+void BoxNoLinksOnFrames(bool second);   // A5 / A9
+void BoxPdfNotRetrieved();              // A12 / M11
+void BoxTooLarge();
+
+// ---- Save Page Links bookkeeping ----
+// A linked page failed: counted for the link summary.
+void Counted();
+
+// ---- Steps ----
+// The saved-copy address of the data folder's pages gives way to the live
+// address the child showed (gUrlWB).
+void TakeLiveAddress();
+// The main-file name rule: cut at ";" or "?", then a page extension
+// (".html" or, for `framesExt`, ".htm").
+std::string MainFileName(std::string name, const char* ext);
+// Script and advertising constructs made inert, as the two imports do
+// (`ownBrowser` adds the PHP script-tag pass and the wider line-end test).
+std::string MakeInert(std::string html, bool frameSet, bool ownBrowser);
+// The line feeds of a page whose lines end in a bare line feed become CR LF.
+std::string CrLfLineEnds(std::string html, bool ownBrowser);
+// Saved pictures whose bytes show another type get that type's extension,
+// on disk and in the page (whole references only).
+std::string FixImageTypes(std::string html, const std::string& docNum);
+// Writes the main page file; when its name cannot be written, a free name
+// after `fallback` ("index.html") is taken and WebRoot follows it. Returns
+// the name written, "" when no file could be written.
+std::string WriteMainFile(const std::string& docNum, const std::string& name, const std::string& html,
+                          const std::string& fallback, bool setWebRoot);
+// The record child shows the saved copy: the address box, its browser, and a
+// caption when it has none.
+void ShowSavedCopy(bool caption);
+// The PDF capture: the file fetched into the record folder and the record
+// filled; False when it could not be fetched.
+bool ImportPdf();
+
+}  // namespace capture::importsteps
