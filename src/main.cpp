@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -103,6 +104,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the user's file-size limit then fails like a full disk,
+    // which the program reports and survives, instead of ending it unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "eNotra is a desktop program and needs a graphical display, but none was found "

@@ -17,6 +17,7 @@
 #include "app/waits.h"
 #include "platform/vb/encoding.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 
 namespace fs = std::filesystem;
 
@@ -217,11 +218,12 @@ bool AppendToFile(const std::string& path, const std::string& text) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    try {
+        vb::WriteFileBytes(path, text);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
 }
 
 }  // namespace app

@@ -42,7 +42,8 @@ namespace app {
 // Appends text to a file in one write (creating it when missing); False on
 // failure.
 bool AppendToFile(const std::string& path, const std::string& text);
-// Replaces a file's content in one write; False on failure.
+// Replaces a file's content as a whole (vb::WriteFileBytes): a failed write
+// leaves the old file as it was. False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 }  // namespace app
 

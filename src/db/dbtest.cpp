@@ -6,6 +6,7 @@
 #include "app/boxes.h"
 #include "app/errlog.h"
 #include "app/files.h"
+#include "platform/vb/files.h"
 #include "app/globals.h"
 #include "db/dbcommon.h"
 #include "db/dblife.h"
@@ -48,10 +49,7 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
             target = ReportsFolder() + "/" + name;
             writtenPath = target;
         }
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << ReportRtf(reportText);
-        out.close();
-        if (!out) vb::Raise(vb::err::PathFileAccessError, "Cannot write " + target);
+        vb::WriteFileBytes(target, ReportRtf(reportText));
     } catch (...) {
         const vb::Error e = database::Caught();
         if (giDebug != 0 && e.Number() != vb::err::InvalidUseOfNull)

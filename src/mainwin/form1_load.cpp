@@ -24,6 +24,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
+#include "platform/vb/files.h"
 #include "platform/vb/strings.h"
 
 namespace mainwin {
@@ -37,10 +38,13 @@ constexpr std::int32_t kLightGrey = 13619151;
 
 std::string DbPath() { return gsDataPath + "/eNotra.mdb"; }
 
+// Whole or not at all: a half-copied database would open as a damaged one.
 void CopyFile(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) vb::Raise(vb::err::FileNotFound);
+    try {
+        vb::FileCopy(from, to);
+    } catch (const vb::Error&) {
+        vb::Raise(vb::err::FileNotFound);
+    }
 }
 
 std::string MissingDatabaseText() {

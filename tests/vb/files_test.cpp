@@ -8,6 +8,7 @@
 
 #include "platform/vb/datetime.h"
 #include "raises.h"
+#include "../support/child_process.h"
 
 using namespace vb;
 namespace fs = std::filesystem;
@@ -69,6 +70,52 @@ TEST_F(FilesTest, CopyKeepsTheModificationTime) {
     EXPECT_GE(DateDiff("d", FileDateTime(In("dst.mdb")), Now()), 399);
     EXPECT_EQ(RaisedNumber([&] { FileCopy(In("missing"), In("x")); }), 53);
     EXPECT_EQ(RaisedNumber([&] { FileCopy(In("src.mdb"), In("nofolder/x")); }), 76);
+}
+
+// Names in the folder other than the ones given: what a failed write left.
+std::set<std::string> Leftovers(const std::string& dir, std::set<std::string> known) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (!known.count(e.path().filename().string())) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST_F(FilesTest, AWholeFileWriteThatFailsLeavesTheOldFileAndNoTemporaryOne) {
+    const std::string old = "the old content, which must survive";
+    WriteFileBytes(In("a.txt"), old);
+    fs::permissions(In("a.txt"), fs::perms(0640));
+    // Past a file-size limit: the disk is as good as full.
+    const std::string big(64 * 1024, 'n');
+    EXPECT_EQ(testproc::InChildProcess([&] { return RaisedNumber([&] { WriteFileBytes(In("a.txt"), big); }); },
+                                       {.fileSizeLimit = 4096}),
+              err::DiskFull);
+    EXPECT_EQ(testproc::InChildProcess([&] { return RaisedNumber([&] { FileCopy(In("a.txt"), In("b.txt")); }); },
+                                       {.fileSizeLimit = 0}),
+              err::DiskFull);
+    EXPECT_EQ(ReadFileBytes(In("a.txt")), old);
+    EXPECT_FALSE(fs::exists(In("b.txt")));
+    // A folder the user may not write to.
+    fs::permissions(dir, fs::perms(0555));
+    EXPECT_EQ(testproc::InChildProcess([&] { return RaisedNumber([&] { WriteFileBytes(In("a.txt"), "new"); }); },
+                                       {.unprivileged = true}),
+              err::PermissionDenied);
+    fs::permissions(dir, fs::perms(0700));
+    EXPECT_EQ(ReadFileBytes(In("a.txt")), old);
+    EXPECT_EQ(Leftovers(dir, {"a.txt"}), std::set<std::string>{});
+    // A write that works replaces the content and keeps the permissions.
+    WriteFileBytes(In("a.txt"), big);
+    EXPECT_EQ(ReadFileBytes(In("a.txt")), big);
+    EXPECT_EQ(fs::status(In("a.txt")).permissions(), fs::perms(0640));
+    EXPECT_EQ(RaisedNumber([&] { WriteFileBytes(dir, "x"); }), err::PathFileAccessError);
+}
+
+TEST_F(FilesTest, AWriteThroughALinkReplacesTheFileItNames) {
+    fs::create_directory(In("real"));
+    WriteFileBytes(In("real/f.txt"), "old");
+    fs::create_symlink(In("real/f.txt"), In("link.txt"));
+    WriteFileBytes(In("link.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(In("link.txt")));
+    EXPECT_EQ(ReadFileBytes(In("real/f.txt")), "new");
 }
 
 TEST_F(FilesTest, FileDateTimeIsLocalNow) {

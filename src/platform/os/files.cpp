@@ -11,23 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+
 namespace os {
 
 namespace {
 
 bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -99,32 +90,12 @@ bool MakeFolders(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable) {
-    std::string folder = ".";
-    if (size_t slash = path.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::vector<char> tmpl(path.begin(), path.end());
-    const char suffix[] = ".tmp-XXXXXX";
-    tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);  // includes the NUL
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // A replaced file keeps the permissions of the one it replaces.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else ::fchmod(fd, 0600);
-    bool ok = WriteAll(fd, content) && (!durable || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.data());
+    try {
+        vb::WriteFileBytes(path, content, {.durable = durable, .newFileMode = 0600});
+        return true;
+    } catch (const vb::Error&) {
         return false;
     }
-    if (!durable) return true;
-    // Make the rename itself durable.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 std::string CanonicalPath(const std::string& path) {

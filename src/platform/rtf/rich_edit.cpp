@@ -14,6 +14,7 @@
 
 #include "platform/rtf/document_impl.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 
 namespace rtf {
 
@@ -479,10 +480,13 @@ void RichEdit::LoadFile(const std::string& path, int type) {
 
 void RichEdit::SaveFile(const std::string& path, int type) const {
     const std::string data = type == rtfText ? Text() : TextRTF();
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) vb::Raise(vb::err::PathFileAccessError);
-    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()))
-        vb::Raise(vb::err::PathFileAccessError);
+    // Whole or not at all: a failed save leaves the file as it was. The box
+    // reports every failure as the one error it knows.
+    try {
+        vb::WriteFileBytes(path, data);
+    } catch (const vb::Error& e) {
+        vb::Raise(vb::err::PathFileAccessError, e.Description());
+    }
 }
 
 // ---- undo ------------------------------------------------------------

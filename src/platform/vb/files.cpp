@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,9 @@ fs::path P(std::string_view path) { return fs::path(NativePath(path)); }
         case EPERM:
         case EROFS: Raise(err::PermissionDenied);
         case EEXIST: Raise(err::FileAlreadyExists);
-        case ENOSPC: Raise(err::DiskFull);
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: Raise(err::DiskFull);
         default: Raise(fallback);
     }
 }
@@ -114,7 +117,74 @@ std::string ReadFileBytes(std::string_view path) {
 
 std::string ReadTextFile(std::string_view path) { return AnsiToUtf8(ReadFileBytes(path)); }
 
-void WriteFileBytes(std::string_view path, std::string_view data) { Write(path, data, std::ios::trunc); }
+void WriteFileBytes(std::string_view path, std::string_view data, const FileWrite& how) {
+    fs::path p = P(path);
+    std::error_code ec;
+    // A link is followed, so the file it names gets the new content and the
+    // link stays a link.
+    if (fs::is_symlink(p, ec)) {
+        fs::path target = fs::canonical(p, ec);
+        if (!ec) p = target;
+    }
+    fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) Raise(err::PathNotFound);
+    if (fs::is_directory(p, ec)) Raise(err::PathFileAccessError);
+    const std::string name = p.filename().string();
+    // Hidden, so a folder listing never counts it; short enough for any name.
+    std::string tmpl = (folder / ("." + (name.size() > 200 ? std::string("w") : name) + ".tmp-XXXXXX")).string();
+    auto fail = [](int e) -> int {
+        switch (e) {
+            case EACCES:
+            case EPERM:
+            case EROFS: return err::PermissionDenied;
+            case ENOSPC:
+            case EDQUOT:
+            case EFBIG: return err::DiskFull;
+            case EIO: return err::DeviceIOError;
+            case ENOENT: return err::PathNotFound;
+            default: return err::PathFileAccessError;
+        }
+    };
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) Raise(fail(errno));
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mode = 0666;
+        if (how.newFileMode >= 0) {
+            mode = static_cast<mode_t>(how.newFileMode);
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        ::fchmod(fd, mode);
+    }
+    int error = 0;
+    for (std::string_view rest = data; !rest.empty() && !error;) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (!error && how.durable && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(tmpl.c_str(), p.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(tmpl.c_str());
+        Raise(fail(error));
+    }
+    if (!how.durable) return;
+    // The rename itself reaches the disk too.
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
 
 void AppendFileBytes(std::string_view path, std::string_view data) { Write(path, data, std::ios::app); }
 
@@ -247,11 +317,23 @@ void FileCopy(std::string_view source, std::string_view destination) {
     std::error_code ec;
     if (to.has_parent_path() && !fs::is_directory(to.parent_path(), ec)) Raise(err::PathNotFound);
     if (fs::is_directory(to, ec)) Raise(err::PathFileAccessError);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) RaiseFor(ec, err::PathFileAccessError);
-    // A backup must carry the time of the file it was taken from.
-    auto t = fs::last_write_time(from, ec);
-    if (!ec) fs::last_write_time(to, t, ec);
+    // Copied under a hidden temporary name and renamed over the target: a
+    // copy that fails midway leaves the old target whole.
+    fs::path temp = to.parent_path() / ("." + to.filename().string().substr(0, 200) + ".copy-tmp");
+    fs::remove(temp, ec);
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        // A backup must carry the time of the file it was taken from.
+        auto t = fs::last_write_time(from, ec);
+        if (!ec) fs::last_write_time(temp, t, ec);
+        ec.clear();
+        fs::rename(temp, to, ec);
+    }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        RaiseFor(ec, err::PathFileAccessError);
+    }
 }
 
 }  // namespace vb

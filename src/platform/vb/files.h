@@ -33,8 +33,24 @@ std::string ReadFileBytes(std::string_view path);
 // A text file the program calls "ANSI": UTF-8 when its bytes are valid
 // UTF-8, else code page 1252, returned as UTF-8.
 std::string ReadTextFile(std::string_view path);
-// Replaces the file's content (76 when the folder is missing, 75 otherwise).
-void WriteFileBytes(std::string_view path, std::string_view data);
+// How a whole file is replaced.
+struct FileWrite {
+    // Forced to disk before the rename (and the rename after it). Without it
+    // a reader still never sees half a file, and thousands of small files (a
+    // saved page's resources) are written without waiting on the disk.
+    bool durable = true;
+    // The permissions of a new file; -1: 0666 less the user's mask. A file
+    // that is replaced keeps its own.
+    int newFileMode = -1;
+};
+// Replaces the file's content as a whole: a hidden temporary file in the
+// same folder is written and renamed over the target, so the target only
+// ever holds its old content or the whole new one, and a failed write (full
+// disk, file-size limit, no permission) leaves the old file as it was and no
+// temporary file behind. A link is followed: the file it names is replaced.
+// Errors: 76 folder missing, 70 permission denied or read-only, 61 disk full
+// or file too large, 57 device I/O error, 75 otherwise (a folder there).
+void WriteFileBytes(std::string_view path, std::string_view data, const FileWrite& how = {});
 // Appends to the file, creating it when missing.
 void AppendFileBytes(std::string_view path, std::string_view data);
 
@@ -67,6 +83,7 @@ void MkDir(std::string_view path);
 void RmDir(std::string_view path);
 // Copies a file over any existing target, keeping the source's modification
 // time (53 when the source is missing, 76 when the target folder is missing).
+// The target holds its old content or the whole copy, never a part of it.
 void FileCopy(std::string_view source, std::string_view destination);
 
 }  // namespace vb

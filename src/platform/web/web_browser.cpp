@@ -5,6 +5,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 #include "platform/web/headless_engine.h"
 
 namespace web {
@@ -186,10 +187,7 @@ bool WebBrowser::SaveAs(const DocumentPtr& doc, bool prompt) {
             c = '_';
     req.fileName = (name.empty() ? std::string("page") : name) + ".htm";
     if (!ui::CurrentServices().FileDialog(req) || req.chosenPath.empty()) return false;
-    std::ofstream out(req.chosenPath, std::ios::binary | std::ios::trunc);
-    if (!out) vb::Raise(vb::err::PathFileAccessError);
-    out << doc->documentElement()->outerHTML();
-    if (!out) vb::Raise(vb::err::DeviceIOError);
+    vb::WriteFileBytes(req.chosenPath, doc->documentElement()->outerHTML());
     return true;
 }
 
