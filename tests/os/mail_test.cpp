@@ -236,10 +236,13 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
     std::string log = tmp / "args";
     for (std::string name : {"xdg-email", "xdg-open"}) {
         std::string script = tmp.Write("bin/" + name, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"" + log +
-                                                           ".part\"\nmv \"" + log + ".part\" \"" + log + "\"\n");
+                                                           ".part\"\n/bin/mv \"" + log + ".part\" \"" + log + "\"\n");
         ::chmod(script.c_str(), 0755);
     }
-    ::setenv("PATH", (tmp / "bin:/usr/bin:/bin").c_str(), 1);
+    // Only the stand-ins: the machine's own xdg-email must not answer once
+    // the stand-in is removed.
+    const std::string oldPath = os::Environ("PATH");
+    ::setenv("PATH", (tmp / "bin").c_str(), 1);
     auto args = [&] {
         for (int i = 0; i < 300 && !os::FileExists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::string raw = os::ReadWholeFile(log).value_or("");
@@ -267,6 +270,7 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
 
     std::filesystem::remove(tmp / "bin/xdg-open");
     EXPECT_FALSE(handOff.Send(msg, tmp / "m.eml"));
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ Read ReadValue(RegKey root, const std::string& path, const std::string& name) {
 const char* kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 TEST(Registry, EmptyByDefault) {
+    registry::Clear();  // what earlier tests of this process stored
     EXPECT_EQ(ReadValue(HkeyLocalMachine, kCurrentVersion, "ProductName").status, reg::NotFound);
     EXPECT_EQ(ReadValue(HkeyCurrentUser, "Software\\Microsoft\\Internet Explorer\\Main", "Start Page").status,
               reg::NotFound);
