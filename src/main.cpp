@@ -3,6 +3,7 @@
 // its boxes and dialogs, and the view gives every form it shows a window;
 // then the start routine runs, and Qt's event loop takes over.
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "gui/qt_loop.h"
@@ -30,6 +32,35 @@ bool HasDisplay() {
         if (s && *s) return true;
     }
     return false;
+}
+
+// Qt WebEngine's browser refuses to start as root while its sandbox is on
+// and the process then crashes at the first page: as root the program needs
+// the sandbox turned off (the variable, or the browser's own switch).
+bool BrowserSandboxBlocksRoot() {
+    if (::geteuid() != 0) return false;
+    if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return !(flags && std::string(flags).find("--no-sandbox") != std::string::npos);
+}
+
+const char kRootSandboxMessage[] =
+    "eNotra cannot run as root: its web browser (Qt WebEngine) does not start as root while its sandbox is on.\n"
+    "Run eNotra as a normal user, or, at your own risk, start it with the sandbox off:\n"
+    "    QTWEBENGINE_DISABLE_SANDBOX=1 make run\n";
+
+// Says so on stderr and, where a screen can show it, in a box; before a
+// file is made or a browser starts.
+int RefuseRootWithSandbox(int argc, char** argv) {
+    std::fputs(kRootSandboxMessage, stderr);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    // Nobody could see or answer a box on the offscreen platform.
+    if (!(platform && std::string(platform).rfind("offscreen", 0) == 0)) {
+        QApplication app(argc, argv);
+        if (QGuiApplication::primaryScreen())
+            QMessageBox::critical(nullptr, "eNotra Scrivlet", QString::fromUtf8(kRootSandboxMessage).trimmed());
+    }
+    return 2;
 }
 
 bool AnyFormShown() {
@@ -114,6 +145,7 @@ int main(int argc, char** argv) {
                      "Start it from a desktop session, or set QT_QPA_PLATFORM=offscreen to run it without one.\n");
         return 1;
     }
+    if (BrowserSandboxBlocksRoot()) return RefuseRootWithSandbox(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser widget needs it
     Application app(argc, argv);
     if (!QGuiApplication::primaryScreen()) {
