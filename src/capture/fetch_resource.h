@@ -46,9 +46,6 @@ struct FetchHooksTable {
     // Returns the path written ("" when nothing was).
     std::function<std::string(const std::string& url, const std::string& path, const std::string& reference)>
         DLFile_InetOpen;
-    // The page import of the page the active child shows (Save Page Links'
-    // page links); null: no page is saved.
-    std::function<bool()> GetWebDataWB;
     // The parsers' flags: the reference being fetched stands in a script tag,
     // in an inline frame's tag (null: never).
     bool* InScriptTag = nullptr;

@@ -14,6 +14,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/fetch_resource.h"
+#include "capture/import_engine.h"
 #include "capture/import_prog.h"
 #include "capture/import_state.h"
 #include "capture/leaf_name.h"
@@ -325,7 +326,7 @@ struct Run {
             }
             SkipButton(false);
             app::DoEventsOnce();
-            bool saved = FetchHooks().GetWebDataWB ? FetchHooks().GetWebDataWB() : false;
+            bool saved = GetWebDataWB();
             if (gbSkipLink) {
                 gbSkipLink = false;
                 return;
