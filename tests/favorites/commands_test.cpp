@@ -223,20 +223,7 @@ TEST_F(FavoritesTest, FoldersAreRenamedInPlaceAndRecordNodesKeepTheirTitles) {
     ExpectConsistent();
 }
 
-class DragTest : public FavoritesTest {
-protected:
-    // An Alt-press on `from`, the pointer over `to`, the drop.
-    void Drag(const std::string& from, const std::string& to) {
-        ui::TreeView& t = T();
-        const float y = t.NodeTop(&t.Nodes()(from)) + t.RowHeight() / 2;
-        t.UserMouseMove(0, 0, 300, y);
-        t.UserClickNode(t.Nodes()(from), ui::vbLeftButton, ui::vbAltMask);
-        ASSERT_TRUE(F().mbIndrag);
-        ASSERT_TRUE(t.Dragging());
-        const float ty = to.empty() ? t.Height() - 10 : t.NodeTop(&t.Nodes()(to)) + t.RowHeight() / 2;
-        t.UserDragDrop(t, 300, ty);
-    }
-};
+using DragTest = FavoritesTest;
 
 TEST_F(DragTest, AFolderDroppedOnAnotherMovesThereOnceConfirmed) {
     Start();

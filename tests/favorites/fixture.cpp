@@ -122,6 +122,17 @@ std::string FavoritesTest::File(std::int32_t docNum, const std::string& folderKe
     return sel ? sel->Key() : std::string();
 }
 
+void FavoritesTest::Drag(const std::string& from, const std::string& to) {
+    ui::TreeView& t = T();
+    const float y = t.NodeTop(&t.Nodes()(from)) + t.RowHeight() / 2;
+    t.UserMouseMove(0, 0, 300, y);
+    t.UserClickNode(t.Nodes()(from), ui::vbLeftButton, ui::vbAltMask);
+    ASSERT_TRUE(F().mbIndrag);
+    ASSERT_TRUE(t.Dragging());
+    const float ty = to.empty() ? t.Height() - 10 : t.NodeTop(&t.Nodes()(to)) + t.RowHeight() / 2;
+    t.UserDragDrop(t, 300, ty);
+}
+
 std::vector<Row> FavoritesTest::Rows() const {
     std::vector<Row> out;
     auto rs = db->OpenRecordset("tv", dao::dbOpenTable);

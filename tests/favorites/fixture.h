@@ -22,6 +22,11 @@ struct Link {
     std::string key;
     std::int32_t docNum = 0;
 };
+inline bool operator==(const Row& x, const Row& y) {
+    return x.key == y.key && x.parent == y.parent && x.text == y.text && x.image == y.image &&
+           x.selectedImage == y.selectedImage;
+}
+inline bool operator==(const Link& x, const Link& y) { return x.key == y.key && x.docNum == y.docNum; }
 
 class FavoritesTest : public harness::ProgramTest {
 protected:
@@ -40,6 +45,10 @@ protected:
     void MakeCurrent(std::int32_t docNum);
     // Files the current record in the folder through the tree's add button.
     std::string File(std::int32_t docNum, const std::string& folderKey);
+
+    // An Alt-press on `from`, the pointer over `to` (blank space below the
+    // nodes when empty), the drop.
+    void Drag(const std::string& from, const std::string& to);
 
     // The store as it stands.
     std::vector<Row> Rows() const;

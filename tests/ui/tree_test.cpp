@@ -161,6 +161,30 @@ TEST_F(TreeTest, LabelEditAbandonedWithEscKeepsTheOldTextAndCancelKeepsIt) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"After Null", "After Renamed", "After Refused"}));
 }
 
+// A handler that rebuilds the tree while the edit ends (a store that put
+// the tree back as stored) leaves the new nodes with their own texts.
+TEST_F(TreeTest, AnEditWhoseHandlerRebuildsTheTreeRenamesNothing) {
+    TreeForm f;
+    f.Fill();
+    f.Show();
+    auto& nodes = f.TreeView1.Nodes();
+    f.TreeView1.AfterLabelEdit = [&](int&, vb::Variant&) {
+        nodes.Clear();
+        for (const char* k : {"x", "y", "z"}) nodes.Add(vb::Variant(), ui::tvwLast, k, k);
+    };
+    f.TreeView1.SelectedItem(&nodes("b1"));
+    f.TreeView1.StartLabelEdit();
+    f.TreeView1.UserEndLabelEdit("Renamed");
+    for (const char* k : {"x", "y", "z"}) EXPECT_EQ(nodes(k).Text(), k);
+    // And one that removes the node being edited.
+    f.TreeView1.AfterLabelEdit = [&](int&, vb::Variant&) { nodes.Remove(vb::Variant("y")); };
+    f.TreeView1.SelectedItem(&nodes("y"));
+    f.TreeView1.StartLabelEdit();
+    f.TreeView1.UserEndLabelEdit("Renamed");
+    EXPECT_EQ(nodes.Count(), 2);
+    EXPECT_EQ(nodes("z").Text(), "z");
+}
+
 TEST_F(TreeTest, ClickingANodeSelectsItAndRaisesNodeClickWhileSettingFromCodeDoesNot) {
     TreeForm f;
     f.Fill();

@@ -203,6 +203,7 @@ void Nodes::Remove(const vb::Variant& indexOrKey) {
         if (tree_->selected_ == d) tree_->selected_ = nullptr;
         if (tree_->dropHighlight_ == d) tree_->dropHighlight_ = nullptr;
         if (tree_->editing_ == d) tree_->editing_ = nullptr;
+        if (tree_->ending_ == d) tree_->ending_ = nullptr;
         if (!d->key_.empty()) keys_.Erase(d->key_);
         first = std::min(first, static_cast<std::size_t>(d->index_ - 1));
         d->tree_ = nullptr;
@@ -214,7 +215,7 @@ void Nodes::Remove(const vb::Variant& indexOrKey) {
 }
 
 void Nodes::Clear() {
-    tree_->selected_ = tree_->dropHighlight_ = tree_->editing_ = nullptr;
+    tree_->selected_ = tree_->dropHighlight_ = tree_->editing_ = tree_->ending_ = nullptr;
     tree_->firstRoot_ = tree_->lastRoot_ = nullptr;
     tree_->rootCount_ = 0;
     tree_->topRow_ = 0;
@@ -373,14 +374,16 @@ void TreeView::StartLabelEdit() {
 }
 
 void TreeView::UserEndLabelEdit(std::optional<std::string> newText) {
-    Node* n = editing_;
-    if (!n) return;
+    if (!editing_) return;
+    ending_ = editing_;
     editing_ = nullptr;
     int cancel = 0;
     // Esc gives Null, never an empty new name.
     vb::Variant newString = newText ? vb::Variant(*newText) : vb::Null;
     AfterLabelEdit(cancel, newString);
-    if (!cancel && n->tree_ && newText && !newString.IsNull()) n->Text(vb::CStr(newString));
+    Node* n = ending_;
+    ending_ = nullptr;
+    if (!cancel && n && newText && !newString.IsNull()) n->Text(vb::CStr(newString));
     Notify(Change{"LabelEdit", Change::Action, -1});
 }
 

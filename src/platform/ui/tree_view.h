@@ -207,6 +207,9 @@ private:
     Node* selected_ = nullptr;
     Node* dropHighlight_ = nullptr;
     Node* editing_ = nullptr;
+    // The node whose edit is ending while AfterLabelEdit runs: the handler
+    // may remove it or rebuild the tree, and then nothing is renamed.
+    Node* ending_ = nullptr;
     Node* firstRoot_ = nullptr;
     Node* lastRoot_ = nullptr;
     int rootCount_ = 0;
