@@ -2,6 +2,7 @@
 // child's browser shows.
 #include <filesystem>
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -28,6 +29,20 @@ using namespace detail;
 std::string RecordKind(const vb::Variant& webRoot) {
     if (!vb::HasValue(webRoot)) return "rtb";
     return vb::InStr(1, vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0 ? "pdf" : "web";
+}
+
+std::string WebRootOf(std::int32_t docNum) {
+    try {
+        if (!db) return {};
+        auto row = db->OpenRecordset("SELECT WebRoot FROM Imports WHERE DocNum = ?", dao::dbOpenSnapshot,
+                                     {vb::Variant(docNum)});
+        if (row->EOF_()) return {};
+        const vb::Variant root = row->Fields("WebRoot").Value();
+        return vb::HasValue(root) ? vb::CStr(root) : std::string();
+    } catch (...) {
+        app::PassOver();
+        return {};
+    }
 }
 
 std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, const std::string& webRoot) {

@@ -213,6 +213,10 @@ void CheckFields();
 // ---- The record child ----
 void CheckWebRecord();
 void GetActiveBrowserInfo();
+// The saved main file (WebRoot) of any record by its number, read apart
+// from the records recordset so its current row stays; "" for a word
+// processor record, an unknown number or no open database.
+std::string WebRootOf(std::int32_t docNum);
 // The kind word of a record by its WebRoot: "pdf", "web" or "rtb".
 std::string RecordKind(const vb::Variant& webRoot);
 // The browser address of a saved file: forward slashes, and "%2520" and

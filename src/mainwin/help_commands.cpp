@@ -177,7 +177,8 @@ const char* const kSections[] = {"Form1",        "Form2",         "Form3",    "f
                                  "FindText",     "DataPath"};
 
 // The program-folder files the program itself lays down: its pictures,
-// status lights, skins and sounds. Anything else there is left alone.
+// status lights, skins, sounds and the folder of its help pages. Anything
+// else there is left alone.
 bool ProgramMadeFile(const std::string& name) {
     static const std::set<std::string> fixed = {
         "greenled.gif", "redled.gif", "yellowled2.gif", "skin07.jpg", "skin10.jpg", "dizevoz2a.ico",
@@ -243,16 +244,22 @@ void Form1Form::mnuHelpUninstall_Click() {
     });
     const fs::path data(gsDataPath);
     std::error_code ec;
-    for (const char* sub : {"Reports", "Backup", "Images", "Temp"}) RemoveDataFolder(data / sub);
+    // The folders and files under the names the first start and the
+    // program made them, compared as the file system compares names: on a
+    // system that tells "temp" from "Temp" only the program's own goes.
+    for (const char* sub : {"Reports", "Backup", "Images", "temp"}) RemoveDataFolder(data / sub);
     fs::remove(data / "eNotra.mdb", ec);
     for (const auto& e : fs::directory_iterator(data, ec)) {
         const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && vb::Like(vb::LCase(name), "fav*.mdb")) fs::remove(e.path(), ec);
+        if (e.is_regular_file() && vb::Like(name, "fav*.mdb")) fs::remove(e.path(), ec);
     }
-    fs::remove(data / "eNotra.log", ec);
-    fs::remove(data / "eNotra.ldb", ec);
-    for (const auto& e : fs::directory_iterator(fs::path(gsAppPath), ec))
-        if (e.is_regular_file() && ProgramMadeFile(e.path().filename().string())) fs::remove(e.path(), ec);
+    for (const char* file : {"eNotra.log", "eNotra.ldb", "forms.txt"}) fs::remove(data / file, ec);
+    for (const auto& e : fs::directory_iterator(fs::path(gsAppPath), ec)) {
+        if (!ProgramMadeFile(e.path().filename().string())) continue;
+        // The help pages are a folder of their own.
+        if (e.is_directory() && !e.is_symlink()) RemoveDataFolder(e.path());
+        else if (e.is_regular_file() || e.is_symlink()) fs::remove(e.path(), ec);
+    }
     RemoveDataFolder(data / "Web");
     if (gfDataApart) {
         RemoveIfEmpty(data);

@@ -85,6 +85,8 @@ void RegisterAll() {
     // its own.
     app::StartupRoutines& s = app::Startup();
     if (!s.ShowFirstChild) s.ShowFirstChild = [] { ShowFirstChild(); };
+    // Last, so that the owners' own entries stand.
+    ConnectWindowHooks();
 }
 
 }  // namespace wiring

@@ -12,4 +12,10 @@ void RegisterAll();
 // child-window manager. Entries already filled are kept.
 void ConnectChildrenToRecords();
 
+// The navigation handlers' and the record store's seams to the main
+// window (header boxes, status label, drop pad, Back/Forward, timers, the
+// information window, any record's saved file). Entries already filled are
+// kept.
+void ConnectWindowHooks();
+
 }  // namespace wiring

@@ -344,11 +344,31 @@ TEST_F(UninstallTest, YesRemovesOnlyWhatTheProgramMade) {
 
 TEST_F(UninstallTest, EmptyDataFolderAndParentAreRemoved) {
     Start();
+    // The help pages are a folder of the program folder.
+    fs::create_directories(S().ProgramDir() / "eNotra.chm" / "pages");
+    std::ofstream(S().ProgramDir() / "eNotra.chm" / "pages" / "index.htm") << "help";
     AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
     AnswerMsgBox(ui::vbOK, "One Last Step");
     Form1->mnuHelpUninstall_Click();
     EXPECT_FALSE(fs::exists(gsDataPath));
     EXPECT_FALSE(fs::exists(S().DocumentsDir() / "eNotra Scrivlet"));
+    EXPECT_FALSE(fs::exists(S().ProgramDir() / "eNotra.chm"));
+}
+
+// Names compare as the file system compares them: a folder or file that
+// differs from the program's own names only in letter case is the user's.
+TEST_F(UninstallTest, NamesDifferingInCaseAreTheUsersOwn) {
+    Start();
+    fs::create_directories(fs::path(gsDataPath) / "TEMP");
+    std::ofstream(DataFile("Forms.txt")) << "user's own";
+    std::ofstream(DataFile("FAV02.MDB")) << "user's own";
+    AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
+    AnswerMsgBox(ui::vbOK, "One Last Step");
+    Form1->mnuHelpUninstall_Click();
+    EXPECT_TRUE(fs::is_directory(fs::path(gsDataPath) / "TEMP"));
+    EXPECT_TRUE(fs::exists(DataFile("Forms.txt")));
+    EXPECT_TRUE(fs::exists(DataFile("FAV02.MDB")));
+    EXPECT_FALSE(fs::exists(DataFile("eNotra.mdb")));
 }
 
 TEST_F(CommandsTest, DiagnosticsNeedTheCodeAndCtrlAloneAndCycleTheDebugLevel) {
