@@ -1,5 +1,7 @@
 #include "app/files.h"
 
+#include "app/records_view.h"
+
 #include <sys/stat.h>
 
 #include <cctype>
@@ -170,6 +172,8 @@ bool RmTree(const std::string& folder) {
     std::string dir = folder;
     if (dir.size() > 1 && EndsWithSep(dir)) dir.pop_back();
     if (gsDataPath.empty() || dir.empty()) return false;
+    // While the tutorial record is the current one nothing is removed.
+    if (app::CurrentDocNumText() == "1") return false;
 
     std::error_code ec;
     // The folder must lie directly inside the data folder's Web folder, both

@@ -18,6 +18,8 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/steps.h"
+#include "db/dblife.h"
+#include "db/recstore.h"
 #include "platform/inet/download.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/form.h"
@@ -748,6 +750,35 @@ void GotoMDI(std::int32_t lDocNum) {
 
 // ---- Active-child refresh ----
 
+namespace {
+
+// Nothing of the refresh goes to the error log. A lost current row is
+// found again; a slot beyond the child arrays means the windows and the
+// records no longer agree: the user is told once and the database counts
+// as suspect for the rest of the run (its backup reads that).
+void FinalIconCheckError(const vb::Error& e) {
+    const int n = e.Number();
+    if (giDebug > 1 && !gfUnloading)
+        app::Box(std::to_string(n) + ":  " + e.Description() + "\rLine 0", app::vbCritical, "FinalIconCheck");
+    if (n == vb::err::NoCurrentRecord) {
+        if (giDebug > 0) app::Box("Trying to resync database.", app::vbInformation, "FinalIconCheck");
+        Step([] {
+            if (::rst) records::RequeryX(*::rst);
+        });
+    } else if (n == vb::err::SubscriptOutOfRange) {
+        gfDBSuspect = true;
+        app::Box(app::Lines({"Your  database  may  be   slightly", "out of sync.  It  could  be  due  to",
+                             "the last record you were  viewing, ", "which may be corrupt, or may just   ",
+                             "be the result of a failed import.", "", "It is  recommended  that you  exit ",
+                             "eNotra now and  then restart it.", "", "If this problem continues and the   ",
+                             "same  record  is  involved,   it  is   ", "recommended  that you delete it",
+                             "and then re-import it.", "", "Sorry for the inconvenience."}),
+                 app::vbExclamation, "          Database Out Of Sync  ");
+    }
+}
+
+}  // namespace
+
 void FinalIconCheck() {
     try {
         if (gfUnloading) return;
@@ -870,6 +901,8 @@ void FinalIconCheck() {
             Main().EnableToolbarButton(7, on);
             Main().EnableToolbarButton(8, on);
         });
+    } catch (const vb::Error& e) {
+        FinalIconCheckError(e);
     } catch (...) {
         // Nothing of this refresh goes to the error log.
         app::PassOver();

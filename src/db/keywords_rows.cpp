@@ -51,13 +51,14 @@ std::string AddKeywords(std::string sKey) {
         // Tested after the cleaning, so nothing empty is ever stored.
         if (sKey.empty()) return {};
         line = 8;
-        if (vb::Len(sKey) > 255) return "too long";
+        // Longer than the field holds: refused as the database refuses it,
+        // so callers that test for "dupe" do not list an unstored keyword.
+        if (vb::Len(sKey) > 255) return "dupe";
         AppendKey(sKey, docNum);
         return {};
     } catch (const vb::Error& e) {
         int n = e.Number();
-        if (n == vb::err::DuplicateKey || n == 3155) return "dupe";
-        if (n == vb::err::FieldTooSmall) return "too long";
+        if (n == vb::err::DuplicateKey || n == vb::err::FieldTooSmall || n == 3155) return "dupe";
         ui::MsgBox("Error #" + std::to_string(n) + " occurred \rwhen trying to add a keyword.\r\r" + e.Description(),
                    ui::vbInformation);
         LogErr("AddKeywords", n, e.Description(), line, "key = " + sKey);

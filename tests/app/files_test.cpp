@@ -5,6 +5,7 @@
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/globals.h"
+#include "app/records_view.h"
 #include "fixture.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,19 @@ TEST_F(RmTreeTest, RefusesTheFoldersACaptureStillNeeds) {
     EXPECT_TRUE(fs::exists(tutorial + "/v32.txt"));
     EXPECT_TRUE(fs::exists(last + "/index.htm"));
     EXPECT_TRUE(fs::exists(current + "/index.htm"));
+}
+
+TEST_F(RmTreeTest, NothingGoesWhileTheTutorialRecordIsCurrent) {
+    std::string dir = Rec(12);
+    apptest::OneRow row;
+    app::SetRecords(&row);
+    row.docNum = vb::Variant(1);
+    EXPECT_FALSE(RmTree(dir));
+    EXPECT_TRUE(fs::exists(dir + "/index.htm"));
+    row.docNum = vb::Variant(7);
+    EXPECT_TRUE(RmTree(dir));
+    EXPECT_FALSE(fs::exists(dir));
+    app::SetRecords(nullptr);
 }
 
 TEST_F(RmTreeTest, ADataFolderNamedLikeWebStillProtectsTheLastRecords) {

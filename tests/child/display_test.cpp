@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/inet/file_address.h"
+#include "app/errlog.h"
 #include "app/settings.h"
 #include "fixture.h"
 #include "platform/inet/download.h"
@@ -18,6 +19,7 @@ class Display : public ChildTest {
 protected:
     void SetUp() override {
         ChildTest::SetUp();
+        gfUnloading = false;  // an earlier test of this process ended its program
         AddRecords({{4, "Saved page", vb::Variant("index.htm"), "page text"},
                     {6, "Notes", vb::Variant::Null(), "notes"}});
     }
@@ -59,6 +61,22 @@ TEST_F(Display, FinalIconCheckFollowsTheKindOfTheActiveChild) {
     FinalIconCheck();
     EXPECT_EQ(giMDI, SlotOf(&page));
     EXPECT_FALSE(gfDontRunActivate);
+}
+
+// A current slot beyond the child arrays: the windows and the records no
+// longer agree. The user is told once, and the database counts as suspect.
+TEST_F(Display, FinalIconCheckOnASlotBeyondTheArraysWarnsThatTheDatabaseIsOutOfSync) {
+    gfDBSuspect = false;
+    frmChildForm& page = OpenRecord(4);
+    fState(SlotOf(&page)).Icon = "tmp";
+    giMDI = static_cast<std::int16_t>(UBoundMDI() + 5);
+    AnswerMsgBox(ui::vbOK, "Your  database  may  be   slightly");
+    FinalIconCheck();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, "          Database Out Of Sync  ");
+    EXPECT_NE(Boxes()[0].prompt.find("Sorry for the inconvenience."), std::string::npos);
+    EXPECT_TRUE(gfDBSuspect);
+    gfDBSuspect = false;
 }
 
 TEST_F(Display, FinalIconCheckWithNoChildShowsTheOfflineState) {

@@ -42,12 +42,14 @@ TEST_F(RecordsTest, AddKeywordsCleansWhatItStores) {
     for (const auto& k : Keys(main->lstKeys)) EXPECT_FALSE(vb::Trim(k).empty());
 }
 
-TEST_F(RecordsTest, ASecondKeywordIsADupeAndATooLongOneSaysSo) {
+// Callers list a keyword only when the answer is not "dupe": a refused one,
+// repeated or too long, must say so.
+TEST_F(RecordsTest, ASecondKeywordOrATooLongOneIsRefusedAsADupe) {
     AddRows(2);
     main->txtRecNum.Text("2");
     EXPECT_EQ(AddKeywords("news"), "");
     EXPECT_EQ(AddKeywords("news"), "dupe");
-    EXPECT_EQ(AddKeywords(std::string(256, 'k')), "too long");
+    EXPECT_EQ(AddKeywords(std::string(256, 'k')), "dupe");
     EXPECT_TRUE(Boxes().empty());
     GoTo(2);
     ShowKeys();
