@@ -1,5 +1,6 @@
 #include "capture/register.h"
 
+#include "capture/cmd_register.h"
 #include "capture/fetch_resource.h"
 #include "capture/import_engine.h"
 
@@ -10,6 +11,7 @@ namespace capture {
 void Register() {
     RegisterFetching();
     RegisterImport();
+    RegisterCommands();
 }
 
 }  // namespace capture

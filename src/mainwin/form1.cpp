@@ -1,6 +1,7 @@
 #include "mainwin/form1.h"
 
 #include "app/capture_state.h"
+#include "app/classes.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/text.h"
@@ -8,6 +9,7 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/wire_records.h"
+#include "platform/ui/data_object.h"
 
 namespace mainwin {
 
@@ -133,8 +135,18 @@ Form1Form::Form1Form()
       mnuEditAddRecord(this, "mnuEditAddRecord", &mnuEdit, "New &Word Processor Record"),
       mnuSearch(this, "mnuSearch", nullptr, "&Search"),
       mnuSearchFindText(this, "mnuSearchFindText", &mnuSearch, "&Find Text in Current Record"),
-      mnuImport(this, "mnuImport", nullptr, "&Import"),
-      mnuImportCancel(this, "mnuImportCancel", &mnuImport, "&Cancel"),
+      mnuImportWB(this, "mnuImportWB", nullptr, "ImportWB"),
+      SaveWebPageWB(this, "SaveWebPageWB", &mnuImportWB, "Save &Web Page"),
+      SavePageLinksWB(this, "SavePageLinksWB", &mnuImportWB, "Save Web Page and &Links"),
+      mnuImportSpace1(this, "mnuImportSpace1", &mnuImportWB, "-"),
+      SaveAllTextWB(this, "SaveAllTextWB", &mnuImportWB, "Save &All Text on Web Page"),
+      SaveSelectedWB(this, "SaveSelectedWB", &mnuImportWB, "Save &Selected Text on Web Page"),
+      mnuImportSpace2(this, "mnuImportSpace2", &mnuImportWB, "-"),
+      AddSelectionToCurrentWB(this, "AddSelectionToCurrentWB", &mnuImportWB,
+                              "Add Web Page S&election to Current Document"),
+      AddCopiedToCurrentWB(this, "AddCopiedToCurrentWB", &mnuImportWB, "Add C&opied Text to Current Document"),
+      mnuImportSpace3(this, "mnuImportSpace3", &mnuImportWB, "-"),
+      mnuImportCancel(this, "mnuImportCancel", &mnuImportWB, "&Cancel"),
       mnuBrowser(this, "mnuBrowser", nullptr, "&Browser"),
       mnuBrowserCancel(this, "mnuBrowserCancel", &mnuBrowser, "C&ancel"),
       mnuOptions(this, "mnuOptions", nullptr, "&Options"),
@@ -144,6 +156,7 @@ Form1Form::Form1Form()
       mnuOptionsPopups(this, "mnuOptionsPopups", &mnuOptions, "&Block Popups"),
       mnuTools(this, "mnuTools", nullptr, "&Tools"),
       mnuToolsAddImage(this, "mnuToolsAddImage", &mnuTools, "&View/Add/Delete Image", "Ctrl+M"),
+      mnuToolsDropTarget(this, "mnuToolsDropTarget", &mnuTools, "Show Drop &Target/Import Menu", "Ctrl+T"),
       mnuToolsEmail(this, "mnuToolsEmail", &mnuTools, "Send &E-mail", "Ctrl+E"),
       mnuToolsFilter(this, "mnuToolsFilter", &mnuTools, "E-mail Text &Filter"),
       mnuToolsMaxWorkspace(this, "mnuToolsMaxWorkspace", &mnuTools, "&Maximize Workspace", "F11"),
@@ -374,6 +387,27 @@ Form1Form::Form1Form()
     mnuOptionsFavorites.Click = [this] { mnuOptionsFavorites_Click(); };
     mnuOptionsPopups.Click = [this] { mnuOptionsPopups_Click(); };
     mnuToolsAddImage.Click = [this] { mnuToolsAddImage_Click(); };
+    // The capture commands are the capture subsystem's; the popup is never
+    // shown in the menu bar.
+    mnuImportWB.Visible(false);
+    for (auto [item, hook] : {std::pair{&SaveWebPageWB, &Hooks::SaveWebPageWB},
+                              std::pair{&SavePageLinksWB, &Hooks::SavePageLinksWB},
+                              std::pair{&SaveAllTextWB, &Hooks::SaveAllTextWB},
+                              std::pair{&SaveSelectedWB, &Hooks::SaveSelectedWB},
+                              std::pair{&AddSelectionToCurrentWB, &Hooks::AddSelectionToCurrentWB},
+                              std::pair{&AddCopiedToCurrentWB, &Hooks::AddCopiedToCurrentWB},
+                              std::pair{&mnuToolsDropTarget, &Hooks::mnuToolsDropTarget}})
+        item->Click = [hook] { Skip([hook] { if (Links().*hook) (Links().*hook)(); }); };
+    mnuImportCancel.Click = [] { Skip([] { cSendKeys().SendKeys("{ESC}"); }); };
+    rtbDropPad.Click = [] { Skip([] { if (Links().DropPadClick) Links().DropPadClick(); }); };
+    rtbDropPad.OLEDragDrop = [](ui::DataObject& data, int& effect, int button, int shift, float x, float y) {
+        if (Links().DropPadDrop) Links().DropPadDrop(data, effect, button, shift, x, y);
+        else effect = ui::vbDropEffectNone;
+    };
+    rtbDropPad.OLEDragOver = [](ui::DataObject& data, int& effect, int, int, float, float, int state) {
+        if (Links().DropPadDragOver) Links().DropPadDragOver(data, effect, state);
+        else effect = ui::vbDropEffectNone;
+    };
     mnuToolsEmail.Click = [this] { mnuToolsEmail_Click(); };
     mnuToolsFilter.Click = [this] { mnuToolsFilter_Click(); };
     mnuToolsMaxWorkspace.Click = [this] { mnuToolsMaxWorkspace_Click(); };
@@ -424,6 +458,13 @@ void Form1Form::EnableAvailableCommands() {
     on(mnuEditAddRecord, static_cast<bool>(s.ShowNewChild));
     on(mnuOptionsPreferences, static_cast<bool>(h.ShowPrefs));
     on(mnuToolsAddImage, static_cast<bool>(h.ShowImageViewer));
+    on(mnuToolsDropTarget, static_cast<bool>(h.mnuToolsDropTarget));
+    on(SaveWebPageWB, static_cast<bool>(h.SaveWebPageWB));
+    on(SavePageLinksWB, static_cast<bool>(h.SavePageLinksWB));
+    on(SaveAllTextWB, static_cast<bool>(h.SaveAllTextWB));
+    on(SaveSelectedWB, static_cast<bool>(h.SaveSelectedWB));
+    on(AddSelectionToCurrentWB, static_cast<bool>(h.AddSelectionToCurrentWB));
+    on(AddCopiedToCurrentWB, static_cast<bool>(h.AddCopiedToCurrentWB));
     on(mnuToolsEmail, static_cast<bool>(h.ShowEmail));
     on(mnuToolsFilter, static_cast<bool>(h.ShowEmailFilter));
     on(mnuToolsMaxWorkspace, static_cast<bool>(h.MaximizeBrowser));
@@ -437,10 +478,9 @@ void Form1Form::EnableAvailableCommands() {
     on(mnuHelpEmail, static_cast<bool>(h.EmailSupport));
     on(mnuHelpAbout, static_cast<bool>(h.ShowAbout));
     // Undo, Cut, Copy and Paste of the frame's Edit menu follow the header
-    // fields; the import and browser Cancel items belong to the captures.
+    // fields; the browser's Cancel item belongs to the captures.
     on(mnuEditUndo, false);
     on(mnuEditPaste, false);
-    on(mnuImportCancel, false);
     on(mnuBrowserCancel, false);
 }
 

@@ -94,14 +94,15 @@ public:
     ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditSpace1, mnuEditAddRecord;
     ui::Menu mnuSearch;
     ui::Menu mnuSearchFindText;
-    ui::Menu mnuImport;
-    ui::Menu mnuImportCancel;
+    ui::Menu mnuImportWB;  // the import popup of the drop pad
+    ui::Menu SaveWebPageWB, SavePageLinksWB, mnuImportSpace1, SaveAllTextWB, SaveSelectedWB, mnuImportSpace2,
+        AddSelectionToCurrentWB, AddCopiedToCurrentWB, mnuImportSpace3, mnuImportCancel;
     ui::Menu mnuBrowser;
     ui::Menu mnuBrowserCancel;
     ui::Menu mnuOptions;
     ui::Menu mnuOptionsPreferences, mnuOptionsWizard, mnuOptionsFavorites, mnuOptionsPopups;
     ui::Menu mnuTools;
-    ui::Menu mnuToolsAddImage, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
+    ui::Menu mnuToolsAddImage, mnuToolsDropTarget, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
         mnuFileCompactDB, mnuFileRepairDB, mnuToolsTestDB;
     ui::Menu mnuHelp;
     ui::Menu mnuHelpContents, mnuHelpFlash, mnuHelpBestResults, mnuHelpTips, mnuHelpShorcutKeys, mnuHelpSupport,

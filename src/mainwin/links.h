@@ -16,6 +16,7 @@
 namespace ui {
 class Form;
 class ComboBox;
+class DataObject;
 }
 
 namespace mainwin {
@@ -84,8 +85,16 @@ struct Hooks {
     std::function<void()> EmailSupport;
     std::function<void()> YellowHighlight;
     std::function<void(const std::string& key)> FontSizeMenu;  // "pt8" .. "pt72"
-    // Captures.
+    // Captures: the drop target, the import popup's commands, Tools > Show
+    // Drop Target/Import Menu (refused while a capture runs), and the drop
+    // pad's click (the import popup) and drag and drop events.
     std::function<void()> ShowDropPad;
+    std::function<void()> SaveWebPageWB, SavePageLinksWB, SaveAllTextWB, SaveSelectedWB;
+    std::function<void()> AddSelectionToCurrentWB, AddCopiedToCurrentWB;
+    std::function<void()> mnuToolsDropTarget;
+    std::function<void()> DropPadClick;
+    std::function<void(ui::DataObject& data, int& effect, int button, int shift, float x, float y)> DropPadDrop;
+    std::function<void(ui::DataObject& data, int& effect, int state)> DropPadDragOver;
     // Images.
     std::function<void()> ShowImageViewer;  // Form3, modeless
     // Information windows.

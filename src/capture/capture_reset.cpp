@@ -1,0 +1,158 @@
+#include "capture/capture_reset.h"
+
+#include <functional>
+
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/program_state.h"
+#include "capture/cmd_state.h"
+#include "capture/fetch_cache.h"
+#include "capture/fetch_download.h"
+#include "capture/fetch_resource.h"
+#include "capture/import_state.h"
+#include "capture/leaf_name.h"
+#include "capture/links_collect.h"
+#include "capture/links_dialog.h"
+#include "capture/parse_state.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "mainwin/form1a.h"
+#include "platform/vb/strings.h"
+
+namespace capture {
+
+namespace {
+
+// One statement of the reset: a failure is passed over.
+void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
+
+bool Holds(const std::string& text, const char* part) {
+    return vb::InStr(1, text, part, vb::vbTextCompare) > 0;
+}
+
+}  // namespace
+
+std::string RepairMisdecodedPunctuation(std::string text) {
+    // The first character of each sequence is "â" (or "Â": letters compare
+    // without regard to case); the rest have no case.
+    static const char* const kLeads[] = {"\xC3\xA2", "\xC3\x82"};
+    static const std::pair<const char*, const char*> kTails[] = {
+        {"\xE2\x82\xAC\xE2\x80\x9D", "-"},   // em dash
+        {"\xE2\x82\xAC\xE2\x80\x9C", "-"},   // en dash
+        {"\xE2\x82\xAC\xE2\x84\xA2", "'"},   // right single quotation mark
+        {"\xE2\x82\xAC\xC5\x93", "\""},      // left double quotation mark
+        {"\xE2\x82\xAC\xC2\x9D", "\""},      // right double quotation mark
+    };
+    for (const auto& [tail, with] : kTails)
+        for (const char* lead : kLeads) text = vb::Replace(text, std::string(lead) + tail, with);
+    return text;
+}
+
+void ResetCaptureState() {
+    Step([] { records::LastApp.clear(); });
+    Step([] { gUrl.clear(); });
+    Step([] { records::gsPageTitle.clear(); });
+    Step([] {
+        if (auto* f = mainwin::Form1a.IfLoaded()) {
+            f->txtHtml.Text("");
+            f->txtPlain.Text("");
+        }
+    });
+    gbCaptureNav = false;
+    gfExternalSave = false;
+    gfSaveAllText = false;
+    Step([] { ClearCacheTables(); });
+    records::gfWBCapture = false;
+    gFirstWebLine.clear();
+    gbCancelImport = false;
+    gbSalvageImport = false;
+    gfWebImport = false;
+    records::gbLocalText = false;
+    gbNoSourceUrl = false;
+    gLastAppFullCap.clear();
+    records::gfRecSwitching = false;
+    records::gsIETitle.clear();
+    records::gPreUrl.clear();
+    gfAddSelection = false;
+    gsLinksPageUrl.clear();
+    gsLinksPageHtml.clear();
+    records::gfNewRecord = false;
+    giErrCount = 0;
+    child::gfImportTimedOut = false;
+    records::gfOtherBrowser = false;
+    gbNonIESource = false;
+    records::gsLocalFile.clear();
+    gbLocalFile = false;
+    gUrlCheck.clear();
+    gsImportInfo.clear();
+    Step([] { ResetParserState(); });
+    // The active page's events reach the program again.
+    Step([] {
+        child::frmChildForm* a = child::ActiveChild();
+        if (!a || !child::IsActiveForm()) return;
+        const std::string at = a->WebBrowser1.LocationURL();
+        if (Holds(at, ".pdf") || Holds(at, ":pdf") || !a->WebBrowser1.Visible()) return;
+        if (mainwin::Links().SetDoc) mainwin::Links().SetDoc();
+    });
+    giDownloadState = 0;
+    records::gUrlWB.clear();
+    gfPdfUrl = false;
+    gbPdfCapture = false;
+    gsCurLinkFile.clear();
+    glSelLinks = 0;
+    gbLinksCancel = false;
+    gbLinksChosen = false;
+    gbLinksAbort = false;
+    records::gfLinksSave = false;
+    records::gfLinksAbort = false;
+    glLastDocNum = 0;
+    gfRecChanged = false;
+    records::gfTitleChanged = false;
+    Step([] { ClearSavedNames(); });
+    Step([] { records::RestoreRecNotes(); });
+    gfDropPadDrop = false;
+    gfRtbDropPadDrop = false;
+    // A page left at the empty address is loaded again.
+    Step([] {
+        child::frmChildForm* a = child::ActiveChild();
+        if (a && a->WebBrowser1.LocationURL() == "http:///") a->WebBrowser1.Refresh();
+    });
+    records::mbTextChange = false;
+    Step([] {
+        if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
+    });
+    gbSkipLink = false;
+    gbRecAlreadyAdded = false;
+    gbImageDragPage = false;
+    gbRecAdded = false;
+    gbBrowserCapture = false;
+    gbDropImageUrl = false;
+    gsUrlFileTarget.clear();
+    // A word-processor record keeps no mis-decoded punctuation.
+    Step([] {
+        const int slot = child::giMDI;
+        if (slot < 1 || slot > child::UBoundMDI() || !child::MDI(slot)) return;
+        if (vb::LCase(child::fState(slot).Icon) != "rtb") return;
+        rtf::RichTextBox& box = child::MDI(slot)->Text1;
+        const std::string before = box.Text();
+        const std::string after = RepairMisdecodedPunctuation(before);
+        // Only a text that changed is written back, so its formatting stays
+        // wherever nothing needed mending.
+        if (after != before) box.Text(after);
+        auto& rs = records::Rst();
+        if (after != before && rs && !rs->EOF_() && !rs->BOF()) {
+            rs->Edit();
+            rs->Fields("Text1") = vb::Variant(records::gfNoRichText ? box.Text() : box.TextRTF());
+            rs->Update();
+        }
+        if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
+        gfRecChanged = false;
+        child::giChangedMDI = 0;
+    });
+}
+
+}  // namespace capture

@@ -1,0 +1,53 @@
+// The capture commands join the main window and the child windows: the
+// import popup of the drop pad and its commands.
+#include "capture/cmd_register.h"
+
+#include "app/program_state.h"
+#include "capture/cmd_save_page.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "mainwin/links.h"
+#include "platform/ui/loop.h"
+#include "platform/vb/strings.h"
+
+namespace capture {
+
+void DropPadClick() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) return;
+    auto setBoth = [f](bool on) {
+        f->AddCopiedToCurrentWB.Enabled(on);
+        f->AddSelectionToCurrentWB.Enabled(on);
+    };
+    mainwin::Skip([] { ui::DoEvents(); });
+    mainwin::Skip([] {
+        if (gfRecChanged) records::SaveChanges();
+    });
+    // The add-to-current items follow the child that was current before the
+    // pad took the focus, when it shows the current record.
+    mainwin::Skip([&] {
+        const int prev = child::giPrevMDI;
+        if (!child::IsActiveDBform() || prev > child::UBoundMDI() || (prev > 0 && child::fState(prev).Deleted)) {
+            setBoth(false);
+            return;
+        }
+        if (prev == 0 || !child::MDI(prev)) return;
+        const std::string shown = vb::CStr(child::MDI(prev)->Text1.Tag());
+        const std::string current = vb::CStr(records::Rst()->Value("DocNum"));
+        if (shown != current) return;
+        setBoth(vb::LCase(child::fState(prev).Icon) == "rtb");
+    });
+    mainwin::Skip([f] { f->PopupMenu(f->mnuImportWB); });
+}
+
+void RegisterCommands() {
+    mainwin::Hooks& h = mainwin::Links();
+    h.SaveWebPageWB = [] { SaveWebPageWB(); };
+    h.DropPadClick = [] { DropPadClick(); };
+}
+
+}  // namespace capture

@@ -1,0 +1,176 @@
+#include "capture/cmd_save_page.h"
+
+#include <functional>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/url_forms.h"
+#include "capture/capture_reset.h"
+#include "capture/cmd_state.h"
+#include "capture/import_engine.h"
+#include "capture/quick_save.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/screen.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
+
+namespace capture {
+
+namespace {
+
+// One statement of the command: an error is passed over and the next one runs.
+void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
+
+bool BeginsWebAddress(const std::string& s) {
+    const std::string head = vb::LCase(vb::Left(s, 4));
+    return head == "http" || head == "ftp:";
+}
+
+bool ValidSlot(int slot) { return slot >= 1 && slot <= child::UBoundMDI() && child::MDI(slot); }
+
+ui::PicturePtr ChildIcon(mainwin::Form1Form& f, int index) {
+    try {
+        return f.ChildImageList.ListImages(vb::Variant(index)).Picture;
+    } catch (const vb::Error&) {
+        return nullptr;
+    }
+}
+
+// The import failed: its record and folder go, unless the user kept what
+// was saved; the capture state is reset either way.
+void FailureCleanUp() {
+    Step([] { records::Rst()->MoveLast(); });
+    if (!gbSalvageImport) {
+        const std::int32_t doc = records::glAppendedDocNum;
+        if (doc > 1) Step([doc] { RmTree(gsDataPath + "/Web/" + std::to_string(doc)); });
+        Step([] { records::DelRec(!gbRecAdded); });
+        gfWebImport = false;
+        gfRecChanged = false;
+    }
+    Step([] { ui::Screen().MousePointer(ui::vbDefault); });
+    ResetCaptureState();
+    gfSaveWebPage = false;
+    gsDupes.clear();
+    gsTask.clear();
+    records::gfRecDeleted = false;
+    Step([] { child::FinalIconCheck(); });
+}
+
+}  // namespace
+
+bool IsOtherBrowser() { return records::gfOtherBrowser; }
+
+void SaveWebPageWB() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) return;
+    // The command saves a shown live page; with the current slot closed
+    // there is no page, and the import would fill whatever record is current.
+    const int slot = child::giMDI;
+    if (!IsOtherBrowser() && (!ValidSlot(slot) || child::fState(slot).Deleted)) return;
+
+    Step([] {
+        if (gfRecChanged) records::SaveChanges();
+    });
+    Step([] { records::UnloadOtherForms(); });
+    Step([] { records::GetRecNotes(); });
+    gsTask = "Internal Web page import";
+    Step([] {
+        if (glLastDocNum == 0) glLastDocNum = records::GetLastDBRecord();
+        glLastCurRec = vb::CLng(records::Rst()->Value("DocNum"));
+    });
+    if (gbImageDragPage) {
+        records::LastApp.clear();
+        gLastAppFullCap.clear();
+        records::gfOtherBrowser = false;
+    }
+    if (!records::gfOtherBrowser && giDebug > 0) gsImportStart = vb::CStr(vb::Variant(vb::Now()));
+    if (IsOtherBrowser()) {
+        gsTask = "Non-IE Web page import";
+    } else {
+        bool busy = true;
+        Step([&] { busy = child::MDI(slot)->WebBrowser1.Busy(); });
+        if (busy && app::Box(app::Lines({"The eNotra browser is still", "downloading this page.", "",
+                                         "Do you want to continue ", "anyway?"}),
+                             app::vbYesNo + app::vbQuestion) == app::vbNo) {
+            gsTask.clear();
+            return;
+        }
+    }
+    Step([&] { f->rtbDropPad.Visible(false); });
+    Step([] { records::EnableFields(); });
+
+    records::gfWBCapture = true;
+    gfWebImport = true;
+    giLastLiveBrowser = static_cast<std::int16_t>(slot);
+    gfSaveWebPage = true;
+    gsDupes.clear();
+    const bool otherBrowser = IsOtherBrowser();
+    if (ValidSlot(slot)) child::fState(slot).Icon = "online";
+    if (ValidSlot(slot) && !child::fState(slot).Deleted) {
+        Step([&] { child::MDI(slot)->Icon(ChildIcon(*f, 4)); });
+        if (!otherBrowser && !gbRecAlreadyAdded) {
+            Step([] { records::AddRec(""); });
+            gbRecAdded = records::gfNewRecChild;
+        }
+    }
+
+    // The page's address: the live browser's, else the address box's.
+    Step([&] {
+        std::string at;
+        if (ValidSlot(slot)) at = child::MDI(slot)->WebBrowser1.LocationURL();
+        if (BeginsWebAddress(at)) gUrl = at;
+        else if (BeginsWebAddress(f->txtAddress.Text())) gUrl = f->txtAddress.Text();
+        if (!gUrl.empty()) {
+            gUrl = StripUrlFragment(gUrl);
+            gUrlCheck = gUrl;
+        }
+    });
+
+    bool ok = false;
+    Step([&] { ok = GetWebDataWB(); });
+    Step([&] { f->SetFocus(); });
+    if (!ok) {
+        FailureCleanUp();
+        return;
+    }
+
+    FinishCapture();
+    Step([] { ui::Screen().MousePointer(ui::vbDefault); });
+    // The live browser keeps its icon; the saved copy takes a maximised
+    // browser's place.
+    Step([&] {
+        if (!otherBrowser && ValidSlot(child::giPrevMDI) && !child::fState(child::giPrevMDI).Deleted)
+            child::MDI(child::giPrevMDI)->Icon(ChildIcon(*f, 4));
+    });
+    Step([&] {
+        const int maxSlot = child::giMaxMDI;
+        if (maxSlot == 0 || !ValidSlot(maxSlot) || child::fState(maxSlot).Icon != "online") return;
+        const int saved = child::FindChildByDocNum(records::glAppendedDocNum);
+        child::MDI(maxSlot)->WindowState(ui::vbNormal);
+        if (ValidSlot(saved)) child::MDI(saved)->WindowState(ui::vbMaximized);
+    });
+    if (otherBrowser) {
+        gfSaveWebPage = false;
+        return;
+    }
+    gsTask.clear();
+    records::gfWBCapture = false;
+    gfWebImport = false;
+    records::gfNewRecord = false;
+    gfSaveWebPage = false;
+    gsDupes.clear();
+    Step([] { child::FinalIconCheck(); });
+}
+
+}  // namespace capture

@@ -1,0 +1,152 @@
+// The capture commands as the user gives them, through the program's own
+// start: a live page in the program's browser, the drop pad clicked, "Save
+// Web Page" chosen from its import popup; the record, its folder and the
+// saved copy shown offline are read back. Headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/import_engine.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "program_fixture.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+const char* kPage =
+    "<html><head><title>A served page</title><link rel=stylesheet href=\"site.css\"></head>"
+    "<body><h1>Heading of the page</h1><p>Some words to keep.</p><img src=\"photo.gif\"></body></html>";
+
+// What both views share: the program started, the served page, the live
+// browser on it and the command given as the user gives it.
+template <class Base>
+class CaptureCommands : public Base {
+protected:
+    void Start() {
+        this->AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        this->AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(::Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        Wait(2000);
+        // The drop pad's hint at the first live page: not again.
+        this->AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        server.Page("/page.htm", kPage);
+        server.Page("/site.css", "body { color: black }", "text/css");
+        server.Page("/photo.gif", "GIF89a picture", "image/gif");
+    }
+    void Finish() {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            this->AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            Wait(1000);
+        }
+    }
+    virtual void Wait(int ms) { this->RunFor(ms); }
+
+    // The live browser shows `url`, as the address box opens it.
+    child::frmChildForm* OpenLive(const std::string& url) {
+        gsTxtAddress = url;
+        EXPECT_TRUE(child::ShowNewChild("frmaddress"));
+        for (int t = 0; t < 100; ++t) {
+            Wait(100);
+            child::frmChildForm* c = child::ActiveChild();
+            if (c && !c->WebBrowser1.Busy() && c->WebBrowser1.LocationURL() == url) break;
+        }
+        return child::ActiveChild();
+    }
+    // The drop pad clicked and the import popup's item chosen.
+    void Choose(const std::string& item) {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->rtbDropPad.Visible()) << "the pad shows beside a live page";
+        this->ChoosePopupItem(item);
+        f->rtbDropPad.UserClick();
+        Wait(1500);
+    }
+    fs::path Folder(std::int32_t doc) const { return this->DataFolder() / "Web" / std::to_string(doc); }
+
+    void ExpectSavedPageRecord(long rowsBefore) {
+        auto& rs = records::Rst();
+        EXPECT_EQ(rs->RecordCount(), rowsBefore + 1);
+        const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+        EXPECT_EQ(doc, records::GetLastDBRecord());
+        EXPECT_EQ(vb::ToText(rs->Value("SectionName")), server.Url("/page.htm"));
+        EXPECT_EQ(vb::ToText(rs->Value("WebRoot")), "page.htm");
+        // Quick Save titled it by the page's title.
+        EXPECT_EQ(vb::ToText(rs->Value("Title")), "A served page");
+        EXPECT_NE(vb::ToText(rs->Value("Text1")).find("Some words to keep."), std::string::npos);
+        for (const char* name : {"page.htm", "site.css", "photo.gif"})
+            EXPECT_TRUE(fs::exists(Folder(doc) / name)) << name;
+        // The capture is over: nothing is busy, nothing is left of its state.
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_TRUE(gsTask.empty());
+        EXPECT_TRUE(gUrl.empty());
+        // The record's child shows the saved copy, offline.
+        child::frmChildForm* c = child::ActiveChild();
+        ASSERT_NE(c, nullptr);
+        EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"),
+                  std::string::npos);
+        EXPECT_EQ(mainwin::Form1.IfLoaded()->lblImportStatus.Caption(), "  Offline  (saved)");
+        EXPECT_EQ(mainwin::Form1.IfLoaded()->txtTitle.Text(), "A served page");
+    }
+
+    testhttp::Server server;
+};
+
+class CaptureHeadless : public CaptureCommands<ProgramStart> {
+protected:
+    void TearDown() override {
+        Finish();
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+};
+
+TEST_F(CaptureHeadless, SaveWebPageFromTheImportPopupMakesASavedPageRecord) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    Choose("SaveWebPageWB");
+    ExpectSavedPageRecord(before);
+    web::DocumentPtr shown = child::ActiveChild()->WebBrowser1.Document();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body()->innerText().find("Some words to keep."), std::string::npos);
+}
+
+TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
+    Start();
+    // A frame set in the program's own browser is refused by the import.
+    server.Page("/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                               "</frameset></html>");
+    server.Page("/a.htm", "<html><body>left</body></html>");
+    server.Page("/b.htm", "<html><body>right</body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/frames.htm")));
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot  be  saved");
+    Choose("SaveWebPageWB");
+    EXPECT_TRUE(Shown("Frame  pages  cannot  be  saved"));
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(Folder(last + 1)));
+    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(gsTask.empty());
+    EXPECT_FALSE(gfSaveWebPage);
+}
+
+}  // namespace
+}  // namespace programtest
