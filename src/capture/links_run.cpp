@@ -171,10 +171,13 @@ std::string RewriteHrefs(const std::string& html, Change change) {
 
 }  // namespace
 
-std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with) {
+std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with,
+                             int* matched) {
     std::string v = Trimmed(StripQuotes(value));
     return RewriteHrefs(html, [&](const std::string& found) {
-        return nocase::Same(Trimmed(found), v) ? with : std::string();
+        if (!nocase::Same(Trimmed(found), v)) return std::string();
+        if (matched) ++*matched;
+        return with;
     });
 }
 
@@ -352,10 +355,13 @@ struct Run {
             sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, TrimSubdir(StripQuotes(sLinkOrig)));
             return;
         }
-        std::string before = sHtmlNew;
-        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, name);
-        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkSelected, name);
-        if (sHtmlNew == before && seen == pagesSaved.end()) {
+        // A link that already reads as its local name (a relative link to a
+        // page saved under its own name) is found, not missed: count the
+        // anchors found, not the text changed.
+        int found = 0;
+        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, name, &found);
+        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkSelected, name, &found);
+        if (found == 0 && seen == pagesSaved.end()) {
             ++lNotSaved;
             --lSaved;
         }

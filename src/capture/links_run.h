@@ -29,7 +29,9 @@ void GetLinks(const std::string& sHtml, const std::string& sPageUrl);
 void ReplaceLinks(std::int32_t lSavedLinkCount);
 
 // The text with every href attribute whose value is `value` (quoted either
-// way or bare; the name compared without case) given `with` instead.
-std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with);
+// way or bare; the name compared without case) given `with` instead;
+// `matched` (when given) counts up for each attribute found.
+std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with,
+                             int* matched = nullptr);
 
 }  // namespace capture

@@ -4,6 +4,7 @@
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/program_state.h"
+#include "app/recordset_view.h"
 #include "app/startup.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
@@ -62,6 +63,10 @@ OtherHooks& Others() {
 }
 
 void Register() {
+    // The shared services (the error log, the capture's notes and cache
+    // flag) read and write the current record through this view; it follows
+    // the records recordset wherever the start opens it.
+    app::ViewRecordset(::rst);
     app::Startup().EnableFields = [] { EnableFields(); };
     app::Startup().SyncNavBox = [](bool requery) { SyncNavBox(requery); };
 }

@@ -1,0 +1,181 @@
+// Save Web Page and Links through the program's own start on the desktop
+// view: the live child shows a served page on Qt WebEngine, the user ticks
+// the linked page in the link selector, the page and the chosen page are
+// saved into one record, the links between them lead from one saved file to
+// the other, and both copies show their text and pictures with the network
+// cut.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "capture/links_dialog.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "gui/qt_loop.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/inet/file_address.h"
+#include "support/http/test_server.h"
+#include "support/savedcopy/save_command.h"
+#include "support/savedcopy/saved_copy.h"
+
+namespace programtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Png(QRgb colour) {
+    QImage img(6, 6, QImage::Format_RGB32);
+    img.fill(colour);
+    const fs::path p = fs::temp_directory_path() / ("enotra-links-" + std::to_string(::getpid()) + ".png");
+    img.save(QString::fromStdString(p.string()), "PNG");
+    std::string bytes = Read(p);
+    fs::remove(p);
+    return bytes;
+}
+
+class LinksSave : public DesktopStart {
+protected:
+    void SetUp() override {
+        DesktopStart::SetUp();
+        // The program's own loop over Qt's: the run's waits for the linked
+        // page let the browser load it, as in the desktop program.
+        static gui::QtLoop* loop = new gui::QtLoop;
+        ui::SetCurrentLoop(loop);
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        Settle(500);
+        server.Page("/site/index.html",
+                    "<html><head><title>Main page</title></head><body><h1>Main page words</h1>"
+                    "<img src=\"img/main.png\" alt=\"main\"><p><a href=\"page2.html\">page 2</a> "
+                    "<a href=\"other.html\">other</a></p></body></html>");
+        server.Page("/site/page2.html",
+                    "<html><head><title>Second page</title></head><body><p>Second page words</p>"
+                    "<img src=\"img/p2.png\" alt=\"p2\"><a href=\"index.html\">back</a></body></html>");
+        server.Page("/site/other.html", "<html><body>not chosen</body></html>");
+        server.Page("/site/img/main.png", Png(qRgb(200, 30, 30)), "image/png");
+        server.Page("/site/img/p2.png", Png(qRgb(30, 30, 200)), "image/png");
+    }
+    void TearDown() override {
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
+        Settle(200);
+        ForgetProblems();
+        ui::SetCurrentLoop(nullptr);
+        DesktopStart::TearDown();
+    }
+    bool SettleUntil(const std::function<bool()>& done, int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            if (done()) return true;
+            Settle(100);
+        }
+        return done();
+    }
+    // The live browser shows `address`, as the user has it before the command.
+    void OpenLive(const std::string& address) {
+        AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        gsTxtAddress = address;
+        ASSERT_TRUE(child::ShowNewChild("web"));
+        child::frmChildForm* browser = child::ActiveChild();
+        ASSERT_NE(browser, nullptr);
+        Settle(300);
+        if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
+        ASSERT_TRUE(SettleUntil(
+            [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
+    }
+    dao::RecordsetPtr& Rows() { return records::Rst(); }
+
+    testhttp::Server server;
+};
+
+TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
+    const std::string address = server.Url("/site/index.html");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(address));
+    std::vector<std::string> listed;
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) {
+            ui::ListItem& row = f.lvwLinks.ListItems()(i);
+            listed.push_back(row.SubItems(1));
+            if (row.SubItems(1) == server.Url("/site/page2.html")) f.lvwLinks.UserCheck(row, true);
+        }
+        Click(f.cmdOk);
+    });
+    ASSERT_GT(saved.docNum, 0);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{server.Url("/site/other.html"), server.Url("/site/page2.html")}));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    ASSERT_TRUE(fs::is_regular_file(saved.mainFile)) << saved.mainFile;
+    ASSERT_TRUE(fs::is_regular_file(folder / "page2.html"));
+    EXPECT_EQ(server.Requests("/site/other.html"), 0);
+
+    // The record: its main file, the summary box and notes of the run.
+    EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), fs::path(saved.mainFile).filename().string());
+    EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 0 broken/failed links");
+    EXPECT_TRUE(Shown("Links Saved: 1"));
+
+    // The chosen link names the saved page, the other is not saved; the
+    // saved page's way back names the saved main page.
+    const std::string mainHtml = Read(saved.mainFile);
+    EXPECT_NE(mainHtml.find("href=\"page2.html\""), std::string::npos) << mainHtml;
+    EXPECT_FALSE(fs::exists(folder / "other.html"));
+    const std::string page2Html = Read(folder / "page2.html");
+    EXPECT_NE(page2Html.find("href=\"" + fs::path(saved.mainFile).filename().string() + "\""), std::string::npos)
+        << page2Html;
+
+    // The record's window shows the saved main page.
+    const int served = server.TotalRequests();
+    child::frmChildForm* record = child::MDI(child::FindChildByDocNum(saved.docNum));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 20000));
+    Settle(500);
+    EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), saved.mainFile);
+    web::DocumentPtr shown = record->WebBrowser1.Document();
+    ASSERT_TRUE(shown && shown->body());
+    EXPECT_NE(shown->body()->innerText().find("Main page words"), std::string::npos);
+
+    // Each copy, opened with the network cut, shows its text and picture
+    // from the record folder, and the link between them leads there.
+    const savedcopy::View main = savedcopy::Open(saved.mainFile, savedcopy::DecodedImagesProbe(), 300);
+    EXPECT_TRUE(main.loaded);
+    EXPECT_NE(main.text.find("Main page words"), std::string::npos);
+    EXPECT_EQ(main.answer.toStringList(), QStringList{"main"});
+    EXPECT_TRUE(main.refused.empty()) << main.refused.front();
+    const savedcopy::View second = savedcopy::Open((folder / "page2.html").string(), savedcopy::DecodedImagesProbe(), 300);
+    EXPECT_TRUE(second.loaded);
+    EXPECT_NE(second.text.find("Second page words"), std::string::npos);
+    EXPECT_EQ(second.answer.toStringList(), QStringList{"p2"});
+    EXPECT_TRUE(second.refused.empty()) << second.refused.front();
+    for (const std::string& f : second.localFiles) EXPECT_TRUE(inet::PathWithin(f, folder.string())) << f;
+    EXPECT_EQ(server.TotalRequests(), served);
+}
+
+TEST_F(LinksSave, CancelInTheSelectorMakesNoRecord) {
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/index.html")));
+    const long before = Rows()->RecordCount();
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) { Click(f.cmdCancel); });
+    EXPECT_EQ(saved.docNum, 0);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(capture::frmLinks.IsLoaded());
+    EXPECT_EQ(server.Requests("/site/page2.html"), 0);
+}
+
+}  // namespace
+}  // namespace programtest

@@ -1,0 +1,116 @@
+#include "support/savedcopy/saved_copy.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <memory>
+
+namespace savedcopy {
+
+namespace {
+
+// Lets local files and in-page data through, refuses and notes the rest.
+class NetworkCut : public QWebEngineUrlRequestInterceptor {
+public:
+    std::set<std::string> localFiles;
+    std::vector<std::string> refused;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == "file") {
+            localFiles.insert(url.toLocalFile().toStdString());
+            return;
+        }
+        if (scheme == "data" || scheme == "blob" || scheme == "about") return;
+        refused.push_back(url.toString().toStdString());
+        info.block(true);
+    }
+};
+
+class QuietPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+};
+
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs `script` and waits for its value.
+QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs = 10000) {
+    bool done = false;
+    QVariant value;
+    page.runJavaScript(script, [&](const QVariant& v) {
+        value = v;
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return value;
+}
+
+}  // namespace
+
+View Open(const std::string& path, const QString& probe, int settleMs) {
+    View out;
+    NetworkCut cut;
+    // A profile of its own, kept in memory: nothing of an earlier copy's
+    // visit (cache, storage) helps this one.
+    auto profile = std::make_unique<QWebEngineProfile>();
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setUrlRequestInterceptor(&cut);
+    {
+        QuietPage page(profile.get());
+        bool finished = false;
+        QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
+            finished = true;
+            out.loaded = ok;
+        });
+        page.load(QUrl::fromLocalFile(QString::fromStdString(path)));
+        QElapsedTimer t;
+        t.start();
+        while (!finished && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Pump(settleMs);
+        if (!probe.isEmpty()) {
+            // The probe may answer with a promise: its value is kept on the
+            // page and read back once it settles.
+            Run(page, "window.__probe = undefined; Promise.resolve((function(){ return " + probe +
+                          "; })()).then(function(v){ window.__probe = JSON.stringify(v); },"
+                          " function(e){ window.__probe = JSON.stringify({error: String(e)}); }); 0");
+            QElapsedTimer w;
+            w.start();
+            QVariant json;
+            while (w.elapsed() < 15000) {
+                json = Run(page, "window.__probe === undefined ? null : window.__probe");
+                if (json.isValid() && !json.isNull()) break;
+                Pump(20);
+            }
+            if (json.isValid() && !json.isNull())
+                out.answer = QJsonDocument::fromJson(json.toString().toUtf8()).toVariant();
+            Pump(200);  // what the probe itself made the page load
+        }
+        out.text = Run(page, "document.body ? document.body.innerText : ''").toString().toStdString();
+    }
+    out.localFiles = cut.localFiles;
+    out.refused = cut.refused;
+    return out;
+}
+
+QString DecodedImagesProbe() {
+    return "(function(){ var d = {}; document.querySelectorAll('img').forEach(function(i){"
+           " if (i.complete && i.naturalWidth > 0) d[i.alt || i.id || i.getAttribute('src')] = 1; });"
+           " return Object.keys(d); })()";
+}
+
+}  // namespace savedcopy

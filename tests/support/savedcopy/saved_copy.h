@@ -1,0 +1,35 @@
+// Opens a page saved on disk in Qt WebEngine with the network cut, as a
+// reader would open the copy with no connection, and reports what it showed:
+// the local files it read, the addresses it asked the network for (refused,
+// never sent), and the answer of a probe script run once the page settled.
+// Used to judge a saved copy, the program's or another saver's, the same way.
+//
+// A QApplication must exist (offscreen platform is enough).
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace savedcopy {
+
+struct View {
+    bool loaded = false;                 // the page finished loading
+    std::set<std::string> localFiles;    // paths of the local files the page read
+    std::vector<std::string> refused;    // addresses that would have left for the network
+    QVariant answer;                     // what the probe script returned
+    std::string text;                    // the body's text as shown
+};
+
+// Loads `path`, lets it settle `settleMs` after the load (scripts that add
+// pictures after the document has loaded), runs `probe` (a script whose
+// value is returned; a promise is waited for), and answers.
+View Open(const std::string& path, const QString& probe = {}, int settleMs = 1000);
+
+// The pictures of the page (every frame's own document included) that were
+// decoded: complete with a width, keyed by their alt text.
+QString DecodedImagesProbe();
+
+}  // namespace savedcopy
