@@ -1,5 +1,6 @@
 // The store's state, its seams and the helpers its files share.
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
@@ -67,6 +68,10 @@ void Register() {
     // flag) read and write the current record through this view; it follows
     // the records recordset wherever the start opens it.
     app::ViewRecordset(::rst);
+    // Withdrawn before the program's globals go at exit: the forms' and the
+    // recordset's destructors must not reach a recordset being destroyed.
+    static const bool withdrawn = (std::atexit([] { app::SetRecords(nullptr); }), true);
+    (void)withdrawn;
     app::Startup().EnableFields = [] { EnableFields(); };
     app::Startup().SyncNavBox = [](bool requery) { SyncNavBox(requery); };
 }

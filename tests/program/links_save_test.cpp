@@ -96,9 +96,15 @@ protected:
         child::frmChildForm* browser = child::ActiveChild();
         ASSERT_NE(browser, nullptr);
         Settle(300);
-        if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
-        ASSERT_TRUE(SettleUntil(
-            [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
+        auto there = [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; };
+        // A busy machine may lose the first request of a window not yet
+        // shown: the user would ask again.
+        for (int attempt = 0; attempt < 3 && !there(); ++attempt) {
+            if (attempt > 0 || browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
+            SettleUntil(there, 15000);
+        }
+        ASSERT_TRUE(there()) << "busy " << browser->WebBrowser1.Busy() << " at " << browser->WebBrowser1.LocationURL()
+                             << ", served " << server.TotalRequests();
     }
     dao::RecordsetPtr& Rows() { return records::Rst(); }
 

@@ -66,7 +66,8 @@ const char* kMainProbe = R"JS((async function () {
     if (/^n\d+$/.test(i.alt) && i.complete && i.naturalWidth > 0) decoded++;
   });
   var link = Array.from(document.querySelectorAll('a')).find(function (a) { return a.textContent.trim() === 'page 2'; });
-  return { decoded: decoded, page2: link ? link.href : '' };
+  var bg = document.body.getAttribute('background');
+  return { decoded: decoded, page2: link ? link.href : '', bodyBackground: bg ? new URL(bg, document.baseURI).href : '' };
 })())JS";
 
 const char* kPage2Probe = R"JS((function () {
@@ -96,6 +97,11 @@ BenchJudgement JudgeBenchCopy(const std::string& site, const std::string& copy) 
     } else {
         out.lost.push_back("linked page");
     }
+    // The page's style sheet paints the body over its background
+    // attribute, so no browser loads that picture: the copy keeps the kind
+    // when the attribute names a local file holding it.
+    const QUrl bodyBackground(answer.value("bodyBackground").toString());
+    if (bodyBackground.isLocalFile()) shown.insert(Bytes(bodyBackground.toLocalFile().toStdString()));
     for (const Kind& k : BenchKinds()) {
         if (std::string(k.name) == "linked page") continue;
         const std::string want = Bytes(fs::path(site) / k.file);

@@ -1,0 +1,186 @@
+// save_page URL DATADIR [--links] [--desktop]
+//
+// Saves one web page the way a user of the program does: a first start of
+// the whole program in a fresh home under DATADIR (every registration, the
+// program folder's files), the page opened in the program's own browser,
+// then Save Web Page (with --links: Save Web Page and Links, every linked
+// page of the site ticked in the link selector). Headless by default; with
+// --desktop the browser is Qt WebEngine on the offscreen platform.
+//
+// The last line of standard output is the saved main file's path; the exit
+// status is 0 only when the record was made. Standard error says how long
+// the capture itself took ("capture ms: N"), apart from the program's start.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "gui/qt_loop.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/os/app.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+#include "support/savedcopy/save_command.h"
+#include "wiring/wiring.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gDesktop = false;
+
+// Answers every box as a user saving one page would, and says what it asked.
+class Answers : public ui::HeadlessServices {
+public:
+    int MsgBox(const ui::MessageBoxRequest& box) override {
+        std::string prompt = box.prompt;
+        for (char& c : prompt)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::fprintf(stderr, "box: %s\n", prompt.c_str());
+        // A page still loading after its wait: take it as it is.
+        if (prompt.find("MAY  not have finished") != std::string::npos) return ui::vbYes;
+        switch (box.Buttons()) {
+        case ui::vbOKOnly: return ui::vbOK;
+        case ui::vbOKCancel: return ui::vbOK;
+        default: return ui::vbNo;  // no updates check, no hint again, no extra questions
+        }
+    }
+};
+
+void Settle(int ms) {
+    if (!gDesktop) {
+        ui::DefaultHeadlessLoop().RunFor(static_cast<std::uint64_t>(ms));
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool SettleUntil(const std::function<bool()>& done, int ms) {
+    for (int t = 0; t < ms; t += 50) {
+        if (done()) return true;
+        Settle(50);
+    }
+    return done();
+}
+
+void SetEnv(const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); }
+
+// A fresh home and program folder under `root`, as an installation leaves
+// them before the first start.
+void MakeHome(const fs::path& root) {
+    const fs::path home = root / "home";
+    for (const char* d : {".config", ".cache", ".local/share", "Documents"}) fs::create_directories(home / d);
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    SetEnv("HOME", home);
+    SetEnv("XDG_CONFIG_HOME", home / ".config");
+    SetEnv("XDG_CACHE_HOME", home / ".cache");
+    SetEnv("XDG_DATA_HOME", home / ".local/share");
+    SetEnv("XDG_DOCUMENTS_DIR", home / "Documents");
+    const fs::path program = root / "opt" / "eNotra";
+    fs::create_directories(program);
+    for (const auto& e : fs::directory_iterator(ENOTRA_PROGRAM_DIR))
+        if (e.path().filename() != "enotra")
+            fs::copy(e.path(), program / e.path().filename(), fs::copy_options::recursive);
+    const fs::path installer = root / "opt" / "eNotraTmp";
+    fs::create_directories(installer);
+    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
+    for (const char* name : {"eNotra.htm", "v32.txt"})
+        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
+    os::App.SetPath(program.string());
+    os::App.SetLockFolder((root / "locks").string());
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string url, dataDir;
+    bool links = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--links")) links = true;
+        else if (!std::strcmp(argv[i], "--desktop")) gDesktop = true;
+        else if (url.empty()) url = argv[i];
+        else if (dataDir.empty()) dataDir = argv[i];
+        else return Usage();
+    }
+    if (url.empty() || dataDir.empty()) return Usage();
+    const fs::path root = fs::absolute(dataDir);
+    std::error_code ec;
+    if (fs::exists(root) && !fs::is_empty(root, ec)) {
+        std::fprintf(stderr, "save_page: %s is not empty; give a fresh folder\n", root.c_str());
+        return 2;
+    }
+    MakeHome(root);
+
+    Answers answers;
+    ui::SetServices(&answers);
+    std::unique_ptr<QApplication> app;
+    if (gDesktop) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        static int qargc = 1;
+        static char name[] = "save_page";
+        static char* qargv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(qargc, qargv);
+        ui::SetCurrentLoop(new gui::QtLoop);  // kept to the end, as the program's is
+        gui::View::Instance().Install();
+    }
+    wiring::RegisterAll();
+    if (!Main()) {
+        std::fprintf(stderr, "save_page: the program did not start\n");
+        return 1;
+    }
+    mainwin::StorePref("PrefText03", vb::Variant("True"));  // no display-speed question
+    Settle(500);
+
+    gsTxtAddress = url;
+    if (!child::ShowNewChild("web")) {
+        std::fprintf(stderr, "save_page: no browser window\n");
+        return 1;
+    }
+    child::frmChildForm* browser = child::ActiveChild();
+    Settle(300);
+    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(url);
+    if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && !browser->WebBrowser1.LocationURL().empty(); },
+                     120000)) {
+        std::fprintf(stderr, "save_page: the page did not load\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    savedcopy::SaveResult saved =
+        links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "capture ms: %lld\n", static_cast<long long>(ms));
+    const bool ok = saved.docNum > 0 && fs::is_regular_file(saved.mainFile);
+
+    if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
+    Settle(200);
+    std::printf("%s\n", ok ? saved.mainFile.c_str() : "");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The browser engine's threads are not worth a tidy end here.
+    _exit(ok ? 0 : 1);
+}
