@@ -1001,13 +1001,18 @@ void MaximizeBrowser(bool bWorkspaceOnly, int iChild, bool bHome) {
         if (Main().HideHeader) Main().HideHeader(true);
     };
     if (bWorkspaceOnly) return widen();
+    // The child that is maximised already: nothing more to do.
+    bool already = false;
     Step([&] {
-        if (giMaxMDI != 0) {
-            if (MDI(giMaxMDI) && SlotOf(MDI(giMaxMDI)) == iChild) return;
-            if (MDI(giMaxMDI)) MDI(giMaxMDI)->WindowState(ui::vbNormal);
+        if (giMaxMDI != 0 && MDI(giMaxMDI)) {
+            if (IsNumberText(vb::ToText(MDI(giMaxMDI)->Tag())) && std::stoi(vb::ToText(MDI(giMaxMDI)->Tag())) == iChild)
+                already = true;
+            else
+                MDI(giMaxMDI)->WindowState(ui::vbNormal);
         }
-        MDI(iChild)->WindowState(ui::vbMaximized);
     });
+    if (already) return;
+    Step([&] { MDI(iChild)->WindowState(ui::vbMaximized); });
     widen();
     Step([&] {
         std::string home = vb::CStr(Pref("PrefText01"));
@@ -1021,9 +1026,15 @@ void MaximizeBrowser(bool bWorkspaceOnly, int iChild, bool bHome) {
         app::DoEventsOnce();
         if (app::PrefIsTrue(Pref("Pref18")) && !app::PrefIsTrue(Pref("Pref40"))) {
             int answer = app::Box(app::Lines({"Your  Preferences  call  for  going  to   ",
-                                              "Full-Screen  Mode  when  you  open  the",
-                                              "online browser.", "",
-                                              "Do you want to see this message in ", "the future ?"}),
+                                              "full-screen mode  when going online.  ", "",
+                                              "This  can  be  changed  in  Options  >  ",
+                                              "Preferences  >  Internet. ", "",
+                                              "To bring eNotra Favorites back into view,  ",
+                                              "move   the   mouse  pointer  to  the  far ",
+                                              "left until the cursor becomes a YELLOW ",
+                                              "double-arrow.  Then click and HOLD the   ",
+                                              "left mouse  button  down and drag  the  ", "mouse to the right. ", "",
+                                              "Do you  want to  see this  message  in  ", "the future ?"}),
                                   app::vbYesNo | app::vbQuestion, "                    Full-Screen Mode");
             if (answer == app::vbNo && app::Startup().SetPref) app::Startup().SetPref("Pref40", vb::Variant(true));
         }

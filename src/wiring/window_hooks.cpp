@@ -51,6 +51,17 @@ void ConnectWindowHooks() {
         return page.empty() ? std::string("update.htm") : page;
     });
 
+    // The workspace for the browser: the header goes and the navigation
+    // pane shrinks to a strip the user can drag open again.
+    Fill(child::Main().HideHeader, [](bool) {
+        mainwin::Form1Form* f = F1();
+        if (!f) return;
+        f->HideHeader();
+        f->picNav.Width(420);
+        f->picSplitter.Left(420);
+        f->picSearchBar.Width(f->picSplitter.Left() + f->picSplitter.Width());
+    });
+
     records::OtherHooks& o = records::Others();
     Fill(o.SetDoc, [] {
         if (child::Main().SetDoc) child::Main().SetDoc();

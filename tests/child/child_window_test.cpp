@@ -1,5 +1,6 @@
 // The child window's life: opening several, activating, minimising,
 // resizing and closing them, with the current record and pending edits.
+#include "child/showchild.h"
 #include "fixture.h"
 
 #include "platform/ui/services.h"
@@ -14,6 +15,7 @@ class ChildWindow : public ChildTest {
 protected:
     void SetUp() override {
         ChildTest::SetUp();
+        gfUnloading = false;  // an earlier test of this process ended its program
         AddRecords({{5, "Five", vb::Variant::Null(), "five"},
                     {9, "Nine", vb::Variant("page.htm"), "nine"},
                     {12, "Twelve", vb::Variant::Null(), "twelve"}});
@@ -217,6 +219,43 @@ TEST_F(ChildWindow, PaintShowsAChildWithASlotAndHidesOneWithout) {
     c12->Tag(vb::Variant(std::string()));
     c12->Form_Paint();
     EXPECT_FALSE(c12->Visible());
+}
+
+}  // namespace
+}  // namespace childtest
+
+namespace childtest {
+namespace {
+
+using namespace child;
+
+// Going online over the whole workspace: the child is maximised, the bar
+// shows the browser, and the notice comes once a run with the Part's words;
+// the child that is maximised already is left as it is.
+TEST_F(ChildWindow, MaximisingABrowserChildOffersTheNoticeOnceAndLeavesTheMaximisedOneAlone) {
+    gfWorkspaceShown = false;
+    prefs["Pref18"] = vb::Variant(true);
+    AnswerMsgBox(ui::vbNo, "full-screen mode  when going online.");
+    MaximizeBrowser(false, s12, false);
+    EXPECT_EQ(c12->WindowState(), ui::vbMaximized);
+    EXPECT_EQ(giMaxMDI, s12);
+    EXPECT_EQ(label, "   eNotra   Browser");
+    EXPECT_EQ(light, "/redled.gif");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].title, "                    Full-Screen Mode");
+    EXPECT_NE(Boxes()[0].prompt.find("To bring eNotra Favorites back into view,  "), std::string::npos);
+    EXPECT_TRUE(app::PrefIsTrue(prefs["Pref40"]));
+
+    label = light = "unchanged";
+    MaximizeBrowser(false, s12, false);
+    EXPECT_EQ(label, "unchanged");
+    EXPECT_EQ(light, "unchanged");
+    // Another child takes the maximised place; no second notice this run.
+    MaximizeBrowser(false, s9, false);
+    EXPECT_EQ(c9->WindowState(), ui::vbMaximized);
+    EXPECT_EQ(c12->WindowState(), ui::vbNormal);
+    EXPECT_EQ(Boxes().size(), 1u);
+    gfWorkspaceShown = false;
 }
 
 }  // namespace

@@ -61,6 +61,15 @@ TEST_F(ProgramStart, NavigationAndStoreHooksAnswerFromTheMainWindowAndDatabase) 
     o.CloseMessage();
     EXPECT_EQ(ui::FindForm("frmMessage"), nullptr);
 
+    // Tools > Maximize Workspace widens the workspace: the header goes and
+    // the navigation pane shrinks to its strip.
+    ASSERT_TRUE(f->mnuToolsMaxWorkspace.Enabled());
+    f->mnuToolsMaxWorkspace_Click();
+    EXPECT_FALSE(f->picHeader.Visible());
+    EXPECT_EQ(f->picNav.Width(), 420);
+    EXPECT_EQ(f->picSplitter.Left(), 420);
+    EXPECT_EQ(f->picSearchBar.Width(), f->picSplitter.Left() + f->picSplitter.Width());
+
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     RunFor(1000);
