@@ -55,6 +55,8 @@ std::string PrepareWebFolder() {
         // to a record of that number that is gone.
         EmptyFolder(folder);
     }
+    // Nor do the names the program kept for that folder's files.
+    if (!gbLinksImport) ForgetRecordNames(number);
 
     bool refused = false;
     try {

@@ -262,6 +262,13 @@ std::string AddressOfName(std::string_view docNum, std::string_view localName) {
     return it == NameAddresses().end() ? std::string() : it->second;
 }
 
+void ForgetRecordNames(std::string_view docNum) {
+    const std::string prefix = Key(docNum, "");
+    for (auto* table : {&AddressNames(), &NameAddresses()})
+        for (auto it = table->lower_bound(prefix); it != table->end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+            it = table->erase(it);
+}
+
 void ClearSavedNames() {
     SavedNames().clear();
     AddressNames().clear();

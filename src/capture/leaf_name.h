@@ -90,5 +90,8 @@ std::string NameOfAddress(std::string_view docNum, std::string_view address);
 std::string AddressOfName(std::string_view docNum, std::string_view localName);
 // Forgets the saved names and addresses (the capture state's reset).
 void ClearSavedNames();
+// Forgets which address each file of one record folder holds: the folder
+// starts anew (a new record whose number a removed record had).
+void ForgetRecordNames(std::string_view docNum);
 
 }  // namespace capture

@@ -1,0 +1,271 @@
+// Saving a web page from the program's own browser, through the program's
+// own start (headless): the live child shows a served page, the capture
+// makes its record as the Save Web Page command does (AddRec, the record's
+// child, GetWebDataWB), and the row, the record folder's files and the
+// record's child are read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "capture/import_engine.h"
+#include "capture/import_prog.h"
+#include "capture/import_state.h"
+#include "capture/parse_state.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "mainwin/form1.h"
+#include "program_fixture.h"
+#include "platform/ui/loop.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ImportTest : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(Main());
+        RunFor(3000);
+        // The drop target's hint shows at the first live page: not again.
+        AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        server.Page("/page.htm",
+                    "<html><head><title>A served page</title><link rel=stylesheet href=\"site.css\"></head>"
+                    "<body><h1>Heading of the page</h1><p>Some words to keep.</p>"
+                    "<img src=\"img/photo.jpg\"><script src=\"code.js\"></script></body></html>");
+        server.Page("/site.css", "body { color: black }", "text/css");
+        server.Page("/code.js", "var kept = 1;", "application/javascript");
+        server.Page("/img/photo.jpg", "GIF89a picture bytes", "image/jpeg");
+    }
+    void TearDown() override {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+
+    // The live browser shows `url`, as the address box opens it.
+    child::frmChildForm* OpenLive(const std::string& url) {
+        gsTxtAddress = url;
+        EXPECT_TRUE(child::ShowNewChild("frmaddress"));
+        RunFor(2000);
+        child::frmChildForm* c = child::ActiveChild();
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+    // What the Save Web Page command does around the import.
+    bool SaveWebPage() {
+        gsTask = "Internal Web page import";
+        gfSaveWebPage = gfWebImport = records::gfWBCapture = true;
+        gbCancelImport = gbSalvageImport = false;
+        gsDupes.clear();
+        glLastDocNum = records::GetLastDBRecord();
+        glLastCurRec = glLastDocNum;
+        records::AddRec("");
+        const bool ok = capture::GetWebDataWB();
+        if (!ok && !gbSalvageImport) {
+            RmTree(gsDataPath + "/Web/" + std::to_string(records::glAppendedDocNum));
+            records::DelRec(false);
+        }
+        gfSaveWebPage = gfWebImport = records::gfWBCapture = false;
+        gsTask.clear();
+        return ok;
+    }
+    fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
+    std::vector<std::string> Files(std::int32_t doc) const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Folder(doc), ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    dao::RecordsetPtr& Rows() { return records::Rst(); }
+
+    // Presses the progress window's Cancel, answering `answer` to its
+    // question, at the first loop turn the window shows once `ready` holds;
+    // the flag says whether it was pressed. Tries a bounded number of turns,
+    // so a capture that never gets there cannot keep the loop busy for ever.
+    std::shared_ptr<bool> PressCancelWhen(int answer, std::function<bool()> ready) {
+        auto pressed = std::make_shared<bool>(false);
+        auto tries = std::make_shared<int>(200000);
+        auto press = std::make_shared<std::function<void()>>();
+        *press = [this, pressed, tries, answer, ready, weak = std::weak_ptr<std::function<void()>>(press)] {
+            if (auto* p = capture::frmImportProg.IfLoaded(); p && p->Visible() && ready()) {
+                *pressed = true;
+                AnswerMsgBox(answer, "Do you want to delete the record you just added ?");
+                p->cmdCancelImport_Click();
+                return;
+            }
+            if (--*tries > 0)
+                if (auto again = weak.lock()) ui::Post([again] { (*again)(); });
+        };
+        pending_ = press;
+        ui::Post([press] { (*press)(); });
+        return pressed;
+    }
+    std::shared_ptr<std::function<void()>> pending_;
+
+    testhttp::Server server;
+};
+
+TEST_F(ImportTest, SaveWebPageMakesOneRecordWithItsFilesAndShowsTheSavedCopy) {
+    const std::string url = server.Url("/page.htm");
+    OpenLive(url);
+    const long before = Rows()->RecordCount();
+    ASSERT_TRUE(SaveWebPage());
+    const std::int32_t doc = records::glAppendedDocNum;
+    ASSERT_GT(doc, 1);
+
+    // One new row with the source, the main file and the page's text.
+    EXPECT_EQ(Rows()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(Rows()->Value("SectionName")), url);
+    const std::string webRoot = vb::ToText(Rows()->Value("WebRoot"));
+    EXPECT_EQ(webRoot, "page.htm");
+    const std::string text = vb::ToText(Rows()->Value("Text1"));
+    EXPECT_NE(text.find("Heading of the page"), std::string::npos);
+    EXPECT_NE(text.find("Some words to keep."), std::string::npos);
+    EXPECT_EQ(records::gsPageTitle, "A served page");
+    EXPECT_EQ(capture::gFirstWebLine, "Heading of the page");
+
+    // The folder holds the page, its original and its files; the picture
+    // that is really a GIF carries the GIF ending, on disk and in the page.
+    const auto files = Files(doc);
+    for (const char* f : {"page.htm", "original.htm", "site.css", "code.js", "photo.gif"})
+        EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
+    const std::string saved = Read(Folder(doc) / "page.htm");
+    EXPECT_NE(saved.find("photo.gif"), std::string::npos);
+    EXPECT_EQ(saved.find("img/photo.jpg"), std::string::npos);
+
+    // The record's child shows the saved copy, offline.
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    RunFor(1000);
+    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"), std::string::npos);
+    web::DocumentPtr shown = c->WebBrowser1.Document();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body()->innerText().find("Some words to keep."), std::string::npos);
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+}
+
+TEST_F(ImportTest, CancelsThreeAnswers) {
+    // Cancel is pressed while the page's slow picture downloads: Yes deletes
+    // the record and its folder, No keeps the record with the page as saved
+    // so far, Cancel lets the capture go on. Each case has a page of its own,
+    // so nothing of it is in the cache of an earlier one.
+    struct Case {
+        int answer;
+        bool result;
+        bool rowKept;
+        bool pictureSaved;
+    } cases[] = {{app::vbYes, false, false, false}, {app::vbNo, true, true, false}, {app::vbCancel, true, true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string dir = "/c" + std::to_string(++n);
+        server.Page(dir + "/page.htm", "<html><head><title>Slow page</title><link rel=stylesheet href=\"site.css\">"
+                                       "</head><body><p>Words of a slow page.</p><img src=\"photo.jpg\"></body></html>");
+        server.Page(dir + "/site.css", "body { color: black }", "text/css");
+        testhttp::Reply slow;
+        slow.body = "GIF89a slow";
+        slow.contentType = "image/gif";
+        slow.delay = std::chrono::milliseconds(400);
+        server.Set(dir + "/photo.jpg", slow);
+        OpenLive(server.Url(dir + "/page.htm"));
+        const long before = Rows()->RecordCount();
+        const std::int32_t doc = records::GetLastDBRecord() + 1;
+        auto pressed = PressCancelWhen(c.answer, [this, dir] { return server.Requests(dir + "/photo.jpg") > 0; });
+        const bool ok = SaveWebPage();
+        ASSERT_TRUE(*pressed);
+        EXPECT_EQ(ok, c.result);
+        EXPECT_EQ(Rows()->RecordCount(), c.rowKept ? before + 1 : before);
+        EXPECT_EQ(fs::is_directory(Folder(doc)), c.rowKept);
+        if (c.rowKept) {
+            EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "page.htm");
+            const std::string saved = Read(Folder(doc) / "page.htm");
+            EXPECT_NE(saved.find("Words of a slow page."), std::string::npos);
+            EXPECT_EQ(fs::exists(Folder(doc) / "site.css"), c.pictureSaved);
+            EXPECT_EQ(fs::exists(Folder(doc) / "photo.gif"), c.pictureSaved) << ::testing::PrintToString(Files(doc));
+        }
+        EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+        gbCancelImport = gbSalvageImport = false;
+    }
+}
+
+TEST_F(ImportTest, RefusalsLeaveNoRecord) {
+    const long before = Rows()->RecordCount();
+    // A page too large to take.
+    server.Page("/huge.htm", "<html><body>" + std::string(capture::kMaxPageBytes, 'x') + "</body></html>");
+    OpenLive(server.Url("/huge.htm"));
+    AnswerMsgBox(ui::vbOK, "too large to save");
+    EXPECT_FALSE(SaveWebPage());
+    EXPECT_EQ(Rows()->RecordCount(), before);
+
+    // A frame set in the program's own browser is refused before any folder.
+    server.Page("/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                               "</frameset></html>");
+    server.Page("/a.htm", "<html><body>left</body></html>");
+    server.Page("/b.htm", "<html><body>right</body></html>");
+    OpenLive(server.Url("/frames.htm"));
+    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot  be  saved");
+    EXPECT_FALSE(SaveWebPage());
+    EXPECT_EQ(Rows()->RecordCount(), before);
+}
+
+TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
+    server.Page("/other/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                               "</frameset></html>");
+    server.Page("/other/a.htm", "<html><body>Left frame words<img src=\"l.gif\"></body></html>");
+    server.Page("/other/b.htm", "<html><body>Right frame words</body></html>");
+    server.Page("/other/l.gif", "GIF89a", "image/gif");
+    // Another browser shows the page: its address is handed over, and the
+    // frames are saved by the program's own browser.
+    OpenLive(server.Url("/other/frames.htm"));
+    gUrl = gUrlCheck = server.Url("/other/frames.htm");
+    records::gfOtherBrowser = true;
+    const bool ok = SaveWebPage();
+    records::gfOtherBrowser = false;
+    ASSERT_TRUE(ok);
+    const std::int32_t doc = records::glAppendedDocNum;
+    EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "frames.htm");
+    const fs::path files = Folder(doc) / "frames_files";
+    ASSERT_TRUE(fs::is_directory(files));
+    EXPECT_TRUE(fs::exists(files / "a.htm"));
+    EXPECT_TRUE(fs::exists(files / "b.htm"));
+    EXPECT_TRUE(fs::exists(files / "l.gif"));
+    EXPECT_NE(Read(Folder(doc) / "frames.htm").find("frames_files/a.htm"), std::string::npos);
+    EXPECT_EQ(vb::ToText(Rows()->Value("Text1")),
+              "\r\n\r\nFRAME 1\r\n=======\r\nLeft frame words\r\n\r\nFRAME 2\r\n=======\r\nRight frame words");
+    // Shown again, offline, the saved frames load from the folder.
+    server.ResetCounts();
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    RunFor(1000);
+    EXPECT_EQ(server.TotalRequests(), 0);
+}
+
+}  // namespace
+}  // namespace programtest
