@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QWebEngineView>
 #include <optional>
@@ -763,7 +764,10 @@ protected:
         w->setUniformRowHeights(true);
         w->setSelectionMode(QAbstractItemView::SingleSelection);
         w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A step of the scroll bar is a row, as the model counts them.
+        w->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         Watch(w->viewport());
+        connect(w->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TellRows(); });
         connect(w, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) { UserToggled(it, true); });
         connect(w, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) { UserToggled(it, false); });
         connect(w, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it, QTreeWidgetItem*) {
@@ -790,6 +794,8 @@ protected:
     void Clicked() override {}
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (w && control_ && watched == w->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+            TellRows();
         if (w && control_ && watched == w->viewport() && !View::Instance().Applying() &&
             (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
             auto* m = static_cast<QMouseEvent*>(e);
@@ -856,6 +862,22 @@ protected:
             }
         }
         if (Is(c.property, {"Indentation"})) w->setIndentation(std::max(8, ToPx(tree_.Indentation())));
+        // The model's scroll (the drag's auto-scroll) moves the rows drawn.
+        if (c.property == "TopRow") w->verticalScrollBar()->setValue(tree_.TopRow());
+        TellRows();
+    }
+    // The model learns where the rows are drawn, so that a point of the
+    // mouse (a drop, a hover) names the node the user sees there.
+    void TellRows() {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        if (!w || !control_) return;
+        float height = 0;
+        if (w->topLevelItemCount() > 0) {
+            const int px = w->visualItemRect(w->topLevelItem(0)).height();
+            if (px > 0) height = ToTwips(px);
+        }
+        tree_.UserShowsRows(w->verticalScrollBar()->value(), height,
+                            ToTwips(w->viewport()->mapTo(w, QPoint(0, 0)).y()));
     }
 
 public:

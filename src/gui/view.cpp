@@ -306,9 +306,10 @@ protected:
         if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease &&
             e->type() != QEvent::KeyPress)
             return false;
-        // One mouse event reaches several objects (window, widget): take it once.
-        if (e == last_) return true;
-        last_ = e;
+        // A mouse event reaches the window first and then the widget under
+        // the pointer: take it at the widget. (Two events in a row may share
+        // one address, so identity cannot tell them apart.)
+        if (!watched->isWidgetType()) return false;
         if (e->type() == QEvent::KeyPress) {
             if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
             Leave();
@@ -357,7 +358,6 @@ private:
     }
     ui::Control* source_;
     ui::Control* over_ = nullptr;
-    QEvent* last_ = nullptr;
     static ManualDrag* active_;
 };
 

@@ -325,7 +325,16 @@ void TreeView::DropHighlight(Node* n) {
     Changed("DropHighlight");
 }
 
-float TreeView::RowHeight() const { return std::ceil(FontSize() * 96.0f / 72.0f * 1.2f + 2) * 15.0f; }
+float TreeView::RowHeight() const {
+    if (shownRowHeight_ > 0) return shownRowHeight_;
+    return std::ceil(FontSize() * 96.0f / 72.0f * 1.2f + 2) * 15.0f;
+}
+
+void TreeView::UserShowsRows(int topRow, float rowHeight, float rowsTop) {
+    topRow_ = std::max(0, topRow);
+    if (rowHeight > 0) shownRowHeight_ = rowHeight;
+    rowsTop_ = rowsTop;
+}
 
 std::vector<Node*> TreeView::ShownRows() const {
     std::vector<Node*> rows;
@@ -341,6 +350,8 @@ std::vector<Node*> TreeView::ShownRows() const {
 
 Node* TreeView::HitTest(float x, float y) const {
     if (x < 0 || y < 0 || x > Width() || y > Height()) return nullptr;
+    y -= rowsTop_;
+    if (y < 0) return nullptr;
     std::vector<Node*> rows = ShownRows();
     std::size_t row = static_cast<std::size_t>(topRow_ + static_cast<int>(y / RowHeight()));
     return row < rows.size() ? rows[row] : nullptr;
@@ -350,7 +361,7 @@ float TreeView::NodeTop(const Node* n) const {
     std::vector<Node*> rows = ShownRows();
     auto it = std::find(rows.begin(), rows.end(), n);
     if (it == rows.end()) return -1;
-    return static_cast<float>(static_cast<int>(it - rows.begin()) - topRow_) * RowHeight();
+    return rowsTop_ + static_cast<float>(static_cast<int>(it - rows.begin()) - topRow_) * RowHeight();
 }
 
 void TreeView::ScrollLines(int lines) {

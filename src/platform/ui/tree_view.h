@@ -173,6 +173,11 @@ public:
     int TopRow() const { return topRow_; }
     void ScrollLines(int lines);
     int HorizontalScroll() const { return hscroll_; }
+    // The rows as the screen draws them: the first row shown, the height of
+    // a row and the top of the first row inside the control, in twips. The
+    // view tells them after every change of its own, so that points of the
+    // mouse name the node drawn under them.
+    void UserShowsRows(int topRow, float rowHeight, float rowsTop);
     void ScrollHorizontal(int steps);
 
     Event<Node*> NodeClick;
@@ -216,6 +221,8 @@ private:
     bool sorted_ = false;
     int topRow_ = 0;
     int hscroll_ = 0;
+    float shownRowHeight_ = 0;  // 0: the height the font gives
+    float rowsTop_ = 0;
     ImageList* imageList_ = nullptr;
 };
 

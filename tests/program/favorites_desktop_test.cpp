@@ -1,0 +1,169 @@
+// The favourites tree on the desktop view, worked with the mouse and the
+// keyboard as the user works it: folders made with the tree's buttons and
+// the new-folder dialog, a folder Alt-dragged onto another, a record filed,
+// and all of it there again after the program is started anew.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "db/dblife.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "favorites/newnode.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+
+namespace programtest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FavoritesDesktop : public DesktopStart {
+protected:
+    mainwin::Form1Form& StartProgram(bool first) {
+        if (first) {
+            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        }
+        if (!::Main()) throw std::runtime_error("the program did not start");
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        Settle(1500);
+        return Form();
+    }
+    static mainwin::Form1Form& Form() {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) throw std::runtime_error("the main window is not loaded");
+        return *f;
+    }
+    static QTreeWidget* Tree() {
+        return qobject_cast<QTreeWidget*>(gui::View::Instance().WidgetOf(Form().TreeView1));
+    }
+    static QTreeWidgetItem* Item(const QString& text) {
+        const auto found = Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    static QPoint Centre(QTreeWidgetItem* it) { return Tree()->visualItemRect(it).center(); }
+    // The texts of a node's children (of the roots) as the screen shows them.
+    static std::vector<std::string> Children(QTreeWidgetItem* it) {
+        std::vector<std::string> out;
+        for (int i = 0; it && i < it->childCount(); ++i) out.push_back(it->child(i)->text(0).toStdString());
+        return out;
+    }
+    static std::vector<std::string> Roots() {
+        std::vector<std::string> out;
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
+            out.push_back(Tree()->topLevelItem(i)->text(0).toStdString());
+        return out;
+    }
+    void ClickButton(const ui::Control& c) {
+        QWidget* w = gui::View::Instance().WidgetOf(c);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(300);
+    }
+    void ClickItem(const QString& text) {
+        QTreeWidgetItem* it = Item(text);
+        ASSERT_NE(it, nullptr) << text.toStdString();
+        QTest::mouseMove(Tree()->viewport(), Centre(it));
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Centre(it));
+        Settle(300);
+    }
+    // Names a folder in the new-folder dialog and places it after the
+    // selected one.
+    void NewFolderAfterSelected(const QString& name) {
+        ClickButton(Form().cmdNewTV);
+        ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
+        favorites::frmNewNodeForm& d = *favorites::frmNewNode;
+        auto* box = qobject_cast<QLineEdit*>(gui::View::Instance().WidgetOf(d.txtFolderNameTV));
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        QTest::keyClicks(box, name);
+        ClickButton(d.oAfterFolderTV);
+        ClickButton(d.cmdNewNodeTV);
+        ClickButton(d.cmdCloseNewNodeTV);
+        EXPECT_FALSE(favorites::frmNewNode.IsLoaded());
+    }
+    void Exit() {
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        Form().Unload();
+        Settle(500);
+        ASSERT_FALSE(mainwin::Form1.IsLoaded());
+        NewRun();
+    }
+};
+
+TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
+    mainwin::Form1Form& f = StartProgram(true);
+    ASSERT_NE(Tree(), nullptr);
+    ASSERT_TRUE(Tree()->isVisible());  // the start shows the favourites pane
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+
+    // The first folder comes from the button alone; the others through the
+    // dialog, after the selected one.
+    ClickButton(f.cmdNewTV);
+    ASSERT_EQ(Roots(), Strings{"(new folder)"});
+    ClickItem("(new folder)");
+    NewFolderAfterSelected("Research");
+    ClickItem("Research");
+    NewFolderAfterSelected("Reading");
+    EXPECT_EQ(Roots(), (Strings{"(new folder)", "Research", "Reading"}));
+
+    // Reading, Alt-dragged onto Research, goes inside it once confirmed.
+    QTreeWidget* t = Tree();
+    const QPoint from = Centre(Item("Reading")), to = Centre(Item("Research"));
+    QTest::mouseMove(t->viewport(), from);
+    Settle(100);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::AltModifier, from);
+    Settle(100);
+    EXPECT_TRUE(f.mbIndrag);
+    for (int i = 1; i <= 4; ++i) {
+        QTest::mouseMove(t->viewport(), from + (to - from) * i / 4);
+        Settle(60);
+    }
+    AnswerMsgBox(ui::vbOK, "Confirm Drag and Drop");
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::AltModifier, to);
+    Settle(500);
+    EXPECT_FALSE(f.mbIndrag);
+    EXPECT_EQ(Roots(), (Strings{"(new folder)", "Research"}));
+    EXPECT_EQ(Children(Item("Research")), Strings{"Reading"});
+
+    // A record of the collection, filed in Reading with the add button.
+    const std::int32_t doc = records::AppendRecordRow();
+    rst->FindFirst("[DocNum] = ?", {vb::Variant(doc)});
+    rst->Edit();
+    rst->Fields("Title") = vb::Variant("Filed page");
+    rst->Update();
+    rst->FindFirst("[DocNum] = ?", {vb::Variant(doc)});
+    records::ShowFields();
+    Settle(300);
+    ClickItem("Reading");
+    ClickButton(f.cmdAddTV);
+    EXPECT_EQ(Children(Item("Reading")), Strings{"Filed page"});
+
+    QWidget* win = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(win, nullptr);
+    const QImage shot = win->grab().toImage();
+    EXPECT_TRUE(SaveShot(shot, "favorites_tree.png"));
+    const QRect area(t->mapTo(win, QPoint(0, 0)), t->size());
+    EXPECT_GT(Colours(shot, area), 4);
+
+    // Another run of the program shows the same tree, and the filed record
+    // opens from it.
+    Exit();
+    StartProgram(false);
+    EXPECT_EQ(Roots(), (Strings{"(new folder)", "Research"}));
+    EXPECT_EQ(Children(Item("Research")), Strings{"Reading"});
+    ASSERT_EQ(Children(Item("Reading")), Strings{"Filed page"});
+    ClickItem("Filed page");
+    Settle(2000);
+    EXPECT_EQ(Form().txtRecNum.Text(), std::to_string(doc));
+    EXPECT_EQ(Form().txtTitle.Text(), "Filed page");
+    Exit();
+}
+
+}  // namespace
+}  // namespace programtest
