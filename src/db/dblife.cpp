@@ -310,6 +310,62 @@ struct Step {
 
 }  // namespace
 
+namespace database {
+
+OpenFailure FirstOpenFailure(const vb::Error& e, long line, long marker) {
+    const int n = e.Number();
+    auto close = [](bool failed) {
+        if (failed) Win().SetLoadFailed();
+        Win().CloseMainWindow();
+        return OpenFailure::Closed;
+    };
+    if (n == vb::err::DbFileNotFound) {
+        ShowF1();
+        LogErr("frmMain Load", n, e.Description(), line, "");
+        return close(false);
+    }
+    if (n == vb::err::DbCorrupt) {
+        ShowF2();
+        LogErr("frmMain Load", n, e.Description(), line, "");
+        CompactDB2();
+        // The reopen at its end failed and closes the main window.
+        return db ? OpenFailure::GoOn : OpenFailure::Closed;
+    }
+    if (n == vb::err::ActiveXCannotCreate) {
+        // Nothing is registered with the system here: the message
+        // explains, and the program closes.
+        ShowM3(app::vbSystemModal);
+        LogErr("frmMain Load", n, e.Description(), line, "Regsvr32: not started");
+        return close(true);
+    }
+    if (n == vb::err::UpdateWithoutEdit || n == vb::err::FileNotFound) return OpenFailure::GoOn;
+    if (n == vb::err::DbCannotOpen && std::filesystem::exists(dao::LockFilePath(gsDBPath))) {
+        // Only a lock file that no live process holds is removed; one in use
+        // means the database is open elsewhere.
+        if (!dao::RemoveStaleLockFile(dao::LockFilePath(gsDBPath))) {
+            ShowF3();
+            LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(marker));
+            return close(true);
+        }
+        return OpenFailure::RetryOpen;
+    }
+    if (n == vb::err::DbCannotOpen) {
+        LogErr("frmMain_Load 2", n, e.Description(), line, "lLineNum = " + std::to_string(marker));
+        ShowF4();
+        return close(true);
+    }
+    ShowF5(e, line);
+    LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(marker));
+    if (marker == 60 || marker == 80 || marker == 82) {
+        ShowF6();
+        return close(true);
+    }
+    LogErr("frmMain_Load", n, e.Description(), line, "lLineNum = " + std::to_string(marker));
+    return OpenFailure::GoOn;
+}
+
+}  // namespace database
+
 bool FirstOpenDB() {
     if (gfStopLogging) {
         Win().EndProgram();
@@ -318,84 +374,53 @@ bool FirstOpenDB() {
     gfStartup = true;
     gsDBPath = database::DataFile("eNotra.mdb");
     bool retriedOpen = false;
-    std::vector<Step> steps = {
-        {0, [] {
+    // Each step carries its line label (shown and logged when it fails) and
+    // the stage marker the failure handler decides by.
+    struct LabelledStep {
+        long line;
+        long marker;
+        std::function<void()> run;
+    };
+    std::vector<LabelledStep> steps = {
+        {50, 0, [] {
              const std::string bak = database::DataFile("eNotraBak.mdb");
              if (!FileExist(gsDBPath) && FileExist(bak)) database::CopyFileWhole(bak, gsDBPath);
          }},
-        {0, [] {
+        {51, 0, [] {
              if (!FileExist(database::DataFile("fav01.mdb")) && !FileExist(gsDBPath))
                  database::CopyFileWhole(gsAppPath + "/eNotra.eno", gsDBPath);
          }},
-        {0, [] { app::DoEventsOnce(); }},
-        {60, OpenDatabaseObject},
-        {80, OpenRecords},
-        {82, OpenSettings},
-        {0, [] { app::DoEventsOnce(); }},
-        {0, CheckPaneColour},
-        {0, CheckWorkspaceColour},
-        {0, OpenOrCreateUserSelections2},
-        {0, CheckHistorySize},
-        {0, CheckDisplayFlag},
-        {0, RunFirstStartIfDue},
-        {0, OpenFavourites},
-        {0, GoToLastCurrentRec},
-    };
-    auto close = [](bool failed) {
-        if (failed) Win().SetLoadFailed();
-        Win().CloseMainWindow();
-        return false;
+        {55, 0, [] { app::DoEventsOnce(); }},
+        {60, 60, OpenDatabaseObject},
+        {80, 80, OpenRecords},
+        {82, 82, OpenSettings},
+        {85, 0, [] { app::DoEventsOnce(); }},
+        {90, 0, CheckPaneColour},
+        {100, 0, CheckWorkspaceColour},
+        {110, 0, OpenOrCreateUserSelections2},
+        {120, 0, CheckHistorySize},
+        {130, 0, CheckDisplayFlag},
+        {150, 0, RunFirstStartIfDue},
+        {160, 0, OpenFavourites},
+        {230, 0, GoToLastCurrentRec},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const long marker = steps[i].marker;
+        const long line = steps[i].line;
         try {
             steps[i].run();
         } catch (...) {
             const vb::Error e = Caught();
-            const int n = e.Number();
-            if (n == vb::err::DbFileNotFound) {
-                ShowF1();
-                LogErr("frmMain Load", n, e.Description(), marker, "");
-                return close(false);
-            } else if (n == vb::err::DbCorrupt) {
-                ShowF2();
-                LogErr("frmMain Load", n, e.Description(), marker, "");
-                CompactDB2();
-                // The reopen at its end failed and closes the main window.
-                if (!db) return false;
-            } else if (n == vb::err::ActiveXCannotCreate) {
-                // Nothing is registered with the system here: the message
-                // explains, and the program closes.
-                ShowM3(app::vbSystemModal);
-                LogErr("frmMain Load", n, e.Description(), marker, "Regsvr32: not started");
-                return close(true);
-            } else if (n == vb::err::UpdateWithoutEdit || n == vb::err::FileNotFound) {
-                // passed over
-            } else if (n == vb::err::DbCannotOpen && std::filesystem::exists(dao::LockFilePath(gsDBPath))) {
-                // Only a lock file that no live process holds is removed; one
-                // in use means the database is open elsewhere.
-                if (!dao::RemoveStaleLockFile(dao::LockFilePath(gsDBPath))) {
-                    ShowF3();
-                    LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
-                    return close(true);
-                }
-                if (marker == 60 && !retriedOpen) {
-                    retriedOpen = true;
-                    --i;  // the stale lock is gone: open again
-                }
-            } else if (n == vb::err::DbCannotOpen) {
-                LogErr("frmMain_Load 2", n, e.Description(), marker, "lLineNum = " + std::to_string(marker));
-                ShowF4();
-                return close(true);
-            } else if (marker != 0) {
-                ShowF5(e, marker);
-                LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
-                ShowF6();
-                return close(true);
-            } else {
-                ShowF5(e, marker);
-                LogErr("frmMain_Load", n, e.Description(), marker, "Line = " + std::to_string(marker));
-                LogErr("frmMain_Load", n, e.Description(), marker, "lLineNum = " + std::to_string(marker));
+            switch (database::FirstOpenFailure(e, line, marker)) {
+                case database::OpenFailure::Closed: return false;
+                case database::OpenFailure::RetryOpen:
+                    // The stale lock is gone: the database is opened again.
+                    if (marker == 60 && !retriedOpen) {
+                        retriedOpen = true;
+                        --i;
+                    }
+                    break;
+                case database::OpenFailure::GoOn: break;
             }
         }
     }

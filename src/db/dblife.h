@@ -124,6 +124,20 @@ void UnregisterStopTimer(ui::Timer* timer);
 // start of a new database and goes back to the last current record. False
 // when the load cannot go on (the main window is being closed).
 bool FirstOpenDB();
+namespace database {
+// What the first open's failure handler decided.
+enum class OpenFailure {
+    GoOn,       // the load goes on with the next step
+    RetryOpen,  // a stale lock file was removed: the open may be tried again
+    Closed,     // the main window is being closed; the load ends
+};
+// The first open's failure handler, which also serves the rest of the main
+// window's load: a message and an orderly close for a database that cannot
+// be used, recovery where it can be, a report and the next step otherwise.
+// `line` is the failing step's label, shown and logged; `marker` the stage
+// (60, 80, 82 while the database and its first recordsets open, 0 after).
+OpenFailure FirstOpenFailure(const vb::Error& e, long line, long marker);
+}  // namespace database
 // Form1.OpenDB: the reopen after compaction, repair and mass delete. True
 // when it reached its end.
 bool OpenDB();

@@ -21,10 +21,12 @@
 #include <algorithm>
 
 #include "gui/convert.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
+#include "platform/web/web_browser.h"
 
 namespace gui {
 
@@ -196,6 +198,12 @@ void View::Install() {
         ui::Screen().SetSize(s->size().width(), s->size().height());
     }
     ui::SetShowHook([this](ui::Form& f) { Attach(f); });
+    // A child window's browser runs on Qt WebEngine from the start: the
+    // program loads a record's page before it shows the window.
+    web::SetEngineMaker([](web::WebBrowser& b) -> std::unique_ptr<web::Engine> {
+        if (!b.Parent() || !b.Parent()->MDIChild()) return nullptr;
+        return std::make_unique<DesktopBrowserEngine>();
+    });
     // The MDI frame first: its children show inside it.
     if (ui::MDIForm* mdi = ui::TheMDIForm(); mdi && mdi->Loaded() && mdi->Visible()) Attach(*mdi);
     for (ui::Form* f : ui::Forms())
@@ -206,6 +214,7 @@ void View::Uninstall() {
     if (!installed_) return;
     installed_ = false;
     ui::SetShowHook(nullptr);
+    web::SetEngineMaker(nullptr);
     auto forms = forms_;
     for (auto& [f, p] : forms) const_cast<ui::Form*>(f)->AttachPeer(nullptr);
 }

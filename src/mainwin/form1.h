@@ -122,8 +122,8 @@ public:
     bool mfTreeClick = false;
     bool mbToggleWiz = false, mbToggleFav = false, mbTogglePop = false;
     std::unique_ptr<cSplitDDC> Splitter;
-    // The load's stage marker (60 opening the database, 80 the records, 82
-    // the settings, 0 otherwise).
+    // The load's stage marker: the first open keeps its own while it opens
+    // the database, so the rest of the load runs at 0.
     long lLineNum = 0;
 
     // ---- The window's handlers ----
@@ -228,7 +228,7 @@ private:
     void LoadLayoutAndQuestions();
     // The load's error handler: true to go on with the next step, false
     // when the load ends (the window is being closed).
-    bool LoadError(const vb::Error& e, int line, bool& resumeAtRecords);
+    bool LoadError(const vb::Error& e, int line);
     void UnloadMainPath();
     void UnloadShortPath();
     bool UnloadError(const vb::Error& e, int line);

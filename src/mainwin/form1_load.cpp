@@ -19,7 +19,6 @@
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/tooltips.h"
-#include "platform/dao/lock_file.h"
 #include "platform/os/app.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/screen.h"
@@ -37,47 +36,6 @@ struct LoadEnds {};
 constexpr std::int32_t kLightGrey = 13619151;
 
 std::string DbPath() { return gsDataPath + "/eNotra.mdb"; }
-
-// Whole or not at all: a half-copied database would open as a damaged one.
-void CopyFile(const std::string& from, const std::string& to) {
-    try {
-        vb::FileCopy(from, to);
-    } catch (const vb::Error&) {
-        vb::Raise(vb::err::FileNotFound);
-    }
-}
-
-std::string MissingDatabaseText() {
-    return app::Lines({"Couldn't find your database file,", gsDataPath + "/eNotra.mdb", "",
-                       "It may have been moved or deleted,  ", "or a disk error may have occurred.  ", "",
-                       "This  can  also  happen  if you  are a ", "limited user, and you have  installed",
-                       "eNotra  into the  Program Files  folder ", "in a version prior to v3.2.", "",
-                       "Please e-mail  your  error log file,  ", gsDataPath + "/eNotra.log, to:  ", "",
-                       app::SupportAddress() + ".  ", "", "It contains NO personal  or marketing  ",
-                       "data and can be viewed in Notepad."});
-}
-
-std::string LockFileText() {
-    return app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
-                       "database  was  closed.  It will have to", "be deleted manually. ", "",
-                       "You  may  have to reboot  to do this,  ", "and you  may have to be logged on as   ",
-                       "an administrator. ", "", "Sorry for the inconvenience."});
-}
-
-std::string ImproperInstallationText() {
-    return app::Lines({"Error 3051  occurred  when  trying to    ", "load your database. This can happen  ",
-                       "if you installed  eNotra when logged in  ", "as an  administrator  and tried to run   ",
-                       "eNotra as a limited user. ", "", "If you want to run eNotra as a limited  ",
-                       "user, you should: ", "  1. Uninstall eNotra ", "  2. Log in as a limited user ",
-                       "  3. Right-click the eNotra installer ", "  4. Select Run As (administrator) ",
-                       "  5. Re-install eNotra ", "", "Sorry for the inconvenience. "});
-}
-
-std::string LoadFailureText() {
-    return app::Lines({"An error occurred trying to load", "your database, eNotra.mdb.", "",
-                       "Please send your error log file,", gsDataPath + "/eNotra.log",
-                       "to " + app::SupportAddress() + " and we will", "attempt to fix this problem."});
-}
 
 std::string ScreenNotice(bool large) {
     return app::Lines({"ENotra and many other programs are not designed",
@@ -121,85 +79,17 @@ void LoadAddressHistory(ui::ComboBox& box) {
 }  // namespace
 
 void Form1Form::MDIForm_Load() {
+    ProgramRunsAgain();
     try {
         LoadSteps();
     } catch (const LoadEnds&) {
     }
 }
 
-bool Form1Form::LoadError(const vb::Error& e, int line, bool& resumeAtRecords) {
-    const int n = e.Number();
-    const std::string lineText = std::to_string(line);
-    switch (n) {
-        case 3024:
-            app::Box(MissingDatabaseText(), app::vbOKOnly | app::vbInformation | app::vbSystemModal,
-                     "            Missing Database");
-            LogErr("frmMain Load", n, e.Description(), line, "");
-            // The database never opened: the unload takes its short path.
-            mfLoadFailed = true;
-            CloseMainWindow();
-            return false;
-        case 3049:
-            app::Box(app::Lines({"Your database appears to be corrupt.", "It will now be compacted and repaired."}),
-                     app::vbOKOnly | app::vbCritical | app::vbSystemModal, kTitle);
-            LogErr("frmMain Load", n, e.Description(), line, "");
-            Skip([] {
-                if (Database().CompactDB2) Database().CompactDB2();
-            });
-            return true;
-        case 429:
-            // Nothing to register on this system: report and close.
-            app::Box(app::Lines({"An error occurred when loading your database, eNotra.mdb.", "",
-                                 "The database engine could not be started.", "",
-                                 "If this problem persists, please send your error log file,", "",
-                                 gsDataPath + "/eNotra.log", "",
-                                 "to " + app::SupportAddress() + ", and we will attempt to ", "fix the problem."}),
-                     app::vbOKOnly | app::vbExclamation | app::vbSystemModal, kTitle);
-            LogErr("frmMain Load", n, e.Description(), line, "");
-            mfLoadFailed = true;
-            CloseMainWindow();
-            return false;
-        case 3020:
-        case 53:
-            return true;
-        case 3051: {
-            const std::string lock = gsDataPath + "/eNotra.ldb";
-            // The lock file is empty: its presence, not its size, counts.
-            if (std::filesystem::exists(lock)) {
-                // Only a lock that no live process holds is removed: a live
-                // one means another session has the database open.
-                if (!dao::RemoveStaleLockFile(lock) || std::filesystem::exists(lock)) {
-                    app::Box(LockFileText(), app::vbOKOnly | app::vbExclamation | app::vbSystemModal,
-                             "                   Unknown error");
-                    LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(lLineNum));
-                    mfLoadFailed = true;
-                    CloseMainWindow();
-                    return false;
-                }
-                resumeAtRecords = true;
-                return true;
-            }
-            LogErr("frmMain_Load 2", n, e.Description(), line, "lLineNum = " + std::to_string(lLineNum));
-            app::Box(ImproperInstallationText(), app::vbOKOnly | app::vbExclamation | app::vbSystemModal,
-                     "              Improper Installation");
-            mfLoadFailed = true;
-            CloseMainWindow();
-            return false;
-        }
-        default:
-            break;
-    }
-    app::Box(app::Lines({"Error " + std::to_string(n) + " occurred: ", e.Description(), "", "Line number " + lineText}),
-             app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
-    LogErr("frmMain_Load", n, e.Description(), line, "Line = " + std::to_string(lLineNum));
-    if (lLineNum == 60 || lLineNum == 80 || lLineNum == 82) {
-        app::Box(LoadFailureText(), app::vbOKOnly | app::vbInformation | app::vbSystemModal, kTitle);
-        mfLoadFailed = true;
-        CloseMainWindow();
-        return false;
-    }
-    LogErr("frmMain_Load", n, e.Description(), line, "lLineNum = " + std::to_string(lLineNum));
-    return true;
+bool Form1Form::LoadError(const vb::Error& e, int line) {
+    // The first open's handler serves the whole load; after the database's
+    // opens the stage marker is 0.
+    return database::FirstOpenFailure(e, line, lLineNum) != database::OpenFailure::Closed;
 }
 
 void Form1Form::LoadSteps() {
@@ -209,8 +99,6 @@ void Form1Form::LoadSteps() {
     };
     std::vector<Step> steps;
     auto add = [&](int line, std::function<void()> f) { steps.push_back({line, std::move(f)}); };
-    int recordsStep = 0;
-
     DatabaseLink& d = Database();
 
     // ---- Database and settings rows ----
@@ -231,135 +119,21 @@ void Form1Form::LoadSteps() {
         throw LoadEnds{};
     });
     add(40, [&d] {
-        gfStartup = true;
-        if (d.gsDBPath) *d.gsDBPath = DbPath();
-    });
-    add(50, [] {
-        if (!FileExist(DbPath()) && FileExist(gsDataPath + "/eNotraBak.mdb"))
-            CopyFile(gsDataPath + "/eNotraBak.mdb", DbPath());
-    });
-    add(51, [] {
-        if (!FileExist(gsDataPath + "/fav01.mdb") && !FileExist(DbPath()))
-            CopyFile(gsAppPath + "/eNotra.eno", DbPath());
-    });
-    add(60, [this, &d] {
-        app::DoEventsOnce();
-        lLineNum = 60;
-        if (!d.db) vb::Raise(vb::err::ObjectVariableNotSet, "The database is not available.");
-        *d.db = dao::DBEngine.OpenDatabase(DbPath());
-    });
-    recordsStep = static_cast<int>(steps.size());
-    add(80, [this, &d] {
-        lLineNum = 80;
-        if (!d.rst) vb::Raise(vb::err::ObjectVariableNotSet);
-        *d.rst = (*d.db)->OpenRecordset("SELECT * FROM Imports");
-    });
-    add(82, [this, &d] {
-        lLineNum = 82;
-        if (!d.rstPrefs) vb::Raise(vb::err::ObjectVariableNotSet);
-        *d.rstPrefs = (*d.db)->OpenRecordset("UserSelections", dao::dbOpenTable);
-        app::DoEventsOnce();
-        lLineNum = 0;
-    });
-    add(90, [this] {
-        vb::Variant colour = PrefValue("PrefText10");
-        std::int32_t c = vb::HasValue(colour) ? vb::CLng(colour) : kLightGrey;
-        picHeader.BackColor(c);
-        Shape3.BackColor(c);
-        Picture1.BackColor(c);
-        txtRecCount.BackColor(c);
-        rtbDropPad.BackColor(c);
-        Picture2.BackColor(c);
-        picNav.BackColor(c);
-        picSearchBar.BackColor(c);
-    });
-    add(100, [this] {
-        vb::Variant colour = PrefValue("PrefText11");
-        if (vb::HasValue(colour)) {
-            BackColor(vb::CLng(colour));
-        } else {
-            BackColor(ui::vbApplicationWorkspace);
-            StorePref("PrefText11", vb::Variant(std::to_string(ui::vbApplicationWorkspace)));
-        }
-    });
-    add(110, [&d] {
-        dao::Database& db = **d.db;
-        if (!db.TableDefs().Exists("UserSelections2")) {
-            auto def = db.CreateTableDef("UserSelections2");
-            def->Fields().Append(def->CreateField("Pref31", dao::dbBoolean));
-            for (int i = 32; i <= 40; ++i) def->Fields().Append(def->CreateField("Pref" + std::to_string(i), dao::dbBoolean));
-            for (int i : {17, 19, 21, 22, 23, 24, 25}) {
-                dao::Field f = def->CreateField("PrefText" + std::to_string(i), dao::dbText, 255);
-                f.SetAllowZeroLength(true);
-                def->Fields().Append(f);
-            }
-            db.TableDefs().Append(def);
-            app::DoEventsOnce();
-            *d.rstPrefs2 = db.OpenRecordset("UserSelections2", dao::dbOpenTable);
-            (*d.rstPrefs2)->AddNew();
-            (*d.rstPrefs2)->Update();
-            (*d.rstPrefs2)->MoveFirst();
-            StorePref("Pref31", vb::Variant(true), true);
-        } else {
-            *d.rstPrefs2 = db.OpenRecordset("UserSelections2", dao::dbOpenTable);
-        }
-    });
-    add(120, [] {
-        vb::Variant v = PrefValue("PrefLong02");
-        if (v.IsNull() || (vb::IsNumeric(v) && vb::CDbl(v) == 0)) StorePref("PrefLong02", vb::Variant(30));
-    });
-    add(130, [] {
-        vb::Variant v = PrefValue("PrefText03");
-        if (!v.IsNull()) {
-            std::string s = vb::CStr(v);
-            if (!SameText(s, "False") && !SameText(s, "True")) {
-                if (giDebug > 0)
-                    app::Box("Error in PrefText03: " + s, app::vbOKOnly | app::vbCritical | app::vbSystemModal,
-                             "Form1_Load");
-                StorePref("PrefText03", vb::Variant("False"));
-            }
-        } else {
-            StorePref("PrefText03", vb::Variant("False"));
-        }
+        if (!d.FirstOpenDB) vb::Raise(vb::err::ObjectVariableNotSet, "The database is not available.");
+        if (!d.FirstOpenDB()) throw LoadEnds{};
     });
     add(135, [this] {
         // Tool tips switched off stay off from one start to the next.
         if (!ReadsTrue(PrefValue("Pref11"))) ApplyToolTips(*this, false);
     });
     add(140, [this] { Picture1.TabIndex(0); });
-    add(150, [this, &d] {
-        if (!ReadsTrue(PrefValue("Pref16"))) return;
-        gfFirstStartup = true;
-        if (d.FirstStartup) d.FirstStartup();
-        SaveFormGeometry(*this);
-        StorePref("Pref16", vb::Variant(false));
-    });
-    add(160, [&d] {
-        dao::Database& db = **d.db;
-        if (!db.TableDefs().Exists("tv") && d.CreateTableTV) d.CreateTableTV();
-        if (d.rstTV) *d.rstTV = db.OpenRecordset("tv", dao::dbOpenTable);
-        if (d.rstTVDocNum) *d.rstTVDocNum = db.OpenRecordset("tvdocnum", dao::dbOpenDynaset);
-    });
 
     // ---- Current record, window state and panes ----
-    auto lastRec = std::make_shared<std::int32_t>(0);
-    add(200, [lastRec] { *lastRec = vb::CLng(PrefValue("LastCurrentRec")); });
     add(210, [this] {
         if (Links().AddressHistoryLoad)
             Links().AddressHistoryLoad(txtAddress);
         else
             LoadAddressHistory(txtAddress);
-    });
-    add(220, [] {
-        Rst().MoveLast();
-        Rst().MoveFirst();
-    });
-    add(230, [lastRec] {
-        Rst().FindFirst("DocNum = ?", {vb::Variant(*lastRec)});
-        if (Rst().NoMatch()) {
-            Rst().MoveLast();
-            StorePref("LastCurrentRec", Rst().Fields("DocNum").Value());
-        }
     });
     add(240, [this] {
         std::string w = GetSetting("Form1", "Width", "");
@@ -600,20 +374,15 @@ void Form1Form::LoadSteps() {
         if (PrefValue("PrefText14").IsNull()) StorePref("PrefText14", vb::Variant("True"));
     });
 
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        bool resumeAtRecords = false;
-        bool goOn = true;
+    for (const Step& step : steps) {
         try {
-            steps[i].run();
+            step.run();
         } catch (const LoadEnds&) {
             throw;
         } catch (...) {
             app::PassOver();
-            vb::Error e = vb::CurrentError();
-            goOn = LoadError(e, steps[i].line, resumeAtRecords);
+            if (!LoadError(vb::CurrentError(), step.line)) throw LoadEnds{};
         }
-        if (!goOn) throw LoadEnds{};
-        if (resumeAtRecords) i = static_cast<std::size_t>(recordsStep) - 1;
     }
     EnableAvailableCommands();
 }

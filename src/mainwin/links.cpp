@@ -55,15 +55,15 @@ void EndNow() {
     }
     // Nothing more runs of the program: its windows go without their
     // unload handlers.
-    for (ui::Form* f : ui::Forms()) {
-        try {
-            f->Visible(false);
-        } catch (...) {
-            app::PassOver();
-        }
+    try {
+        ui::EndAllForms();
+    } catch (...) {
+        app::PassOver();
     }
 }
 
 bool ProgramEnded() { return ended; }
+
+void ProgramRunsAgain() { ended = false; }
 
 }  // namespace mainwin

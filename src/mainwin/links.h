@@ -33,6 +33,11 @@ struct DatabaseLink {
     std::string* gsDBPath = nullptr;
 
     // Its routines.
+    // The first open: restores or lays down the database file, opens the
+    // recordsets, checks the settings, runs a new database's first start and
+    // goes back to the last current record; false when the load must end
+    // (the main window is being closed).
+    std::function<bool()> FirstOpenDB;
     std::function<void()> CloseDB;         // closes every recordset and the database
     std::function<void()> CompactDB2;      // compacts, repairs and reopens
     std::function<void()> RepairDatabase;
@@ -154,5 +159,8 @@ void SetWorkArea(const WorkArea& area);
 void EndNow();
 // Whether EndNow ran.
 bool ProgramEnded();
+// A new main window loads: the program runs (again, where one process
+// starts it more than once).
+void ProgramRunsAgain();
 
 }  // namespace mainwin

@@ -141,6 +141,7 @@ void Register() {
     d.rstTVDocNum = &::rstTVDocNum;
     d.rstImages = &::rstImages;
     d.gsDBPath = &::gsDBPath;
+    d.FirstOpenDB = [] { return ::FirstOpenDB(); };
     d.CloseDB = [] { ::CloseDB(); };
     d.CompactDB2 = [] { ::CompactDB2(); };
     d.RepairDatabase = [] { ::RepairDatabase(); };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "db/dblife.h"
 #include "harness/harness.h"
 #include "mainwin/links.h"
 #include "platform/dao/dao.h"
@@ -24,12 +25,13 @@ public:
     web::WebBrowser WebBrowser1;
 };
 
-// The database objects the main window opens into, standing for the
-// database subsystem's globals.
+// The database subsystem's globals the main window's load opens, and how
+// often the database was closed.
 struct Globals {
-    dao::DatabasePtr db;
-    dao::RecordsetPtr rst, rstPrefs, rstPrefs2, rstTV, rstTVDocNum, rstImages;
-    std::string dbPath;
+    dao::DatabasePtr& db = ::db;
+    dao::RecordsetPtr &rst = ::rst, &rstPrefs = ::rstPrefs, &rstPrefs2 = ::rstPrefs2, &rstTV = ::rstTV,
+                      &rstTVDocNum = ::rstTVDocNum, &rstImages = ::rstImages;
+    std::string& dbPath = ::gsDBPath;
     int closes = 0;
 };
 
@@ -44,8 +46,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A database file at `path` with `shape`; its settings row starts as a
-    // fresh template's: first start pending, questions not yet asked.
+    // A database file at `path` in the program's own shape (the template's
+    // recipe) with `shape`; its settings row has the first start pending and
+    // the one-time questions not yet asked.
     static void MakeDatabase(const std::string& path, const DbShape& shape = {});
     // Runs `sql` on the database file at `path`.
     static void Exec(const std::string& path, const std::string& sql);

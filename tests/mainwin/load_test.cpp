@@ -1,7 +1,10 @@
 // The main window's load on a new and on an existing database, its repairs
 // of the settings, its one-time questions and its failure paths; and the
 // shutdown that follows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,7 @@ TEST_F(LoadTest, NewDataFolderGetsTheTemplateAndAsksBothQuestionsOnce) {
     // The next start asks nothing: no further answers are scripted, and an
     // unanswered box would fail the test.
     gfFirstStartup = false;
+    gfStopLogging = false;  // the exit stops the log; a new run starts it
     Services().Reset();
     Form1.Get();
     EXPECT_TRUE(Form1.IsLoaded());
@@ -153,8 +157,9 @@ TEST_F(LoadTest, MissingDatabaseWithFavouritesBackupClosesTheWindow) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "            Missing Database");
     EXPECT_FALSE(fs::exists(Db()));
-    // The unload took its short exit: nothing was stored and nothing backed up.
-    EXPECT_TRUE(mainwin::ProgramEnded());
+    // The window closes by its usual exit, which finds no database to store
+    // into or to back up.
+    EXPECT_FALSE(fs::exists(DataFile("Backup/eNotra.mdb")));
 }
 
 TEST_F(LoadTest, FailedSettingsOpenShowsBothBoxesAndCloses) {
@@ -342,16 +347,19 @@ namespace {
 
 TEST_F(ShutdownTest, LockHeldByAnotherSessionIsNeverDeleted) {
     Start();
-    dao::DatabasePtr other = dao::DBEngine.OpenDatabase(Db());
+    // Another session has the database open: it shares the lock.
     const std::string lock = dao::LockFilePath(Db());
     ASSERT_TRUE(fs::exists(lock));
+    const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
     AnswerMsgBox(ui::vbOK, "Unknown error");
     Form1->Unload();
     EXPECT_FALSE(Form1.IsLoaded());
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(fs::exists(lock));
     EXPECT_TRUE(dao::IsLockFileHeld(lock));
-    other->Close();
+    close(other);
 }
 
 }  // namespace

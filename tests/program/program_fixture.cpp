@@ -4,7 +4,12 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "child/manager.h"
+#include "child/nav_state.h"
+#include "db/dblife.h"
 #include "platform/os/app.h"
+#include "platform/ui/form.h"
+#include "support/runstate/run_state.h"
 #include "wiring/wiring.h"
 
 namespace fs = std::filesystem;
@@ -31,12 +36,20 @@ void ProgramStart::SetUp() {
 }
 
 void ProgramStart::NewRun() {
-    gfUnloading = false;
-    gfStopLogging = false;
+    runstate::ForgetEarlierRun();
     giDownloadTimeout = 5;
 }
 
 void ProgramStart::TearDown() {
+    // A start the test left running ends as the program's End ends it: the
+    // database closed, every window gone without its handlers, the child
+    // windows' arrays let go.
+    gfUnloading = true;
+    if (db) CloseDB();
+    ui::EndAllForms();
+    child::ReleaseChildArrays();
+    nav::ResetState();
+    gfUnloading = false;
     app::Startup() = {};
     ProgramTest::TearDown();
 }

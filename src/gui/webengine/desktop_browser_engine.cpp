@@ -27,6 +27,15 @@ namespace {
 
 std::string ToStd(const QUrl& url) { return url.isEmpty() ? std::string() : url.toString(QUrl::FullyEncoded).toStdString(); }
 
+// The address to load. A local path (any blanks or letters outside ASCII
+// included) becomes a file address of its own; anything else is read as an
+// address, leniently, as typed addresses are.
+QUrl ToQUrl(const std::string& address) {
+    const QString a = QString::fromStdString(address);
+    if (a.startsWith('/')) return QUrl::fromLocalFile(a);
+    return QUrl(a, QUrl::TolerantMode);
+}
+
 // Reads the page as the document model needs it: the markup, and the
 // selection as text and markup.
 const char* kSnapshotScript = R"JS(
@@ -266,7 +275,7 @@ void DesktopBrowserEngine::Navigate(const web::NavigateRequest& request) {
         events_->BeforeNavigate2(top_, url, request.flags, request.targetFrame, request.postData, request.headers,
                                  cancel);
     if (cancel) return;
-    QWebEngineHttpRequest req{QUrl(QString::fromStdString(url))};
+    QWebEngineHttpRequest req{ToQUrl(url)};
     if (!request.postData.empty()) {
         req.setMethod(QWebEngineHttpRequest::Post);
         req.setPostData(QByteArray::fromStdString(request.postData));
@@ -278,6 +287,7 @@ void DesktopBrowserEngine::Navigate(const web::NavigateRequest& request) {
             req.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
     }
     programmatic_ = true;
+    loadPending_ = true;
     page_->load(req);
 }
 
@@ -346,6 +356,7 @@ void DesktopBrowserEngine::RaiseCommandState() {
 }
 
 void DesktopBrowserEngine::OnLoadStarted() {
+    loadPending_ = false;
     busy_ = true;
     readyState_ = web::READYSTATE_LOADING;
     dirty_ = true;
@@ -370,6 +381,7 @@ void DesktopBrowserEngine::OnLoadProgress(int progress) {
 }
 
 void DesktopBrowserEngine::OnLoadFinished(bool ok) {
+    loadPending_ = false;
     const bool reload = reloading_;
     reloading_ = false;
     busy_ = false;
@@ -415,10 +427,36 @@ bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
     return true;
 }
 
+void DesktopBrowserEngine::WaitForNewPage() {
+    // A saved page loads in a moment: it is there once the load ends. A
+    // page from the web is read as soon as it has begun to show.
+    auto arrived = [this] {
+        if (!loadPending_ && !busy_) return true;
+        return !page_->url().isLocalFile() && readyState_ >= web::READYSTATE_INTERACTIVE && !loadPending_;
+    };
+    if (arrived()) return;
+    QEventLoop loop;
+    QPointer<QObject> guard(this);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!guard || arrived()) loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(readTimeoutMs_, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 web::DocumentPtr DesktopBrowserEngine::Document() {
-    if (page_->url().isEmpty()) return nullptr;
     // Inside a page event the reading that came with it is the page.
     if (inPageEvent_ > 0) return snapshot_;
+    // A page asked for but not there yet: its document is the one the
+    // caller means, as it would be once the browser has it.
+    if (loadPending_ || busy_) {
+        QPointer<QObject> guard(this);
+        WaitForNewPage();
+        if (!guard) return nullptr;
+    }
+    if (page_->url().isEmpty()) return nullptr;
     QVariant value;
     if (snapshot_ && !dirty_) {
         // The markup is as last read; the selection may have moved since.

@@ -9,6 +9,9 @@
 // - Document() reads the page by injected script and parses it into our
 //   document model. The read waits, letting the loop run, up to a bound; a
 //   read that runs out of time answers as a missing document does (null).
+//   A read while a page asked for is on its way waits for that page (a saved
+//   page until it has loaded, a web page until it begins to show), as the
+//   program reads the document right after it asks for a page.
 // - Page events reach the hooks of the document: an injected script sends
 //   them over a web channel. A link click is held back by the script and
 //   carried out here once the hooks let it go.
@@ -92,6 +95,9 @@ private:
     void OpenNewWindow(const std::string& url);
     // A fresh reading of the page becomes the document; the hooks move to it.
     web::DocumentPtr Adopt(const QVariantMap& reading);
+    // Lets the loop run until a page asked for is there to be read, within
+    // the read's time bound.
+    void WaitForNewPage();
     // Runs `script` in the page's isolated world and waits for its answer.
     bool RunAndWait(const QString& script, QVariant& result);
 
@@ -110,6 +116,7 @@ private:
     bool busy_ = false;
     bool silent_ = false;
     bool programmatic_ = false;  // our own Navigate asked already
+    bool loadPending_ = false;   // Navigate asked, the page has not begun to load
     bool reloading_ = false;
     bool navigated_ = false;     // NavigateComplete2 raised for this load
     int readyState_ = web::READYSTATE_UNINITIALIZED;

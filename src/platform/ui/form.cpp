@@ -830,4 +830,15 @@ bool MDIForm::RunUnload() {
     return cancel == 0;
 }
 
+void EndAllForms() {
+    std::vector<Form*> forms = Forms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        Form* f = *it;
+        // A form an earlier one took with it is gone already.
+        auto now = Forms();
+        if (std::find(now.begin(), now.end(), f) == now.end() || !f->loaded_) continue;
+        f->FinishUnload();
+    }
+}
+
 }  // namespace ui

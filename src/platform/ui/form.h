@@ -227,6 +227,7 @@ protected:
 
 private:
     friend class MDIForm;
+    friend void EndAllForms();
     void SetGeometry(float l, float t, float w, float h, bool raiseResize);
 
     std::string name_;
@@ -316,6 +317,9 @@ private:
 
 // The program's MDI frame (the one made last), or null.
 MDIForm* TheMDIForm();
+// The runtime's End: every loaded form leaves the forms collection at once,
+// the last loaded first, without its QueryUnload or Unload event.
+void EndAllForms();
 // The modal form on top, or null when none is shown modally.
 Form* TopModalForm();
 

@@ -43,9 +43,21 @@ private:
     WebBrowser& b_;
 };
 
+namespace {
+EngineMaker& Maker() {
+    static EngineMaker maker;
+    return maker;
+}
+}  // namespace
+
+void SetEngineMaker(EngineMaker maker) { Maker() = std::move(maker); }
+
 WebBrowser::WebBrowser(ui::Form* form, std::string name, ui::Control* container)
     : ui::Control(form, std::move(name), container), sink_(std::make_unique<Sink>(*this)) {
-    UseEngine(std::make_unique<HeadlessEngine>([](std::function<void()> work) { ui::Post(std::move(work)); }));
+    std::unique_ptr<Engine> engine;
+    if (Maker()) engine = Maker()(*this);
+    if (!engine) engine = std::make_unique<HeadlessEngine>([](std::function<void()> work) { ui::Post(std::move(work)); });
+    UseEngine(std::move(engine));
 }
 
 WebBrowser::~WebBrowser() {

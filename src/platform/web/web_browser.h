@@ -1,7 +1,9 @@
 // The browser control: the members and events the program's windows use,
-// over an engine (engine.h). A new control runs the headless engine, whose
-// events arrive at later turns of the ui loop; the desktop view gives a
-// shown browser its own engine with UseEngine.
+// over an engine (engine.h). A new control runs the engine the installed
+// engine maker gives it (the desktop view's, for the windows it shows), or
+// else the headless engine, whose events arrive at later turns of the ui
+// loop. A control made before the view was there gets the view's engine
+// with UseEngine when it is first shown.
 //
 //   WebBrowser1.BeforeNavigate2 = [this](const web::FramePtr& pDisp, const std::string& URL, int Flags,
 //       const std::string& TargetFrameName, const std::string& PostData, const std::string& Headers,
@@ -11,6 +13,7 @@
 // Object().
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,15 @@
 namespace web {
 
 class HeadlessEngine;
+
+class WebBrowser;
+
+// Makes the engine of each browser control created while it is installed;
+// an answer of null leaves that control on the headless engine. The maker
+// decides at construction, so a page the program loads before its window is
+// first shown is loaded by the engine that will show it.
+using EngineMaker = std::function<std::unique_ptr<Engine>(WebBrowser&)>;
+void SetEngineMaker(EngineMaker maker);
 
 class WebBrowser : public ui::Control, private BrowserHost {
 public:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <filesystem>
 #include <fstream>
@@ -181,5 +182,49 @@ TEST_F(DesktopEngineTest, SavedPagesStayOffTheNetwork) {
     server.Page("/live.html", "<html><body><img src=\"/tracker.gif\"></body></html>");
     Load(server.Url("/live.html"));
     EXPECT_TRUE(WaitFor([&] { return server.Requests("/tracker.gif") == 1; }));
+    std::filesystem::remove_all(tmpl);
+}
+
+// A saved page is opened by its path, or by a file address as the user or a
+// link gives it; folder names with blanks, letters outside ASCII and the
+// characters addresses reserve all load the page, and the address the
+// browser reports is the page's file address.
+TEST_F(DesktopEngineTest, LocalPathsAndFileAddressesLoadThePage) {
+    char tmpl[] = "/tmp/localpage_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folders[] = {"plain", "My Documents", "Dokumente f\xC3\xBCr \xC3\x84rger", "100% #1 ?x"};
+    for (const std::string& folder : folders) {
+        const std::string dir = std::string(tmpl) + "/" + folder;
+        std::filesystem::create_directories(dir);
+        const std::string page = dir + "/eNotra.htm";
+        std::ofstream(page) << "<html><body><p>Shown from " << folder << "</p></body></html>";
+        const std::string address =
+            QUrl::fromLocalFile(QString::fromStdString(page)).toString(QUrl::FullyEncoded).toStdString();
+        for (const std::string& asked : {page, address}) {
+            Load(asked);
+            EXPECT_EQ(engine.LocationURL(), address) << asked;
+            auto doc = engine.Document();
+            ASSERT_TRUE(doc) << asked;
+            EXPECT_EQ(doc->body()->innerText(), "Shown from " + folder) << asked;
+        }
+    }
+    // A file address typed with its blanks as they are.
+    Load("file://" + std::string(tmpl) + "/My Documents/eNotra.htm");
+    EXPECT_EQ(engine.Document()->body()->innerText(), "Shown from My Documents");
+    std::filesystem::remove_all(tmpl);
+}
+
+// The display checks measure the page as drawn: a long page reports the
+// height of its body, a short one its own small height.
+TEST_F(DesktopEngineTest, DocumentCarriesTheDrawnHeightOfThePage) {
+    char tmpl[] = "/tmp/heightpage_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string tall = std::string(tmpl) + "/tall.htm", low = std::string(tmpl) + "/low.htm";
+    std::ofstream(tall) << "<html><body><div style=\"height:1500px\">Tall</div></body></html>";
+    std::ofstream(low) << "<html><body style=\"margin:0\"><div style=\"height:40px\">Low</div></body></html>";
+    Load(tall);
+    EXPECT_GE(engine.Document()->body()->scrollHeight(), 1500);
+    Load(low);
+    EXPECT_LT(engine.Document()->body()->scrollHeight(), 526);
     std::filesystem::remove_all(tmpl);
 }
