@@ -14,6 +14,7 @@
 
 #include "app/errlog.h"
 #include "app/globals.h"
+#include "db/compact.h"
 #include "db/dblife.h"
 #include "db/template/recipe.h"
 #include "platform/vb/datetime.h"
@@ -85,6 +86,8 @@ protected:
         fs::copy_file(fs::path(ENOTRA_BINARY_DIR) / "eNotra" / "eNotra.eno", S().ProgramDir() / "eNotra.eno",
                       fs::copy_options::overwrite_existing);
         database::SetMainWindow(&window);
+        // A maintenance run of an earlier test may have set it.
+        gfSkipExitBackup = false;
     }
     void TearDown() override {
         gfUnloading = true;

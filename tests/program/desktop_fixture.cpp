@@ -33,9 +33,24 @@ QApplication& App() {
 
 // The program's one loop, as the desktop entry has it: the forms' timers
 // and waits run on Qt's clock, so a page loads while the program waits for
-// it. Kept to the end of the process, as the program's is.
+// it. What the test scripted for a modal form (OnModal) is done once the
+// form's own loop runs, as the headless loop does it. Kept to the end of
+// the process, as the program's is.
+class ScriptedQtLoop : public gui::QtLoop {
+public:
+    void RunUntil(const std::function<bool()>& done, ui::Form* form) override {
+        while (form && !done()) {
+            auto action = ui::DefaultHeadlessLoop().TakeModalScript(form->Name());
+            if (!action) break;
+            DoEvents();
+            action(*form);
+        }
+        gui::QtLoop::RunUntil(done, form);
+    }
+};
+
 gui::QtLoop& ProgramLoop() {
-    static gui::QtLoop* loop = new gui::QtLoop;
+    static gui::QtLoop* loop = new ScriptedQtLoop;
     return *loop;
 }
 

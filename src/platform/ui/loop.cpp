@@ -142,6 +142,14 @@ void HeadlessLoop::OnModal(std::string formName, std::function<void(Form&)> acti
     modal_.emplace_back(std::move(formName), std::move(action));
 }
 
+std::function<void(Form&)> HeadlessLoop::TakeModalScript(const std::string& formName) {
+    auto it = std::find_if(modal_.begin(), modal_.end(), [&](const auto& m) { return TextEquals(m.first, formName); });
+    if (it == modal_.end()) return {};
+    auto action = std::move(it->second);
+    modal_.erase(it);
+    return action;
+}
+
 void HeadlessLoop::RunUntil(const std::function<bool()>& done, Form* form) {
     const std::uint64_t limit = now_ + modalLimit_;
     for (;;) {
@@ -149,12 +157,7 @@ void HeadlessLoop::RunUntil(const std::function<bool()>& done, Form* form) {
         if (done()) return;
         if (posted_.size()) continue;
         if (form) {
-            auto it = std::find_if(modal_.begin(), modal_.end(), [&](const auto& m) {
-                return TextEquals(m.first, form->Name());
-            });
-            if (it != modal_.end()) {
-                auto action = std::move(it->second);
-                modal_.erase(it);
+            if (auto action = TakeModalScript(form->Name())) {
                 action(*form);
                 continue;
             }

@@ -100,6 +100,10 @@ public:
     // next one scripted for it.
     void OnModal(std::string formName, std::function<void(Form&)> action);
     std::size_t PendingModalScripts() const { return modal_.size(); }
+    // Takes the first action scripted for the form of that name (case
+    // ignored); empty when none is. Another loop running the same scripts
+    // (the desktop view's, in tests) takes them from here.
+    std::function<void(Form&)> TakeModalScript(const std::string& formName);
     // Longest virtual wait a nested loop may make for timers before it counts
     // as blocked (default one hour).
     void SetModalTimeLimit(std::uint64_t ms) { modalLimit_ = ms; }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/ui/keyboard.h"
+#include "support/runstate/run_state.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/error.h"
 
@@ -91,7 +92,12 @@ std::vector<std::string> Session::Problems() const {
     return out;
 }
 
-void ProgramTest::SetUp() { session_ = std::make_unique<Session>(); }
+void ProgramTest::SetUp() {
+    session_ = std::make_unique<Session>();
+    // Each test is a new run of the program, whatever an earlier test in
+    // this process left in its flags.
+    runstate::ForgetEarlierRun();
+}
 
 void ProgramTest::TearDown() {
     const auto& failures = Services().Failures();
