@@ -88,8 +88,10 @@ protected:
         ClickButton(d.cmdCloseNewNodeTV);
         EXPECT_FALSE(favorites::frmNewNode.IsLoaded());
     }
-    void Exit() {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+    // The exit points at the event log only when the run logged something:
+    // the first run's note of an empty favourites tree.
+    void Exit(bool logged) {
+        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         Form().Unload();
         Settle(500);
         ASSERT_FALSE(mainwin::Form1.IsLoaded());
@@ -154,7 +156,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
 
     // Another run of the program shows the same tree, and the filed record
     // opens from it.
-    Exit();
+    Exit(true);
     StartProgram(false);
     EXPECT_EQ(Roots(), (Strings{"(new folder)", "Research"}));
     EXPECT_EQ(Children(Item("Research")), Strings{"Reading"});
@@ -163,7 +165,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     Settle(2000);
     EXPECT_EQ(Form().txtRecNum.Text(), std::to_string(doc));
     EXPECT_EQ(Form().txtTitle.Text(), "Filed page");
-    Exit();
+    Exit(false);
 }
 
 }  // namespace
