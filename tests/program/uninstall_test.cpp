@@ -10,32 +10,38 @@
 #include "mainwin/links.h"
 #include "platform/os/settings.h"
 #include "program_fixture.h"
+#include "../support/child_process.h"
 
 namespace fs = std::filesystem;
 
 namespace programtest {
 namespace {
 
+// The uninstall ends the program for good, so the start and the uninstall
+// run in a process of their own; this one then looks at what is left.
 TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
-    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-    ASSERT_TRUE(Main());
-    RunFor(3000);
-    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    ASSERT_NE(f, nullptr);
-    // What the first start laid down: the data folder with its database,
-    // folders and window list, the settings' data path.
-    ASSERT_TRUE(fs::is_regular_file(DataFolder() / "forms.txt"));
-    ASSERT_TRUE(fs::is_directory(DataFolder() / "temp"));
-    ASSERT_TRUE(fs::is_directory(DataFolder() / "Web" / "1"));
-    ASSERT_FALSE(os::GetSetting(gsAppDir, "DataPath", "Value").empty());
-    ASSERT_TRUE(fs::is_directory(S().ProgramDir() / "eNotra.chm"));
-
-    AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
-    AnswerMsgBox(ui::vbOK, "One Last Step");
-    f->mnuHelpUninstall_Click();
-    RunFor(500);
-    EXPECT_TRUE(mainwin::ProgramEnded());
+    const int rc = testproc::InChildProcess([this] {
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        if (!Main()) return 1;
+        RunFor(3000);
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) return 2;
+        // What the first start laid down: the data folder with its
+        // database, folders and window list, the settings' data path.
+        if (!fs::is_regular_file(DataFolder() / "forms.txt") || !fs::is_directory(DataFolder() / "temp") ||
+            !fs::is_directory(DataFolder() / "Web" / "1") || !fs::is_directory(S().ProgramDir() / "eNotra.chm"))
+            return 3;
+        if (os::GetSetting(gsAppDir, "DataPath", "Value").empty()) return 4;
+        AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
+        AnswerMsgBox(ui::vbOK, "One Last Step");
+        f->mnuHelpUninstall_Click();
+        RunFor(500);
+        if (!mainwin::ProgramEnded()) return 5;
+        if (!os::GetSetting(gsAppDir, "DataPath", "Value").empty()) return 6;
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
     std::vector<std::string> left;
     std::error_code ec;
     if (fs::exists(DataFolder()))
@@ -44,7 +50,6 @@ TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
     EXPECT_FALSE(fs::exists(DataFolder()));
     EXPECT_FALSE(fs::exists(S().DocumentsDir() / "eNotra Scrivlet"));
     EXPECT_FALSE(fs::exists(S().ProgramDir() / "eNotra.chm"));
-    EXPECT_EQ(os::GetSetting(gsAppDir, "DataPath", "Value"), "");
 }
 
 }  // namespace
