@@ -4,6 +4,7 @@ std::string gsTxtAddress;
 std::string gsPageHtml;
 std::string gsFocusedField;
 bool gfRecChanged = false;
+bool gfReadOnlyDB = false;
 bool gfDBNav = false;
 bool gfDontRunActivate = false;
 bool gfFocusPending = false;

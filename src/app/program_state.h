@@ -10,6 +10,9 @@ extern std::string gsTxtAddress;    // the address box's text
 extern std::string gsPageHtml;      // HTML of the update page the check read
 extern std::string gsFocusedField;  // the header or address box that last got the focus
 extern bool gfRecChanged;           // the current record has unsaved edits
+// The database is open for reading alone (its file or folder may not be
+// written): edits, settings and maintenance stand still, with a notice.
+extern bool gfReadOnlyDB;
 extern bool gfDBNav;                // a record switch is under way
 extern bool gfDontRunActivate;      // child activation handlers stand still
 extern bool gfFocusPending;         // focus handlers wait for the first-focus timer

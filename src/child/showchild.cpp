@@ -148,6 +148,7 @@ bool FetchUpdatePage(frmChildForm& c) {
     if (!Begins(address, "https://")) return false;
     const std::uint32_t t0 = app::TickCount();
     inet::Request req;
+    req.httpsOnly = true;
     req.progress = [t0](std::int64_t, std::int64_t) {
         app::DoEventsOnce();
         return app::TickCount() - t0 < 10000;

@@ -120,7 +120,7 @@ bool BackupDB(const std::string& path) {
         const std::string target = folder + "eNotra.mdb";
         step = 8;
         if (gfDBSuspect) {
-            const std::string second = vb::Replace(target, "eNotra.mdb", "eNotra01.mdb", 1, -1, vb::vbTextCompare);
+            const std::string second = folder + "eNotra01.mdb";  // the folder's own name is never touched
             const bool haveTarget = fs::exists(target), haveSecond = fs::exists(second);
             if (haveSecond && haveTarget) {
                 if (LocalDay(ModTime(target)) - LocalDay(ModTime(second)) > 6) {

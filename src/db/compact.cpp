@@ -10,6 +10,7 @@
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/globals.h"
+#include "app/program_state.h"
 #include "app/settings.h"
 #include "app/waits.h"
 #include "db/dbcommon.h"
@@ -80,6 +81,15 @@ bool SpaceGate(int factor, bool compact) {
 class Maintenance {
 public:
     explicit Maintenance(const char* proc) : proc_(proc) {}
+    // The safety copy is a second name of the database file: once the
+    // database is open again and written in place, it would no longer be a
+    // copy of anything, so a run that ends with it still naming the live file
+    // (a failure before the work replaced the file, or one that put the
+    // safety copy back by renaming it onto itself) lets the name go.
+    ~Maintenance() {
+        std::error_code ec;
+        if (fs::exists(bak, ec) && fs::equivalent(bak, main, ec) && !ec) fs::remove(bak, ec);
+    }
     const std::string main = DataFile("eNotra.mdb");
     const std::string bak = DataFile("eNotraBak.mdb");
     const std::string work = DataFile("eNotraCom.mdb");
@@ -103,8 +113,10 @@ public:
         app::DoEventsOnce();
         ui::Screen().MousePointer(kHourglass);
         if (fs::exists(bak, ec) || fs::is_symlink(bak, ec)) {
+            // One file (or link) of that name goes; a folder in its place is
+            // never emptied for it.
             std::error_code rc;
-            fs::remove_all(bak, rc);
+            fs::remove(bak, rc);
             if (rc || fs::exists(bak)) {
                 const vb::Error e(vb::err::PermissionDenied, rc ? rc.message() : "The file cannot be removed.");
                 app::Box(app::Lines({"Error deleting backup file.  ", "Error code [" + Num(e) + "]",
@@ -252,6 +264,21 @@ void TakeDatabaseOutOfUse() {
 }  // namespace
 
 namespace database {
+
+void RemoveStrayWorkFiles() {
+    try {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(gsDataPath, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".eNotra.mdb.work-", 0) == 0 || name.rfind(".eNotraCom.mdb.work-", 0) == 0) {
+                std::error_code rc;
+                if (e.is_regular_file(rc)) fs::remove(e.path(), rc);
+            }
+        }
+    } catch (const fs::filesystem_error&) {
+        // A folder that cannot be read to its end keeps what is left.
+    }
+}
 
 void CopyTable(dao::Database& from, const std::string& table, dao::Database& to, const std::string& newName) {
     auto source = from.TableDefs(table);
@@ -417,7 +444,17 @@ bool RepairDB() {
     return true;
 }
 
+namespace {
+// A database that may not be written is not rebuilt either.
+bool RefusedReadOnly(const char* what) {
+    if (!gfReadOnlyDB) return false;
+    app::Box(app::Lines({"Your database is read-only:", std::string("it cannot be ") + what + "."}), app::vbExclamation);
+    return true;
+}
+}  // namespace
+
 void CompactDB2() {
+    if (RefusedReadOnly("compacted")) return;
     gfCompacting = true;
     TakeDatabaseOutOfUse();
     const bool saved = SaveFavsToFavMdb();
@@ -429,6 +466,7 @@ void CompactDB2() {
 }
 
 void RepairDatabase() {
+    if (RefusedReadOnly("repaired")) return;
     TakeDatabaseOutOfUse();
     const bool saved = SaveFavsToFavMdb();
     CloseDB();

@@ -37,4 +37,8 @@ namespace database {
 // in one transaction of the target. Raises on failure; the new table is
 // removed again then.
 void CopyTable(dao::Database& from, const std::string& table, dao::Database& to, const std::string& newName);
+// Removes the hidden work files a compaction or repair of the main database
+// left when the program was killed during one. Only while the database is
+// open here: no compaction or repair of it can be running then.
+void RemoveStrayWorkFiles();
 }  // namespace database

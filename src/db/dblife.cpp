@@ -168,6 +168,21 @@ bool FirstRowIs(const std::string& path, const char* sql, const char* expected) 
 }
 }  // namespace
 
+dao::DatabasePtr OpenMainDatabase(const std::string& path) {
+    const bool wasReadOnly = gfReadOnlyDB;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const bool writable = ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    dao::DatabasePtr d = dao::DBEngine.Workspaces(0).OpenDatabase(path, false, !writable);
+    gfReadOnlyDB = !d->Updatable();
+    if (!gfReadOnlyDB) RemoveStrayWorkFiles();
+    if (gfReadOnlyDB && !wasReadOnly)
+        app::Box(app::Lines({"Your database", path, "is read-only: you may not write to it or to its folder.", "",
+                             "eNotra shows your records, but it cannot save", "edits, new records or settings until you",
+                             "may write there again."}),
+                 app::vbExclamation, "Read-Only Database");
+    return d;
+}
+
 bool OpensAsDatabase(const std::string& path) { return FirstRowIs(path, "SELECT count(*) FROM sqlite_master", nullptr); }
 
 }  // namespace database
@@ -269,7 +284,7 @@ void ShowF6() {
 
 // ---- The steps both opens share
 
-void OpenDatabaseObject() { db = dao::DBEngine.Workspaces(0).OpenDatabase(gsDBPath); }
+void OpenDatabaseObject() { db = database::OpenMainDatabase(gsDBPath); }
 
 void OpenRecords() {
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");
@@ -297,6 +312,7 @@ void GoToLastCurrentRec() {
     database::Obj(rst).FindFirst("DocNum = ?", {vb::Variant(n)});
     if (database::Obj(rst).NoMatch()) {
         database::Obj(rst).MoveLast();
+        if (gfReadOnlyDB) return;
         database::Obj(rstPrefs).Edit();
         database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(database::Obj(rst).Value("DocNum"));
         database::Obj(rstPrefs).Update();

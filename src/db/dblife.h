@@ -160,4 +160,9 @@ namespace database {
 void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime = false);
 // Whether the file opens as a database and its list of tables can be read.
 bool OpensAsDatabase(const std::string& path);
+// Opens the main database. One the user may not write (its file, or the
+// folder its journal and lock file go in) opens for reading alone and sets
+// gfReadOnlyDB, with a plain notice the first time; one that may be written
+// first loses the work files a killed compaction or repair left.
+dao::DatabasePtr OpenMainDatabase(const std::string& path);
 }  // namespace database

@@ -7,6 +7,7 @@
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/globals.h"
+#include "app/program_state.h"
 #include "app/waits.h"
 #include "db/dbcommon.h"
 #include "db/dblife.h"
@@ -23,7 +24,9 @@ constexpr std::int32_t kGreyPanes = 13619151;
 constexpr std::int32_t kAppWorkspace = static_cast<std::int32_t>(0x8000000C);  // -2147483636
 constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000F);    // -2147483633
 
+// A read-only database keeps the settings it has.
 void SetPref(const dao::RecordsetPtr& rs, const char* column, const vb::Variant& value) {
+    if (gfReadOnlyDB) return;
     rs->Edit();
     rs->Fields(column).SetValue(value);
     rs->Update();

@@ -1,5 +1,6 @@
 // Saving the user's edits: the header boxes with the changed child's text,
 // and the word processor's quick save.
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/globals.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/services.h"
+#include "platform/dao/types.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
@@ -36,13 +38,58 @@ void Focus(ui::Control* c) {
     } catch (const vb::Error&) {
     }
 }
+
+// The errors of a write that did not reach the disk: the edit is still only
+// in the window.
+bool FailedWrite(int n) {
+    switch (n) {
+        case dao::err::ReadOnly:
+        case dao::err::DiskFull:
+        case dao::err::DiskError:
+        case vb::err::DbCannotOpen:  // no journal could be made beside the database
+        case vb::err::DbCorrupt:
+        case vb::err::DiskFull:
+        case vb::err::PermissionDenied:
+        case vb::err::DeviceIOError:
+            return true;
+        default: return false;
+    }
+}
+
+// Tells the user that record `docNum` kept its old content and that the edit
+// waits in the window, so a save later (or on the way out) can still keep it.
+void ReportFailedSave(std::int32_t docNum, const vb::Error& e) {
+    static bool showing = false;
+    if (showing) return;  // a timer's save while the box is up adds no second box
+    showing = true;
+    std::string why = e.Description();
+    if (e.Number() == dao::err::ReadOnly || gfReadOnlyDB) why = "the database is read-only.";
+    else if (e.Number() == dao::err::DiskFull || e.Number() == vb::err::DiskFull) why = "the disk is full.";
+    try {
+        ui::MsgBox(app::Lines({"Your changes to record #" + std::to_string(docNum) + " could not be saved:", why, "",
+                               "They are still in the window. Make room on the disk", "(or make the database writable) and save again",
+                               "before you close eNotra."}),
+                   ui::vbExclamation, "Changes Not Saved");
+    } catch (...) {
+        showing = false;
+        throw;
+    }
+    showing = false;
+}
 }  // namespace
 
 void SaveChanges() {
     if (!gfRecChanged && !mbTextChange) return;
+    // What is pending stays pending until the engine has stored it.
+    const bool wasChanged = gfRecChanged, hadTextChange = mbTextChange;
+    auto keepPending = [&] {
+        gfRecChanged = wasChanged || hadTextChange;
+        mbTextChange = hadTextChange;
+        SaveButton(true);
+    };
     auto& H = Header();
     auto& rs = Rst();
-    std::int32_t K = 0;
+    std::int32_t K = 0, writing = 0;
     int line = 2;
     ChildWindow changed;
     std::string rememberedCaption;
@@ -76,10 +123,12 @@ void SaveChanges() {
                 return;
             }
         }
-        if (gfStartup || gfRecDeleted || gfBulkOperation) {
+        if (gfRecDeleted) {
             mbTextChange = false;
             return;
         }
+        // Saved once the start or the bulk job is over.
+        if (gfStartup || gfBulkOperation) return keepPending();
         line = 5;
         if (H.txtTitle && H.txtTitle->Text().find('"') != std::string::npos)
             H.txtTitle->Text(vb::Replace(H.txtTitle->Text(), "\"", "'"));
@@ -108,6 +157,7 @@ void SaveChanges() {
         if (!changed) vb::Raise(vb::err::ObjectVariableNotSet);
         line = 7;
         std::int32_t C = TagNumber(changed);
+        writing = C;
         bool moved = false;
         line = 8;
         if (C != K) {
@@ -205,9 +255,15 @@ void SaveChanges() {
     } catch (const vb::Error& e) {
         // Whatever ended the save, the current row is the one the header shows.
         BackTo(K);
-        mbTextChange = false;
-        if (gfUnloading) return;
         int n = e.Number();
+        if (FailedWrite(n) || n == vb::err::RecordLocked || n == vb::err::LockedByAnother) keepPending();
+        else mbTextChange = false;
+        if (FailedWrite(n)) {
+            LogErr("SaveChanges 4", n, e.Description(), line, "DocNum = " + std::to_string(K));
+            ReportFailedSave(writing ? writing : K, e);
+            return;
+        }
+        if (gfUnloading) return;
         if (giDebug > 0)
             ui::MsgBox(std::to_string(n) + ":  " + e.Description() + "\rLine " + std::to_string(line) + "\rDocNum: " +
                            std::to_string(K),
@@ -234,6 +290,7 @@ void SaveText1() {
     auto& rs = Rst();
     if (!rs) return;
     auto& cm = *Slots().giChangedMDI;
+    std::int32_t writing = 0, home = 0;
     auto finish = [&] {
         gfRecChanged = false;
         cm = 0;
@@ -246,8 +303,10 @@ void SaveText1() {
                 return;
         }
         std::int32_t K = CurrentDocNum();
+        home = K;
         auto writeText = [&](const ChildWindow& c, std::int32_t docNum) {
             // Always into the child's own record, never into another one.
+            writing = docNum;
             if (CurrentDocNum() != docNum) FindDocNum(*rs, docNum);
             if (rs->NoMatch() || CurrentDocNum() != docNum) return false;
             rs->Edit();
@@ -282,9 +341,10 @@ void SaveText1() {
                         if (std::string(p.column) == "ForumName")
                             rs->Fields("FileName") = vb::Variant(CombinedField(text, BoxText(H.txtDate)));
                         rs->Update();
-                    } catch (const vb::Error&) {
-                        rs->CancelUpdate();  // too long for its column: the column stays as it was
-                        continue;
+                    } catch (const vb::Error& e) {
+                        rs->CancelUpdate();
+                        if (FailedWrite(e.Number())) throw;
+                        continue;  // too long for its column: the column stays as it was
                     }
                     if (text == stored) continue;
                     if (!gfCtrlKey) {
@@ -323,6 +383,16 @@ void SaveText1() {
         finish();
     } catch (const vb::Error& e) {
         if (rs->EditMode() != 0) rs->CancelUpdate();
+        if (FailedWrite(e.Number())) {
+            // The text stays pending in its window, for the next save, and
+            // the current row is the one the header shows.
+            BackTo(home);
+            gfRecChanged = true;
+            SaveButton(true);
+            LogErr("SaveText1", e.Number(), e.Description(), 0, "DocNum = " + std::to_string(writing));
+            ReportFailedSave(writing, e);
+            return;
+        }
         if (!(gfUnloading && e.Number() == vb::err::ObjectVariableNotSet))
             DebugBox("SaveText1", e.Number(), e.Description(), 0, ui::vbCritical);
         finish();

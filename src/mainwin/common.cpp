@@ -1,5 +1,6 @@
 #include "mainwin/common.h"
 
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "platform/inet/file_address.h"
 #include "platform/vb/strings.h"
@@ -25,6 +26,8 @@ vb::Variant PrefValue(const std::string& column, bool second) {
 }
 
 void StorePref(const std::string& column, const vb::Variant& value, bool second) {
+    // A read-only database keeps the settings it has.
+    if (gfReadOnlyDB) return;
     dao::Recordset& r = second ? Prefs2() : Prefs();
     r.Edit();
     r.Fields(column) = value;

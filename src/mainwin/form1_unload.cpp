@@ -64,9 +64,24 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
     Skip([] {
         if (ui::Form* f = ui::FindForm("frmLinks")) f->Unload();
     });
-    Skip([] {
-        if (RstOpen() && !(Rst().BOF() && Rst().EOF_()) && gfRecChanged && Links().SaveChanges) Links().SaveChanges();
+    bool tried = false;
+    Skip([&tried] {
+        if (RstOpen() && !(Rst().BOF() && Rst().EOF_()) && gfRecChanged && Links().SaveChanges) {
+            tried = true;
+            Links().SaveChanges();
+        }
     });
+    // A save that failed (full disk, read-only database) kept the edit in the
+    // window: closing now would lose it, so the user decides.
+    if (tried && gfRecChanged) {
+        if (app::Box(app::Lines({"Your changes could not be saved.", "", "Close eNotra anyway and lose them?"}),
+                     app::vbYesNo | app::vbExclamation | app::vbDefaultButton2, "Changes Not Saved") != app::vbYes) {
+            Cancel = 1;
+            return;
+        }
+        // Let go: the windows that close next do not try again.
+        gfRecChanged = false;
+    }
     gfUnloading = true;
     Splitter.reset();
     Skip([] {
@@ -160,6 +175,7 @@ void Form1Form::UnloadMainPath() {
                 if (ui::Form* f = ui::FindForm(name)) f->Unload();
             std::int32_t doc = vb::CLng(Rst().Fields("DocNum").Value());
             txtTitle.Text(doc != 1 ? "Record #" + std::to_string(doc) : "eNotra Scrivlet Tutorial");
+            if (gfReadOnlyDB) return;
             Rst().Edit();
             Rst().Fields("Title") = vb::Variant(txtTitle.Text());
             Rst().Update();

@@ -102,7 +102,9 @@ void Form1Form::mnuHelpUpdate_Click() {
     Skip([&] {
         inet::Session session;
         session.options().fillCache = false;
-        inet::Response r = session.Get(address);
+        inet::Request only;
+        only.httpsOnly = true;
+        inet::Response r = session.Get(address, only);
         reached = r.ok();
         if (reached) page = r.body;
     });

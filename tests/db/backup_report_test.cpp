@@ -64,6 +64,15 @@ TEST_F(BackupTest, SecondGenerationWhileTheDatabaseIsSuspect) {
             EXPECT_EQ(dbtest::ReadBytes(second), "old second");
         }
     }
+    // The rotation renames the file in its own folder, whatever the folder
+    // is called.
+    const std::string folder = Data("eNotra.mdb copies");
+    fs::create_directories(folder);
+    S().WriteFile(folder + "/eNotra.mdb", "old backup");
+    gfDBSuspect = true;
+    ASSERT_TRUE(BackupDB(folder + "/eNotra.mdb"));
+    EXPECT_EQ(dbtest::ReadBytes(folder + "/eNotra01.mdb"), "old backup");
+    EXPECT_EQ(dbtest::SqlText(folder + "/eNotra.mdb", "SELECT count(*) FROM Imports"), "3");
 }
 
 TEST_F(BackupTest, AMissingFolderOrAFailedCopyIsReported) {

@@ -144,6 +144,8 @@ TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
     EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
     EXPECT_FALSE(fs::exists(Data("eNotraCom.mdb")));
+    for (const auto& e : fs::directory_iterator(gsDataPath))
+        EXPECT_EQ(e.path().filename().string().find(".work-"), std::string::npos) << e.path();
     // Declining the repair changes nothing either; the repair's own chain
     // (a compaction that fails half way) leaves it too.
     AnswerMsgBox(2, "Do you want to do a repair now ?");
@@ -154,6 +156,28 @@ TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
     EXPECT_FALSE(RepairDB());
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
     EXPECT_NE(Log().find("CompactDB"), std::string::npos);
+}
+
+// What a compaction killed midway leaves goes at the next open; what only
+// looks like it stays. The safety copy's name is one file: a folder of that
+// name is never emptied for it.
+TEST_F(MaintenanceTest, WorkFilesOfAKilledRunGoAndTheSafetyCopyIsOneFile) {
+    MakeDatabase([](dao::Database& d) { dbtest::AddRecords(d, 3); });
+    S().WriteFile(Data(".eNotraCom.mdb.work-Ab12Cd"), "half a copy");
+    S().WriteFile(Data(".eNotra.mdb.work-Xy34Zw"), "half a repair");
+    S().WriteFile(Data(".eNotra.mdb.notes"), "the user's");
+    ASSERT_TRUE(FirstOpenDB());
+    EXPECT_FALSE(fs::exists(Data(".eNotraCom.mdb.work-Ab12Cd")));
+    EXPECT_FALSE(fs::exists(Data(".eNotra.mdb.work-Xy34Zw")));
+    EXPECT_TRUE(fs::exists(Data(".eNotra.mdb.notes")));
+    CloseDB();
+
+    S().WriteFile(Data("eNotraBak.mdb/kept.txt"), "x");
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    AnswerMsgBox(1, "Error deleting backup file.");
+    EXPECT_FALSE(CompactDB());
+    EXPECT_EQ(dbtest::ReadBytes(Data("eNotraBak.mdb/kept.txt")), "x");
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
 }
 
 TEST_F(MaintenanceTest, FavouritesThatCannotBeSavedAsideAreLeftAloneAndTheExitBackupIsSkipped) {

@@ -205,6 +205,21 @@ TEST_F(InetDownload, RedirectsAreFollowedUpToTheBound) {
     EXPECT_TRUE(TempFolder::Names(out).empty());
 }
 
+// The update page must come over an authenticated connection: a request
+// that says so is never answered over plain http, first address or redirect.
+TEST_F(InetDownload, AnHttpsOnlyRequestTakesNoPlainAnswer) {
+    server->Redirect("/moved", "/page.htm");
+    inet::Session s(Opts());
+    inet::Request only;
+    only.httpsOnly = true;
+    for (const char* path : {"/page.htm", "/moved"}) {
+        auto got = s.Get(server->Url(path), only);
+        EXPECT_FALSE(got.ok()) << path;
+        EXPECT_EQ(got.outcome, Outcome::UnsupportedScheme) << path;
+        EXPECT_TRUE(s.Get(server->Url(path)).ok()) << path;
+    }
+}
+
 TEST_F(InetDownload, SlowServerTimesOut) {
     server->Slow("/slow.js", 3s);
     inet::Options o = Opts();

@@ -25,6 +25,11 @@ TEST(Shell, AddressesAndPathsThatAreAccepted) {
         {"HTTPS://Example.com", "HTTPS://Example.com"},
         {"ftp://ftp.example.org/pub/", "ftp://ftp.example.org/pub/"},
         {"mailto:support@example.com?subject=Hello", "mailto:support@example.com?subject=Hello"},
+        // A page's mail link may not have the mail program attach a file.
+        {"mailto:a@example.com?attach=/home/u/.ssh/id_rsa&Subject=Hi&ATTACHMENT=%2Fetc%2Fpasswd&body=x%26y&cc=c@x&bcc=d@x",
+         "mailto:a@example.com?Subject=Hi&body=x%26y&cc=c@x&bcc=d@x"},
+        {"mailto:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
+        {"mailto:a@example.com?%61ttach=/etc/passwd&subject", "mailto:a@example.com?subject"},
         {"  \"http://quoted.example/\"  ", "http://quoted.example/"},
         {doc, canonical},
         {tmp / "Reports/../Reports/Error Report.rtf", canonical},

@@ -19,6 +19,15 @@ struct Conditions {
     bool unprivileged = false;     // as root: run as the user "nobody"
 };
 
+// Inside such a child: limits the size of any file this process writes
+// (only the soft limit, so a later call with -1 lifts it again).
+inline bool LimitFileSize(long long bytes) {
+    rlimit r{};
+    if (::getrlimit(RLIMIT_FSIZE, &r) != 0) return false;
+    r.rlim_cur = bytes < 0 ? r.rlim_max : static_cast<rlim_t>(bytes);
+    return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+}
+
 // The child's result (what `body` returned, 0..255), or 255 + signal when it
 // was killed, or -1 when it could not start.
 inline int InChildProcess(const std::function<int()>& body, const Conditions& c = {}) {

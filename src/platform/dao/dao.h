@@ -171,6 +171,10 @@ public:
     ~Database() override;
     const std::string& Name() const;  // the file's path
     bool IsOpen() const;
+    // False when the database was opened read-only, or its file can only be
+    // read (the system opens such a file for reading alone): every edit then
+    // raises 3027 before anything is written.
+    bool Updatable() const;
 
     // A table name opens a table recordset by default, a SELECT a dynaset.
     RecordsetPtr OpenRecordset(const std::string& source, int type = dbOpenDefault, const Params& params = {});

@@ -171,6 +171,8 @@ void detail::NoTransaction() {
               "You tried to commit or rollback a transaction without first beginning a transaction.");
 }
 
+bool Database::Updatable() const { return core_->IsOpen() && !core_->readOnly; }
+
 bool Database::InTransaction() const { return core_->IsOpen() && core_->transDepth > 0; }
 
 void Database::CommitTrans() {

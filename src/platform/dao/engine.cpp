@@ -137,6 +137,9 @@ DatabasePtr Workspace::OpenDatabase(const std::string& path, bool exclusive, boo
             break;
     }
     core->db = detail::OpenConnection(path, readOnly);
+    // A file the user may not write is opened for reading alone: its
+    // recordsets then refuse an edit at once, as they do for a read-only open.
+    if (sqlite3_db_readonly(core->db, "main") == 1) core->readOnly = true;
     try {
         // Reading the schema is what tells a database from another file and a damaged one.
         OneText(core->db, "SELECT count(*) FROM sqlite_master", Ctx::Open);

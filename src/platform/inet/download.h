@@ -139,6 +139,9 @@ struct Request {
     ProgressFn progress;
     AcceptFn accept;
     std::string referer;
+    // An answer that must come over an authenticated connection (the update
+    // page): a redirect to anything but https is refused.
+    bool httpsOnly = false;
 };
 
 // A batch of downloads into the cache (Session::GetMany).

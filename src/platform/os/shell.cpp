@@ -1,5 +1,6 @@
 #include "platform/os/shell.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "platform/inet/file_address.h"
@@ -57,6 +58,26 @@ std::shared_ptr<Opener> GetOpener() {
 
 void SetOpener(std::shared_ptr<Opener> opener) { CurrentOpener() = std::move(opener); }
 
+std::string KeptMailFields(const std::string& address) {
+    const std::size_t q = address.find('?');
+    if (q == std::string::npos) return address;
+    std::string out = address.substr(0, q);
+    char sep = '?';
+    for (std::size_t i = q + 1; i <= address.size();) {
+        std::size_t end = address.find('&', i);
+        if (end == std::string::npos) end = address.size();
+        const std::string field = address.substr(i, end - i);
+        std::string name = field.substr(0, field.find('='));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "subject" || name == "body" || name == "cc" || name == "bcc") {
+            out += sep + field;
+            sep = '&';
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
 std::optional<std::string> CheckOpenTarget(const std::string& target) {
     std::string t = target;
     size_t b = t.find_first_not_of(" \t");
@@ -72,7 +93,7 @@ std::optional<std::string> CheckOpenTarget(const std::string& target) {
         if (!HasHost(t, scheme.size())) return std::nullopt;
         return t;
     }
-    if (scheme == "mailto") return t;
+    if (scheme == "mailto") return KeptMailFields(t);
     if (scheme == "file") {
         // file:///path or file://localhost/path, naming something that exists.
         if (t.compare(5, 2, "//") != 0) return std::nullopt;

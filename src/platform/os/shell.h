@@ -46,12 +46,16 @@ void SetOpener(std::shared_ptr<Opener> opener);
 
 // The argument that opening `target` hands on, or nothing when it is
 // refused. Accepted: http, https and ftp addresses with a host, mailto
-// addresses, file: URLs of an existing local file or folder, and existing
+// addresses (keeping only their subject, body, cc and bcc fields: the mail
+// program must not be told to attach a file), file: URLs of an existing
+// local file or folder, and existing
 // local paths (handed on as their absolute canonical path). Surrounding blanks
 // and one pair of double quotes are removed. Everything else is refused:
 // other schemes (javascript:, data:, ...), control characters, missing
 // files, drive-letter paths.
 std::optional<std::string> CheckOpenTarget(const std::string& target);
+// A mailto address with every field but subject, body, cc and bcc left out.
+std::string KeptMailFields(const std::string& address);
 
 // Opens `target` with its default program. False when it was refused or
 // could not be started.

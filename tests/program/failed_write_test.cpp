@@ -1,0 +1,142 @@
+// Writes that fail on the whole program: a disk that fills while an edit is
+// saved, and a database the user may not write. Each case runs in a child
+// process of its own, which takes the file-size limit or an ordinary user's
+// rights without the test process taking them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/manager.h"
+#include "mainwin/form1.h"
+#include "platform/dao/dao.h"
+#include "program_fixture.h"
+#include "support/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+class FailedWrite : public ProgramStart {
+protected:
+    // The first start with its questions answered, the tutorial shown.
+    mainwin::Form1Form* Start() {
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        if (!Main()) return nullptr;
+        RunFor(3000);
+        return mainwin::Form1.IfLoaded();
+    }
+    // The title box edited as the user's typing leaves it: the text, and the
+    // record marked as changed in the window that shows it.
+    static void EditTitle(mainwin::Form1Form& f, const std::string& title) {
+        f.txtTitle.Text(title);
+        gfRecChanged = true;
+        child::giChangedMDI = child::giMDI;
+    }
+    // The title stored for record 1, read through a connection of its own.
+    std::string StoredTitle() {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        auto rs = d->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = 1");
+        std::string t = vb::CStr(rs->Value("Title"));
+        d->Close();
+        return t;
+    }
+    std::string Bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+// The numbers a child returns say which check failed.
+TEST_F(FailedWrite, AnEditTheDiskCannotTakeStaysInTheWindowUntilASaveWorks) {
+    const int rc = testproc::InChildProcess([&] {
+        mainwin::Form1Form* f = Start();
+        if (!f) return 1;
+        EditTitle(*f, "Notes on rivers");
+        if (!testproc::LimitFileSize(0)) return 2;
+        AnswerMsgBox(ui::vbOK, "could not be saved");
+        ChooseMenu(f->mnuFileSave);
+        RunFor(1000);
+        if (!Shown("Your changes to record #1 could not be saved:")) return 3;
+        if (!gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 4;
+        if (StoredTitle() != "eNotra Scrivlet Tutorial") return 5;
+        // Closing now would lose the edit: the user is asked, and No keeps
+        // the program open with the edit in its box.
+        AnswerMsgBox(ui::vbOK, "could not be saved");
+        AnswerMsgBox(ui::vbNo, "Close eNotra anyway");
+        if (CloseWindow(*f)) return 6;
+        RunFor(500);
+        if (!mainwin::Form1.IsLoaded() || !gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 7;
+        // Room again: the next save stores the edit and clears it.
+        if (!testproc::LimitFileSize(-1)) return 8;
+        ChooseMenu(f->mnuFileSave);
+        RunFor(1000);
+        if (gfRecChanged || StoredTitle() != "Notes on rivers") return 9;
+        if (!S().Problems().empty()) return 10;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
+    ASSERT_EQ(testproc::InChildProcess([&] {
+                  mainwin::Form1Form* f = Start();
+                  if (!f) return 1;
+                  AnswerMsgBox(ui::vbOK, "were  logged  in");
+                  f->Unload();
+                  RunFor(1000);
+                  return mainwin::Form1.IsLoaded() ? 2 : 0;
+              }),
+              0);
+    // The files are an ordinary user's, who may read the database only.
+    for (const auto& e : fs::recursive_directory_iterator(S().Root()))
+        ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(S().Root().c_str(), 65534, 65534), 0);
+    fs::permissions(DatabaseFile(), fs::perms(0444));
+    const std::string before = Bytes(DatabaseFile());
+    const auto modified = fs::last_write_time(DatabaseFile());
+
+    const int rc = testproc::InChildProcess(
+        [&] {
+            AnswerMsgBox(ui::vbOK, "is read-only");
+            if (!Main()) return 1;
+            RunFor(3000);
+            mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+            if (!f || !gfReadOnlyDB) return 2;
+            if (!Shown("is read-only: you may not write to it or to its folder.")) return 3;
+            if (f->txtTitle.Text() != "eNotra Scrivlet Tutorial") return 4;
+            // An edit is refused with a box and stays in the window.
+            EditTitle(*f, "Notes on rivers");
+            AnswerMsgBox(ui::vbOK, "the database is read-only.");
+            ChooseMenu(f->mnuFileSave);
+            RunFor(500);
+            if (!gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 5;
+            // The user lets the edit go and closes: the exit writes nothing
+            // either, and ends normally.
+            AnswerMsgBox(ui::vbOK, "the database is read-only.");
+            AnswerMsgBox(ui::vbYes, "Close eNotra anyway");
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            CloseWindow(*f);
+            RunFor(1000);
+            if (mainwin::Form1.IsLoaded()) return 6;
+            if (!S().Problems().empty()) return 7;
+            return 0;
+        },
+        {.unprivileged = true});
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Bytes(DatabaseFile()), before);
+    EXPECT_EQ(fs::last_write_time(DatabaseFile()), modified);
+}
+
+}  // namespace
+}  // namespace programtest
