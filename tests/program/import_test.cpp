@@ -25,6 +25,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "child/nav_state.h"
 #include "mainwin/form1.h"
 #include "program_fixture.h"
 #include "platform/ui/loop.h"
@@ -48,8 +49,9 @@ protected:
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main());
         RunFor(3000);
-        // The drop target's hint shows at the first live page: not again.
-        AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        // The hint the first live page of a run offers is not this test's
+        // business: an earlier test of this process may have had it.
+        nav::gbDropHintShown = true;
         server.Page("/page.htm",
                     "<html><head><title>A served page</title><link rel=stylesheet href=\"site.css\"></head>"
                     "<body><h1>Heading of the page</h1><p>Some words to keep.</p>"

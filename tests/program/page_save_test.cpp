@@ -28,6 +28,7 @@
 #include "http/bench_site.h"
 #include "http/test_server.h"
 #include "mainwin/common.h"
+#include "child/nav_state.h"
 #include "mainwin/form1.h"
 #include "platform/inet/file_address.h"
 #include "platform/web/web_browser.h"
@@ -159,8 +160,9 @@ protected:
         main->WindowState(ui::vbMaximized);
         const std::string address = server->Url("/index.html");
 
-        // The first live page tells how pages are saved; once is enough.
-        AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        // The hint the first live page of a run offers is not this test's
+        // business: an earlier test of this process may have had it.
+        nav::gbDropHintShown = true;
         gsTxtAddress = address;
         ASSERT_TRUE(child::ShowNewChild("web"));
         const int live = child::giMDI;
