@@ -1,11 +1,13 @@
 // Makes the main window's own pictures: the 22 toolbar buttons, the drop
-// pad's icon and the splitter's pointer. Each picture is drawn with simple
+// pad's icon, the splitter's pointer, the favourites trees' node pictures,
+// the navigation pane's buttons and the tree's drag pointer. Each picture is drawn with simple
 // shapes so that the buttons can be told apart at a glance.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -202,6 +204,170 @@ QImage ChildIcon(int kind) {
     return img;
 }
 
+// ---- Favourites trees ----
+
+void Folder(QPainter& p, bool open) {
+    const QColor back(220, 170, 40), front(250, 210, 80), edge(150, 110, 20);
+    p.setPen(edge);
+    p.setBrush(back);
+    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(14, 5), QPoint(14, 13), QPoint(1, 13)}));
+    p.setBrush(front);
+    if (open)
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
+    else
+        p.drawRect(QRect(1, 6, 13, 7));
+}
+
+void Sheet(QPainter& p, const QColor& band, bool lines) {
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(QColor(252, 252, 252));
+    p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 15), QPoint(3, 15)}));
+    p.drawLine(10, 1, 10, 4);
+    p.drawLine(10, 4, 13, 4);
+    p.fillRect(QRect(4, 5, 8, 3), band);
+    if (lines)
+        for (int y = 9; y < 15; y += 2) p.fillRect(QRect(5, y, 6, 1), QColor(130, 130, 130));
+}
+
+void Globe(QPainter& p, QRectF r) {
+    p.setPen(QPen(QColor(20, 80, 150), 1));
+    p.setBrush(QColor(120, 190, 240));
+    p.drawEllipse(r);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r.adjusted(r.width() / 4, 0, -r.width() / 4, 0));
+    p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+    p.setPen(QPen(QColor(40, 140, 60), 2));
+    p.drawPoint(QPointF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.35));
+}
+
+// A selected record's picture: the same picture on a light frame, so the
+// chosen node stands out in the tree.
+void Chosen(QPainter& p) {
+    p.setPen(QPen(QColor(40, 110, 210), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, 15, 15));
+}
+
+// The favourites tree's pictures by number: 1 a folder, 2 an open (chosen)
+// folder, 3 and 4 a text record, 5 and 6 a PDF (chosen first), 7 and 8 a
+// picture record (chosen first), 9 a web page, 10 any other record.
+QImage TreePicture(int index) {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+        case 1: Folder(p, false); break;
+        case 2: Folder(p, true); break;
+        case 3:
+        case 4:
+            Sheet(p, QColor(60, 90, 200), true);
+            if (index == 4) Chosen(p);
+            break;
+        case 5:
+        case 6:
+            Sheet(p, QColor(200, 30, 30), true);
+            if (index == 5) Chosen(p);
+            break;
+        case 7:
+        case 8: {
+            p.setPen(QColor(90, 90, 90));
+            p.setBrush(QColor(150, 200, 250));
+            p.drawRect(QRect(1, 2, 14, 12));
+            p.setBrush(QColor(60, 150, 60));
+            p.drawPolygon(QPolygon({QPoint(2, 13), QPoint(7, 6), QPoint(11, 13)}));
+            p.setBrush(QColor(250, 210, 40));
+            p.drawEllipse(QRect(10, 4, 3, 3));
+            if (index == 7) Chosen(p);
+            break;
+        }
+        case 9:
+            Sheet(p, QColor(40, 160, 60), false);
+            Globe(p, QRectF(6, 8, 8, 7));
+            break;
+        default: Sheet(p, QColor(128, 128, 128), true); break;
+    }
+    return img;
+}
+
+// A favourite of the browser's favourites folder: a globe with a link arrow.
+QImage Shortcut() {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    Globe(p, QRectF(1, 1, 13, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(0, 9, 7, 7));
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    p.drawLine(QPointF(1.5, 14.5), QPointF(5.5, 10.5));
+    p.drawLine(QPointF(3, 10.5), QPointF(5.5, 10.5));
+    p.drawLine(QPointF(5.5, 10.5), QPointF(5.5, 13));
+    return img;
+}
+
+// The navigation pane's buttons: the four views, then add the record,
+// remove the node and make a new folder.
+QImage PaneButton(const char* which) {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString w = which;
+    if (w == "allrecs") {
+        for (int y = 2; y < 15; y += 3) {
+            p.fillRect(QRect(1, y, 2, 2), QColor(60, 90, 200));
+            p.fillRect(QRect(5, y, 10, 2), QColor(90, 90, 90));
+        }
+    } else if (w == "favorites") {
+        Folder(p, false);
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = 3.14159265 / 2 + i * 3.14159265 / 5, r = i % 2 ? 2.0 : 4.5;
+            const QPointF pt(8 + r * std::cos(a), 9.5 - r * std::sin(a));
+            if (i == 0) star.moveTo(pt);
+            else star.lineTo(pt);
+        }
+        star.closeSubpath();
+        p.fillPath(star, QColor(200, 40, 40));
+    } else if (w == "iefavs") {
+        Globe(p, QRectF(1, 1, 14, 14));
+    } else if (w == "search") {
+        for (int y = 3; y < 15; y += 3) p.fillRect(QRect(1, y, 7, 1), QColor(90, 90, 90));
+        p.setPen(QPen(QColor(30, 30, 30), 1.5));
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QRectF(6, 2, 8, 8));
+        p.drawLine(QPointF(8, 10), QPointF(4, 14));
+    } else if (w == "add") {
+        Sheet(p, QColor(60, 90, 200), true);
+        p.setPen(QPen(QColor(30, 150, 40), 2.5));
+        p.drawLine(QPointF(11.5, 8), QPointF(11.5, 15));
+        p.drawLine(QPointF(8, 11.5), QPointF(15, 11.5));
+    } else if (w == "del") {
+        Folder(p, false);
+        p.setPen(QPen(QColor(200, 30, 30), 2.5));
+        p.drawLine(6, 6, 14, 14);
+        p.drawLine(14, 6, 6, 14);
+    } else {  // new folder
+        Folder(p, false);
+        p.setPen(QPen(QColor(30, 150, 40), 2.5));
+        p.drawLine(QPointF(11.5, 1), QPointF(11.5, 8));
+        p.drawLine(QPointF(8, 4.5), QPointF(15, 4.5));
+    }
+    return img;
+}
+
+// The pointer of a favourites drag: an orange arrow, its point at the
+// picture's top left corner, where the drop lands.
+QImage DragArrow() {
+    QImage img = Blank(32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 50, 0), 1.5));
+    p.setBrush(QColor(255, 140, 20));
+    p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 22), QPointF(7, 16), QPointF(12, 27), QPointF(17, 25),
+                             QPointF(12, 14), QPointF(20, 14)}));
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +385,10 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= 5; ++k) ok &= ChildIcon(k).save(prog + QString("child%1.ico").arg(k), "ICO");
     ok &= DropPad().save(prog + "dizevoz2a.ico", "ICO");
     ok &= SplitPointer().save(prog + "split.ico", "ICO");
+    for (int i = 1; i <= 10; ++i) ok &= TreePicture(i).save(prog + QString("tree%1.png").arg(i, 2, 10, QChar('0')));
+    ok &= Shortcut().save(prog + "iefav03.png");
+    for (const char* b : {"allrecs", "favorites", "iefavs", "search", "add", "del", "new"})
+        ok &= PaneButton(b).save(prog + QString("pane_%1.png").arg(b));
+    ok &= DragArrow().save(prog + "arrow.ico", "ICO");
     return ok ? 0 : 1;
 }

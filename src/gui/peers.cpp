@@ -93,16 +93,31 @@ Qt::Alignment ToAlignment(int a) {
     }
 }
 
-// An image of a control's image list by index or key; a null icon when none.
-QIcon ImageOf(ui::ImageList* list, const vb::Variant& which) {
+// A picture of a control's image list by index or key; a null pixmap when none.
+QPixmap PixmapOf(ui::ImageList* list, const vb::Variant& which) {
     if (!list || which.IsEmpty() || which.IsNull()) return {};
     if (which.IsString() && vb::CStr(which).empty()) return {};
     try {
-        QPixmap pm = ToPixmap(list->ListImages(which).Picture);
-        if (!pm.isNull()) return QIcon(pm);
+        return ToPixmap(list->ListImages(which).Picture);
     } catch (const vb::Error&) {
     }
     return {};
+}
+
+QIcon ImageOf(ui::ImageList* list, const vb::Variant& which) {
+    QPixmap pm = PixmapOf(list, which);
+    return pm.isNull() ? QIcon() : QIcon(pm);
+}
+
+// A tree node's picture: its image, and its selected image while it is the
+// chosen node.
+QIcon NodeIconOf(ui::ImageList* list, const ui::Node& n) {
+    QPixmap normal = PixmapOf(list, n.Image());
+    if (normal.isNull()) return {};
+    QIcon icon(normal);
+    QPixmap chosen = PixmapOf(list, n.SelectedImage());
+    if (!chosen.isNull()) icon.addPixmap(chosen, QIcon::Selected);
+    return icon;
 }
 
 // ---------------------------------------------------------------- Generic
@@ -893,8 +908,7 @@ private:
     void Show(QTreeWidgetItem& it, ui::Node& n) {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
         it.setText(0, Q(n.Text()));
-        QIcon icon = ImageOf(tree_.ImageListControl(), n.Image());
-        if (!icon.isNull()) it.setIcon(0, icon);
+        it.setIcon(0, NodeIconOf(tree_.ImageListControl(), n));
         if (n.ForeColor() != ui::vbWindowText) it.setForeground(0, ToColor(n.ForeColor(), w->palette()));
         if (n.Bold()) {
             QFont f = w->font();
@@ -907,7 +921,7 @@ private:
         auto* it = new QTreeWidgetItem;
         it->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&n)));
         it->setText(0, Q(n.Text()));
-        QIcon icon = ImageOf(tree_.ImageListControl(), n.Image());
+        QIcon icon = NodeIconOf(tree_.ImageListControl(), n);
         if (!icon.isNull()) it->setIcon(0, icon);
         if (n.ForeColor() != ui::vbWindowText) it->setForeground(0, ToColor(n.ForeColor()));
         if (n.Bold()) {

@@ -57,6 +57,8 @@ Form1Form::Form1Form()
     : ui::MDIForm("Form1"),
       TBRImageList(this, "TBRImageList"),
       ChildImageList(this, "ChildImageList"),
+      TVWImageList(this, "TVWImageList"),
+      IEFavImageList(this, "IEFavImageList"),
       Toolbar1(this, "Toolbar1"),
       picHeader(this, "picHeader"),
       Image1(this, "Image1", &picHeader),
@@ -212,6 +214,16 @@ Form1Form::Form1Form()
     // The child windows' icons: 1 "web", 2 "rtb", 4 "online", 5 "pdf".
     for (int k = 1; k <= 5; ++k)
         Skip([&] { ChildImageList.Add(-1, "", ui::LoadPicture(gsAppPath + "/child" + std::to_string(k) + ".ico")); });
+    // The trees' pictures keep their numbers even when a file is missing:
+    // a node names its picture by number.
+    auto treePicture = [](const std::string& file) {
+        ui::PicturePtr pic;
+        Skip([&] { pic = ui::LoadPicture(gsAppPath + "/" + file); });
+        return pic;
+    };
+    for (int i = 1; i <= 10; ++i)
+        TVWImageList.Add(-1, "", treePicture(std::string(i < 10 ? "tree0" : "tree") + std::to_string(i) + ".png"));
+    for (const char* file : {"tree01.png", "tree02.png", "iefav03.png"}) IEFavImageList.Add(-1, "", treePicture(file));
     for (int i = 1; i <= kButtonCount; ++i)
         Toolbar1.Add(-1, "", "", i == kButtonCount ? ui::tbrDropdown : ui::tbrDefault, vb::Variant(i));
     for (int size : kFontSizes)
@@ -326,6 +338,11 @@ Form1Form::Form1Form()
         Place(*favButtons[i], 1680.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
         favButtons[i]->Style(1);
     }
+    const char* viewPictures[] = {"allrecs", "favorites", "iefavs", "search"};
+    for (int i = 0; i < 4; ++i) Skip([&] { views[i]->Picture(ui::LoadPicture(gsAppPath + "/pane_" + viewPictures[i] + ".png")); });
+    const char* favPictures[] = {"add", "del", "new"};
+    for (int i = 0; i < 3; ++i)
+        Skip([&] { favButtons[i]->Picture(ui::LoadPicture(gsAppPath + "/pane_" + favPictures[i] + ".png")); });
     Place(lstAllRecs, 60, 585, 2415, 3630);
     lstAllRecs.ListField("Title");
     lstAllRecs.BoundColumn("DocNum");
@@ -335,6 +352,8 @@ Form1Form::Form1Form()
     Place(TV, 60, 600, 2415, 3735);
     TV.Visible(false);
     TreeView1.Visible(false);
+    TreeView1.ImageListControl(&TVWImageList);
+    TV.ImageListControl(&IEFavImageList);
     picSearchBar.Resize = [this] { picSearchBar_Resize(); };
     picSplitter.MouseDown = [this](int b, int s, float x, float y) { picSplitter_MouseDown(b, s, x, y); };
     // While the bar is dragged the pointer stays with it; its moves and the

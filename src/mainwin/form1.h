@@ -35,6 +35,10 @@ public:
     // ---- Toolbar and its pictures ----
     ui::ImageList TBRImageList;
     ui::ImageList ChildImageList;
+    // The favourites tree's node pictures (1 folder, 2 open folder, 3 to 10
+    // records by kind) and the browser favourites' (folders, a favourite).
+    ui::ImageList TVWImageList;
+    ui::ImageList IEFavImageList;
     ui::Toolbar Toolbar1;
 
     // ---- Record header ----

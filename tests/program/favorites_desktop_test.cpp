@@ -4,6 +4,7 @@
 // and all of it there again after the program is started anew.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +22,24 @@ namespace programtest {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// How many pixels of a picture are close to a colour.
+int Near(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                std::abs(c.blue() - colour.blue()) < 24)
+                ++n;
+        }
+    return n;
+}
+
+// The colours the pictures are drawn in: a folder's front, a text record's
+// band, the red of a removal, the green of an addition, the globe's blue.
+const QColor kFolder(250, 210, 80), kTextRecord(60, 90, 200), kRemove(200, 30, 30), kAdd(30, 150, 40),
+    kGlobe(120, 190, 240), kDragArrow(255, 140, 20);
 
 class FavoritesDesktop : public DesktopStart {
 protected:
@@ -47,6 +66,18 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
     static QPoint Centre(QTreeWidgetItem* it) { return Tree()->visualItemRect(it).center(); }
+    // What the tree shows in a node's row, as the user sees it.
+    static QImage RowShot(const QString& text) {
+        QTreeWidgetItem* it = Item(text);
+        if (!it) return {};
+        QRect row = Tree()->visualItemRect(it);
+        row.setLeft(0);
+        return Tree()->viewport()->grab(row).toImage();
+    }
+    static QImage ButtonShot(const ui::Control& c) {
+        QWidget* w = gui::View::Instance().WidgetOf(c);
+        return w ? w->grab().toImage() : QImage();
+    }
     // The texts of a node's children (of the roots) as the screen shows them.
     static std::vector<std::string> Children(QTreeWidgetItem* it) {
         std::vector<std::string> out;
@@ -127,6 +158,9 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
         QTest::mouseMove(t->viewport(), from + (to - from) * i / 4);
         Settle(60);
     }
+    // The pointer is the orange drag arrow while the drag runs.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_GT(Near(QApplication::overrideCursor()->pixmap().toImage(), kDragArrow), 40);
     AnswerMsgBox(ui::vbOK, "Confirm Drag and Drop");
     QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::AltModifier, to);
     Settle(500);
@@ -146,6 +180,24 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     ClickItem("Reading");
     ClickButton(f.cmdAddTV);
     EXPECT_EQ(Children(Item("Reading")), Strings{"Filed page"});
+
+    // Folders and records show their pictures, and the pane's buttons theirs.
+    EXPECT_GT(Near(RowShot("Research"), kFolder), 10);
+    EXPECT_EQ(Near(RowShot("Research"), kTextRecord), 0);
+    EXPECT_GT(Near(RowShot("Filed page"), kTextRecord), 6);
+    struct ButtonPicture {
+        const ui::Control& button;
+        QColor colour;
+    };
+    for (const ButtonPicture& b : {ButtonPicture{f.cmdAddTV, kAdd}, {f.cmdAddTV, kTextRecord}, {f.cmdDelTV, kRemove},
+                                   {f.cmdDelTV, kFolder}, {f.cmdNewTV, kAdd}, {f.cmdNewTV, kFolder},
+                                   {f.cmdAllRecs, kTextRecord}, {f.cmdFavorites, kFolder}, {f.cmdIEFavs, kGlobe}})
+        EXPECT_GT(Near(ButtonShot(b.button), b.colour), 4) << b.button.Name();
+    // The chosen folder shows open, the others closed.
+    QTreeWidgetItem* research = Item("Research");
+    ASSERT_NE(research, nullptr);
+    EXPECT_NE(research->icon(0).pixmap(16, QIcon::Normal).toImage(),
+              research->icon(0).pixmap(16, QIcon::Selected).toImage());
 
     QWidget* win = gui::View::Instance().WindowOf(f);
     ASSERT_NE(win, nullptr);
