@@ -34,6 +34,27 @@ void Arrow(QPainter& p, bool right, bool bar) {
     if (bar) p.fillRect(right ? QRect(12, 3, 2, 11) : QRect(2, 3, 2, 11), QColor(40, 90, 170));
 }
 
+// A picture: a small landscape with the sun.
+void Landscape(QPainter& p) {
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(QColor(150, 200, 250));
+    p.drawRect(QRect(1, 2, 14, 12));
+    p.setBrush(QColor(60, 150, 60));
+    p.drawPolygon(QPolygon({QPoint(2, 13), QPoint(7, 6), QPoint(11, 13)}));
+    p.setBrush(QColor(250, 210, 40));
+    p.drawEllipse(QRect(10, 4, 3, 3));
+}
+
+// A square picture of `size` pixels on a clear ground, drawn by `draw`.
+template <class Draw>
+QImage Drawn(int size, Draw draw) {
+    QImage img = Blank(size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return img;
+}
+
 void Letter(QPainter& p, const QString& text, bool bold, bool italic, bool underline) {
     QFont f("Sans", 9);
     f.setBold(bold);
@@ -102,15 +123,7 @@ QImage Button(int index) {
             p.drawEllipse(QRectF(5, 2, 8, 8));
             p.drawLine(QPointF(7, 10), QPointF(3, 14));
             break;
-        case 13:  // image: a small landscape
-            p.setPen(edge);
-            p.setBrush(QColor(150, 200, 250));
-            p.drawRect(QRect(1, 2, 14, 12));
-            p.setBrush(QColor(60, 150, 60));
-            p.drawPolygon(QPolygon({QPoint(2, 13), QPoint(7, 6), QPoint(11, 13)}));
-            p.setBrush(QColor(250, 210, 40));
-            p.drawEllipse(QRect(10, 4, 3, 3));
-            break;
+        case 13: Landscape(p); break;  // image
         case 14:  // preferences: a gear
             p.setPen(QPen(QColor(80, 80, 80), 3));
             for (int a = 0; a < 180; a += 45) {
@@ -269,17 +282,10 @@ QImage TreePicture(int index) {
             if (index == 5) Chosen(p);
             break;
         case 7:
-        case 8: {
-            p.setPen(QColor(90, 90, 90));
-            p.setBrush(QColor(150, 200, 250));
-            p.drawRect(QRect(1, 2, 14, 12));
-            p.setBrush(QColor(60, 150, 60));
-            p.drawPolygon(QPolygon({QPoint(2, 13), QPoint(7, 6), QPoint(11, 13)}));
-            p.setBrush(QColor(250, 210, 40));
-            p.drawEllipse(QRect(10, 4, 3, 3));
+        case 8:
+            Landscape(p);
             if (index == 7) Chosen(p);
             break;
-        }
         case 9:
             Sheet(p, QColor(40, 160, 60), false);
             Globe(p, QRectF(6, 8, 8, 7));
@@ -291,18 +297,16 @@ QImage TreePicture(int index) {
 
 // A favourite of the browser's favourites folder: a globe with a link arrow.
 QImage Shortcut() {
-    QImage img = Blank(16);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    Globe(p, QRectF(1, 1, 13, 13));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRect(QRect(0, 9, 7, 7));
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    p.drawLine(QPointF(1.5, 14.5), QPointF(5.5, 10.5));
-    p.drawLine(QPointF(3, 10.5), QPointF(5.5, 10.5));
-    p.drawLine(QPointF(5.5, 10.5), QPointF(5.5, 13));
-    return img;
+    return Drawn(16, [](QPainter& p) {
+        Globe(p, QRectF(1, 1, 13, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(0, 9, 7, 7));
+        p.setPen(QPen(QColor(30, 30, 30), 1.5));
+        p.drawLine(QPointF(1.5, 14.5), QPointF(5.5, 10.5));
+        p.drawLine(QPointF(3, 10.5), QPointF(5.5, 10.5));
+        p.drawLine(QPointF(5.5, 10.5), QPointF(5.5, 13));
+    });
 }
 
 // The navigation pane's buttons: the four views, then add the record,
@@ -358,14 +362,12 @@ QImage PaneButton(const char* which) {
 // The pointer of a favourites drag: an orange arrow, its point at the
 // picture's top left corner, where the drop lands.
 QImage DragArrow() {
-    QImage img = Blank(32);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 50, 0), 1.5));
-    p.setBrush(QColor(255, 140, 20));
-    p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 22), QPointF(7, 16), QPointF(12, 27), QPointF(17, 25),
-                             QPointF(12, 14), QPointF(20, 14)}));
-    return img;
+    return Drawn(32, [](QPainter& p) {
+        p.setPen(QPen(QColor(120, 50, 0), 1.5));
+        p.setBrush(QColor(255, 140, 20));
+        p.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 22), QPointF(7, 16), QPointF(12, 27), QPointF(17, 25),
+                                 QPointF(12, 14), QPointF(20, 14)}));
+    });
 }
 
 }  // namespace
