@@ -1,9 +1,13 @@
 #include "capture/leaf_name.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
@@ -77,9 +81,78 @@ std::string LeafName(std::string_view text, std::string_view fallback) {
 
 std::string RecordFolder(std::string_view docNum) { return gsDataPath + "/Web/" + std::string(docNum) + "/"; }
 
+namespace {
+
+// Record folders already proven to lie in the Web folder, by the directory
+// they were (device and inode). A capture checks thousands of paths in one
+// folder; making each canonical again costs a readlink and a stat for every
+// component of the data path. The proof holds while the folder's name still
+// leads to that same directory.
+struct ProvenFolder {
+    dev_t dev;
+    ino_t ino;
+};
+std::mutex gProvenLock;
+std::map<std::string, ProvenFolder> gProven;
+
+bool SameDirectory(const std::string& folder, ProvenFolder* now) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    *now = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// The quick answer for the usual case, a plain name right in a record folder
+// proven before that is no link itself: 1 = inside, 0 = not known.
+int QuickInside(const std::string& path, std::string_view docNum, std::string* folderOut) {
+    const std::string web = gsDataPath + "/Web/";
+    if (path.compare(0, web.size(), web) != 0) return 0;
+    const std::size_t slash = path.find('/', web.size());
+    if (slash == std::string::npos) return 0;
+    const std::string_view number(path.data() + web.size(), slash - web.size());
+    if (!AllDigits(number) || (!docNum.empty() && number != docNum)) return 0;
+    const std::string_view leaf(path.data() + slash + 1, path.size() - slash - 1);
+    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return 0;
+    *folderOut = path.substr(0, slash);
+    ProvenFolder now{};
+    if (!SameDirectory(*folderOut, &now)) return 0;
+    {
+        std::lock_guard<std::mutex> hold(gProvenLock);
+        auto it = gProven.find(*folderOut);
+        if (it == gProven.end() || it->second.dev != now.dev || it->second.ino != now.ino) return 0;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return S_ISLNK(st.st_mode) ? 0 : 1;
+    return errno == ENOENT ? 1 : 0;
+}
+
+void Prove(const std::string& folder) {
+    ProvenFolder now{};
+    if (folder.empty() || !SameDirectory(folder, &now)) return;
+    std::lock_guard<std::mutex> hold(gProvenLock);
+    if (gProven.size() > 64) gProven.clear();
+    gProven[folder] = now;
+}
+
+}  // namespace
+
 bool InRecordFolder(const std::string& path, std::string_view docNum) {
     if (path.empty() || gsDataPath.empty()) return false;
     if (!docNum.empty() && !AllDigits(docNum)) return false;
+    std::string quickFolder;
+    if (QuickInside(path, docNum, &quickFolder) == 1) return true;
+    if (!quickFolder.empty()) {
+        // The folder is proven by the long way once: it and Web made
+        // canonical, the folder must be Web/<number> itself.
+        fs::path webDir, folderDir;
+        if (Canonical(fs::path(gsDataPath) / "Web", webDir) && Canonical(fs::path(quickFolder), folderDir)) {
+            fs::path rel = folderDir.lexically_relative(webDir);
+            if (std::distance(rel.begin(), rel.end()) == 1 && AllDigits(rel.begin()->string()) &&
+                rel.begin()->string() == quickFolder.substr(quickFolder.rfind('/') + 1))
+                Prove(quickFolder);
+        }
+    }
     fs::path web, target;
     if (!Canonical(fs::path(gsDataPath) / "Web", web) || !Canonical(fs::path(path), target)) return false;
     // Relative to the Web folder the path must be "<number>/<something>".

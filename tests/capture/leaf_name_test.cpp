@@ -78,8 +78,22 @@ TEST_F(RecordFolderTest, ALinkPointingOutOfTheFolderIsOutside) {
     fs::create_directories(root + "/elsewhere");
     fs::create_directory_symlink(root + "/elsewhere", Folder() + "out");
     EXPECT_FALSE(InRecordFolder(Folder() + "out/x.gif", "7"));
+    // Asked first while it is a plain new name, then made a link.
+    EXPECT_TRUE(InRecordFolder(Folder() + "pw", "7"));
     fs::create_symlink("/etc/passwd", Folder() + "pw");
     EXPECT_FALSE(InRecordFolder(Folder() + "pw", "7"));
+}
+
+TEST_F(RecordFolderTest, AFolderSwappedForALinkAfterItsFirstCheckIsOutside) {
+    EXPECT_TRUE(InRecordFolder(Folder() + "a.gif", "7"));
+    EXPECT_TRUE(InRecordFolder(Folder() + "b.gif", "7"));
+    fs::create_directories(root + "/elsewhere");
+    fs::remove_all(Folder());
+    fs::create_directory_symlink(root + "/elsewhere", gsDataPath + "/Web/7");
+    EXPECT_FALSE(InRecordFolder(Folder() + "a.gif", "7"));
+    fs::remove(gsDataPath + "/Web/7");
+    fs::rename(root + "/elsewhere", gsDataPath + "/Web/7");  // another directory under the same name
+    EXPECT_TRUE(InRecordFolder(Folder() + "a.gif", "7"));
 }
 
 TEST_F(RecordFolderTest, RecordPathTakesOnlySafeLeaves) {
