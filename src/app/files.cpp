@@ -230,6 +230,11 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     }
 }
 
+bool AskOverwrite(const std::string& path) {
+    return Box(path + " already exists. \r\rDo you want to overwrite it ? ", vbOKCancel + vbQuestion,
+               "              File Already Exists ") == vbOK;
+}
+
 }  // namespace app
 
 #include "platform/os/folder_picker.h"

@@ -45,6 +45,9 @@ bool AppendToFile(const std::string& path, const std::string& text);
 // Replaces a file's content as a whole (vb::WriteFileBytes): a failed write
 // leaves the old file as it was. False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& text);
+// The file writer's question before an existing file is replaced ("File
+// Already Exists"); True when the user agrees.
+bool AskOverwrite(const std::string& path);
 }  // namespace app
 
 // Lets the user pick a folder; the empty text when cancelled. The owner

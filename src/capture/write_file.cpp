@@ -123,9 +123,7 @@ bool WriteFile(std::string path, const std::string& text, std::string& newName, 
 
     if (FileExist(path)) {
         if (ask) {
-            int answer = app::Box(path + " already exists. \r\rDo you want to overwrite it ? ",
-                                  app::vbOKCancel + app::vbQuestion, "              File Already Exists ");
-            if (answer != app::vbOK) return false;
+            if (!app::AskOverwrite(path)) return false;
         } else if (SameBytes(path, text)) {
             // The same content already: the file and its time stamp stay.
             return true;

@@ -76,6 +76,37 @@ void ReportFailedSave(std::int32_t docNum, const vb::Error& e) {
     }
     showing = false;
 }
+
+// The changed child is gone: the active child's text is what the user sees
+// of the record, so it is kept, into the current row when that is the
+// word-processor record the child shows (never into another record's row).
+// Every failure here is passed over.
+void RescueActiveText(std::int32_t k) {
+    ChildWindow a = ActiveChild();
+    if (!a) return;
+    try {
+        a.form->SetFocus();
+    } catch (const vb::Error&) {
+    }
+    auto& rs = Rst();
+    try {
+        if (!rs || !a.Text1 || k == 0 || CurrentDocNum() != k || TagNumber(a) != k) return;
+        if (!rs->Value("WebRoot").IsNull()) return;
+        rs->Edit();
+        rs->Fields("Text1") = vb::Variant(ChildText(a));
+        rs->Update();
+        if (std::int16_t slot = FormSlot(a.form); slot && Children().fState) {
+            auto st = Children().fState(slot);
+            if (st.Size) *st.Size = static_cast<std::int32_t>(vb::Len(a.Text1->TextRTF()));
+        }
+        if (Header().txtSize) Header().txtSize->Text(SizeText(vb::Len(a.Text1->Text())));
+    } catch (const vb::Error&) {
+        try {
+            if (rs && rs->EditMode() != 0) rs->CancelUpdate();
+        } catch (const vb::Error&) {
+        }
+    }
+}
 }  // namespace
 
 void SaveChanges() {
@@ -263,6 +294,8 @@ void SaveChanges() {
             ReportFailedSave(writing ? writing : K, e);
             return;
         }
+        // Kept also while the program closes: the write shows nothing.
+        if (n == vb::err::ObjectVariableNotSet) RescueActiveText(K);
         if (gfUnloading) return;
         if (giDebug > 0)
             ui::MsgBox(std::to_string(n) + ":  " + e.Description() + "\rLine " + std::to_string(line) + "\rDocNum: " +

@@ -99,11 +99,7 @@ void ExportRecord(Form1Form& form) {
     body += "\r\n";
     Guard([&] {
         if (vb::Trim(path).empty()) return;
-        if (std::filesystem::exists(path)) {
-            int a = app::Box(app::Lines({path + " already exists.", "Do you want to replace it?"}),
-                             app::vbYesNo | app::vbQuestion, kTitle);
-            if (a != app::vbYes) return;
-        }
+        if (std::filesystem::exists(path) && !app::AskOverwrite(path)) return;
         if (!app::WriteWholeFile(path, body)) vb::Raise(75, "The file " + path + " could not be written.");
     }, report);
     dlg.FileName.clear();

@@ -233,6 +233,19 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFileAndRemembersItsFolder) {
     EXPECT_EQ(vb::CStr(g.rstPrefs2->Fields("PrefText21").Value()), folder.string());
     EXPECT_EQ(Form1->CommonDialog1.DialogTitle, "Save Record #1 as a Text File (.txt)");
     EXPECT_EQ(Form1->CommonDialog1.FileName, "");
+
+    // The same file again: the file writer's question, and only an OK
+    // replaces it.
+    c.Text1.Text("second text");
+    for (int answer : {ui::vbCancel, ui::vbOK}) {
+        AnswerMsgBox(ui::vbYes, "as plain");
+        AnswerFileDialog((folder / "rec12.txt").string());
+        AnswerMsgBox(answer, "already exists");
+        Form1->mnuFileSaveAs_Click();
+        EXPECT_EQ(Boxes().back().title, "              File Already Exists ");
+        EXPECT_EQ(ReadFile((folder / "rec12.txt").string()),
+                  answer == ui::vbOK ? "second text\r\n" : "quoted text\r\n");
+    }
     const std::size_t before = Boxes().size();
 
     // An empty record gives the notice and no dialog.

@@ -233,6 +233,41 @@ TEST_F(SaveTest, ASavedPageOrAMissingRecordOfTheChangedChildWritesNothing) {
     EXPECT_EQ(vb::CStr(Column(12, "Text1")), "text 12");
 }
 
+TEST_F(SaveTest, WhenTheChangedWindowIsGoneTheActiveWindowsTextIsKeptInItsOwnRecordOnly) {
+    gfNoRichText = true;
+    auto editInAGoneWindow = [&] {
+        slots.emplace_back();  // the window that took the edit was closed unsaved
+        gfRecChanged = true;
+        mbTextChange = true;
+        *Slots().giChangedMDI = static_cast<std::int16_t>(slots.size() - 1);
+        SaveChanges();
+        EXPECT_FALSE(mbTextChange);
+    };
+    child->Text1.Text("typed into seven");
+    editInAGoneWindow();
+    EXPECT_EQ(vb::CStr(Column(7, "Text1")), "typed into seven");
+    EXPECT_EQ(slots[1].Size, static_cast<std::int32_t>(vb::Len(child->Text1.TextRTF())));
+    EXPECT_EQ(main->txtSize.Text(), "16");
+
+    // The active window shows another record than the current row: its text
+    // goes into neither row.
+    auto& other = OpenChild(12);
+    other.Text1.Text("typed into twelve");
+    GoTo(7);
+    child->Text1.Text("not saved");
+    editInAGoneWindow();
+    EXPECT_EQ(vb::CStr(Column(7, "Text1")), "typed into seven");
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "text 12");
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
+
+    // A saved page's row keeps its text.
+    Exec("UPDATE Imports SET WebRoot = 'x.htm' WHERE DocNum = 12");
+    GoTo(12);
+    editInAGoneWindow();
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "text 12");
+    ForgetProblems();
+}
+
 TEST_F(SaveTest, TheLiveBrowserIsNeverSaved) {
     child->Text1.Tag(vb::Variant("online"));
     Edit();
