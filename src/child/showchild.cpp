@@ -716,6 +716,22 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
 
 void GotoMDI(std::int32_t lDocNum) {
     if (gfStartup || IsImportBusy()) return;
+    // A record switch is under way for the other windows' handlers until it
+    // ends here; the timer form's Timer15 ends it too, should this not.
+    records::gfRecSwitching = true;
+    Step([] { ArmTimer("Timer15", 3000); });
+    // The title edited on the record being left is settled first: made
+    // unique and given to its favourites, while that row is still current.
+    if (gfTitleChanged || records::gfNewRecord) {
+        Step([] {
+            if (Main().ChangeDupeTitle) Main().ChangeDupeTitle(TitleBox());
+        });
+        Step([] {
+            if (records::Others().SyncTVtitle) records::Others().SyncTVtitle();
+        });
+        records::gfNewRecord = false;
+        gfTitleChanged = false;
+    }
     std::string strRecNum;
     try {
         if (lDocNum > 0) {
@@ -747,6 +763,7 @@ void GotoMDI(std::int32_t lDocNum) {
     gfRecChanged = false;
     SetSaveButton(false);
     giChangedMDI = 0;
+    records::gfRecSwitching = false;
 }
 
 // ---- Active-child refresh ----

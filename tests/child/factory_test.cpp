@@ -8,6 +8,7 @@
 #include "platform/inet/file_address.h"
 #include "app/capture_state.h"
 #include "app/settings.h"
+#include "db/recstore.h"
 #include "fixture.h"
 #include "platform/vb/strings.h"
 
@@ -53,6 +54,49 @@ TEST_F(Factory, RecordWordsOpenTheRecordTheirCommandReaches) {
         EXPECT_FALSE(gfAddressSetByCode);
         EXPECT_FALSE(gfShowingNewChild);
     }
+}
+
+TEST_F(Factory, ASwitchToAnotherRecordSettlesTheTitleLeftBehindFirstAndIsMarkedWhileItRuns) {
+    std::vector<std::string> calls;
+    child::Main().ChangeDupeTitle = [&](const std::string& t) { calls.push_back("dupe " + t + " on " + std::to_string(Cur().DocNum)); };
+    records::Others().SyncTVtitle = [&] { calls.push_back("tree"); };
+    auto find = child::Main().FindRecord;
+    child::Main().FindRecord = [&](std::int32_t n) {
+        calls.push_back(std::string("find") + (records::gfRecSwitching ? " while switching" : ""));
+        return find(n);
+    };
+    child::Main().GetTitle = [] { return std::string("Edited five"); };
+    for (bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "a title edit pending" : "nothing pending");
+        calls.clear();
+        GoTo(5);
+        gfTitleChanged = pending;
+        records::gfNewRecord = false;
+        GotoMDI(9);
+        EXPECT_EQ(Cur().DocNum, 9);
+        const std::vector<std::string> want =
+            pending ? std::vector<std::string>{"dupe Edited five on 5", "tree", "find while switching"}
+                    : std::vector<std::string>{"find while switching"};
+        EXPECT_EQ(calls, want);
+        EXPECT_FALSE(gfTitleChanged);
+        EXPECT_FALSE(records::gfRecSwitching);
+    }
+    // A new capture's title is settled the same way.
+    calls.clear();
+    records::gfNewRecord = true;
+    GotoMDI(1);
+    EXPECT_EQ(calls.front(), "dupe Edited five on 9");
+    EXPECT_FALSE(records::gfNewRecord);
+    // Nothing at all during the start.
+    calls.clear();
+    gfTitleChanged = true;
+    gfStartup = true;
+    GotoMDI(5);
+    gfStartup = false;
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(gfTitleChanged);
+    gfTitleChanged = false;
+    records::Others().SyncTVtitle = nullptr;
 }
 
 TEST_F(Factory, BoundaryWordsAreRefusedBeforeAnySlotIsMade) {
