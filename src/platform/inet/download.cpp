@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "platform/inet/ascii.h"
 #include "platform/inet/url.h"
@@ -462,6 +465,79 @@ Response Session::Transfer(Mode mode, const std::string& url, const std::string&
     return r;
 }
 
+namespace {
+
+// The cache stores of a batch, made by a few threads of their own while the
+// transfers go on: each answer is written to the disk apart from the loop
+// that drives the connections. Finished stores are handed back to the loop,
+// which reports them in its own thread.
+class StorePool {
+public:
+    explicit StorePool(std::function<void(std::size_t)> store) : store_(std::move(store)) {}
+    ~StorePool() {
+        {
+            std::lock_guard hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    void Add(std::size_t index) {
+        {
+            std::lock_guard hold(lock_);
+            waiting_.push_back(index);
+            ++pending_;
+            if (threads_.size() < kThreads && threads_.size() < waiting_.size() + busy_)
+                threads_.emplace_back([this] { Work(); });
+        }
+        wake_.notify_one();
+    }
+    std::size_t Pending() {
+        std::lock_guard hold(lock_);
+        return pending_;
+    }
+    // The stores finished since the last call; with `wait`, waits up to a
+    // short while for one when none is there yet.
+    std::vector<std::size_t> Take(bool wait) {
+        std::unique_lock hold(lock_);
+        if (wait && finished_.empty() && pending_ > 0)
+            stored_.wait_for(hold, std::chrono::milliseconds(50), [&] { return !finished_.empty(); });
+        std::vector<std::size_t> out(finished_.begin(), finished_.end());
+        finished_.clear();
+        pending_ -= out.size();
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kThreads = 3;
+    void Work() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stop_ || !waiting_.empty(); });
+            if (waiting_.empty()) return;
+            std::size_t index = waiting_.front();
+            waiting_.pop_front();
+            ++busy_;
+            hold.unlock();
+            store_(index);
+            hold.lock();
+            --busy_;
+            finished_.push_back(index);
+            stored_.notify_all();
+        }
+    }
+    std::function<void(std::size_t)> store_;
+    std::mutex lock_;
+    std::condition_variable wake_, stored_;
+    std::deque<std::size_t> waiting_;
+    std::vector<std::size_t> finished_;
+    std::vector<std::thread> threads_;
+    std::size_t pending_ = 0, busy_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
 std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, const BatchRequest& batch) {
     std::vector<Response> out(urls.size());
     if (urls.empty()) return out;
@@ -549,9 +625,28 @@ std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, con
         items.erase(std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; }));
     };
 
+    // An answer ends here: its body dropped unless asked for, then reported.
+    auto settle = [&](std::size_t index, Outcome outcome, std::string message) {
+        Response& r = out[index];
+        if (!batch.keepBodies) {
+            r.body.clear();
+            r.body.shrink_to_fit();
+        }
+        finishOne(r, outcome, std::move(message));
+    };
+    StorePool stores([&](std::size_t index) {
+        const Response& r = out[index];
+        Remember(r, Mode::Memory);
+        const std::string& asked = urls[index];
+        if (asked != r.finalUrl && !r.finalUrl.empty()) {
+            std::shared_ptr<UrlCache> cache = options_.cache ? options_.cache : UrlCache::Default();
+            if (cache) cache->Store(asked, r.rawHeaders, r.body);
+        }
+    });
+
     addMore();
     bool cancelled = false;
-    while (!items.empty()) {
+    while (!items.empty() || stores.Pending() > 0) {
         int running = 0;
         curl_multi_perform(multi, &running);
         while (CURLMsg* msg = [&] {
@@ -571,29 +666,28 @@ std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, con
             if (curl_easy_getinfo(item->easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
                 connections_ += static_cast<int>(made);
             if (outcome != Outcome::Ok && outcome != Outcome::ErrorStatus) r.body.clear();
-            if (outcome == Outcome::Ok) {
-                Remember(r, Mode::Memory);
-                std::string asked = urls[item->index];
-                if (options_.fillCache && asked != r.finalUrl && !r.finalUrl.empty()) {
-                    std::shared_ptr<UrlCache> cache = options_.cache ? options_.cache : UrlCache::Default();
-                    if (cache) cache->Store(asked, r.rawHeaders, r.body);
-                }
-            }
-            if (!batch.keepBodies) {
-                r.body.clear();
-                r.body.shrink_to_fit();
-            }
+            const std::size_t index = item->index;
             release(item);
-            finishOne(r, outcome, message);
+            if (outcome == Outcome::Ok && options_.fillCache) {
+                // Reported once it is in the cache.
+                out[index].message = std::move(message);
+                stores.Add(index);
+            } else {
+                settle(index, outcome, std::move(message));
+            }
         }
         addMore();
-        if (items.empty()) break;
+        for (std::size_t index : stores.Take(items.empty())) settle(index, Outcome::Ok, std::move(out[index].message));
+        if (items.empty() && stores.Pending() == 0) break;
         if (batch.progress && !batch.progress(done, urls.size())) {
             cancelled = true;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        if (!items.empty()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     }
+    // Answers taken whole are kept even when the batch is cancelled.
+    while (stores.Pending() > 0)
+        for (std::size_t index : stores.Take(true)) settle(index, Outcome::Ok, std::move(out[index].message));
     if (cancelled) {
         while (!items.empty()) {
             Item* item = items.back().get();

@@ -5,7 +5,11 @@
 #include <QCryptographicHash>
 #include <QByteArray>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -146,18 +150,40 @@ std::string SuggestedName(const std::string& url, const std::string& type) {
     return out;
 }
 
+// A name no other store picks: the random device is read once per thread,
+// then a generator and a counter serve (a store is made per resource of a
+// page, thousands at a time).
 std::string TempName() {
-    std::random_device rd;
-    char name[40];
-    std::snprintf(name, sizeof name, ".tmp-%08x%08x", rd(), rd());
+    thread_local std::mt19937_64 bits{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                      std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    thread_local std::uint64_t count = 0;
+    char name[48];
+    std::snprintf(name, sizeof name, ".tmp-%016llx%llx", static_cast<unsigned long long>(bits()),
+                  static_cast<unsigned long long>(++count));
     return name;
 }
 
+// A new file holding `data`; false (and no file) when it could not be made
+// whole.
 bool WriteAll(const fs::path& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    return static_cast<bool>(out);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const char* at = data.data();
+    std::size_t left = data.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
 }
 
 std::string MetaText(const CacheEntry& e) {
@@ -321,47 +347,72 @@ void UrlCache::LoadLocked() {
     TrimLocked();
 }
 
-bool UrlCache::Store(const std::string& url, const std::string& rawHeaders, std::string_view body) {
-    std::lock_guard lock(mutex_);
-    return StoreLocked(url, rawHeaders, body, nullptr);
-}
-
-bool UrlCache::StoreFile(const std::string& url, const std::string& rawHeaders, const fs::path& file) {
-    std::lock_guard lock(mutex_);
-    return StoreLocked(url, rawHeaders, {}, &file);
-}
-
-bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders, std::string_view body,
-                           const fs::path* file) {
-    if (url.empty()) return false;
-    for (char c : url)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    // An address with a user name or password is a private resource, and its
-    // text would put the password into the folder in the clear.
-    if (auto parts = CrackUrl(url); parts && (!parts->user.empty() || !parts->password.empty())) return false;
-    LoadLocked();
-    std::int64_t now = Now();
-    Head head = ParseHead(rawHeaders);
-    CacheEntry e;
-    if (!Expiry(head, now, defaultLifetime_, e.ExpireTime)) {
-        RemoveLocked(CacheKey(url));  // an older copy must not outlive a no-store answer
-        return false;
-    }
+void UrlCache::MakeFolderLocked() {
     std::error_code ec;
     if (!fs::is_directory(folder_, ec)) {
         fs::create_directories(folder_, ec);
         // The copies are the user's pages: only the user may read them.
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    std::string key = CacheKey(url);
+    folderReady_ = fs::is_directory(folder_, ec);
+}
+
+bool UrlCache::Store(const std::string& url, const std::string& rawHeaders, std::string_view body) {
+    return StoreAny(url, rawHeaders, body, nullptr);
+}
+
+bool UrlCache::StoreFile(const std::string& url, const std::string& rawHeaders, const fs::path& file) {
+    return StoreAny(url, rawHeaders, {}, &file);
+}
+
+// The files are written outside the lock, so stores from several threads
+// (the answers of a batch) reach the disk side by side; only the renames
+// and the index change under it.
+bool UrlCache::StoreAny(const std::string& url, const std::string& rawHeaders, std::string_view body,
+                        const fs::path* file) {
+    if (url.empty()) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    // An address with a user name or password is a private resource, and its
+    // text would put the password into the folder in the clear.
+    if (auto parts = CrackUrl(url); parts && (!parts->user.empty() || !parts->password.empty())) return false;
+    const std::string key = CacheKey(url);
+    const Head head = ParseHead(rawHeaders);
+    CacheEntry e;
+    std::int64_t now = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // Loaded before any temporary file is made: loading removes those an
+        // interrupted store left.
+        LoadLocked();
+        now = Now();
+        if (!Expiry(head, now, defaultLifetime_, e.ExpireTime)) {
+            RemoveLocked(key);  // an older copy must not outlive a no-store answer
+            return false;
+        }
+        if (!folderReady_) MakeFolderLocked();
+    }
     fs::path data = folder_ / (key + ".data");
     fs::path meta = folder_ / (key + ".meta");
     fs::path tempData = folder_ / TempName();
     fs::path tempMeta = folder_ / TempName();
 
-    bool written = file ? fs::copy_file(*file, tempData, fs::copy_options::overwrite_existing, ec)
-                        : WriteAll(tempData, body);
-    if (!written || ec) {
+    std::error_code ec;
+    auto write = [&] {
+        return file ? fs::copy_file(*file, tempData, fs::copy_options::overwrite_existing, ec) && !ec
+                    : WriteAll(tempData, body);
+    };
+    bool written = write();
+    if (!written) {
+        // The folder may have gone since the last store: made again, once.
+        fs::remove(tempData, ec);
+        {
+            std::lock_guard lock(mutex_);
+            MakeFolderLocked();
+        }
+        written = write();
+    }
+    if (!written) {
         fs::remove(tempData, ec);
         return false;
     }
@@ -372,16 +423,17 @@ bool UrlCache::StoreLocked(const std::string& url, const std::string& rawHeaders
     if (type != head.fields.end()) e.ContentType = type->second;
     auto modified = head.fields.find("last-modified");
     if (modified != head.fields.end()) e.LastModifiedTime = std::max<std::int64_t>(0, HttpDate(modified->second));
-    e.Size = static_cast<std::int64_t>(fs::file_size(tempData, ec));
+    e.Size = file ? static_cast<std::int64_t>(fs::file_size(tempData, ec)) : static_cast<std::int64_t>(body.size());
     e.LastSyncTime = now;
     e.LastAccessTime = now;
     e.HeaderInfo = WithoutCookies(rawHeaders);
     e.SuggestedName = SuggestedName(url, e.ContentType);
-    if (!WriteAll(tempMeta, MetaText(e))) {
+    if (ec || !WriteAll(tempMeta, MetaText(e))) {
         fs::remove(tempData, ec);
         fs::remove(tempMeta, ec);
         return false;
     }
+    std::lock_guard lock(mutex_);
     fs::rename(tempData, data, ec);
     if (!ec) fs::rename(tempMeta, meta, ec);
     if (ec) {

@@ -87,9 +87,10 @@ private:
     };
     void LoadLocked();
     void TrimLocked();
-    bool StoreLocked(const std::string& url, const std::string& rawHeaders, std::string_view body,
-                     const std::filesystem::path* file);
+    bool StoreAny(const std::string& url, const std::string& rawHeaders, std::string_view body,
+                  const std::filesystem::path* file);
     void RemoveLocked(const std::string& key);
+    void MakeFolderLocked();
     std::int64_t Now() const;
 
     std::filesystem::path folder_;
@@ -98,6 +99,7 @@ private:
     std::function<std::int64_t()> now_;
     std::mutex mutex_;
     bool loaded_ = false;
+    bool folderReady_ = false;  // the folder was there at the last store
     std::map<std::string, Item> items_;  // by key (hash of the address)
     std::int64_t total_ = 0;
 };
