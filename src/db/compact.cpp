@@ -291,7 +291,10 @@ void CopyTable(dao::Database& from, const std::string& table, dao::Database& to,
     }
     to.TableDefs().Append(def);
     try {
-        auto in = from.OpenRecordset(source->Name(), dao::dbOpenTable);
+        // The source's rows in one read: row by row, each row was a read of
+        // its own (a lock of the file each), which made a copy of a large
+        // favourites tree take most of a second.
+        auto in = from.OpenRecordset(source->Name(), dao::dbOpenSnapshot);
         auto out = to.OpenRecordset(newName, dao::dbOpenTable);
         const int n = in->FieldCount();
         to.BeginTrans();

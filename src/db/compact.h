@@ -34,7 +34,8 @@ bool RestoreFavorites();
 namespace database {
 // Copies a table of one database into another database (the same file or
 // another) as a new table of the same columns, rows in their stored order,
-// in one transaction of the target. Raises on failure; the new table is
+// in one transaction of the target; the source is read whole at once (the
+// tables copied are small). Raises on failure; the new table is
 // removed again then.
 void CopyTable(dao::Database& from, const std::string& table, dao::Database& to, const std::string& newName);
 // Removes the hidden work files a compaction or repair of the main database

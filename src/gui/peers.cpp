@@ -836,24 +836,43 @@ protected:
     }
     void Apply(const ui::Change& c) override {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
-        if (c.property.empty() || (c.property == "Nodes" && c.kind == ui::Change::Reset) ||
-            c.property == "ImageList" || c.property == "Sorted") {
-            Rebuild();
-        } else if (c.property == "Nodes" && c.kind == ui::Change::Inserted) {
-            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
-            Insert(&n);
-        } else if (c.property == "Nodes" && c.kind == ui::Change::Updated) {
-            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
-            if (auto it = items_.find(&n); it != items_.end()) Show(*it->second, n);
-        } else if (c.property == "Nodes" && c.kind == ui::Change::Removed) {
-            Rebuild();
+        if (c.property == "Nodes") {
+            // A tree filled node by node (a load of thousands) is drawn once
+            // the program lets the loop run, or before anything needs a row.
+            if (c.kind == ui::Change::Reset || c.kind == ui::Change::Removed) {
+                // The rows of nodes gone must go now: none may name a node
+                // that is no more.
+                Clear();
+                rebuildPending_ = true;
+                QueueCatchUp();
+                return;
+            }
+            if (c.kind == ui::Change::Inserted) {
+                if (!rebuildPending_) {
+                    pending_.push_back(&tree_.Nodes().Item(vb::Variant(c.index + 1)));
+                    if (pending_.size() > kInsertsOneByOne) {
+                        pending_.clear();
+                        rebuildPending_ = true;
+                    }
+                }
+                QueueCatchUp();
+                return;
+            }
+            if (c.kind == ui::Change::Updated) {
+                // A node not drawn yet is drawn as it is then.
+                ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+                if (auto it = items_.find(&n); it != items_.end()) Show(*it->second, n);
+                return;
+            }
         }
-        if (Is(c.property, {"Nodes", "SelectedItem", "ImageList"})) {
-            ui::Node* sel = tree_.SelectedItem();
-            auto it = sel ? items_.find(sel) : items_.end();
-            if (it != items_.end()) w->setCurrentItem(it->second);
-            else w->setCurrentItem(nullptr);
+        if (c.property.empty() || c.property == "ImageList" || c.property == "Sorted") {
+            pending_.clear();
+            rebuildPending_ = false;
+            Rebuild();
+        } else {
+            CatchUp();
         }
+        if (Is(c.property, {"Nodes", "SelectedItem", "ImageList"})) ShowSelection();
         if (Is(c.property, {"DropHighlight"})) {
             if (highlighted_ && items_.count(highlighted_)) {
                 items_[highlighted_]->setBackground(0, QBrush());
@@ -896,12 +915,59 @@ protected:
     }
 
 public:
-    QTreeWidgetItem* ItemOf(const ui::Node* n) const {
+    QTreeWidgetItem* ItemOf(const ui::Node* n) {
+        CatchUp();
         auto it = items_.find(n);
         return it == items_.end() ? nullptr : it->second;
     }
 
 private:
+    // Up to this many nodes added since the last drawing are put in one by
+    // one; more, and the whole tree is built anew in one go.
+    static constexpr std::size_t kInsertsOneByOne = 64;
+
+    void QueueCatchUp() {
+        if (catchUpQueued_) return;
+        catchUpQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                catchUpQueued_ = false;
+                if (!control_ || !widget_ || (!rebuildPending_ && pending_.empty())) return;
+                View::Applier applying;
+                CatchUp();
+                ShowSelection();
+                TellRows();
+            },
+            Qt::QueuedConnection);
+    }
+    // Draws the nodes added since the last drawing.
+    void CatchUp() {
+        if (rebuildPending_) {
+            rebuildPending_ = false;
+            pending_.clear();
+            Rebuild();
+            return;
+        }
+        std::vector<ui::Node*> added;
+        added.swap(pending_);
+        for (ui::Node* n : added)
+            if (!Insert(n)) return;
+    }
+    void ShowSelection() {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        ui::Node* sel = tree_.SelectedItem();
+        auto it = sel ? items_.find(sel) : items_.end();
+        w->setCurrentItem(it != items_.end() ? it->second : nullptr);
+    }
+    void Clear() {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        pending_.clear();
+        w->clear();
+        items_.clear();
+        highlighted_ = nullptr;
+    }
+
     ui::Node* NodeOf(QTreeWidgetItem* it) const {
         return static_cast<ui::Node*>(it->data(0, Qt::UserRole).value<void*>());
     }
@@ -934,9 +1000,7 @@ private:
     }
     void Rebuild() {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
-        w->clear();
-        items_.clear();
-        highlighted_ = nullptr;
+        Clear();
         // Roots in their sibling order, each with its subtree built before
         // it joins the tree, so a long tree goes in at once.
         QList<QTreeWidgetItem*> roots;
@@ -965,17 +1029,25 @@ private:
             }
         }
     }
-    void Insert(ui::Node* n) {
+    // Whether the node joined the rows; false when the tree had to be
+    // built anew for it (which drew every node).
+    bool Insert(ui::Node* n) {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
-        QTreeWidgetItem* it = Make1(*n);
-        int pos = 0;
-        for (ui::Node* p = n->Previous(); p; p = p->Previous()) ++pos;
-        if (ui::Node* parent = n->Parent()) {
-            if (auto pi = items_.find(parent); pi != items_.end()) pi->second->insertChild(pos, it);
-            else Rebuild();
-        } else {
-            w->insertTopLevelItem(pos, it);
+        if (items_.count(n)) return true;
+        ui::Node* parent = n->Parent();
+        auto pi = parent ? items_.find(parent) : items_.end();
+        if (parent && pi == items_.end()) {
+            Rebuild();
+            return false;
         }
+        // Its place among the siblings drawn so far.
+        int pos = 0;
+        for (ui::Node* p = n->Previous(); p; p = p->Previous())
+            if (items_.count(p)) ++pos;
+        QTreeWidgetItem* it = Make1(*n);
+        if (parent) pi->second->insertChild(pos, it);
+        else w->insertTopLevelItem(pos, it);
+        return true;
     }
     void UserToggled(QTreeWidgetItem* it, bool expanded) {
         if (View::Instance().Applying() || !control_) return;
@@ -990,6 +1062,9 @@ private:
 
     ui::TreeView& tree_;
     std::unordered_map<const ui::Node*, QTreeWidgetItem*> items_;
+    std::vector<ui::Node*> pending_;  // added, not drawn yet, in the order added
+    bool rebuildPending_ = false;
+    bool catchUpQueued_ = false;
     ui::Node* highlighted_ = nullptr;
     bool mouseDown_ = false;
 };
