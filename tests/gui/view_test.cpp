@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "gui_fixture.h"
 #include "platform/ui/bars.h"
@@ -423,6 +424,48 @@ TEST_F(GuiTest, TreeLabelEditingAndDropHighlightShowInTheTree) {
     EXPECT_EQ(edits, std::vector<std::string>{"Headlines"});
     EXPECT_EQ(news.Text(), "Headlines");
     EXPECT_EQ(item->text(0), "Headlines");
+}
+
+// A tree filled node by node is drawn in one go once the loop runs; what
+// needs a row (the selection) finds it at once, and a node removed never
+// leaves a row behind.
+TEST_F(GuiTest, TreeFilledNodeByNodeShowsEveryNodeInItsPlace) {
+    AllControls f;
+    f.Show();
+    Settle();
+    auto* tree = static_cast<QTreeWidget*>(W(f.tvFolders));
+    ui::Nodes& nodes = f.tvFolders.Nodes();
+    auto texts = [](QTreeWidgetItem* parent) {
+        std::vector<std::string> out;
+        for (int i = 0; i < parent->childCount(); ++i) out.push_back(parent->child(i)->text(0).toStdString());
+        return out;
+    };
+    for (int big : {3, 300}) {  // a few nodes go in one by one, many in one rebuild
+        nodes.Clear();
+        EXPECT_EQ(tree->topLevelItemCount(), 0);  // no row of a node that is gone
+        nodes.Add(vb::Variant(), ui::tvwLast, "top", "Top");
+        std::vector<std::string> want;
+        for (int i = 0; i < big; ++i) {
+            want.push_back("n" + std::to_string(i));
+            nodes.Add(vb::Variant("top"), ui::tvwChild, want.back(), want.back());
+        }
+        // Placed before the first child, and chosen before the loop runs.
+        nodes.Add(vb::Variant("n0"), ui::tvwPrevious, "first", "first");
+        want.insert(want.begin(), "first");
+        f.tvFolders.SelectedItem(&nodes("first"));
+        ASSERT_NE(tree->currentItem(), nullptr) << big;
+        EXPECT_EQ(tree->currentItem()->text(0), "first");
+        Settle();
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(texts(tree->topLevelItem(0)), want) << big;
+    }
+    nodes.Remove(vb::Variant("n1"));
+    nodes.Add(vb::Variant("top"), ui::tvwChild, "last", "last");
+    Settle();
+    const std::vector<std::string> shown = texts(tree->topLevelItem(0));
+    ASSERT_EQ(shown.size(), 301u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "n1"), 0);
+    EXPECT_EQ(shown.back(), "last");
 }
 
 }  // namespace
