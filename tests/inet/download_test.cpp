@@ -27,7 +27,14 @@ protected:
         std::filesystem::create_directories(out);
         server = std::make_unique<testhttp::Server>(site);
         cache = std::make_shared<inet::UrlCache>(temp / "cache");
+        defaults = inet::DefaultOptions();
     }
+
+    // Some tests change the process-wide defaults: later tests of the
+    // process must meet the program's own again.
+    void TearDown() override { inet::DefaultOptions() = defaults; }
+
+    inet::Options defaults;
 
     inet::Options Opts() {
         inet::Options o;
