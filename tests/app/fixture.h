@@ -12,6 +12,7 @@
 
 #include "app/globals.h"
 #include "platform/os/settings.h"
+#include "support/runstate/run_state.h"
 
 namespace apptest {
 
@@ -35,6 +36,7 @@ inline std::string ReadBytes(const std::string& path) {
 class AppEnv : public ::testing::Test {
 protected:
     void SetUp() override {
+        runstate::ForgetEarlierRun();  // whatever an earlier test of the process left in the run's flags
         root = MakeTempDir();
         gsAppDir = "Test eNotra";
         gsAppPath = root + "/prog/" + gsAppDir;

@@ -71,6 +71,7 @@ const std::string& AppObject::Path() const {
 void AppObject::SetPath(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     Locate();
+    if (folder != path_) ForgetInstanceLock();
     path_ = std::move(folder);
 }
 
@@ -94,7 +95,18 @@ std::string AppObject::LockFolder() const {
     return (runtime.empty() ? CacheHome() : runtime) + "/eNotra";
 }
 
-void AppObject::SetLockFolder(std::string folder) { lockFolder_ = std::move(folder); }
+void AppObject::SetLockFolder(std::string folder) {
+    if (folder != lockFolder_) ForgetInstanceLock();
+    lockFolder_ = std::move(folder);
+}
+
+// The lock and the answer belong to one program folder and lock folder: for
+// another, the question is asked anew.
+void AppObject::ForgetInstanceLock() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    prevInstance_ = -1;
+}
 
 std::string AppObject::LockFile() const {
     char hex[17];

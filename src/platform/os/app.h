@@ -15,7 +15,7 @@ public:
     AppObject& operator=(const AppObject&) = delete;
 
     // The folder of the executable, without a trailing "/". Tests set their
-    // own program folder (before the first PrevInstance call).
+    // own program folder; a new folder drops the instance lock of the old.
     const std::string& Path() const;
     void SetPath(std::string folder);
 
@@ -54,6 +54,7 @@ private:
     int lockFd_ = -1;
     int prevInstance_ = -1;  // -1 not asked yet
     void Locate() const;
+    void ForgetInstanceLock();
 };
 
 // The program's instance.
