@@ -29,6 +29,18 @@ bool gbAllowFacebook = false;
 bool gbSkipPagead = false;
 bool gbSkipGoog = false;
 
+void ForgetCaptureState() {
+    gfSaveWebPage = gfExternalSave = gfWebImport = gfAddSelection = gfSaveAllText = false;
+    gfDropPadDrop = gfRtbDropPadDrop = false;
+    gbCancelImport = gbSalvageImport = gbSkipLink = gbLinksImport = gbCaptureNav = gfPdfUrl = false;
+    for (std::string* s : {&gsLinksPageUrl, &gsLinksPageHtml, &gUrl, &gUrlCheck, &gsTask, &gLastAppFullCap,
+                           &gsImportStart, &gsImportSummary, &gsImportInfo})
+        s->clear();
+    glLastDocNum = glLastCurRec = 0;
+    gsDupes = app::FramedList();
+    gbAllowFacebook = gbSkipPagead = gbSkipGoog = false;
+}
+
 bool AnyCaptureFlag() {
     return gfSaveWebPage || gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText ||
            gfDropPadDrop || gfRtbDropPadDrop;

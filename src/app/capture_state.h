@@ -65,3 +65,7 @@ extern bool gbSkipGoog;
 
 // True when any capture flag is set (the wizard is not looked at).
 bool AnyCaptureFlag();
+
+// Every value above back to a fresh run's (tests start the program many
+// times in one process).
+void ForgetCaptureState();

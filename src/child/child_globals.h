@@ -49,4 +49,8 @@ extern bool gfPdfImport;
 extern bool gfWorkspaceShown;         // the Full-Screen Mode notice was shown this run
 extern bool gfSkipMaximize;           // MaximizeBrowser only clears this once
 
+// Puts every flag and slot number above, and the guard timers, back to a
+// fresh run's (tests start the program many times in one process).
+void ResetChildState();
+
 }  // namespace child

@@ -169,4 +169,27 @@ GuardTimersForm& GuardTimers() {
     return form.Get();
 }
 
+void ResetChildState() {
+    gbChildUnloadBusy = gfDontRunMouseDown = gbPageMenuBlocked = false;
+    gsStatusText.clear();
+    gfNewChildRecent = gfImportTimedOut = gfNewChildSetup = false;
+    giPrevMDIPending = 0;
+    gsTxtAddressSave.clear();
+    gfUpdate = gfPageShift = gfPageDblClick = gfAddressSetByCode = false;
+    giUnloadedMDI = giMaxMDI = giChangedMDI = 0;
+    gfChildMinimized = gfAddressKeyDown = gfExtSaveLinks = false;
+    gsPendingSize.clear();
+    glRestoredDocNum = 0;
+    gfHideLoadingChild = gfShowingNewChild = false;
+    giNewChildIndex = giNewChildIndexWB = 0;
+    gfRecNavRefused = gfLocalAddressNav = gbDropTargetUrl = false;
+    gfLinksHandover = gfOtherBrowserCapture = gfPdfImport = false;
+    gfWorkspaceShown = gfSkipMaximize = false;
+    giMDI = giPrevMDI = giLastBrowser = 0;
+    GuardTimersForm& t = GuardTimers();
+    for (ui::Timer* timer : {&t.Timer5, &t.Timer6, &t.Timer11, &t.Timer14, &t.Timer19, &t.Timer30, &t.Timer31,
+                             &t.Timer34})
+        timer->Enabled(false);
+}
+
 }  // namespace child

@@ -144,6 +144,7 @@ void LoadRecordIntoChild(int slot) {
 // The update page, fetched as data over HTTPS; nothing of it runs. Returns
 // false when it could not be had within the wait.
 bool FetchUpdatePage(frmChildForm& c) {
+    gsPageHtml.clear();  // no answer of an earlier check may stand for this one's
     std::string address = app::UpdateCheckAddress();
     if (!Begins(address, "https://")) return false;
     const std::uint32_t t0 = app::TickCount();

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "app/capture_state.h"
+#include "child/child_globals.h"
 
 namespace childtest {
 
@@ -20,6 +21,7 @@ child::frmChildForm& ChildTest::OpenRecord(std::int32_t docNum) {
 
 void ChildTest::SetUp() {
     ProgramTest::SetUp();
+    ResetChildState();
     gsDataPath = S().DocumentsDir().string() + "/data";
     gsAppDir = "eNotra";
     auto& m = child::Main();

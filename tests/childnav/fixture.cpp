@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
+#include "child/child_globals.h"
 #include "platform/ui/form.h"
 
 namespace navtest {
@@ -12,6 +13,7 @@ void NavTest::SetUp() {
     gsDataPath = S().DocumentsDir().string() + "/eNotra Scrivlet/eNotra";
     std::filesystem::create_directories(Folder());
     nav::ResetState();
+    child::ResetChildState();
     os::SetOpener(opener);
     auto& m = child::Main();
     m = child::MainWindowHooks{};

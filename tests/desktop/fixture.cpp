@@ -36,6 +36,7 @@ void DesktopTest::SetUp() {
     gui::View::Instance().Install();
     gsDataPath = S().DocumentsDir().string() + "/eNotra Scrivlet/eNotra";
     nav::ResetState();
+    child::ResetChildState();
     auto& m = child::Main();
     m = child::MainWindowHooks{};
     m.Record = [this] {

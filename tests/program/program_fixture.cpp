@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "child/child_globals.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "db/dblife.h"
@@ -37,6 +38,7 @@ void ProgramStart::SetUp() {
 
 void ProgramStart::NewRun() {
     runstate::ForgetEarlierRun();
+    child::ResetChildState();
     giDownloadTimeout = 5;
 }
 

@@ -24,6 +24,9 @@ void ForgetEarlierRun() {
     gbIndexDocComplete = false;
     gsFocusedField.clear();
     gsTxtAddress.clear();
+    gsPageHtml.clear();
+    gfReadOnlyDB = false;
+    ForgetCaptureState();
 }
 
 }  // namespace runstate
