@@ -51,7 +51,9 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->isVisible());
     EXPECT_GT(area->width(), 100);
-    const QImage shot = area->grab().toImage();
+    // The text is there before the page is painted: wait for the paint.
+    QImage shot;
+    SettleUntil([&] { return Colours(shot = area->grab().toImage(), shot.rect()) > 16; }, 10000);
     EXPECT_GT(Colours(shot, shot.rect()), 16);
 
     // The start-up display check has run and found the page shown.
