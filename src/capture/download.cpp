@@ -168,12 +168,24 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
     return {};
 }
 
-std::string OpenUrl(const std::string& url, bool, bool giveUpOnCancel) {
+std::string OpenUrl(const std::string& url, bool, bool giveUpOnCancel, std::size_t limit, bool* overLimit) {
+    if (overLimit) *overLimit = false;
     if (giveUpOnCancel && gbCancelImport) return {};
     inet::Request request;
     request.freshCopy = true;
-    request.progress = [giveUpOnCancel](std::int64_t, std::int64_t) { return KeepGoing() || !giveUpOnCancel; };
+    bool over = false;
+    request.progress = [giveUpOnCancel, limit, &over](std::int64_t received, std::int64_t total) {
+        if (limit > 0 && (received > static_cast<std::int64_t>(limit) || total > static_cast<std::int64_t>(limit))) {
+            over = true;
+            return false;
+        }
+        return KeepGoing() || !giveUpOnCancel;
+    };
     inet::Response r = inet::SharedSession().Get(url, request);
+    if (over) {
+        if (overLimit) *overLimit = true;
+        return {};
+    }
     if (r.outcome == inet::Outcome::Ok || r.outcome == inet::Outcome::ErrorStatus) return r.body;
     if (giDebug > 0) LogErr("OpenUrl", r.errorNumber, r.message, 3, "url = " + app::AddressForLog(url));
     return {};

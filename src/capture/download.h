@@ -35,7 +35,10 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
 
 // The whole answer of `url` as text (an error page's too); "" when the
 // address cannot be read, or at once when `giveUpOnCancel` and the capture
-// is cancelled. The proxy the environment names is always honoured.
-std::string OpenUrl(const std::string& url, bool useProxy = false, bool giveUpOnCancel = true);
+// is cancelled. The proxy the environment names is always honoured. With a
+// `limit` (bytes, 0: none), an answer that announces or reaches more stops
+// there: "" is returned and `*overLimit` set.
+std::string OpenUrl(const std::string& url, bool useProxy = false, bool giveUpOnCancel = true,
+                    std::size_t limit = 0, bool* overLimit = nullptr);
 
 }  // namespace capture

@@ -32,8 +32,6 @@ struct ImportHooksTable {
     // The same for the external page.
     std::function<void()> CopyAllText;
     std::function<bool(bool& fromDrop)> CopySelectionOnPage;
-    // Puts the address of the page the source program shows into gUrl.
-    std::function<void()> GetUrl;
 };
 ImportHooksTable& ImportHooks();
 

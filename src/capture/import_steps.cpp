@@ -12,7 +12,13 @@
 #include "app/globals.h"
 #include "app/ref_kinds.h"
 #include "app/text.h"
+#include "app/waits.h"
+#include "capture/applets.h"
+#include "capture/download.h"
 #include "capture/fetch_resource.h"
+#include "capture/import_prog.h"
+#include "capture/parse_progress.h"
+#include "capture/import_engine.h"
 #include "capture/import_folder.h"
 #include "capture/import_state.h"
 #include "capture/leaf_name.h"
@@ -23,6 +29,7 @@
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/screen.h"
 #include "platform/vb/bytes.h"
 #include "platform/vb/strings.h"
 #include "app/url_forms.h"
@@ -56,6 +63,16 @@ bool IsFrameSet(const std::string& html) {
 }
 
 bool IsHttpAddress(const std::string& url) { return BeginsWith(url, "http") || BeginsWith(url, "ftp:"); }
+
+Check CancelCheck() {
+    if (!gbCancelImport) return Check::Go;
+    return gbSalvageImport ? Check::Salvage : Check::Stop;
+}
+
+bool HasHtmlTag(const std::string& h) { return Holds(h, "<html") || Holds(h, "</html"); }
+bool HasHtm(const std::string& h) { return Holds(h, "<htm") || Holds(h, "</htm"); }
+
+void RestorePointer() { ui::Screen().MousePointer(ui::vbDefault); }
 
 records::ChildWindow RecordChild() {
     records::ChildHooks& h = records::Children();
@@ -124,6 +141,25 @@ void ShowText(bool textVisible) {
     if (c.Text1) c.Text1->Visible(textVisible);
 }
 
+void FillRecordText(const std::string& pageText, const std::string& html, web::WebBrowser* shown) {
+    if (!Blank(pageText)) {
+        SetRecordText(pageText);
+        return;
+    }
+    std::string copied;
+    if (shown)
+        if (web::DocumentPtr doc = shown->Document())
+            if (web::ElementPtr body = doc->body()) copied = body->innerText();
+    if (!Blank(copied)) SetRecordText(copied);
+    else if (!html.empty()) SetRecordText(html);
+}
+
+bool EnsureOwnRecord() {
+    if (records::glAppendedDocNum > 0 && OnCaptureRecord()) return true;
+    records::AddRec({});
+    return records::glAppendedDocNum > 0 && OnCaptureRecord();
+}
+
 // ---------------------------------------------------------------------------
 // Boxes
 
@@ -185,15 +221,35 @@ void BoxPdfNotRetrieved() {
              app::vbOKOnly + app::vbInformation);
 }
 
-void BoxTooLarge() {
-    app::Box(app::Lines({"This Web page is too large to save:", "eNotra saves pages of up to 32 MB of HTML."}),
-             app::vbOKOnly + app::vbInformation);
-}
 
 void Counted() {
     ++mlBrokenLinks;
     mbLinkFailed = true;
 }
+
+namespace {
+void BoxTooLarge() {
+    app::Box(app::Lines({"This Web page is too large to save:", "eNotra saves pages of up to 32 MB of HTML."}),
+             app::vbOKOnly + app::vbInformation);
+}
+}  // namespace
+
+namespace {
+bool Refuse() {
+    if (gbLinksImport) Counted();
+    else BoxTooLarge();
+    return true;
+}
+}  // namespace
+
+bool TooLarge(const std::string& html) { return html.size() > kMaxPageBytes && Refuse(); }
+
+bool ServerPage(std::string& html) {
+    bool over = false;
+    html = OpenUrl(gUrl, false, true, kMaxPageBytes, &over);
+    return !(over && Refuse());
+}
+
 
 // ---------------------------------------------------------------------------
 // Steps
@@ -247,6 +303,26 @@ std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
         }
     }
     return h;
+}
+
+std::string InertApplets(std::string html, const std::string& docNum) {
+    if (!Holds(html, "<applet")) return html;
+    return GetAppletRemote(ReplaceAll(html, ".moveto", ".Xmoveto"), docNum);
+}
+
+void CloseProgress(std::uint32_t ms) {
+    if (!frmImportProg.IsLoaded()) return;
+    try {
+        ShowProgressPercent(100);
+        app::PauseMs(ms);
+        if (frmImportProg.IsLoaded()) {
+            frmImportProg->Hide();
+            ui::DoEvents();
+            frmImportProg->Unload();
+        }
+    } catch (...) {
+        app::PassOver();
+    }
 }
 
 std::string CrLfLineEnds(std::string h, bool ownBrowser) {

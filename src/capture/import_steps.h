@@ -5,6 +5,7 @@
 // page file and showing the saved copy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "db/recstore.h"
@@ -31,6 +32,17 @@ records::ChildWindow RecordChild();
 // whose address is gUrl (or its canonical form), else the record child's.
 web::WebBrowser* PageBrowser();
 
+// The cancel checks: a cancel without salvage ends the import; with salvage
+// the run keeps what was saved.
+enum class Check { Go, Stop, Salvage };
+Check CancelCheck();
+// The markup holds an html tag ("<html", "</html"), or at least its start
+// ("<htm", "</htm").
+bool HasHtmlTag(const std::string& html);
+bool HasHtm(const std::string& html);
+// The mouse pointer the import set back to the default.
+void RestorePointer();
+
 // ---- The capture's record (the row this capture made) ----
 // True when the current row of the records is the capture's record.
 bool OnCaptureRecord();
@@ -40,6 +52,12 @@ void SetColumn(const std::string& column, const vb::Variant& value);
 // The record child's text and the record's Text1.
 void SetRecordText(const std::string& text);
 void ShowText(bool textVisible);  // the record child shows Text1 (or its browser)
+// The record's text: the page text, else the text of the page `shown`
+// displays, else the HTML.
+void FillRecordText(const std::string& pageText, const std::string& html, web::WebBrowser* shown);
+// Save All Text on a frame set needs a record of its own: the capture makes
+// none before it for other pages. False when there is none to write into.
+bool EnsureOwnRecord();
 
 // ---- Boxes ----
 void BoxCouldNotRetrieveUrl();          // A1
@@ -47,7 +65,12 @@ void BoxWebMail(const std::string& url, bool pageOrAllText, bool page);  // A2, 
 void BoxFramesRefused();                // A4
 void BoxNoLinksOnFrames(bool second);   // A5 / A9
 void BoxPdfNotRetrieved();              // A12 / M11
-void BoxTooLarge();
+// HTML over the import's limit: refused at once, before any step copies
+// it, with the box (counted while linked pages are imported).
+bool TooLarge(const std::string& html);
+// The page's HTML as the server sends it (OpenUrl): a page over the limit
+// stops downloading there and is refused as above. False when refused.
+bool ServerPage(std::string& html);
 
 // ---- Save Page Links bookkeeping ----
 // A linked page failed: counted for the link summary.
@@ -63,6 +86,12 @@ std::string MainFileName(std::string name, const char* ext);
 // Script and advertising constructs made inert, as the two imports do
 // (`ownBrowser` adds the PHP script-tag pass and the wider line-end test).
 std::string MakeInert(std::string html, bool frameSet, bool ownBrowser);
+// Applets are never fetched: their moving code is turned off and their
+// code base made absolute, so they load from the page's own server.
+std::string InertApplets(std::string html, const std::string& docNum);
+// The progress window, when it is open, shows its bar full for `ms`, then
+// closes.
+void CloseProgress(std::uint32_t ms);
 // The line feeds of a page whose lines end in a bare line feed become CR LF.
 std::string CrLfLineEnds(std::string html, bool ownBrowser);
 // Saved pictures whose bytes show another type get that type's extension,

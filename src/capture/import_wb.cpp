@@ -55,24 +55,12 @@ struct Run {
 
 bool TextCapture() { return gfRtbDropPadDrop || gfAddSelection || gfSaveAllText; }
 
-// The cancel checks: a cancel without salvage ends the import; with salvage
-// the run keeps what was saved.
-enum class Check { Go, Stop, Salvage };
-Check CancelCheck() {
-    if (!gbCancelImport) return Check::Go;
-    return gbSalvageImport ? Check::Salvage : Check::Stop;
-}
-
-bool HasHtmlTag(const std::string& h) { return Holds(h, "<html") || Holds(h, "</html"); }
-bool HasHtm(const std::string& h) { return Holds(h, "<htm") || Holds(h, "</htm"); }
-
-void RestorePointer() { ui::Screen().MousePointer(ui::vbDefault); }
-
 // The page's HTML: the URL cache, then the server, then the live document.
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
     r.html = GetHtmlFromCache();
+    if (TooLarge(r.html)) return false;
     if (Holds(r.html, "<frame") && !r.dropOrText && !records::gfOtherBrowser) {
         BoxFramesRefused();
         return false;
@@ -87,7 +75,7 @@ bool AcquireHtml(Run& r) {
             r.salvage = true;
             from = From::Cancel;
         } else if (vb::Trim(r.html).size() < 20 || IsBinary(r.html.substr(0, 200)) || !HasHtm(r.html)) {
-            r.html = OpenUrl(gUrl, false, true);
+            if (!ServerPage(r.html)) return false;
             if (r.dropOrText) {
                 if (!HasHtmlTag(r.html))
                     if (web::WebBrowser* b = PageBrowser()) r.html = HtmlOfBrowser(*b);
@@ -112,7 +100,7 @@ bool AcquireHtml(Run& r) {
         }
         if (gbLinksImport && gsLinksPageUrl.empty() && Holds(r.html, "<frame")) return false;
         if (Blank(r.html) || IsBinary(r.html) || (!Holds(r.html, "<htm") && !Holds(r.html, "<!DOCTYPE html"))) {
-            r.html = OpenUrl(gUrl, false, true);
+            if (!ServerPage(r.html)) return false;
             if (!Holds(r.html, "<htm") && !TextCapture()) {
                 web::WebBrowser* shown = PageBrowser();
                 records::ChildWindow rec = RecordChild();
@@ -155,21 +143,9 @@ bool AcquireHtml(Run& r) {
     Check c = CancelCheck();
     if (c == Check::Stop) return false;
     if (c == Check::Salvage) r.salvage = true;
-    if (r.html.size() > kMaxPageBytes) {
-        if (gbLinksImport) Counted();
-        else BoxTooLarge();
-        return false;
-    }
+    if (TooLarge(r.html)) return false;
     SetHtmlBox(r.html);
     return true;
-}
-
-// Save All Text on a frame set needs a record of its own: the capture makes
-// none before it for other pages.
-bool EnsureOwnRecord() {
-    if (records::glAppendedDocNum > 0 && OnCaptureRecord()) return true;
-    records::AddRec({});
-    return records::glAppendedDocNum > 0 && OnCaptureRecord();
 }
 
 bool FramesStep(Run& r) {
@@ -207,22 +183,6 @@ bool FramesStep(Run& r) {
     }
     if (gfWebImport) ShowSavedCopy(false);
     return true;
-}
-
-// The record's text: the page text, else the page's text as a browser would
-// copy it, else the HTML.
-void FillRecordText(Run& r) {
-    if (!Blank(r.outerText)) {
-        if (!gsLinksPageUrl.empty() && gbLinksImport) return;
-        SetRecordText(r.outerText);
-        return;
-    }
-    std::string copied;
-    if (web::WebBrowser* b = PageBrowser())
-        if (web::DocumentPtr doc = b->Document())
-            if (web::ElementPtr body = doc->body()) copied = body->innerText();
-    if (!Blank(copied)) SetRecordText(copied);
-    else if (!r.html.empty()) SetRecordText(r.html);
 }
 
 // The end of every import that gets this far: the title, the record child's
@@ -335,29 +295,15 @@ bool GetWebDataWB() {
                 gbSkipLink = false;
                 return false;
             }
-            if (gsLinksPageUrl.empty()) {
-                try {
-                    ShowProgressPercent(100);
-                    app::PauseMs(500);
-                    if (frmImportProg.IsLoaded()) {
-                        frmImportProg->Hide();
-                        ui::DoEvents();
-                        frmImportProg->Unload();
-                    }
-                } catch (...) {
-                    app::PassOver();
-                }
-            }
-            if (Holds(r.html, "<applet")) {
-                r.html = ReplaceAll(r.html, ".moveto", ".Xmoveto");
-                r.html = GetAppletRemote(r.html, r.docNum);
-            }
+            if (gsLinksPageUrl.empty()) CloseProgress(500);
+            r.html = InertApplets(r.html, r.docNum);
             Check c = CancelCheck();
             if (c == Check::Stop) return false;
             if (gbCancelImport && gbLinksImport) Counted();
             if (c == Check::Salvage) r.salvage = true;
 
-            FillRecordText(r);
+            if (Blank(r.outerText) || gsLinksPageUrl.empty() || !gbLinksImport)
+                FillRecordText(r.outerText, r.html, PageBrowser());
 
             if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
             if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));

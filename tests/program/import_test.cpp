@@ -97,6 +97,29 @@ protected:
         gsTask.clear();
         return ok;
     }
+    // What the capture from another program does around the import, its
+    // direct route: the address handed over marks its source as a browser,
+    // the record is made, then the import runs; a failed capture leaves no
+    // record or folder.
+    bool SaveFromOtherProgram(const std::string& url, bool browserMark = true) {
+        gsTask = "External Web page import";
+        gfSaveWebPage = gfExternalSave = true;
+        records::gfOtherBrowser = browserMark;
+        gbCancelImport = gbSalvageImport = false;
+        gsDupes.clear();
+        gUrl = gUrlCheck = url;
+        glLastDocNum = records::GetLastDBRecord();
+        glLastCurRec = glLastDocNum;
+        records::AddRec("");
+        const bool ok = capture::GetWebData();
+        if (!ok && !gbSalvageImport) {
+            RmTree(gsDataPath + "/Web/" + std::to_string(records::glAppendedDocNum));
+            records::DelRec(false);
+        }
+        gfSaveWebPage = gfExternalSave = records::gfOtherBrowser = false;
+        gsTask.clear();
+        return ok;
+    }
     fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
     std::vector<std::string> Files(std::int32_t doc) const {
         std::vector<std::string> names;
@@ -219,9 +242,15 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
 
 TEST_F(ImportTest, RefusalsLeaveNoRecord) {
     const long before = Rows()->RecordCount();
-    // A page too large to take.
-    server.Page("/huge.htm", "<html><body>" + std::string(capture::kMaxPageBytes, 'x') + "</body></html>");
+    // A page too large to take, as the server sends it now. The live child
+    // showed a small version the cache did not keep, so the test does not
+    // wait for a browser to lay out 32 MB.
+    testhttp::Reply small;
+    small.body = "<html><body>small for now</body></html>";
+    small.headers.push_back({"Cache-Control", "no-store"});
+    server.Set("/huge.htm", small);
     OpenLive(server.Url("/huge.htm"));
+    server.Page("/huge.htm", "<html><body>" + std::string(capture::kMaxPageBytes, 'x') + "</body></html>");
     AnswerMsgBox(ui::vbOK, "too large to save");
     EXPECT_FALSE(SaveWebPage());
     EXPECT_EQ(Rows()->RecordCount(), before);
@@ -267,6 +296,117 @@ TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
     ASSERT_NE(c, nullptr);
     RunFor(1000);
     EXPECT_EQ(server.TotalRequests(), 0);
+}
+
+TEST_F(ImportTest, SaveWebPageFromAnotherProgramSavesTheHandedOverAddress) {
+    // The page another program showed: its address came with the capture;
+    // the server's name with a query becomes a page name.
+    server.Page("/ext/article.php", "<html><head><title>Handed over</title><link rel=stylesheet href=\"ext.css\">"
+                                    "</head><body><h2>First words here</h2><p>Body of the handed-over page.</p>"
+                                    "<img src=\"pic.gif\"><iframe src=\"inner.htm\"></iframe></body></html>");
+    server.Page("/ext/ext.css", "p { color: blue }", "text/css");
+    server.Page("/ext/pic.gif", "GIF89a pic", "image/gif");
+    server.Page("/ext/inner.htm", "<html><body>inner</body></html>");
+    const std::string url = server.Url("/ext/article.php?id=3");
+    const long before = Rows()->RecordCount();
+    ASSERT_TRUE(SaveFromOtherProgram(url));
+    const std::int32_t doc = records::glAppendedDocNum;
+    EXPECT_EQ(Rows()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(Rows()->Value("SectionName")), url);
+    const std::string webRoot = vb::ToText(Rows()->Value("WebRoot"));
+    EXPECT_EQ(webRoot.substr(webRoot.size() - 5), ".html") << webRoot;
+    EXPECT_EQ(webRoot.find_first_of("?;"), std::string::npos) << webRoot;
+    EXPECT_NE(vb::ToText(Rows()->Value("Text1")).find("Body of the handed-over page."), std::string::npos);
+    EXPECT_EQ(vb::CLng(Rows()->Value("PartNumber")), 1);  // it holds an inline frame
+    EXPECT_EQ(records::gsPageTitle, "Handed over");
+    EXPECT_EQ(capture::gFirstWebLine, "First words here");
+
+    const auto files = Files(doc);
+    for (const std::string& f : {webRoot, std::string("original.htm"), std::string("ext.css"), std::string("pic.gif")})
+        EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
+    const std::string saved = Read(Folder(doc) / webRoot);
+    EXPECT_NE(saved.find("\"ext.css\""), std::string::npos);
+    EXPECT_EQ(saved.find(server.Url("/ext/pic.gif")), std::string::npos);
+
+    // The record's child shows the saved copy, offline.
+    server.ResetCounts();
+    RunFor(1000);
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/" + webRoot), std::string::npos);
+    web::DocumentPtr shown = c->WebBrowser1.Document();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body()->innerText().find("Body of the handed-over page."), std::string::npos);
+    EXPECT_EQ(server.TotalRequests(), 0);
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+}
+
+TEST_F(ImportTest, ADropFromAnotherProgramTakesTitleAndFirstLineOnly) {
+    // A text dropped from another program's page: the import runs before
+    // any record is made and leaves the record and its folder to the drop.
+    server.Page("/drop/page.htm", "<html><head><title>Dropped from</title></head><body><p>Re: The line</p>"
+                                  "<img src=\"x.gif\"></body></html>");
+    const long before = Rows()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    gfDropPadDrop = true;
+    records::gfOtherBrowser = true;
+    gUrl = gUrlCheck = server.Url("/drop/page.htm");
+    const bool ok = capture::GetWebData();
+    gfDropPadDrop = records::gfOtherBrowser = false;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(records::gsPageTitle, "Dropped from");
+    EXPECT_EQ(capture::gFirstWebLine, "The line");
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(Folder(last + 1)));
+    EXPECT_EQ(server.Requests("/drop/x.gif"), 0);
+}
+
+TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
+    server.Page("/ok.htm", "<html><body>fine</body></html>");
+    const long before = Rows()->RecordCount();
+    struct Case {
+        const char* what;
+        std::string url;
+        bool browserMark;
+        std::vector<std::pair<int, std::string>> boxes;  // answer, text
+    } cases[] = {
+        // An unknown source program: the user declines to go on.
+        {"unknown source", server.Url("/ok.htm"), false, {{app::vbNo, "Couldn't find an open Web browser."}}},
+        // No address came with the capture.
+        {"no address", "", true,
+         {{app::vbOK, "Make sure the Web browser"}, {app::vbOK, "possibly due to the use of a "}}},
+        // The server answers no page and no window shows one.
+        {"no html", server.Url("/words.txt"), true, {{app::vbOK, "Had trouble with this  Web page"}}},
+        // A page too large to take.
+        {"too large", server.Url("/huge2.htm"), true, {{app::vbOK, "too large to save"}}},
+    };
+    server.Page("/words.txt", "only words, no page", "text/plain");
+    server.Page("/huge2.htm", "<html><body>" + std::string(capture::kMaxPageBytes, 'y') + "</body></html>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [answer, text] : c.boxes) AnswerMsgBox(answer, text);
+        EXPECT_FALSE(SaveFromOtherProgram(c.url, c.browserMark));
+        for (const auto& b : c.boxes) EXPECT_TRUE(Shown(b.second)) << b.second;
+        EXPECT_EQ(Rows()->RecordCount(), before);
+        EXPECT_FALSE(fs::exists(Folder(records::GetLastDBRecord() + 1)));
+    }
+    // The declined unknown source is in the error log.
+    EXPECT_NE(Read(DataFolder() / "eNotra.log").find("Last app = "), std::string::npos);
+}
+
+TEST_F(ImportTest, FrameSetFromAnotherProgramIsSavedByTheExternalWindow) {
+    server.Page("/xf/frames.htm", "<html><frameset rows=\"50%,50%\"><frame src=\"top.htm\"><frame src=\"low.htm\">"
+                                  "</frameset></html>");
+    server.Page("/xf/top.htm", "<html><body>Top frame text</body></html>");
+    server.Page("/xf/low.htm", "<html><body>Lower frame text</body></html>");
+    ASSERT_TRUE(SaveFromOtherProgram(server.Url("/xf/frames.htm")));
+    const std::int32_t doc = records::glAppendedDocNum;
+    EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "frames.htm");
+    EXPECT_TRUE(fs::exists(Folder(doc) / "frames.htm"));
+    EXPECT_TRUE(fs::exists(Folder(doc) / "frames_files" / "top.htm"));
+    EXPECT_TRUE(fs::exists(Folder(doc) / "frames_files" / "low.htm"));
+    EXPECT_EQ(vb::ToText(Rows()->Value("Text1")),
+              "\r\n\r\nFRAME 1\r\n=======\r\nLower frame text\r\n\r\nFRAME 2\r\n=======\r\nTop frame text");
 }
 
 }  // namespace

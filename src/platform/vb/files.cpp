@@ -106,11 +106,21 @@ std::string ReadFileBytes(std::string_view path) {
     RequireFile(p);
     std::ifstream in(p, std::ios::binary);
     if (!in) Raise(err::PathFileAccessError);
+    // One read of the size the file has, then whatever it grew by since:
+    // a big page is copied once, not through a character iterator.
     std::string data;
     std::error_code ec;
-    auto size = fs::file_size(p, ec);
-    if (!ec) data.reserve(static_cast<std::size_t>(size));
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto size = fs::file_size(p, ec);
+    if (!ec && size > 0) {
+        data.resize(static_cast<std::size_t>(size));
+        in.read(data.data(), static_cast<std::streamsize>(size));
+        data.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) Raise(err::DeviceIOError);
+    if (in) {
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) data.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) Raise(err::DeviceIOError);
     return data;
 }
