@@ -79,45 +79,39 @@ protected:
         EXPECT_NE(c, nullptr);
         return c;
     }
-    // What the Save Web Page command does around the import.
-    bool SaveWebPage() {
-        gsTask = "Internal Web page import";
-        gfSaveWebPage = gfWebImport = records::gfWBCapture = true;
+    // What a page capture command does around the import: the record made
+    // first; a failed capture leaves no record or folder, unless the user
+    // kept what was saved.
+    bool Capture(const std::string& task, bool (*import)()) {
+        gsTask = task;
         gbCancelImport = gbSalvageImport = false;
         gsDupes.clear();
         glLastDocNum = records::GetLastDBRecord();
         glLastCurRec = glLastDocNum;
         records::AddRec("");
-        const bool ok = capture::GetWebDataWB();
+        const bool ok = import();
         if (!ok && !gbSalvageImport) {
             RmTree(gsDataPath + "/Web/" + std::to_string(records::glAppendedDocNum));
             records::DelRec(false);
         }
-        gfSaveWebPage = gfWebImport = records::gfWBCapture = false;
         gsTask.clear();
         return ok;
     }
-    // What the capture from another program does around the import, its
-    // direct route: the address handed over marks its source as a browser,
-    // the record is made, then the import runs; a failed capture leaves no
-    // record or folder.
+    // Save Web Page in the program's own browser.
+    bool SaveWebPage() {
+        gfSaveWebPage = gfWebImport = records::gfWBCapture = true;
+        const bool ok = Capture("Internal Web page import", capture::GetWebDataWB);
+        gfSaveWebPage = gfWebImport = records::gfWBCapture = false;
+        return ok;
+    }
+    // Save Web Page on the page of another program, its direct route: the
+    // address handed over marks its source as a browser.
     bool SaveFromOtherProgram(const std::string& url, bool browserMark = true) {
-        gsTask = "External Web page import";
         gfSaveWebPage = gfExternalSave = true;
         records::gfOtherBrowser = browserMark;
-        gbCancelImport = gbSalvageImport = false;
-        gsDupes.clear();
         gUrl = gUrlCheck = url;
-        glLastDocNum = records::GetLastDBRecord();
-        glLastCurRec = glLastDocNum;
-        records::AddRec("");
-        const bool ok = capture::GetWebData();
-        if (!ok && !gbSalvageImport) {
-            RmTree(gsDataPath + "/Web/" + std::to_string(records::glAppendedDocNum));
-            records::DelRec(false);
-        }
+        const bool ok = Capture("External Web page import", capture::GetWebData);
         gfSaveWebPage = gfExternalSave = records::gfOtherBrowser = false;
-        gsTask.clear();
         return ok;
     }
     fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
