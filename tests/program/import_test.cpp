@@ -17,6 +17,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "capture/external_page.h"
 #include "capture/import_engine.h"
 #include "capture/import_prog.h"
 #include "capture/import_state.h"
@@ -61,6 +62,8 @@ protected:
         server.Page("/img/photo.jpg", "GIF89a picture bytes", "image/jpeg");
     }
     void TearDown() override {
+        // The external page window belongs to this run of the program.
+        capture::ExternalPage::Close();
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
             AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
@@ -94,6 +97,9 @@ protected:
             RmTree(gsDataPath + "/Web/" + std::to_string(records::glAppendedDocNum));
             records::DelRec(false);
         }
+        // As the command's end does: the guarded record numbers go with the
+        // capture, so no later capture of this process finds them stale.
+        glLastDocNum = glLastCurRec = 0;
         gsTask.clear();
         return ok;
     }
