@@ -281,6 +281,15 @@ Form1Form::Form1Form()
     Place(txtAddress, 3600, 140, 4450, 330);
     Place(cmdExplore, 8110, 130, 360, 330);
     cmdExplore.Style(1);
+    cmdExplore.Click = [] {
+        if (Links().cmdExplore_Click) Links().cmdExplore_Click();
+    };
+    cmdExplore.MouseDown = [](int b, int s, float x, float y) {
+        if (Links().cmdExplore_MouseDown) Links().cmdExplore_MouseDown(b, s, x, y);
+    };
+    cmdExplore.MouseMove = [](int b, int s, float x, float y) {
+        if (Links().cmdExplore_MouseMove) Links().cmdExplore_MouseMove(b, s, x, y);
+    };
     Place(Picture1, 8630, 189, 180, 200);
     Picture1.BorderStyle(0);
     Picture1.BackColor(ui::RGB(255, 255, 128));
@@ -484,6 +493,8 @@ void Form1Form::EnableAvailableCommands() {
     on(SaveSelectedWB, static_cast<bool>(h.SaveSelectedWB));
     on(AddSelectionToCurrentWB, static_cast<bool>(h.AddSelectionToCurrentWB));
     on(AddCopiedToCurrentWB, static_cast<bool>(h.AddCopiedToCurrentWB));
+    Toolbar1.Buttons(vb::Variant(13)).Enabled(static_cast<bool>(h.ShowImageViewer));
+    cmdExplore.Enabled(static_cast<bool>(h.cmdExplore_Click));
     on(mnuToolsEmail, static_cast<bool>(h.ShowEmail));
     on(mnuToolsFilter, static_cast<bool>(h.ShowEmailFilter));
     on(mnuToolsMaxWorkspace, static_cast<bool>(h.MaximizeBrowser));

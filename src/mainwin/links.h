@@ -100,8 +100,12 @@ struct Hooks {
     std::function<void()> DropPadClick;
     std::function<void(ui::DataObject& data, int& effect, int button, int shift, float x, float y)> DropPadDrop;
     std::function<void(ui::DataObject& data, int& effect, int state)> DropPadDragOver;
-    // Images.
+    // Images and the file explorer.
     std::function<void()> ShowImageViewer;  // Form3, modeless
+    // The Explorer button's events (the address bar opens a folder through
+    // the Click too).
+    std::function<void()> cmdExplore_Click;
+    std::function<void(int button, int shift, float x, float y)> cmdExplore_MouseDown, cmdExplore_MouseMove;
     // Information windows.
     std::function<void()> ShowPrefs;     // frmPrefs, modal
     std::function<void()> ShowAbout;     // frmAbout1, modal
