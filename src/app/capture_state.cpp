@@ -28,6 +28,14 @@ app::FramedList gsDupes;
 bool gbAllowFacebook = false;
 bool gbSkipPagead = false;
 bool gbSkipGoog = false;
+bool gbInternalDrop = false;
+bool gbNoSourceUrl = false;
+std::int64_t glExplorerHwnd = 0;
+
+ImageAttachHooks& ImageAttach() {
+    static ImageAttachHooks hooks;
+    return hooks;
+}
 
 void ForgetCaptureState() {
     gfSaveWebPage = gfExternalSave = gfWebImport = gfAddSelection = gfSaveAllText = false;

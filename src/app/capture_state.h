@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/framed_list.h"
@@ -62,6 +63,27 @@ extern app::FramedList gsDupes;
 extern bool gbAllowFacebook;
 extern bool gbSkipPagead;
 extern bool gbSkipGoog;
+
+// A drop on the main window's drop pad is being imported; text was dropped
+// while no source address could be read. Either one stops the open-file
+// dialog's band of instructions.
+extern bool gbInternalDrop;
+extern bool gbNoSourceUrl;
+// Non-zero once the file explorer's dialog has opened: text dropped on the
+// drop pad may come from a file opened through it (the chosen file is
+// gsLocalFile). The explorer clears it when the dialog is cancelled, and the
+// reset of the capture state when a capture ends.
+extern std::int64_t glExplorerHwnd;
+
+// Where the drop target and the drop pad hand a dropped picture: a file of
+// the browser's cache (AddWebImage, the page's address in gUrl when known)
+// or any other file (AddDiskImage). Filled by the record images; empty
+// while they are not part of the program.
+struct ImageAttachHooks {
+    std::function<void(const std::string& path)> AddWebImage;
+    std::function<void(const std::string& path)> AddDiskImage;
+};
+ImageAttachHooks& ImageAttach();
 
 // True when any capture flag is set (the wizard is not looked at).
 bool AnyCaptureFlag();

@@ -102,11 +102,19 @@ QPixmap ToPixmap(const ui::PicturePtr& picture) {
     if (auto it = cache.find(picture->Handle()); it != cache.end()) return *it;
     QPixmap pm;
     const auto& bytes = picture->Bytes();
-    if (!bytes.empty()) pm.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
-    else if (!picture->Path().empty()) pm.load(Q(picture->Path()));
-    if (!pm.isNull() && picture->WidthPx() > 0 && picture->HeightPx() > 0 &&
-        (pm.width() != picture->WidthPx() || pm.height() != picture->HeightPx()))
-        pm = pm.scaled(picture->WidthPx(), picture->HeightPx(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const auto& px = picture->Pixels(); px && px->width > 0 && px->height > 0) {
+        // Decoded by the loader, at the size it chose (a picture loaded to
+        // fit a box stays that small: the view stretches it).
+        const QImage img(reinterpret_cast<const uchar*>(px->argb.data()), px->width, px->height, px->width * 4,
+                         QImage::Format_ARGB32_Premultiplied);
+        pm = QPixmap::fromImage(img);
+    } else {
+        if (!bytes.empty()) pm.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
+        else if (!picture->Path().empty()) pm.load(Q(picture->Path()));
+        if (!pm.isNull() && picture->WidthPx() > 0 && picture->HeightPx() > 0 &&
+            (pm.width() != picture->WidthPx() || pm.height() != picture->HeightPx()))
+            pm = pm.scaled(picture->WidthPx(), picture->HeightPx(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (cache.size() > 512) cache.clear();
     cache.insert(picture->Handle(), pm);
     return pm;

@@ -1199,6 +1199,11 @@ protected:
                 int index = i;
                 connect(a, &QAction::triggered, this, [this, index] {
                     if (!View::Instance().Applying() && control_) bar_.UserClickButton(index);
+                    // The button shows the pressed state the program keeps,
+                    // not the one the click toggled.
+                    const auto k = static_cast<std::size_t>(index - 1);
+                    if (control_ && k < actions_.size() && actions_[k])
+                        Fill(*actions_[k], bar_.Buttons(vb::Variant(index)));
                 });
                 if (b.Style() == ui::tbrDropdown) {
                     auto* menu = new QMenu(w);
@@ -1236,7 +1241,8 @@ private:
         a.setToolTip(bar_.ShowTips() ? Q(b.ToolTipText()) : QString());
         a.setEnabled(b.Enabled());
         a.setVisible(b.Visible());
-        a.setCheckable(b.Style() == ui::tbrCheck || b.Style() == ui::tbrButtonGroup);
+        // A plain button pressed from code (the image button) shows it too.
+        a.setCheckable(b.Style() == ui::tbrCheck || b.Style() == ui::tbrButtonGroup || b.Value() == ui::tbrPressed);
         a.setChecked(b.Value() == ui::tbrPressed);
         QIcon icon = ImageOf(bar_.ImageListControl(), b.Image());
         a.setIcon(icon);

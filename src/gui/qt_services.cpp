@@ -4,7 +4,13 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -18,6 +24,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWhatsThis>
+#include <algorithm>
+#include <memory>
 
 #include "gui/convert.h"
 #include "gui/view.h"
@@ -113,8 +121,13 @@ std::optional<std::string> QtServices::InputBox(const ui::InputBoxRequest& box) 
 }
 
 bool QtServices::FileDialog(ui::FileDialogRequest& req) {
-    QFileDialog d(DialogParent(), Q(req.title), Q(req.initDir));
-    d.setOption(QFileDialog::DontUseNativeDialog, QGuiApplication::platformName() == "offscreen");
+    // A modeless dialog has no parent: the program's windows stay usable
+    // beside it, as beside any other window.
+    QFileDialog d(req.modeless ? nullptr : DialogParent(), Q(req.title), Q(req.initDir));
+    // The program's own dialog (a band, folder tracking) is Qt's, whose
+    // layout and signals it needs; the others follow the platform.
+    const bool own = !req.band.empty() || req.modeless || req.folderShown;
+    d.setOption(QFileDialog::DontUseNativeDialog, own || QGuiApplication::platformName() == "offscreen");
     d.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = ToNameFilters(req.filter);
@@ -125,11 +138,87 @@ bool QtServices::FileDialog(ui::FileDialogRequest& req) {
     if (!req.defaultExt.empty()) d.setDefaultSuffix(Q(req.defaultExt));
     d.setOption(QFileDialog::DontConfirmOverwrite, (req.flags & 0x2) == 0);
     if (!req.fileName.empty()) d.selectFile(Q(req.fileName));
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-    req.chosenPath = S(d.selectedFiles().front());
-    int index = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
-    if (index >= 0) req.filterIndex = index + 1;
-    return true;
+
+    // The band of instructions: a framed label across the foot of the
+    // dialog's own grid, hidden for good once the caller says so.
+    QLabel* band = nullptr;
+    QTimer bandWatch;
+    if (!req.band.empty()) {
+        band = new QLabel(BoxText(req.band), &d);
+        band->setObjectName("band");
+        band->setTextFormat(Qt::PlainText);
+        band->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        band->setMargin(6);
+        if (auto* grid = qobject_cast<QGridLayout*>(d.layout()))
+            grid->addWidget(band, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        else if (d.layout())
+            d.layout()->addWidget(band);
+        if (req.bandStops) {
+            auto stops = req.bandStops;
+            auto check = [band, stops, &bandWatch] {
+                if (stops()) {
+                    band->hide();
+                    bandWatch.stop();
+                }
+            };
+            check();
+            QObject::connect(&bandWatch, &QTimer::timeout, &d, check);
+            bandWatch.start(100);
+        }
+    }
+    if (req.folderShown) {
+        auto told = std::make_shared<QString>();
+        auto tell = [told, f = req.folderShown](const QString& folder) {
+            if (folder.isEmpty() || folder == *told) return;
+            *told = folder;
+            f(S(folder));
+        };
+        QObject::connect(&d, &QFileDialog::directoryEntered, &d, tell);
+        QObject::connect(&d, &QFileDialog::currentChanged, &d,
+                         [tell](const QString& path) { tell(QFileInfo(path).absolutePath()); });
+    }
+
+    QPointer<QFileDialog> guard(&d);
+    openDialogs_.push_back(guard);
+    if (req.shown) req.shown();
+    int result = QDialog::Rejected;
+    if (req.modeless) {
+        d.setWindowModality(Qt::NonModal);
+        QEventLoop loop;
+        QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+        d.show();
+        loop.exec();
+        result = d.result();
+    } else {
+        result = d.exec();
+    }
+    openDialogs_.erase(std::remove(openDialogs_.begin(), openDialogs_.end(), guard), openDialogs_.end());
+    bandWatch.stop();
+    const bool ok = result == QDialog::Accepted && !d.selectedFiles().isEmpty();
+    if (ok) {
+        req.chosenPath = S(d.selectedFiles().front());
+        int index = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
+        if (index >= 0) req.filterIndex = index + 1;
+    }
+    if (req.closed) req.closed();
+    return ok;
+}
+
+bool QtServices::RaiseFileDialog(const std::string& titlePart) {
+    for (auto it = openDialogs_.rbegin(); it != openDialogs_.rend(); ++it) {
+        QFileDialog* d = *it;
+        if (!d || !d->windowTitle().contains(Q(titlePart))) continue;
+        d->showNormal();
+        d->raise();
+        d->activateWindow();
+        return true;
+    }
+    return false;
+}
+
+void QtServices::CloseFileDialogs(const std::string& titlePart) {
+    for (const QPointer<QFileDialog>& d : std::vector<QPointer<QFileDialog>>(openDialogs_))
+        if (d && d->windowTitle().contains(Q(titlePart))) d->reject();
 }
 
 bool QtServices::FontDialog(ui::FontDialogRequest& req) {

@@ -3,8 +3,12 @@
 // system clipboard, the printers and the mouse pointer.
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 #include "platform/ui/services.h"
 
@@ -30,6 +34,8 @@ public:
     void Beep() override;
     void ShowToolTip(const ui::ToolTipRequest& tip) override;
     void EnterWhatsThisMode() override;
+    bool RaiseFileDialog(const std::string& titlePart) override;
+    void CloseFileDialogs(const std::string& titlePart) override;
 
     // The window a dialog belongs to: the program's active window.
     static QWidget* DialogParent();
@@ -37,6 +43,7 @@ public:
 private:
     bool overrideCursor_ = false;
     std::string printer_;  // the one chosen in the printer dialog
+    std::vector<QPointer<QFileDialog>> openDialogs_;  // newest last
 };
 
 // A filter in the runtime's form ("Text (*.txt)|*.txt|All|*.*") as Qt name

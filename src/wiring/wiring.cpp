@@ -10,6 +10,7 @@
 #include "db/recstore.h"
 #include "dialogs/register.h"
 #include "favorites/register.h"
+#include "images/register.h"
 #include "mainwin/links.h"
 #include "mainwin/register.h"
 #include "wiring/first_child.h"
@@ -80,6 +81,9 @@ void RegisterAll() {
     // the start, the record store and the child windows, and its handlers
     // join the main window when it is made.
     favorites::Register();
+    // The record images and the file explorer: the viewer, the image and
+    // Explorer buttons, the refresh after each record move, dropped pictures.
+    images::Register();
 
     // The start's first record window, unless the navigation pane supplies
     // its own.

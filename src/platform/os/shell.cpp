@@ -1,6 +1,9 @@
 #include "platform/os/shell.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/inet/file_address.h"
@@ -40,6 +43,8 @@ bool HasHost(const std::string& s, size_t schemeLength) {
 bool ExistingLocal(const std::string& path) { return FileExists(path) || FolderExists(path); }
 
 }  // namespace
+
+std::string DesktopOpener::Program() const { return FindProgram("xdg-open"); }
 
 bool DesktopOpener::Open(const std::string& target) {
     std::string opener = FindProgram("xdg-open");
@@ -100,6 +105,7 @@ std::optional<std::string> CheckOpenTarget(const std::string& target) {
         std::string path = inet::FileAddressToPath(t);
         if (path.empty() || path[0] != '/' || path.compare(0, 2, "//") == 0 || !ExistingLocal(path))
             return std::nullopt;
+        if (IsRunnableFile(path)) return std::nullopt;
         return t;
     }
     if (!scheme.empty()) return std::nullopt;
@@ -107,8 +113,32 @@ std::optional<std::string> CheckOpenTarget(const std::string& target) {
     // take it for an option.
     if (!ExistingLocal(t)) return std::nullopt;
     std::string canonical = CanonicalPath(t);
-    if (canonical.empty()) return std::nullopt;
+    if (canonical.empty() || IsRunnableFile(canonical)) return std::nullopt;
     return canonical;
+}
+
+bool IsRunnableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    const std::string name = AsciiLower(path.substr(path.rfind('/') + 1));
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        static const char* const kinds[] = {"desktop", "exe", "com", "bat", "cmd", "msi", "scr", "pif", "jar",
+                                            "sh", "bash", "csh", "ksh", "zsh", "run", "appimage", "py", "pl",
+                                            "rb", "vbs", "ps1"};
+        const std::string ext = name.substr(dot + 1);
+        for (const char* k : kinds)
+            if (ext == k) return true;
+    }
+    char head[16] = {};
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        size_t n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        const std::string h(head, n);
+        if (h.rfind("#!", 0) == 0 || h.rfind("\x7f" "ELF", 0) == 0 || h.rfind("[Desktop Entry]", 0) == 0) return true;
+    }
+    return false;
 }
 
 bool ShellOpen(const std::string& target) {

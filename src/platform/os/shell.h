@@ -19,12 +19,16 @@ class Opener {
 public:
     virtual ~Opener() = default;
     virtual bool Open(const std::string& target) = 0;
+    // The program through which documents are opened; empty when there is
+    // none, so nothing would open them.
+    virtual std::string Program() const = 0;
 };
 
 // Starts the desktop's opener (xdg-open) with the target as its argument.
 class DesktopOpener : public Opener {
 public:
     bool Open(const std::string& target) override;
+    std::string Program() const override;
 };
 
 // Records what would have been opened; the headless default, and the one
@@ -35,8 +39,10 @@ public:
         opened.push_back(target);
         return answer;
     }
+    std::string Program() const override { return program; }
     std::vector<std::string> opened;
-    bool answer = true;  // what Open reports
+    bool answer = true;              // what Open reports
+    std::string program = "xdg-open";  // what Program reports
 };
 
 // The opener in use: by default a DesktopOpener when a desktop session is
@@ -52,10 +58,16 @@ void SetOpener(std::shared_ptr<Opener> opener);
 // local paths (handed on as their absolute canonical path). Surrounding blanks
 // and one pair of double quotes are removed. Everything else is refused:
 // other schemes (javascript:, data:, ...), control characters, missing
-// files, drive-letter paths.
+// files, drive-letter paths, and files that opening would run (IsRunnableFile).
 std::optional<std::string> CheckOpenTarget(const std::string& target);
 // A mailto address with every field but subject, body, cc and bcc left out.
 std::string KeptMailFields(const std::string& address);
+
+// True for a file that the desktop would run rather than show: a regular
+// file with an execute permission bit, a program (ELF) or a script (a "#!"
+// line), a desktop entry, or a file named as a program or script of another
+// system (".exe", ".bat", ".jar", ".sh", ".py", ...).
+bool IsRunnableFile(const std::string& path);
 
 // Opens `target` with its default program. False when it was refused or
 // could not be started.

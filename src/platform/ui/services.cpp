@@ -37,6 +37,8 @@ void HeadlessServices::Reset() {
     jobs_.clear();
     beeps_ = 0;
     pointer_ = 0;
+    openDialogs_.clear();
+    raised_.clear();
     toolTips_.clear();
     whatsThis_ = 0;
 }
@@ -73,6 +75,8 @@ std::string BrowseForFolder(const std::string& title, const std::string& initial
 }
 
 void Beep() { CurrentServices().Beep(); }
+bool RaiseFileDialog(const std::string& titlePart) { return CurrentServices().RaiseFileDialog(titlePart); }
+void CloseFileDialogs(const std::string& titlePart) { CurrentServices().CloseFileDialogs(titlePart); }
 void ShowToolTip(const ToolTipRequest& tip) { CurrentServices().ShowToolTip(tip); }
 void EnterWhatsThisMode() { CurrentServices().EnterWhatsThisMode(); }
 
@@ -208,14 +212,54 @@ std::optional<std::string> HeadlessServices::InputBox(const InputBoxRequest& box
     return a.text;
 }
 
+void HeadlessServices::AnswerFileDialogBrowsing(std::optional<std::string> path, std::vector<std::string> folders,
+                                                std::function<void()> whileOpen) {
+    Answer a = MakeAnswer("FileDialog", "");
+    a.text = std::move(path);
+    a.folders = std::move(folders);
+    a.whileOpen = std::move(whileOpen);
+    answers_.push_back(a);
+}
+
 bool HeadlessServices::FileDialog(FileDialogRequest& req) {
     const std::string kind = req.save ? "ShowSave" : "ShowOpen";
     Answer a = Take("FileDialog", req.title, req.filter);
-    records_.push_back(Record{kind, req.title, req.initDir, static_cast<int>(req.flags), a.text ? vbOK : vbCancel,
-                              a.text.value_or("")});
-    if (!a.text) return false;
-    req.chosenPath = *a.text;
-    return true;
+    Record r{kind, req.title, req.initDir, static_cast<int>(req.flags), a.text ? vbOK : vbCancel, a.text.value_or("")};
+    r.filter = req.filter;
+    r.modeless = req.modeless;
+    if (req.shown) req.shown();
+    if (!req.bandStops || !req.bandStops()) r.band = req.band;
+    const std::size_t index = records_.size();
+    records_.push_back(r);
+    // The folders the user goes through, then the chosen file's own.
+    std::vector<std::string> folders = a.folders;
+    if (a.text) {
+        const std::size_t slash = a.text->rfind('/');
+        if (slash != std::string::npos) folders.push_back(slash == 0 ? "/" : a.text->substr(0, slash));
+    }
+    openDialogs_.push_back(req.title);
+    try {
+        for (const std::string& f : folders)
+            if (req.folderShown) req.folderShown(f);
+        if (a.whileOpen) a.whileOpen();
+        if (req.bandStops && req.bandStops()) records_[index].band.clear();
+    } catch (...) {
+        openDialogs_.pop_back();
+        throw;
+    }
+    openDialogs_.pop_back();
+    if (a.text) req.chosenPath = *a.text;
+    if (req.closed) req.closed();
+    return a.text.has_value();
+}
+
+bool HeadlessServices::RaiseFileDialog(const std::string& titlePart) {
+    for (auto it = openDialogs_.rbegin(); it != openDialogs_.rend(); ++it)
+        if (it->find(titlePart) != std::string::npos) {
+            raised_.push_back(*it);
+            return true;
+        }
+    return false;
 }
 
 bool HeadlessServices::FontDialog(FontDialogRequest& req) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,22 @@ struct FileDialogRequest {
     std::string title, initDir, filter, fileName, defaultExt;
     int filterIndex = 1;
     long flags = 0;
+    // The program's own open dialog (the image viewer's Add, the file
+    // explorer) asks for more:
+    // - a band of instructions below the dialog's own controls (lines
+    //   joined by CR; empty: none), hidden for good once bandStops says so
+    //   (asked now and then while the dialog is open);
+    std::string band;
+    std::function<bool()> bandStops;
+    // - no modality: the other windows stay usable while it is open (the
+    //   call still returns only when the dialog closes);
+    bool modeless = false;
+    // - to hear when it is up, each folder the user browses into or whose
+    //   file they select (its path, without a trailing "/"), and when it
+    //   goes away (after the answer is known, before the call returns).
+    std::function<void()> shown;
+    std::function<void(const std::string& folder)> folderShown;
+    std::function<void()> closed;
     // Answered:
     std::string chosenPath;
 };
@@ -142,6 +159,11 @@ public:
     // The pointer turns into the What's-This pointer; the next click on a
     // control shows that control's help text.
     virtual void EnterWhatsThisMode() {}
+    // The file dialogs still open (a modeless one, or one under another):
+    // brings the newest whose title contains `titlePart` forward (false when
+    // there is none), or closes every such one as if cancelled.
+    virtual bool RaiseFileDialog(const std::string& titlePart) { return false; }
+    virtual void CloseFileDialogs(const std::string& titlePart) {}
 };
 
 Services& CurrentServices();
@@ -160,6 +182,9 @@ std::string InputBox(const std::string& prompt, const std::string& title = "", c
 // The folder picker: the chosen folder, "" on cancel.
 std::string BrowseForFolder(const std::string& title, const std::string& initialFolder = "");
 void Beep();
+// The open file dialogs by part of their title (see Services).
+bool RaiseFileDialog(const std::string& titlePart);
+void CloseFileDialogs(const std::string& titlePart);
 void ShowToolTip(const ToolTipRequest& tip);
 void EnterWhatsThisMode();
 
@@ -202,6 +227,11 @@ public:
         int flags = 0;
         int result = 0;      // the answer code (vbYes, ...; 1 OK / 2 Cancel for dialogs)
         std::string answer;  // the text or path answered, the item picked
+        // A file dialog's filter, band of instructions (empty when it showed
+        // none or it was stopped) and whether it left its owner usable.
+        std::string filter;
+        std::string band;
+        bool modeless = false;
     };
 
     // Scripted answers, used in order. `match` (optional) must occur in the
@@ -209,6 +239,13 @@ public:
     void AnswerMsgBox(int result, std::string match = "");
     void AnswerInputBox(std::optional<std::string> text, std::string match = "");
     void AnswerFileDialog(std::optional<std::string> path, std::string match = "");
+    // A file dialog in which the user first browses the folders (each as the
+    // dialog reports it), does `whileOpen` (other windows, a modeless
+    // dialog's owner) and then picks `path` or cancels.
+    void AnswerFileDialogBrowsing(std::optional<std::string> path, std::vector<std::string> folders,
+                                  std::function<void()> whileOpen = {});
+    // Titles of the file dialogs open now (inside a whileOpen).
+    const std::vector<std::string>& OpenFileDialogs() const { return openDialogs_; }
     void AnswerFontDialog(std::optional<FontInfo> font, std::int32_t color = 0);
     void AnswerColorDialog(std::optional<std::int32_t> color);
     void AnswerPrinterDialog(bool ok, int copies = 1);
@@ -247,6 +284,7 @@ public:
     void Beep() override { ++beeps_; }
     void ShowToolTip(const ToolTipRequest& tip) override { toolTips_.push_back(tip); }
     void EnterWhatsThisMode() override { ++whatsThis_; }
+    bool RaiseFileDialog(const std::string& titlePart) override;
     const std::vector<ToolTipRequest>& ToolTips() const { return toolTips_; }
     int WhatsThisModes() const { return whatsThis_; }
 
@@ -258,6 +296,8 @@ private:
         std::optional<std::string> text;
         FontInfo font;
         std::int32_t color = 0;
+        std::vector<std::string> folders;
+        std::function<void()> whileOpen;
     };
     static Answer MakeAnswer(std::string kind, std::string match);
     Answer Take(const std::string& kind, const std::string& title, const std::string& prompt);
@@ -273,6 +313,12 @@ private:
     int pointer_ = 0;
     std::vector<ToolTipRequest> toolTips_;
     int whatsThis_ = 0;
+    std::vector<std::string> openDialogs_;
+    std::vector<std::string> raised_;
+
+public:
+    // The dialogs brought forward by RaiseFileDialog, by title.
+    const std::vector<std::string>& RaisedFileDialogs() const { return raised_; }
 };
 
 // The built-in headless services (current until others are set).

@@ -1,0 +1,334 @@
+#include "images/explorer.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/ref_kinds.h"
+#include "app/text.h"
+#include "app/url_forms.h"
+#include "capture/parse_text.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "images/image_state.h"
+#include "images/open_dialog.h"
+#include "images/open_image.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "mainwin/form1a.h"
+#include "platform/os/files.h"
+#include "platform/os/shell.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
+
+namespace images {
+
+namespace {
+
+mainwin::Form1Form* F1() { return mainwin::Form1.IfLoaded(); }
+
+// The command's error convention: at a raised debug level the error is
+// shown, and the next step runs.
+void Step(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        if (giDebug > 1)
+            app::Box(std::to_string(e.Number()) + ":  " + e.Description(), app::vbCritical, "cmdExplore_Click");
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void ArmFocusReturn(bool unlessRunning) {
+    Step([unlessRunning] {
+        gbFocusReturnPending = true;
+        mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
+        if (!a || (unlessRunning && a->Timer39.Enabled())) return;
+        a->Timer39.Interval(1500);
+        a->Timer39.Enabled(true);
+    });
+}
+
+void ClearStatusPanel(bool picture) {
+    Step([picture] {
+        mainwin::Form1Form* f = F1();
+        if (!f) return;
+        ui::Panel& p = f->StatusBar1.Panels(vb::Variant(1));
+        p.Text("");
+        if (picture) p.Picture(nullptr);
+    });
+}
+
+// The three ways of opening a file come to one here: the desktop's opener,
+// by argument vector. Other programs' windows are not placed.
+void Open(const std::string& path) { os::ShellOpen(path); }
+
+// The explorer's cleaned copies made in this session.
+std::vector<std::string>& CopiesMade() {
+    static std::vector<std::string> copies;
+    return copies;
+}
+
+// Writes the cleaned text to its own copy in the data folder's temp,
+// replacing the session's earlier copies there; "" when it could not be
+// written.
+std::string WriteCleanedCopy(const std::string& name, const std::string& ending, const std::string& text) {
+    const std::string folder = CleanedCopyFolder();
+    const std::string path = folder + "/" + name + ending;
+    for (const std::string& old : CopiesMade())
+        if (old != path && GetParentFolder(old) == folder) {
+            std::error_code ec;
+            std::filesystem::remove(old, ec);
+        }
+    CopiesMade().clear();
+    os::MakeFolders(folder);
+    if (!os::WriteFileAtomically(path, text)) return "";
+    CopiesMade().push_back(path);
+    return path;
+}
+
+std::string ShareText(float share) {
+    const double rounded = std::round(static_cast<double>(share) * 10.0) / 10.0;
+    return vb::Format(vb::Variant(rounded));
+}
+
+void EmptyFileBox() {
+    app::Box(app::Lines({"The file you selected ", "doesn't  contain  any ", "data."}), app::vbInformation,
+             "          Empty File");
+}
+
+void WordpadMissingBox() {
+    app::Box(app::Lines({"Couldn't find Wordpad to open", "this file. ", "", "To  choose  another  program,",
+                         "right-click  the  file,  move  the ", "mouse cursor over \"Open With\"   ",
+                         "and  try  to  locate  a  suitable ", "text editor or word  processor.", "",
+                         "Note that Notepad may not be", "suitable  since it does not allow",
+                         "you to drag and drop text."}),
+             app::vbInformation, "  Wordpad May Not Be Installed");
+}
+
+void RunnableFileBox(const std::string& name) {
+    app::Box(app::Lines({"\"" + name + "\"", "is a program or a script. ", "",
+                         "eNotra does not start programs, ", "so it does not open this file."}),
+             app::vbInformation);
+}
+
+enum class Outcome {
+    Cancelled,      // no file chosen
+    Opened,         // a file was dealt with: the closing steps are due
+    AgainEmpty,     // "Empty File": the explorer opens again
+    AgainNoWordpad  // "Wordpad May Not Be Installed": again, closing steps after it
+};
+
+Outcome RunOnce() {
+    mainwin::Form1Form* f = F1();
+    if (!f) return Outcome::Cancelled;
+    Step([] {
+        if (ui::Form* drop = ui::FindForm("form4")) drop->Unload();
+    });
+    Step([f] { f->rtbDropPad.Visible(true); });
+    Step([f] { f->lblImportStatus.Caption("    eNotra    Explorer"); });
+    Step([f] { f->Picture1.Picture(ui::LoadPicture(gsAppPath + "/blueled.gif")); });
+    Step([f] { f->Picture1.SetFocus(); });
+    std::string P;
+    Step([&P] {
+        giExploreMode = 1;
+        P = MainOpenImage().OpenImage();
+    });
+    // Another explorer dialog still open comes to the front.
+    Step([] { ui::RaiseFileDialog("eNotra Explorer"); });
+
+    if (P.empty()) {
+        glExplorerHwnd = 0;
+        Step([f] { f->Picture1.SetFocus(); });
+        Step([] { child::FinalIconCheck(); });
+        ClearStatusPanel(true);
+        ArmFocusReturn(false);
+        return Outcome::Cancelled;
+    }
+
+    Outcome outcome = Outcome::Opened;
+    Step([&] {
+        records::gsLocalFile = P;
+        SaveInitDir(P);
+        const std::string N = GetFileName(P);
+        const std::size_t dot = P.rfind('.');
+        const std::string E = LowerAscii(dot == std::string::npos ? P : P.substr(dot + 1));
+        const std::string W = GetWordpadPath();
+        const bool wordpad = !W.empty();
+        auto textOpen = [&](const std::string& path) { Open(path); };
+        auto associated = [&](const std::string& path) { Open(path); };
+
+        if (os::IsRunnableFile(P)) {
+            // Opening a program runs it: never from here.
+            RunnableFileBox(N);
+        } else if (E == "doc") {
+            associated(P);
+        } else if (IsHtmlFileName(N) && !InStrText(N, ".xml") && !InStrText(N, ".xsl") && !InStrText(N, ".mht")) {
+            const int answer =
+                app::Box(app::Lines({"This  appears  to  be  an ", "HTML-type  file. ", "", "Do you want to view the  ",
+                                     "contents of the file ? ", "", "If you choose \"No,\" then ",
+                                     "eNotra  will  try  to  open", "this  file  in your default", "Web browser."}),
+                         app::vbYesNo | app::vbQuestion);
+            if (answer == app::vbYes) {
+                if (wordpad) {
+                    textOpen(P);
+                } else {
+                    WordpadMissingBox();
+                    outcome = Outcome::AgainNoWordpad;
+                }
+            } else {
+                Open(P);
+            }
+        } else if (E == "mht") {
+            Open(P);
+        } else {
+            bool empty = false;
+            float share = 0;
+            std::string cleaned;
+            if (capture::IsTextFile(P, empty, share, cleaned)) {
+                if (empty) {
+                    EmptyFileBox();
+                    ClearStatusPanel(false);
+                    ArmFocusReturn(false);
+                    outcome = Outcome::AgainEmpty;
+                } else if (IsImageFile(N) || IsVideo(N)) {
+                    associated(P);
+                    child::FinalIconCheck();
+                } else if (share < 95 && share != 0) {
+                    const int answer = app::Box(
+                        app::Lines({"This file contains " + ShareText(share) + "% printable characters  ",
+                                    "(human-readable text).", "", "Do you  want to open  this file  without  the",
+                                    "non-printable  characters  so you  can view", "the text more easily ?"}),
+                        app::vbYesNo | app::vbQuestion, "                     Non-Text File");
+                    if (answer == app::vbYes) {
+                        const std::string copy = WriteCleanedCopy(N, wordpad ? ".tmp" : ".doc", cleaned);
+                        if (copy.empty()) {
+                            app::Box(app::Lines({"The copy of " + N + " without its non-printable ",
+                                                 "characters could not be written to", CleanedCopyFolder() + "."}),
+                                     app::vbInformation);
+                        } else {
+                            P = copy;
+                            if (wordpad) textOpen(P);
+                            else associated(P);
+                        }
+                    } else {
+                        if (wordpad) textOpen(P);
+                        else associated(P);
+                    }
+                } else {
+                    if (wordpad) textOpen(P);
+                    else associated(P);
+                }
+            } else if (IsImageFile(N) || IsVideo(N)) {
+                associated(P);
+                child::FinalIconCheck();
+            } else {
+                associated(P);
+            }
+        }
+    });
+    return outcome;
+}
+
+void ClosingSteps() {
+    Step([] {
+        if (mainwin::Form1Form* f = F1()) f->MousePointer(0);
+    });
+    ClearStatusPanel(false);
+    ArmFocusReturn(true);
+}
+
+bool CurrentWebRoot(std::int32_t& docNum) {
+    try {
+        dao::Recordset& r = mainwin::Rst();
+        if (r.BOF() || r.EOF_()) return false;
+        docNum = vb::CLng(r.Value("DocNum"));
+        return vb::HasValue(r.Value("WebRoot"));
+    } catch (...) {
+        app::PassOver();
+        return false;
+    }
+}
+
+}  // namespace
+
+OpenImageControl& MainOpenImage() {
+    static OpenImageControl control;
+    return control;
+}
+
+std::string CleanedCopyFolder() { return gsDataPath + "/temp"; }
+
+std::string GetWordpadPath() { return os::GetOpener()->Program(); }
+
+void cmdExplore_Click() {
+    // The explorer opens again after "Empty File" and after "Wordpad May Not
+    // Be Installed" until the user picks something else or cancels; the
+    // closing steps the second one owes run when the last run is over.
+    bool owed = false;
+    Outcome o = Outcome::Cancelled;
+    for (;;) {
+        o = RunOnce();
+        if (o == Outcome::AgainEmpty) continue;
+        if (o == Outcome::AgainNoWordpad) {
+            owed = true;
+            continue;
+        }
+        break;
+    }
+    if (owed || o == Outcome::Opened) ClosingSteps();
+}
+
+void cmdExplore_MouseDown(int, int Shift, float, float) {
+    if (Shift != ui::vbCtrlMask) return;
+    std::int32_t doc = 0;
+    if (CurrentWebRoot(doc)) {
+        gsOpenStartDir = gsDataPath + "/Web/" + std::to_string(doc);
+        return;
+    }
+    std::string kind;
+    try {
+        if (child::frmChildForm* a = child::ActiveChild()) kind = child::fState(child::SlotOf(a)).Icon;
+    } catch (...) {
+        app::PassOver();
+    }
+    if (kind == "rtb" || kind == "online")
+        app::Box(app::Lines({"Ctrl  is used for showing", "the elements of a saved ", "Web page. ", "",
+                             "The active  window is a", kind == "rtb" ? "word processor." : "a live Web page."}),
+                 app::vbInformation);
+    else
+        app::Box(app::Lines({"Ctrl  is used for showing", "the elements of a saved ", "Web page."}), app::vbInformation);
+}
+
+void cmdExplore_MouseMove(int, int, float, float) {
+    mainwin::Form1Form* f = F1();
+    if (!f) return;
+    bool tips = false;
+    try {
+        tips = vb::CStr(mainwin::PrefValue("Pref11")) == "True";
+    } catch (...) {
+        app::PassOver();
+    }
+    if (!tips) {
+        f->cmdExplore.ToolTipText("");
+        return;
+    }
+    std::int32_t doc = 0;
+    f->cmdExplore.ToolTipText(CurrentWebRoot(doc) ? "eNotra Explorer - Press Ctrl+Click to see "
+                                                    "the page elements for Record #" +
+                                                        std::to_string(doc)
+                                                  : "eNotra Explorer");
+}
+
+}  // namespace images
