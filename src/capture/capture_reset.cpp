@@ -72,7 +72,8 @@ void ResetCaptureState() {
     gbSalvageImport = false;
     gfWebImport = false;
     records::gbLocalText = false;
-    gbNoSourceUrl = false;
+    ::gbNoSourceUrl = false;
+    glExplorerHwnd = 0;
     gLastAppFullCap.clear();
     records::gfRecSwitching = false;
     records::gsIETitle.clear();

@@ -7,7 +7,6 @@ bool gbImageDragPage = false;
 std::int16_t giLastLiveBrowser = 0;
 bool gbRecAdded = false;
 bool gbLocalFile = false;
-bool gbNoSourceUrl = false;
 bool gbPdfCapture = false;
 bool gbBrowserCapture = false;
 bool gbDropImageUrl = false;

@@ -17,10 +17,10 @@ extern bool gbImageDragPage;
 extern std::int16_t giLastLiveBrowser;
 // A capture of a page shown in a browser child has added its record.
 extern bool gbRecAdded;
-// A local file was dropped (its path is records::gsLocalFile); text dropped
-// with no web address behind it; the capture is of a PDF.
+// A local file was dropped (its path is records::gsLocalFile); the capture
+// is of a PDF. Text dropped with no web address behind it is the global
+// gbNoSourceUrl (app/capture_state.h), which the open dialog reads too.
 extern bool gbLocalFile;
-extern bool gbNoSourceUrl;
 extern bool gbPdfCapture;
 // The drop target is capturing through the program's own browser (an
 // address drop); an image address from the drop target is being opened;

@@ -132,7 +132,7 @@ TEST_F(ViewerTest, AddAndRemoveTouchOnlyTheirRows) {
     EXPECT_TRUE(fs::exists(picked));
 }
 
-TEST_F(ViewerTest, LayoutIsKeptAndRecordMovesRefillTheViewer) {
+TEST_F(ViewerTest, LayoutAndItsSettingAreKeptAndCopyTakesThePicture) {
     Start();
     Attach(Picture("one.png", 50, 40));
     Form3Form& v = Open();
@@ -157,6 +157,46 @@ TEST_F(ViewerTest, LayoutIsKeptAndRecordMovesRefillTheViewer) {
     Form3Form& again = Open();
     EXPECT_EQ(again.cmdZoomIn.Caption(), "&Zoom Out");
     EXPECT_FLOAT_EQ(again.Height(), 5386);
+}
+
+TEST_F(ViewerTest, EachNewPictureRecordRefillsTheOpenViewer) {
+    Start();
+    const std::int32_t first = CurrentRecord();
+    Form3Form& v = Open();
+    EXPECT_EQ(v.cboImages.ListCount(), 0);
+
+    // A picture from disk becomes a record of its own while the viewer is
+    // open: the viewer lists that record's one picture and shows it.
+    const std::string kiwi = Picture("kiwi.png", 30, 20);
+    AnswerMsgBox(ui::vbNo, "Add  kiwi.png  to the current record ?");
+    AnswerMsgBox(ui::vbNo, "To  view  this  image");
+    ImageAttach().AddDiskImage(kiwi);
+    Settle();
+    Services().Reset();
+    const std::int32_t made = CurrentRecord();
+    ASSERT_NE(made, first);
+    EXPECT_EQ(Rows(made), std::vector<std::string>{kiwi});
+    EXPECT_TRUE(Rows(first).empty());
+    EXPECT_EQ(Listed(v), std::vector<std::string>{"kiwi.png"});
+    ASSERT_TRUE(v.imgMain.Picture());
+    EXPECT_EQ(v.imgMain.Picture()->Path(), kiwi);
+    EXPECT_TRUE(ImageButtonPressed());
+
+    // A second picture record, once the one-call guard of new windows has
+    // let go: the viewer holds that record's picture alone.
+    Settle(3500);
+    const std::string fig = Picture("fig.png", 20, 30);
+    AnswerMsgBox(ui::vbNo, "Add  fig.png  to the current record ?");
+    ImageAttach().AddDiskImage(fig);
+    Settle();
+    const std::int32_t second = CurrentRecord();
+    ASSERT_NE(second, made);
+    EXPECT_EQ(Rows(second), std::vector<std::string>{fig});
+    EXPECT_EQ(Rows(made), std::vector<std::string>{kiwi});
+    EXPECT_EQ(Listed(v), std::vector<std::string>{"fig.png"});
+    ASSERT_TRUE(v.imgMain.Picture());
+    EXPECT_EQ(v.imgMain.Picture()->Path(), fig);
+    EXPECT_TRUE(v.cmdDelImage.Enabled());
 }
 
 // A PNG that says it holds 30 000 x 30 000 colour pixels (3.6 GB once
