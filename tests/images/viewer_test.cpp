@@ -157,6 +157,26 @@ TEST_F(ViewerTest, LayoutAndItsSettingAreKeptAndCopyTakesThePicture) {
     Form3Form& again = Open();
     EXPECT_EQ(again.cmdZoomIn.Caption(), "&Zoom Out");
     EXPECT_FLOAT_EQ(again.Height(), 5386);
+    again.cmdClose_Click();
+    Settle();
+
+    // Only a stored 1 opens the large layout; anything else, a value that
+    // is no number included, opens the normal one.
+    const struct {
+        const char* stored;
+        bool large;
+    } cases[] = {{"1", true}, {" 1 ", true}, {"0", false}, {"2", false}, {"yes", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+        SaveSetting("Form3", "gflgZoomIn", c.stored);
+        Form3Form& w = Open();
+        EXPECT_EQ(w.cmdZoomIn.Caption(), c.large ? "&Zoom Out" : "&Zoom In");
+        EXPECT_FLOAT_EQ(w.Height(), c.large ? 5386 : 4488);
+        EXPECT_EQ(gflgZoomIn, c.large);
+        w.cmdClose_Click();
+        Settle();
+        EXPECT_EQ(GetSetting("Form3", "gflgZoomIn", ""), c.large ? "1" : "0");
+    }
 }
 
 TEST_F(ViewerTest, EachNewPictureRecordRefillsTheOpenViewer) {
