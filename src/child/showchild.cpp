@@ -4,6 +4,7 @@
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
+#include "app/nocase.h"
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/globals.h"
@@ -36,6 +37,33 @@ bool IsWord(const std::string& w, std::initializer_list<const char*> words) {
     return std::any_of(words.begin(), words.end(), [&](const char* x) { return w == x; });
 }
 std::string TagOf(const ui::Control& c) { return vb::CStr(c.Tag()); }
+
+// The source program's window caption is the online service's own program;
+// `anyService` also counts the second service's captions that carry a page
+// name after a dash.
+bool IsServiceCaption(bool anyService) {
+    const std::string& cap = gLastAppFullCap;
+    return nocase::Same(cap, "America Online") || nocase::Same(cap, "America  Online") ||
+           nocase::Same(cap, "Compuserve") ||
+           Begins(cap, "America Online -") || Begins(cap, "America  Online -") ||
+           (anyService && Begins(cap, "Compuserve -"));
+}
+
+// The capture came from another browser or from the online service's own
+// program.
+bool FromOtherProgram() {
+    for (const char* app : {"Netscape", "Opera ", "Mozilla", "Firefox", "Avant"})
+        if (nocase::Same(records::LastApp, app)) return true;
+    return IsServiceCaption(true) || gfOtherBrowserCapture;
+}
+
+std::string ServiceEmailHint() {
+    return app::Lines({"If you are trying to save  e-mail", "in AOL,  the best  method  is  to  ",
+                       "highlight  the body of the e-mail,", "including the  Subject, Date and ",
+                       "From  and  To names,  and drag ", "the highlighted text to the eNotra   ",
+                       "Drop Target (dizevoz).", "", "If you need to save e-mail as a ",
+                       "Web page, navigate to www.aol.com ", "and access your e-mail there."});
+}
 
 std::string SizeText(long n) {
     std::string s = vb::Format(vb::Variant(static_cast<std::int32_t>(n)), "##,###,###");
@@ -224,7 +252,7 @@ bool NavigateByWord(const std::string& w, frmChildForm& c) {
         if (home.IsNull() || home.IsEmpty()) {
             app::Box(app::Lines({"Couldn't obtain your home page.", "", "You may not have access to the",
                                  "Windows Registry"}),
-                     app::vbExclamation);
+                     app::vbInformation);
             return false;
         }
         std::string h = vb::CStr(home);
@@ -603,10 +631,18 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
                 });
                 if (!gfOtherBrowserCapture) ShowOffline();
             }
-            Step([&] {
-                if (gfOtherBrowserCapture && w != "addrec2" && !gUrl.empty())
-                    if (frmChildForm* a = ActiveChild()) a->WebBrowser1.Navigate(gUrl);
-            });
+            if (FromOtherProgram()) {
+                // The online service's own program gives no address: its
+                // users are told how to keep their e-mail.
+                if (IsServiceCaption(false) && gUrl.empty() && (Has(gOS, "XP") || !gfDropPadDrop))
+                    Step([] { app::Box(ServiceEmailHint(), app::vbInformation); });
+                // The child of a capture from another browser loads the
+                // captured page from the web.
+                Step([&] {
+                    if (w != "addrec2" && !gUrl.empty())
+                        if (frmChildForm* a = ActiveChild()) a->WebBrowser1.Navigate(gUrl);
+                });
+            }
         } else {
             // Second stage, live-web path.
             line = 20;

@@ -13,6 +13,7 @@
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
 #include "platform/rtf/rich_text_box.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
@@ -177,6 +178,7 @@ void CheckWebRecord() {
     });
     ToolbarButton(7, false);
     ToolbarButton(8, false);
+    if (H.txtRecNum && H.txtRecNum->Visible() && H.txtTitle) H.txtTitle->Visible(true);
     gfDontRunActivate = true;
     bool isActive = false;
     int slot = Children().FindOpenRecordChild ? Children().FindOpenRecordChild(isActive) : 0;
@@ -266,9 +268,21 @@ void CheckWebRecord() {
             gfDontRunActivate = false;
         }
     }
+    step(151, [&] {
+        // A child shown at its own size lays its text box or browser out
+        // again over its whole area, whichever of the two was just shown.
+        ChildWindow a = ActiveChild();
+        if (!a || a.form->WindowState() != ui::vbNormal || *Slots().giMaxChild != 0) return;
+        a.form->Width(a.form->Width() + 10);
+        a.form->Width(a.form->Width() - 10);
+    });
     gfRecChanged = false;
     SaveButton(false);
     *Slots().giChangedMDI = 0;
+    step(153, [&] {
+        if (H.txtRecNum && H.txtRecNum->Visible() && H.txtTitle) H.txtTitle->Visible(true);
+        if (H.Toolbar1) H.Toolbar1->Visible(true);
+    });
     step(154, [&] {
         ChildWindow a = ActiveChild();
         int s = FormSlot(a.form);

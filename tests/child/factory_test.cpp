@@ -225,6 +225,39 @@ TEST_F(Factory, HomeWithoutAHomePageSaysSoAndLoadsNothing) {
     EXPECT_TRUE(ShowNewChild("home"));
     EXPECT_EQ(fState(giMDI).Icon, "online");
     EXPECT_EQ(MDI(giMDI)->WebBrowser1.LocationURL(), "");
+    EXPECT_EQ(Boxes().back().flags & 0x70, app::vbInformation);
+}
+
+TEST_F(Factory, ACaptureFromTheOnlineServicesProgramWithoutAnAddressTellsHowToKeepEmail) {
+    struct Case {
+        const char* caption;
+        const char* url;
+        bool dropTarget;
+        bool hint;
+    } cases[] = {{"America Online", "", false, true},        {"america  online - Mail", "", false, true},
+                 {"Compuserve", "", false, true},            {"Compuserve - News", "", false, false},
+                 {"America Online", "http://x.test/", false, false}, {"America Online", "", true, false},
+                 {"Some Editor", "", false, false}};
+    gfWebImport = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Settle();
+        gLastAppFullCap = c.caption;
+        gUrl = c.url;
+        gfDropPadDrop = c.dropTarget;
+        const std::size_t before = Boxes().size();
+        if (c.hint) AnswerMsgBox(app::vbOK, "If you are trying to save  e-mail");
+        ASSERT_TRUE(ShowNewChild("addrec"));
+        ASSERT_EQ(Boxes().size(), before + (c.hint ? 1 : 0));
+        if (c.hint) {
+            EXPECT_EQ(Boxes().back().flags & 0x70, app::vbInformation);
+            EXPECT_NE(Boxes().back().prompt.find("Drop Target (dizevoz).\r\rIf you need"), std::string::npos);
+        }
+    }
+    gfWebImport = false;
+    gfDropPadDrop = false;
+    gLastAppFullCap.clear();
+    gUrl.clear();
 }
 
 TEST_F(Factory, AddressBoxOpensALocalFileAsAPath) {

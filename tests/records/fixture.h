@@ -43,6 +43,8 @@ public:
     TestChild() : ui::Form("frmChild", true) {}
     rtf::RichTextBox Text1{this, "Text1"};
     web::WebBrowser WebBrowser1{this, "WebBrowser1"};
+    int resized = 0;  // how often the window laid itself out
+    void Form_Resize() override { ++resized; }
 };
 
 struct Slot {

@@ -273,6 +273,31 @@ TEST_F(RecordsTest, CheckWebRecordLoadsAWordProcessorRecordIntoItsChild) {
     EXPECT_EQ(vb::CLng(RstPrefs()->Value("LastCurrentRec")), 4);
 }
 
+TEST_F(RecordsTest, CheckWebRecordLaysTheChildOutAgainAndShowsTheTitleAndToolbar) {
+    AddRows(4);
+    auto& c = OpenChild(2);
+    Children().FindOpenRecordChild = [](bool& active) {
+        active = true;
+        return 1;
+    };
+    c.resized = 0;
+    const float width = c.Width();
+    main->txtTitle.Visible(false);
+    main->Toolbar1.Visible(false);
+    GoTo(4);
+    CheckWebRecord();
+    EXPECT_GT(c.resized, 0);
+    EXPECT_EQ(c.Width(), width);
+    EXPECT_TRUE(main->txtTitle.Visible());
+    EXPECT_TRUE(main->Toolbar1.Visible());
+
+    // A maximised child is left as it is.
+    c.WindowState(ui::vbMaximized);
+    c.resized = 0;
+    CheckWebRecord();
+    EXPECT_EQ(c.resized, 0);
+}
+
 TEST_F(RecordsTest, CheckWebRecordWarnsOfAMissingSavedFile) {
     AddRows(4);
     Exec("UPDATE Imports SET WebRoot = 'gone.htm' WHERE DocNum = 4");
