@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/text.h"
 #include "db/dblife.h"
+#include "mainwin/commands_built.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/wire_records.h"
@@ -472,46 +473,19 @@ Form1Form::~Form1Form() {
 }
 
 void Form1Form::EnableAvailableCommands() {
-    const Hooks& h = Links();
-    const DatabaseLink& d = Database();
-    const app::StartupRoutines& s = app::Startup();
-    auto on = [](ui::Menu& m, bool present) { m.Enabled(present); };
-    on(mnuFileBackupDatabase, static_cast<bool>(d.BackupDB));
-    on(mnuFileMultipleSaveAs, static_cast<bool>(h.MultipleSaveAs));
-    on(mnuFilePrint, static_cast<bool>(h.PrintDocument));
-    on(mnuFileCompactDB, static_cast<bool>(d.CompactDB2));
-    on(mnuFileRepairDB, static_cast<bool>(d.RepairDatabase));
-    on(mnuToolsTestDB, static_cast<bool>(d.TestDatabase));
-    on(mnuSearchFindText, static_cast<bool>(h.FindText));
-    on(mnuEditAddRecord, static_cast<bool>(s.ShowNewChild));
-    on(mnuOptionsPreferences, static_cast<bool>(h.ShowPrefs));
-    on(mnuToolsAddImage, static_cast<bool>(h.ShowImageViewer));
-    on(mnuToolsDropTarget, static_cast<bool>(h.mnuToolsDropTarget));
-    on(SaveWebPageWB, static_cast<bool>(h.SaveWebPageWB));
-    on(SavePageLinksWB, static_cast<bool>(h.SavePageLinksWB));
-    on(SaveAllTextWB, static_cast<bool>(h.SaveAllTextWB));
-    on(SaveSelectedWB, static_cast<bool>(h.SaveSelectedWB));
-    on(AddSelectionToCurrentWB, static_cast<bool>(h.AddSelectionToCurrentWB));
-    on(AddCopiedToCurrentWB, static_cast<bool>(h.AddCopiedToCurrentWB));
-    Toolbar1.Buttons(vb::Variant(13)).Enabled(static_cast<bool>(h.ShowImageViewer));
-    cmdExplore.Enabled(static_cast<bool>(h.cmdExplore_Click));
-    on(mnuToolsEmail, static_cast<bool>(h.ShowEmail));
-    on(mnuToolsFilter, static_cast<bool>(h.ShowEmailFilter));
-    on(mnuToolsMaxWorkspace, static_cast<bool>(h.MaximizeBrowser));
-    on(mnuHelpContents, static_cast<bool>(h.ShowHelpContents));
-    on(mnuHelpFlash, static_cast<bool>(s.ShowNewChild));
-    on(mnuHelpSupport, static_cast<bool>(s.ShowNewChild));
-    on(mnuHelpUpdate, static_cast<bool>(s.ShowNewChild));
-    on(mnuHelpBestResults, static_cast<bool>(h.ShowNotes));
-    on(mnuHelpTips, static_cast<bool>(h.ShowTips));
-    on(mnuHelpShorcutKeys, static_cast<bool>(h.ShowShortcut));
-    on(mnuHelpEmail, static_cast<bool>(h.EmailSupport));
-    on(mnuHelpAbout, static_cast<bool>(h.ShowAbout));
-    // Undo, Cut, Copy and Paste of the frame's Edit menu follow the header
-    // fields; the browser's Cancel item belongs to the captures.
-    on(mnuEditUndo, false);
-    on(mnuEditPaste, false);
-    on(mnuBrowserCancel, false);
+    // Every item of the menu bar and of the import popup that is one of the
+    // main window's commands; the favourites' popup is the tree's own.
+    for (ui::Control* c : Controls()) {
+        auto* m = dynamic_cast<ui::Menu*>(c);
+        if (!m || !m->ParentMenu() || m->IsSeparator()) continue;
+        const ui::Menu* root = m;
+        while (root->ParentMenu()) root = root->ParentMenu();
+        const std::string handler = m->Name() + "_Click";
+        if (root != &mnuTV && IsCommand(handler)) m->Enabled(CommandBuilt(handler));
+    }
+    for (int i = 1; i <= Toolbar1.ButtonCount(); ++i)
+        if (!ButtonFollowsState(i)) Toolbar1.Buttons(vb::Variant(i)).Enabled(ButtonBuilt(i));
+    cmdExplore.Enabled(static_cast<bool>(Links().cmdExplore_Click));
 }
 
 bool Form1Form::HeaderShown() const { return txtRecNum.Visible() && picHeader.Visible(); }

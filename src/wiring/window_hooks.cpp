@@ -11,6 +11,7 @@
 #include "child/nav_state.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
+#include "mainwin/commands_built.h"
 #include "mainwin/form1a.h"
 #include "mainwin/links.h"
 #include "platform/ui/form.h"
@@ -94,6 +95,13 @@ void ConnectWindowHooks() {
             m->Unload();
         }
     });
+
+    // The child windows' menu items that forward to a command of the main
+    // window whose routine is missing show disabled, as the main window's
+    // own do: every subsystem has filled its hooks by now.
+    auto& commands = child::Main().Commands;
+    for (auto it = commands.begin(); it != commands.end();)
+        it = mainwin::IsCommand(it->first) && !mainwin::CommandBuilt(it->first) ? commands.erase(it) : std::next(it);
 }
 
 }  // namespace wiring

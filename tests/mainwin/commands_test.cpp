@@ -62,7 +62,12 @@ protected:
         mainwin::Children() = mainwin::ChildLink{};
         MainWindowTest::TearDown();
     }
-    void ClickButton(int index) { Form1->Toolbar1.UserClickButton(index); }
+    // The program fills the hooks before the main window is made; a test
+    // that fills them later lets the window look again before a click.
+    void ClickButton(int index) {
+        Form1->EnableAvailableCommands();
+        Form1->Toolbar1.UserClickButton(index);
+    }
 
     std::unique_ptr<ChildForm> child_;
     std::string kind_;
@@ -74,14 +79,19 @@ TEST_F(CommandsTest, RecordButtonsGoThroughTheOpenRecordOrANewChild) {
     bool recordShown = true;
     mainwin::Links().IsActiveDBform = [&] { return recordShown; };
     mainwin::Links().cmdFirstRec = [&] { calls.push_back("cmdFirstRec"); };
+    mainwin::Links().cmdNextRec = [&] { calls.push_back("cmdNextRec"); };
     mainwin::Links().cmdLastRec = [&] { calls.push_back("cmdLastRec"); };
     app::Startup().ShowNewChild = [&](const std::string& w) { calls.push_back("ShowNewChild " + w); };
     ClickButton(1);
     EXPECT_TRUE(gfDBNav);
     recordShown = false;
     ClickButton(3);
+    // Previous has no routine, nor has a new record: both are disabled.
+    ClickButton(2);
     ClickButton(5);
-    EXPECT_EQ(calls, (std::vector<std::string>{"cmdFirstRec", "ShowNewChild next", "ShowNewChild blank"}));
+    EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(2)).Enabled());
+    EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(5)).Enabled());
+    EXPECT_EQ(calls, (std::vector<std::string>{"cmdFirstRec", "ShowNewChild next"}));
     RunFor(1999);
     EXPECT_TRUE(gfDBNav);
     RunFor(2);
@@ -93,6 +103,9 @@ TEST_F(CommandsTest, PendingEditsAreSavedFirstAndACaptureBlocksEverything) {
     Start();
     int saves = 0;
     mainwin::Links().SaveChanges = [&] { ++saves; };
+    int printed = 0;
+    mainwin::Links().PrintDocument = [&] { ++printed; };
+    mainwin::Links().FontSizeMenu = [](const std::string&) {};
     gfRecChanged = true;
     ClickButton(22);
     EXPECT_EQ(saves, 1) << "even the font-size face saves first";
@@ -100,6 +113,7 @@ TEST_F(CommandsTest, PendingEditsAreSavedFirstAndACaptureBlocksEverything) {
     gfDontRunActivate = true;
     ClickButton(10);
     EXPECT_EQ(saves, 1);
+    EXPECT_EQ(printed, 0);
     EXPECT_FALSE(gfDontRunActivate);
     gfDropPadDrop = false;
     gfRecChanged = false;
