@@ -217,6 +217,9 @@ void View::Uninstall() {
     web::SetEngineMaker(nullptr);
     auto forms = forms_;
     for (auto& [f, p] : forms) const_cast<ui::Form*>(f)->AttachPeer(nullptr);
+    // The pages go while Qt is still there, not with the forms at the end of
+    // the process.
+    web::ReturnBrowsersToHeadless();
 }
 
 void View::Attach(ui::Form& form) {

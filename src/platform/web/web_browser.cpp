@@ -1,6 +1,8 @@
 #include "platform/web/web_browser.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
@@ -52,15 +54,33 @@ EngineMaker& Maker() {
 
 void SetEngineMaker(EngineMaker maker) { Maker() = std::move(maker); }
 
+namespace {
+std::vector<WebBrowser*>& Browsers() {
+    static std::vector<WebBrowser*> all;
+    return all;
+}
+std::unique_ptr<Engine> NewHeadlessEngine() {
+    return std::make_unique<HeadlessEngine>([](std::function<void()> work) { ui::Post(std::move(work)); });
+}
+}  // namespace
+
+void ReturnBrowsersToHeadless() {
+    for (WebBrowser* b : std::vector<WebBrowser*>(Browsers()))
+        if (!b->Headless()) b->UseEngine(NewHeadlessEngine());
+}
+
 WebBrowser::WebBrowser(ui::Form* form, std::string name, ui::Control* container)
     : ui::Control(form, std::move(name), container), sink_(std::make_unique<Sink>(*this)) {
     std::unique_ptr<Engine> engine;
     if (Maker()) engine = Maker()(*this);
-    if (!engine) engine = std::make_unique<HeadlessEngine>([](std::function<void()> work) { ui::Post(std::move(work)); });
+    if (!engine) engine = NewHeadlessEngine();
     UseEngine(std::move(engine));
+    Browsers().push_back(this);
 }
 
 WebBrowser::~WebBrowser() {
+    auto& all = Browsers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (engine_) engine_->SetEvents(nullptr);
 }
 

@@ -32,6 +32,10 @@ class WebBrowser;
 // first shown is loaded by the engine that will show it.
 using EngineMaker = std::function<std::unique_ptr<Engine>(WebBrowser&)>;
 void SetEngineMaker(EngineMaker maker);
+// Puts every browser control that runs another engine back on the headless
+// engine, so that no page of the desktop view outlives the view: the
+// controls belong to forms that last to the end of the process.
+void ReturnBrowsersToHeadless();
 
 class WebBrowser : public ui::Control, private BrowserHost {
 public:
