@@ -19,6 +19,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "child/steps.h"
+#include "child/text_hooks.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
@@ -284,6 +285,8 @@ frmChildForm::frmChildForm()
     // The browser's navigation filter, pop-up blocker and page-load
     // handlers, and the pop-up timers.
     nav::WireChild(*this);
+    // Typing into the text box marks the record and stores its text.
+    if (WordProcessorAttach()) WordProcessorAttach()(*this);
 }
 
 frmChildForm::~frmChildForm() = default;

@@ -11,6 +11,7 @@
 #include "child/guard_timers.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/text_hooks.h"
 #include "platform/ui/form.h"
 
 namespace child {
@@ -190,6 +191,16 @@ void ResetChildState() {
     for (ui::Timer* timer : {&t.Timer5, &t.Timer6, &t.Timer11, &t.Timer14, &t.Timer19, &t.Timer30, &t.Timer31,
                              &t.Timer34})
         timer->Enabled(false);
+}
+
+void ShowRecordText(rtf::RichTextBox& box, const std::string& text) {
+    if (text.rfind("{\\rtf", 0) == 0) box.TextRTF(text);
+    else box.Text(text);
+}
+
+std::function<void(frmChildForm&)>& WordProcessorAttach() {
+    static std::function<void(frmChildForm&)> attach;
+    return attach;
 }
 
 }  // namespace child

@@ -19,6 +19,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/steps.h"
+#include "child/text_hooks.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "platform/inet/download.h"
@@ -143,13 +144,7 @@ void LoadRecordIntoChild(int slot) {
     frmChildForm* c = MDI(slot);
     CurrentRecord r = Rec();
     if (!c || !r.exists) return;
-    if (!r.Text1.IsNull()) {
-        std::string t = vb::CStr(r.Text1);
-        if (Begins(t, "{\\rtf"))
-            c->Text1.TextRTF(t);
-        else
-            c->Text1.Text(t);
-    }
+    if (!r.Text1.IsNull()) ShowRecordText(c->Text1, vb::CStr(r.Text1));
     if (vb::HasValue(r.WebRoot)) {
         std::string file = gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot);
         bool pdf = Has(vb::CStr(r.WebRoot), ".pdf");

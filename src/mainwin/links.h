@@ -82,6 +82,9 @@ struct Hooks {
     // is made (at the end of its constructor) and leave before it goes.
     std::function<void(ui::Form&)> AttachFavorites;
     std::function<void(ui::Form&)> DetachFavorites;
+    // The record header's change handlers join the Title, Source and Notes
+    // boxes when the main window is made.
+    std::function<void(ui::Form&)> AttachHeaderFields;
     // Word processor, e-mail and printing.
     std::function<void()> PrintDocument;
     std::function<void()> FindText;

@@ -54,6 +54,8 @@ void AttachRecordHeader(Form1Form& f) {
         f.lblImportStatus.Caption("  Offline  (saved)");
         f.rtbDropPad.Visible(false);
     };
+    // Typing into the boxes marks the record for saving.
+    if (Links().AttachHeaderFields) Links().AttachHeaderFields(f);
 }
 
 void DetachRecordHeader(Form1Form& f) {

@@ -10,6 +10,7 @@
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/text_hooks.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "platform/ui/screen.h"
@@ -132,7 +133,7 @@ void ShowFirstChild() {
             Try([&] { c.Icon(child::ChildIcon(pdf ? 5 : 1)); });
             st.Icon = pdf ? "pdf" : "web";
             Try([&] {
-                if (!text1.IsNull()) c.Text1.Text(vb::CStr(text1));
+                if (!text1.IsNull()) child::ShowRecordText(c.Text1, vb::CStr(text1));
             });
         } else {
             c.Text1.Visible(true);
@@ -140,12 +141,13 @@ void ShowFirstChild() {
             Try([&] { c.Icon(child::ChildIcon(2)); });
             if (f1) f1->txtAddress.Text("");
             Try([&] {
-                if (!text1.IsNull()) c.Text1.Text(vb::CStr(text1));
+                if (!text1.IsNull()) child::ShowRecordText(c.Text1, vb::CStr(text1));
             });
             gfRecChanged = false;
             SaveButtonOff(f1);
             child::giChangedMDI = 0;
             st.Icon = "rtb";
+            st.Size = static_cast<std::int32_t>(c.Text1.TextRTF().size());
         }
         Try([&] {
             if (!f1) return;

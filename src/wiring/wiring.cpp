@@ -11,10 +11,12 @@
 #include "dialogs/register.h"
 #include "favorites/register.h"
 #include "images/register.h"
+#include "header/change.h"
 #include "mainwin/links.h"
 #include "mainwin/register.h"
 #include "wiring/first_child.h"
 #include "wiring/page_display.h"
+#include "wordproc/typing.h"
 
 namespace wiring {
 
@@ -84,6 +86,10 @@ void RegisterAll() {
     // The record images and the file explorer: the viewer, the image and
     // Explorer buttons, the refresh after each record move, dropped pictures.
     images::Register();
+    // Typing kept: the header boxes' and the children's text handlers join
+    // each window as it is made.
+    header::Register();
+    wordproc::Register();
 
     // The start's first record window, unless the navigation pane supplies
     // its own.

@@ -66,6 +66,9 @@ TEST_F(FavoritesTest, NarrowKeyColumnsGetKeysCutTo20) {
 
 TEST_F(FavoritesTest, TextsTheStoreCannotHoldGetReplacements) {
     Start();
+    // A record of the user's: the tutorial record keeps its title.
+    const std::int32_t doc = records::AppendRecordRow();
+    rst->FindFirst("[DocNum] = ?", {vb::Variant(doc)});
     const std::string a = Folder("A");
     struct Case {
         std::string title, text, stored;

@@ -36,20 +36,21 @@ protected:
         RunFor(3000);
         return mainwin::Form1.IfLoaded();
     }
-    // The title box edited as the user's typing leaves it: the text, and the
-    // record marked as changed in the window that shows it.
-    static void EditTitle(mainwin::Form1Form& f, const std::string& title) {
-        f.txtTitle.Text(title);
+    // The Notes box edited as the user's typing leaves it: the text, and the
+    // record marked as changed in the window that shows it. (Record 1, the
+    // tutorial, keeps its title: its notes are what an edit can change.)
+    static void EditNotes(mainwin::Form1Form& f, const std::string& notes) {
+        f.txtSource.Text(notes);
         gfRecChanged = true;
         child::giChangedMDI = child::giMDI;
     }
-    // The title stored for record 1, read through a connection of its own.
-    std::string StoredTitle() {
+    // The notes stored for record 1, read through a connection of its own.
+    std::string StoredNotes() {
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
-        auto rs = d->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = 1");
-        std::string t = vb::CStr(rs->Value("Title"));
+        auto rs = d->OpenRecordset("SELECT ForumName FROM Imports WHERE DocNum = 1");
+        vb::Variant v = rs->Value("ForumName");
         d->Close();
-        return t;
+        return v.IsNull() ? std::string() : vb::CStr(v);
     }
     std::string Bytes(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -62,26 +63,27 @@ TEST_F(FailedWrite, AnEditTheDiskCannotTakeStaysInTheWindowUntilASaveWorks) {
     const int rc = testproc::InChildProcess([&] {
         mainwin::Form1Form* f = Start();
         if (!f) return 1;
-        EditTitle(*f, "Notes on rivers");
+        const std::string before = StoredNotes();
+        EditNotes(*f, "Notes on rivers");
         if (!testproc::LimitFileSize(0)) return 2;
         AnswerMsgBox(ui::vbOK, "could not be saved");
         ChooseMenu(f->mnuFileSave);
         RunFor(1000);
         if (!Shown("Your changes to record #1 could not be saved:")) return 3;
-        if (!gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 4;
-        if (StoredTitle() != "eNotra Scrivlet Tutorial") return 5;
+        if (!gfRecChanged || f->txtSource.Text() != "Notes on rivers") return 4;
+        if (StoredNotes() != before) return 5;
         // Closing now would lose the edit: the user is asked, and No keeps
         // the program open with the edit in its box.
         AnswerMsgBox(ui::vbOK, "could not be saved");
         AnswerMsgBox(ui::vbNo, "Close eNotra anyway");
         if (CloseWindow(*f)) return 6;
         RunFor(500);
-        if (!mainwin::Form1.IsLoaded() || !gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 7;
+        if (!mainwin::Form1.IsLoaded() || !gfRecChanged || f->txtSource.Text() != "Notes on rivers") return 7;
         // Room again: the next save stores the edit and clears it.
         if (!testproc::LimitFileSize(-1)) return 8;
         ChooseMenu(f->mnuFileSave);
         RunFor(1000);
-        if (gfRecChanged || StoredTitle() != "Notes on rivers") return 9;
+        if (gfRecChanged || StoredNotes() != "Notes on rivers") return 9;
         if (!S().Problems().empty()) return 10;
         return 0;
     });
@@ -116,11 +118,11 @@ TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
             if (!Shown("is read-only: you may not write to it or to its folder.")) return 3;
             if (f->txtTitle.Text() != "eNotra Scrivlet Tutorial") return 4;
             // An edit is refused with a box and stays in the window.
-            EditTitle(*f, "Notes on rivers");
+            EditNotes(*f, "Notes on rivers");
             AnswerMsgBox(ui::vbOK, "the database is read-only.");
             ChooseMenu(f->mnuFileSave);
             RunFor(500);
-            if (!gfRecChanged || f->txtTitle.Text() != "Notes on rivers") return 5;
+            if (!gfRecChanged || f->txtSource.Text() != "Notes on rivers") return 5;
             // The user lets the edit go and closes: the exit writes nothing
             // either, and ends normally.
             AnswerMsgBox(ui::vbOK, "the database is read-only.");

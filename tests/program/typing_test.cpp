@@ -1,0 +1,178 @@
+// What a user types is kept: typed into a text record's window and into the
+// title box on the desktop, then another record, an exit and a new start,
+// the record's row and its windows carry both edits. The record is a
+// word-processor record, shown by the start's first window as rich text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <stdexcept>
+#include <string>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "db/dblife.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "desktop_fixture.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/strings.h"
+
+namespace programtest {
+namespace {
+
+constexpr const char* kRiversRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the {\\b north}\\par}";
+
+class TypingKept : public DesktopStart {
+protected:
+    mainwin::Form1Form& StartProgram(bool first) {
+        if (first) {
+            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        }
+        if (!::Main()) throw std::runtime_error("the program did not start");
+        mainwin::StorePref("PrefText03", vb::Variant("True"));  // the favourites pane shows
+        Settle(1500);
+        return Form();
+    }
+    static mainwin::Form1Form& Form() {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) throw std::runtime_error("the main window is not loaded");
+        return *f;
+    }
+    // The first run's exit points at the event log, where its start noted
+    // an empty favourites tree.
+    void Exit(bool logged = false) {
+        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+        Form().Unload();
+        Settle(500);
+        ASSERT_FALSE(mainwin::Form1.IsLoaded());
+        NewRun();
+    }
+    // A statement on the closed database, through a connection of its own.
+    void Sql(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute(sql);
+        d->Close();
+    }
+    std::string Stored(const char* field, int docNum) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        auto rs = d->OpenRecordset("SELECT [" + std::string(field) + "] FROM Imports WHERE DocNum = " +
+                                   std::to_string(docNum));
+        vb::Variant v = rs->Value(field);
+        d->Close();
+        return v.IsNull() ? std::string("(null)") : vb::CStr(v);
+    }
+    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
+    static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
+    // Whether the editor shows `word` in bold.
+    static bool ShowsBold(QTextEdit* edit, const QString& word) {
+        for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text().contains(word) && it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                    return true;
+        return false;
+    }
+    void Click(QWidget* w, QPoint at) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseMove(w, at);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        Settle(300);
+    }
+    void Click(const ui::Control& c) {
+        QWidget* w = W(c);
+        ASSERT_NE(w, nullptr);
+        Click(w, w->rect().center());
+    }
+    // A node of the favourites tree, by the text it shows.
+    static QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }
+    void ClickNode(const QString& text) {
+        ASSERT_NE(Tree(), nullptr);
+        const auto found = Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        Tree()->scrollToItem(found.front());
+        Click(Tree()->viewport(), Tree()->visualItemRect(found.front()).center());
+    }
+    // The user clicks into a box and types at its end.
+    void TypeAtEnd(QWidget* w, const QString& text) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        Settle(200);
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w, text);
+        Settle(300);
+    }
+};
+
+TEST_F(TypingKept, TextAndTitleTypedOnTheDesktopAreThereAfterARestart) {
+    // The tutorial record, filed in a folder of the favourites tree: a click
+    // on it switches to it.
+    mainwin::Form1Form& first = StartProgram(true);
+    Click(first.cmdNewTV);
+    ClickNode("(new folder)");
+    Click(first.cmdAddTV);
+    Exit(true);
+    // A word-processor record, current when the program last closed.
+    Sql(std::string("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', '") + kRiversRtf + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    // Shown as rich text: its words, in their own style, and no codes.
+    EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), "Rivers of the north");
+    EXPECT_TRUE(ShowsBold(edit, "north"));
+    EXPECT_FALSE(gfRecChanged);  // showing it is no edit
+
+    TypeAtEnd(edit, " and south");
+    EXPECT_TRUE(gfRecChanged);
+    EXPECT_EQ(child::giChangedMDI, child::giMDI);
+    EXPECT_NE(edit->toPlainText().toStdString().find("north and south"), std::string::npos)
+        << edit->toPlainText().toStdString();
+    TypeAtEnd(W(f.txtTitle), ", revised");
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers, revised");
+    EXPECT_TRUE(gfRecChanged);
+
+    // Another record: the edits are stored as the window moves on.
+    ClickNode("(new folder)");
+    ClickNode("eNotra Scrivlet Tutorial");
+    Settle(2000);
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
+    EXPECT_EQ(Stored("Title", 2), "Rivers, revised");
+    Exit();
+
+    EXPECT_EQ(Stored("Title", 2), "Rivers, revised");
+    const std::string text = Stored("Text1", 2);
+    EXPECT_EQ(text.rfind("{\\rtf", 0), 0u) << text;
+    EXPECT_NE(text.find("and south"), std::string::npos) << text;
+
+    // The next start shows both, back on the record.
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    mainwin::Form1Form& g = StartProgram(false);
+    child::frmChildForm* again = child::MDI(child::giMDI);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(g.txtTitle.Text(), "Rivers, revised");
+    ASSERT_NE(Editor(*again), nullptr);
+    EXPECT_EQ(Editor(*again)->toPlainText().trimmed().toStdString(), "Rivers of the north and south");
+    EXPECT_TRUE(ShowsBold(Editor(*again), "north"));
+    Exit();
+}
+
+}  // namespace
+}  // namespace programtest
