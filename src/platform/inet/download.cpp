@@ -473,7 +473,10 @@ namespace {
 // which reports them in its own thread.
 class StorePool {
 public:
-    explicit StorePool(std::function<void(std::size_t)> store) : store_(std::move(store)) {}
+    // `stored` runs in the storing thread after each store (it wakes the
+    // loop waiting for the network).
+    StorePool(std::function<void(std::size_t)> store, std::function<void()> stored)
+        : store_(std::move(store)), wakeLoop_(std::move(stored)) {}
     ~StorePool() {
         {
             std::lock_guard hold(lock_);
@@ -524,9 +527,11 @@ private:
             --busy_;
             finished_.push_back(index);
             stored_.notify_all();
+            if (wakeLoop_) wakeLoop_();
         }
     }
     std::function<void(std::size_t)> store_;
+    std::function<void()> wakeLoop_;
     std::mutex lock_;
     std::condition_variable wake_, stored_;
     std::deque<std::size_t> waiting_;
@@ -538,26 +543,21 @@ private:
 
 }  // namespace
 
-std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, const BatchRequest& batch) {
-    std::vector<Response> out(urls.size());
-    if (urls.empty()) return out;
-    if (!handle_->multi) handle_->multi = curl_multi_init();
-    CURLM* multi = handle_->multi;
-    if (!multi) {
-        for (auto& r : out) {
-            r.outcome = Outcome::NetworkError;
-            r.message = "The download library could not start";
-            r.errorNumber = NumberOf(r.outcome);
-        }
-        return out;
+// The state of a batch under way: the transfer loop's work between turns.
+struct Batch::State {
+    State(Session& owner, const std::vector<std::string>& list, const BatchRequest& b, const Options& o,
+          CURLM* m, int& c)
+        : session(owner), urls(list), batch(b), options(o), multi(m), connections(c), out(list.size()),
+          reported(list.size(), false),
+          cache(o.fillCache ? (o.cache ? o.cache : UrlCache::Default()) : nullptr),
+          stores([this](std::size_t index) { Store(index); },
+                 [this] {
+                     if (multi) curl_multi_wakeup(multi);
+                 }) {
+        request.freshCopy = batch.freshCopy;
+        request.referer = batch.referer;
+        window = static_cast<std::size_t>(std::max(1, batch.parallel)) * 4;
     }
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max(1, batch.perHost)));
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(std::max(1, batch.parallel)));
-    curl_multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
-
-    Request request;
-    request.freshCopy = batch.freshCopy;
-    request.referer = batch.referer;
 
     struct Item {
         std::size_t index = 0;
@@ -567,35 +567,72 @@ std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, con
         char errbuf[CURL_ERROR_SIZE] = {0};
         std::string address;
     };
+
+    Session& session;
+    const std::vector<std::string> urls;
+    const BatchRequest batch;
+    // The session's options as they stood at the start: the program's
+    // shared session takes new ones at every use, and the stores read these
+    // from their own threads.
+    const Options options;
+    CURLM* multi;
+    int& connections;
+    Request request;
+    std::vector<Response> out;
+    std::vector<bool> reported;
+    std::shared_ptr<UrlCache> cache;
     std::vector<std::unique_ptr<Item>> items;
-    std::size_t done = 0;
-    auto finishOne = [&](Response& r, Outcome o, std::string message, int number = 0) {
+    std::size_t next = 0, window = 0, done = 0;
+    bool cancelled = false, over = false;
+    StorePool stores;  // last: its threads end before the rest goes
+
+    // Each success in the cache, also under the address asked for when a
+    // redirect answered it.
+    void Store(std::size_t index) {
+        const Response& r = out[index];
+        if (!cache) return;
+        cache->Store(r.finalUrl, r.rawHeaders, r.body);
+        const std::string& asked = urls[index];
+        if (asked != r.finalUrl && !r.finalUrl.empty()) cache->Store(asked, r.rawHeaders, r.body);
+    }
+
+    void FinishOne(std::size_t index, Outcome o, std::string message, int number = 0) {
+        Response& r = out[index];
         r.outcome = o;
         r.message = std::move(message);
         r.errorNumber = number ? number : NumberOf(o);
         ++done;
-        if (batch.finished) batch.finished(static_cast<std::size_t>(&r - out.data()), r);
-    };
+        reported[index] = true;
+        if (batch.finished) batch.finished(index, r);
+    }
+
+    // An answer ends here: its body dropped unless asked for, then reported.
+    void Settle(std::size_t index, Outcome outcome, std::string message) {
+        Response& r = out[index];
+        if (!batch.keepBodies) {
+            r.body.clear();
+            r.body.shrink_to_fit();
+        }
+        FinishOne(index, outcome, std::move(message));
+    }
+
     // Items are added a window at a time, so a long list does not hold a
     // handle per address; the multi handle queues what waits for a connection.
-    std::size_t next = 0;
-    std::size_t window = static_cast<std::size_t>(std::max(1, batch.parallel)) * 4;
-    auto addMore = [&] {
+    void AddMore() {
         while (next < urls.size() && items.size() < window) {
             std::size_t i = next++;
-            Response& r = out[i];
             auto parts = CrackUrl(urls[i]);
             if (!parts) {
-                finishOne(r, Outcome::InvalidUrl, "Not a web address");
+                FinishOne(i, Outcome::InvalidUrl, "Not a web address");
                 continue;
             }
             if (!IsFetchableScheme(parts->scheme)) {
-                finishOne(r, Outcome::UnsupportedScheme,
+                FinishOne(i, Outcome::UnsupportedScheme,
                           "Only http, https and ftp addresses are downloaded, not " + parts->scheme + ":");
                 continue;
             }
             if (parts->host.empty()) {
-                finishOne(r, Outcome::InvalidUrl, "The address names no server");
+                FinishOne(i, Outcome::InvalidUrl, "The address names no server");
                 continue;
             }
             auto item = std::make_unique<Item>();
@@ -603,52 +640,36 @@ std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, con
             item->address = CreateUrl(*parts, true).value_or(urls[i]);
             item->easy = curl_easy_init();
             if (!item->easy) {
-                finishOne(r, Outcome::NetworkError, "The download library could not start");
+                FinishOne(i, Outcome::NetworkError, "The download library could not start");
                 continue;
             }
             Context& c = item->c;
             c.easy = item->easy;
             c.request = &request;
-            c.options = &options_;
-            c.r = &r;
+            c.options = &options;
+            c.r = &out[i];
             Configure(item->easy, c, item->address, item->errbuf, item->headers);
             curl_easy_setopt(item->easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
             curl_easy_setopt(item->easy, CURLOPT_PRIVATE, item.get());
             curl_multi_add_handle(multi, item->easy);
             items.push_back(std::move(item));
         }
-    };
-    auto release = [&](Item* item) {
+    }
+
+    void Release(Item* item) {
         curl_multi_remove_handle(multi, item->easy);
         curl_easy_cleanup(item->easy);
         curl_slist_free_all(item->headers);
         items.erase(std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; }));
-    };
+    }
 
-    // An answer ends here: its body dropped unless asked for, then reported.
-    auto settle = [&](std::size_t index, Outcome outcome, std::string message) {
-        Response& r = out[index];
-        if (!batch.keepBodies) {
-            r.body.clear();
-            r.body.shrink_to_fit();
+    // One turn of the loop; false once everything is reported.
+    bool Turn() {
+        if (over) return false;
+        if (!items.empty()) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
         }
-        finishOne(r, outcome, std::move(message));
-    };
-    StorePool stores([&](std::size_t index) {
-        const Response& r = out[index];
-        Remember(r, Mode::Memory);
-        const std::string& asked = urls[index];
-        if (asked != r.finalUrl && !r.finalUrl.empty()) {
-            std::shared_ptr<UrlCache> cache = options_.cache ? options_.cache : UrlCache::Default();
-            if (cache) cache->Store(asked, r.rawHeaders, r.body);
-        }
-    });
-
-    addMore();
-    bool cancelled = false;
-    while (!items.empty() || stores.Pending() > 0) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
         while (CURLMsg* msg = [&] {
                    int left = 0;
                    return curl_multi_info_read(multi, &left);
@@ -664,43 +685,97 @@ std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, con
             Conclude(item->c, rc, item->errbuf, outcome, message);
             long made = 0;
             if (curl_easy_getinfo(item->easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK)
-                connections_ += static_cast<int>(made);
+                connections += static_cast<int>(made);
             if (outcome != Outcome::Ok && outcome != Outcome::ErrorStatus) r.body.clear();
             const std::size_t index = item->index;
-            release(item);
-            if (outcome == Outcome::Ok && options_.fillCache) {
+            Release(item);
+            if (outcome == Outcome::Ok && cache) {
                 // Reported once it is in the cache.
-                out[index].message = std::move(message);
+                r.message = std::move(message);
                 stores.Add(index);
             } else {
-                settle(index, outcome, std::move(message));
+                Settle(index, outcome, std::move(message));
             }
         }
-        addMore();
-        for (std::size_t index : stores.Take(items.empty())) settle(index, Outcome::Ok, std::move(out[index].message));
-        if (items.empty() && stores.Pending() == 0) break;
+        AddMore();
+        for (std::size_t index : stores.Take(items.empty())) Settle(index, Outcome::Ok, std::move(out[index].message));
+        if (items.empty() && stores.Pending() == 0 && next >= urls.size()) return End();
         if (batch.progress && !batch.progress(done, urls.size())) {
             cancelled = true;
-            break;
+            return End();
         }
         if (!items.empty()) curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        return true;
     }
-    // Answers taken whole are kept even when the batch is cancelled.
-    while (stores.Pending() > 0)
-        for (std::size_t index : stores.Take(true)) settle(index, Outcome::Ok, std::move(out[index].message));
-    if (cancelled) {
-        while (!items.empty()) {
-            Item* item = items.back().get();
-            Response& r = out[item->index];
-            r.body.clear();
-            release(item);
-            finishOne(r, Outcome::Cancelled, "The download was cancelled");
+
+    bool End() {
+        // Answers taken whole are kept even when the batch is cancelled.
+        while (stores.Pending() > 0)
+            for (std::size_t index : stores.Take(true)) Settle(index, Outcome::Ok, std::move(out[index].message));
+        if (cancelled) {
+            while (!items.empty()) {
+                Item* item = items.back().get();
+                const std::size_t index = item->index;
+                out[index].body.clear();
+                Release(item);
+                FinishOne(index, Outcome::Cancelled, "The download was cancelled");
+            }
+            for (; next < urls.size(); ++next) FinishOne(next, Outcome::Cancelled, "The download was cancelled");
+        } else if (batch.progress) {
+            batch.progress(done, urls.size());
         }
-        for (; next < urls.size(); ++next) finishOne(out[next], Outcome::Cancelled, "The download was cancelled");
-    } else if (batch.progress) {
-        batch.progress(done, urls.size());
+        over = true;
+        return false;
     }
-    return out;
+};
+
+Batch::Batch(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+Batch::~Batch() {
+    Finish();
+    if (s_->session.active_ == this) s_->session.active_ = nullptr;
+}
+
+bool Batch::Turn() { return s_->Turn(); }
+
+bool Batch::Reported(std::size_t index) const { return index >= s_->reported.size() || s_->reported[index]; }
+
+void Batch::WaitFor(std::size_t index) {
+    while (!Reported(index) && s_->Turn()) {
+    }
+}
+
+std::vector<Response>& Batch::Finish() {
+    while (s_->Turn()) {
+    }
+    return s_->out;
+}
+
+std::unique_ptr<Batch> Session::StartMany(const std::vector<std::string>& urls, const BatchRequest& batch) {
+    // One batch at a time drives the session's connections.
+    if (active_) active_->Finish();
+    if (!handle_->multi) handle_->multi = curl_multi_init();
+    CURLM* multi = handle_->multi;
+    std::unique_ptr<Batch> b(new Batch(std::make_unique<Batch::State>(*this, urls, batch, options_, multi, connections_)));
+    Batch::State& s = *b->s_;
+    if (!multi) {
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            s.FinishOne(i, Outcome::NetworkError, "The download library could not start");
+        s.over = true;
+        return b;
+    }
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(std::max(1, batch.perHost)));
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(std::max(1, batch.parallel)));
+    curl_multi_setopt(multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
+    active_ = b.get();
+    s.AddMore();
+    return b;
+}
+
+std::vector<Response> Session::GetMany(const std::vector<std::string>& urls, const BatchRequest& batch) {
+    if (urls.empty()) return {};
+    std::unique_ptr<Batch> b = StartMany(urls, batch);
+    return std::move(b->Finish());
 }
 
 Session& SharedSession() {

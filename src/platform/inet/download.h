@@ -162,6 +162,34 @@ struct BatchRequest {
     bool keepBodies = false;
 };
 
+class Session;
+
+// A batch of transfers under way (Session::StartMany). Its responses come
+// in the order of the addresses; each is reported (BatchRequest::finished)
+// from the thread that turns the batch. Destroying it finishes it.
+class Batch {
+public:
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // One turn of the transfer loop (the progress callback included); false
+    // once every address is reported.
+    bool Turn();
+    // True once the address at `index` is reported.
+    bool Reported(std::size_t index) const;
+    // Turns the loop until the address at `index` is reported.
+    void WaitFor(std::size_t index);
+    // Turns the loop until every address is reported; the responses.
+    std::vector<Response>& Finish();
+
+    struct State;
+
+private:
+    friend class Session;
+    explicit Batch(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
 class Session {
 public:
     explicit Session(Options options = DefaultOptions());
@@ -188,6 +216,11 @@ public:
     // into the cache (under the address asked for as well as the one that
     // answered); the responses come back in the order of `urls`.
     std::vector<Response> GetMany(const std::vector<std::string>& urls, const BatchRequest& batch = {});
+    // The same batch started, to go on while its owner works: the transfers
+    // move whenever the owner turns the batch (Turn, WaitFor, Finish). One
+    // batch at a time: a new one finishes the one under way first. The
+    // session must outlive it.
+    std::unique_ptr<Batch> StartMany(const std::vector<std::string>& urls, const BatchRequest& batch = {});
     // Connections this session opened so far.
     int Connections() const { return connections_; }
 
@@ -196,8 +229,10 @@ private:
     Response Transfer(Mode mode, const std::string& url, const std::string& path, const Request& request);
     void Remember(const Response& r, Mode mode);
 
+    friend class Batch;
     Options options_;
     int connections_ = 0;
+    Batch* active_ = nullptr;
     struct Handle;
     std::unique_ptr<Handle> handle_;
 };
