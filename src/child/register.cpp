@@ -3,7 +3,9 @@
 #include "child/mainwin_bridge.h"
 #include "child/records_bridge.h"
 #include "child/manager.h"
+#include "child/nav_internal.h"
 #include "child/showchild.h"
+#include "platform/web/engine.h"
 
 namespace child {
 
@@ -19,6 +21,9 @@ frmChildForm* Current() {
 void Register() {
     ConnectMainWindow();
     ConnectRecordStore();
+    // A record's saved page loads the files of its record folder, whichever
+    // of its folders the page itself lies in.
+    web::SetLocalReachRule([](const std::string& page) { return nav::SavedPageFolder(page); });
     auto& s = app::Startup();
     s.ShowNewChild = [](const std::string& target) { ShowNewChild(target); };
     s.FinalIconCheck = [](bool) { FinalIconCheck(); };

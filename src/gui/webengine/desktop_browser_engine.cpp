@@ -17,6 +17,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "gui/webengine/cookie_handover.h"
+#include "platform/inet/file_address.h"
 #include "platform/vb/error.h"
 #include "platform/web/fetcher.h"
 #include "platform/web/html_parser.h"
@@ -136,24 +137,80 @@ const char* kEventScript = R"JS(
 })();
 )JS";
 
+// Takes peer connections away from a page shown from a local file and from
+// every frame of it: their address gathering reaches the network past every
+// request the guard sees. Runs before the page's own scripts, in each frame
+// that loads a document; a frame made empty by the page's script gets no
+// document of its own, so the frame elements take them away from the
+// window they hand out. A frame that may not look at its top page belongs
+// to it when it has no address of its own (about:blank, data:, blob:).
+const char* kNoPeerConnectionsScript = R"JS(
+(function () {
+  var local = location.protocol === 'file:';
+  if (!local && window.top !== window) {
+    try { local = window.top.location.protocol === 'file:'; }
+    catch (e) { local = location.protocol === 'about:' || location.protocol === 'data:' ||
+                        location.protocol === 'blob:'; }
+  }
+  if (!local) return;
+  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCSessionDescription', 'RTCIceCandidate',
+               'RTCDataChannel', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver'];
+  function bar(w) {
+    if (w.__peerConnectionsBarred) return;
+    Object.defineProperty(w, '__peerConnectionsBarred', { value: true });
+    names.forEach(function (name) {
+      try { Object.defineProperty(w, name, { value: undefined, writable: false, configurable: false }); }
+      catch (e) {}
+    });
+    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'].forEach(function (kind) {
+      var proto = w[kind] && w[kind].prototype;
+      if (!proto) return;
+      var win = Object.getOwnPropertyDescriptor(proto, 'contentWindow');
+      var doc = Object.getOwnPropertyDescriptor(proto, 'contentDocument');
+      if (win && win.get) Object.defineProperty(proto, 'contentWindow', { configurable: false, get: function () {
+        var v = win.get.call(this);
+        if (v) try { bar(v); } catch (e) {}
+        return v;
+      } });
+      if (doc && doc.get) Object.defineProperty(proto, 'contentDocument', { configurable: false, get: function () {
+        var v = doc.get.call(this);
+        if (v && v.defaultView) try { bar(v.defaultView); } catch (e) {}
+        return v;
+      } });
+    });
+  }
+  bar(window);
+})();
+)JS";
 }  // namespace
 
-// Keeps pages shown from local files off the network: what such a page would
-// fetch from a web address is refused. Runs on the engine's own thread and
-// reads nothing but the request.
+// Keeps a page shown from a local file to the files of its own folder (the
+// record folder, for a record's saved page): its sheets, pictures, frames
+// and what its scripts read load from there, and nothing else does: no other
+// file of the disk, no web address, no other scheme. Qt calls it on the
+// thread of the page, before any load.
 class DesktopBrowserEngine::LocalPageGuard : public QWebEngineUrlRequestInterceptor {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
-        if (!info.firstPartyUrl().isLocalFile()) return;
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss") {
-            info.block(true);
-            refused.fetch_add(1);
+        const QUrl page = info.firstPartyUrl();
+        if (!page.isLocalFile()) return;
+        const QUrl& url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == "data" || scheme == "blob" || scheme == "about") return;
+        if (url.isLocalFile()) {
+            const std::string path = url.toLocalFile().toStdString();
+            const std::string pagePath = page.toLocalFile().toStdString();
+            if (!path.empty() && path.find('\0') == std::string::npos &&
+                inet::PathWithin(path, web::LocalReachOf(pagePath)))
+                return;
         }
+        info.block(true);
+        refused.fetch_add(1);
     }
     std::atomic<int> refused{0};
 };
+
 
 class DesktopBrowserEngine::Page : public QWebEnginePage {
 public:
@@ -204,8 +261,12 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     page_->setParent(this);
     page_->setUrlRequestInterceptor(guard_.get());
     auto* settings = page_->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // Local files a page may read are the guard's to decide: the engine's own
+    // bar on them would keep a saved page from its own sheets and pictures.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
 
@@ -225,6 +286,13 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     hook.setRunsOnSubFrames(false);
     hook.setSourceCode(channelJs + "\n" + QString::fromUtf8(kEventScript));
     page_->scripts().insert(hook);
+    QWebEngineScript noPeers;
+    noPeers.setName("no-peer-connections");
+    noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeers.setWorldId(QWebEngineScript::MainWorld);
+    noPeers.setRunsOnSubFrames(true);
+    noPeers.setSourceCode(QString::fromUtf8(kNoPeerConnectionsScript));
+    page_->scripts().insert(noPeers);
 
     top_->SetNavigator([this](const std::string& url) { Navigate({url}); });
 
@@ -252,12 +320,9 @@ DesktopBrowserEngine::~DesktopBrowserEngine() {
 QWebEnginePage* DesktopBrowserEngine::page() const { return page_; }
 
 // Only the page's own scripts stop: the program's event script runs in a
-// world of its own. A local page without scripts may load the files beside
-// it (its style sheet, its pictures): the bar on local files is there to
-// keep a page's scripts from reading them.
+// world of its own.
 void DesktopBrowserEngine::SetScriptsEnabled(bool enabled) {
     page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
-    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !enabled);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 // - Page events reach the hooks of the document: an injected script sends
 //   them over a web channel. A link click is held back by the script and
 //   carried out here once the hooks let it go.
-// - Pages from local files run with no access to other files or to remote
-//   addresses, and the resources they would fetch from the network are
-//   refused: saved copies stay off the network.
+// - A page from a local file loads the files of its own folder (the folder
+//   web::LocalReachOf names: a record's folder for its saved page) and
+//   nothing else: other files, web addresses and other schemes are refused
+//   by a request guard, and it gets no peer connections. Saved copies stay
+//   off the network and out of the user's other files.
 //
 // Frames: the page reports one navigation per sub-frame (to a frame object of
 // its own) but no per-frame completion, so DocumentComplete comes for the top

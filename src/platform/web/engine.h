@@ -55,6 +55,15 @@ inline constexpr int errUnspecified = -2147467259;           // &H80004005
 inline constexpr int INET_E_CANNOT_CONNECT = -2146697212;
 inline constexpr int INET_E_RESOURCE_NOT_FOUND = -2146697211;
 
+// The folder whose files a page shown from the local file `pagePath` may
+// load: its sheets, pictures, frames and, where scripts run, what its scripts
+// read. Nothing outside that folder, nothing from the network. The program
+// sets the rule (a record's saved page reaches its record folder); without
+// one, or where the rule answers "", a page reaches its own folder.
+using LocalReachRule = std::function<std::string(const std::string& pagePath)>;
+void SetLocalReachRule(LocalReachRule rule);
+std::string LocalReachOf(const std::string& pagePath);
+
 struct NavigateRequest {
     NavigateRequest() = default;
     NavigateRequest(std::string url_, int flags_ = 0, std::string targetFrame_ = {}, std::string postData_ = {},

@@ -69,6 +69,22 @@ void ReturnBrowsersToHeadless() {
         if (!b->Headless()) b->UseEngine(NewHeadlessEngine());
 }
 
+namespace {
+LocalReachRule& ReachRule() {
+    static LocalReachRule rule;
+    return rule;
+}
+}  // namespace
+
+void SetLocalReachRule(LocalReachRule rule) { ReachRule() = std::move(rule); }
+
+std::string LocalReachOf(const std::string& pagePath) {
+    std::string folder = ReachRule() ? ReachRule()(pagePath) : std::string();
+    if (!folder.empty()) return folder;
+    const std::size_t slash = pagePath.rfind('/');
+    return slash == std::string::npos ? std::string() : pagePath.substr(0, slash + 1);
+}
+
 WebBrowser::WebBrowser(ui::Form* form, std::string name, ui::Control* container)
     : ui::Control(form, std::move(name), container), sink_(std::make_unique<Sink>(*this)) {
     std::unique_ptr<Engine> engine;

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "fixture_url.h"
 #include "quiet_events.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "platform/web/engine.h"
 #include "http/test_server.h"
 
 using namespace web;
@@ -78,7 +81,27 @@ struct DesktopEngineTest : ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return events.completes > before; })) << url;
     }
     void Run(const QString& js) { engine.page()->runJavaScript(js); }
+    // What `js` gives in the page's own world, as text ("" when no answer came).
+    std::string Eval(const QString& js) {
+        auto answer = std::make_shared<std::optional<QString>>();
+        engine.page()->runJavaScript(js, [answer](const QVariant& v) { *answer = v.toString(); });
+        WaitFor([&] { return answer->has_value(); }, 5000);
+        return answer->value_or(QString()).toStdString();
+    }
 };
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A picture of one colour, as PNG.
+void WritePicture(const std::filesystem::path& path, QRgb colour) {
+    std::filesystem::create_directories(path.parent_path());
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
 
 }  // namespace
 
@@ -183,6 +206,77 @@ TEST_F(DesktopEngineTest, SavedPagesStayOffTheNetwork) {
     Load(server.Url("/live.html"));
     EXPECT_TRUE(WaitFor([&] { return server.Requests("/tracker.gif") == 1; }));
     std::filesystem::remove_all(tmpl);
+}
+
+// A page shown from a local file loads what its folder holds (here the rule
+// names the record folder above the page's own) and nothing else: not a
+// file of another folder, not one reached through a link pointing out, not
+// the server, by reference or by script; it has no peer connections, in
+// its own frames neither. A live page keeps them.
+TEST_F(DesktopEngineTest, ALocalPageReachesItsOwnFolderAndNothingElse) {
+    namespace fs = std::filesystem;
+    testhttp::Server server{FixturePath("")};
+    server.Page("/data.json", "{}", "application/json");
+    char tmpl[] = "/tmp/reach_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path record = fs::path(tmpl) / "Web" / "12";
+    const fs::path other = fs::path(tmpl) / "Web" / "123";
+    WriteFile(record / "css" / "sheet.css", "body { background-color: rgb(10, 200, 30); }");
+    ASSERT_NO_FATAL_FAILURE(WritePicture(record / "own.png", qRgb(200, 0, 0)));
+    WriteFile(record / "own.txt", "own text");
+    ASSERT_NO_FATAL_FAILURE(WritePicture(other / "other.png", qRgb(0, 0, 200)));
+    WriteFile(other / "secret.txt", "secret");
+    fs::create_symlink(other / "other.png", record / "link.png");
+    WriteFile(record / "pages" / "frame.html", "<html><body>frame</body></html>");
+    WriteFile(record / "pages" / "index.html",
+              "<html><head><link rel=stylesheet href=\"../css/sheet.css\"></head><body><p>Saved</p>"
+              "<img id=own src=\"../own.png\"><img id=other src=\"../../123/other.png\">"
+              "<img id=abs src=\"file://" + (other / "other.png").string() + "\">"
+              "<img id=link src=\"../link.png\"><img id=net src=\"" + server.Url("/tracker.gif") + "\">"
+              "<iframe id=inner src=\"frame.html\"></iframe><iframe id=blank></iframe>"
+              "<script>\n"
+              "var r = window.results = {};\n"
+              "function ask(name, url) {\n"
+              "  fetch(url).then(function (a) { return a.text(); }).then(function (t) { r[name + 'F'] = 'read ' + t; },\n"
+              "    function () { r[name + 'F'] = 'refused'; });\n"
+              "  var x = new XMLHttpRequest();\n"
+              "  x.onload = function () { r[name + 'X'] = 'read ' + x.responseText; };\n"
+              "  x.onerror = function () { r[name + 'X'] = 'refused'; };\n"
+              "  try { x.open('GET', url); x.send(); } catch (e) { r[name + 'X'] = 'refused'; }\n"
+              "}\n"
+              "ask('own', '../own.txt');\n"
+              "ask('secret', '../../123/secret.txt');\n"
+              "ask('server', '" + server.Url("/data.json") + "');\n"
+              "</script></body></html>");
+    web::SetLocalReachRule([&](const std::string& page) {
+        return page.rfind(record.string() + "/", 0) == 0 ? record.string() + "/" : std::string();
+    });
+    Load((record / "pages" / "index.html").string());
+    ASSERT_TRUE(WaitFor([&] { return Eval("Object.keys(window.results).length") == "6"; }));
+
+    EXPECT_EQ(Eval("getComputedStyle(document.body).backgroundColor"), "rgb(10, 200, 30)");
+    EXPECT_EQ(Eval("document.getElementById('own').naturalWidth"), "40");
+    for (const char* refused : {"other", "abs", "link", "net"})
+        EXPECT_EQ(Eval(QString("document.getElementById('%1').naturalWidth").arg(refused)), "0") << refused;
+    EXPECT_EQ(Eval("document.getElementById('inner').contentDocument.body.innerText"), "frame");
+    EXPECT_EQ(Eval("results.ownF + '|' + results.ownX"), "read own text|read own text");
+    EXPECT_EQ(Eval("results.secretF + '|' + results.secretX"), "refused|refused");
+    EXPECT_EQ(Eval("results.serverF + '|' + results.serverX"), "refused|refused");
+    EXPECT_EQ(Eval("typeof RTCPeerConnection + '|' + typeof webkitRTCPeerConnection"), "undefined|undefined");
+    EXPECT_EQ(Eval("typeof document.getElementById('inner').contentWindow.RTCPeerConnection"), "undefined");
+    EXPECT_EQ(Eval("typeof document.getElementById('blank').contentWindow.RTCPeerConnection"), "undefined");
+    EXPECT_EQ(Eval("var made = document.body.appendChild(document.createElement('iframe'));"
+                   "typeof made.contentWindow.RTCPeerConnection + '|' +"
+                   "typeof made.contentDocument.defaultView.webkitRTCPeerConnection"),
+              "undefined|undefined");
+    EXPECT_EQ(server.TotalRequests(), 0);
+    EXPECT_GE(engine.RefusedRequests(), 4);  // the pictures at least
+
+    server.Page("/live.html", "<html><body>live</body></html>");
+    Load(server.Url("/live.html"));
+    EXPECT_EQ(Eval("typeof RTCPeerConnection"), "function");
+    web::SetLocalReachRule(nullptr);
+    fs::remove_all(tmpl);
 }
 
 // A saved page is opened by its path, or by a file address as the user or a

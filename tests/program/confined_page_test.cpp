@@ -1,0 +1,89 @@
+// A record's saved page on the desktop, from the program's own start: it
+// shows its own style sheet and pictures, and loads nothing from outside its
+// record folder, neither another file of the disk nor the server.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/startup.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "desktop_fixture.h"
+#include "gui/view.h"
+#include "http/test_server.h"
+#include "mainwin/form1.h"
+#include "platform/inet/file_address.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+void WritePicture(const fs::path& path, QRgb colour) {
+    fs::create_directories(path.parent_path());
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+std::set<QRgb> ColoursOf(const QImage& shot) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) seen.insert(shot.pixel(x, y) | 0xff000000u);
+    return seen;
+}
+
+TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(Main());
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+
+    // The tutorial's record folder gets a page of its own files; a picture of
+    // the next record's folder, one beside the data folder and the server's
+    // are what it must not reach.
+    const fs::path record = DataFolder() / "Web" / "1";
+    const QRgb sheetColour = qRgb(10, 200, 30), ownColour = qRgb(200, 10, 10);
+    const QRgb otherColour = qRgb(10, 10, 200), outsideColour = qRgb(200, 200, 10);
+    testhttp::Server server{DataFolder()};
+    ASSERT_NO_FATAL_FAILURE(WritePicture(record / "files" / "own.png", ownColour));
+    ASSERT_NO_FATAL_FAILURE(WritePicture(DataFolder() / "Web" / "12" / "other.png", otherColour));
+    ASSERT_NO_FATAL_FAILURE(WritePicture(DataFolder() / "outside.png", outsideColour));
+    std::ofstream(record / "files" / "look.css") << "body { background-color: rgb(10, 200, 30); margin: 0 }";
+    std::ofstream(record / "confined.htm")
+        << "<html><head><link rel=stylesheet href=\"files/look.css\">"
+        << "<link rel=stylesheet href=\"" << server.Url("/remote.css") << "\"></head><body>"
+        << "<p>Confined page</p><img src=\"files/own.png\"> <img src=\"../12/other.png\"> "
+        << "<img src=\"" << inet::PathToFileAddress((DataFolder() / "outside.png").string()) << "\"> "
+        << "<img src=\"" << server.Url("/outside.png") << "\"></body></html>";
+
+    c->WebBrowser1.Navigate(inet::PathToFileAddress((record / "confined.htm").string()));
+    std::string text;
+    ASSERT_TRUE(SettleUntil([&] { return (text = PageText(c->WebBrowser1)).find("Confined page") != std::string::npos; },
+                            15000))
+        << text;
+    Settle(1000);
+    QWidget* area = gui::View::Instance().WidgetOf(c->WebBrowser1);
+    ASSERT_NE(area, nullptr);
+    const QImage shot = area->grab().toImage();
+    SaveShot(shot, "confined_saved_page.png");
+    const std::set<QRgb> seen = ColoursOf(shot);
+    EXPECT_TRUE(seen.count(sheetColour)) << "the page's own style sheet is not applied";
+    EXPECT_TRUE(seen.count(ownColour)) << "the page's own picture is not shown";
+    EXPECT_FALSE(seen.count(otherColour)) << "a picture of another record's folder is shown";
+    EXPECT_FALSE(seen.count(outsideColour)) << "a picture from outside the record folder is shown";
+    EXPECT_EQ(server.TotalRequests(), 0);
+
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    mainwin::Form1->Unload();
+    Settle(200);
+}
+
+}  // namespace
+}  // namespace programtest
