@@ -87,6 +87,9 @@ void TitleOfRecordLeft() {
 }  // namespace
 
 std::int32_t AppendRecordRow() {
+    // Until this append has stored its row, no row is this capture's: a
+    // clean-up after a failure removes nothing.
+    glAppendedDocNum = 0;
     auto& rs = Rst();
     if (!rs) vb::Raise(vb::err::ObjectVariableNotSet);
     rs->MoveLast();
@@ -551,15 +554,21 @@ void AddDroppedPdf(std::string sPath) {
     gfPdfSource = true;
     bool wasCancelled = gbCancelImport;
     gbCancelImport = false;
-    AddRec("");
-    // When AddRec gave up its row is gone: the record now current is
-    // somebody else's and must not be touched.
-    if (gbCancelImport) return;
-    gbCancelImport = wasCancelled;
-    auto& rs = Rst();
     auto fail = [&](const std::string& what) {
         ui::MsgBox("An error, " + what + " ,\roccurred when trying to save\r" + sPath, ui::vbExclamation);
     };
+    AddRec("");
+    // When AddRec gave up its row is gone, and when the row could not be
+    // appended there never was one: the record now current is somebody
+    // else's and must not be touched.
+    if (gbCancelImport) return;
+    if (glAppendedDocNum <= 0 || CurrentDocNum() != glAppendedDocNum) {
+        fail("no new record could be added");
+        gbCancelImport = true;
+        return;
+    }
+    gbCancelImport = wasCancelled;
+    auto& rs = Rst();
     std::string docNum = std::to_string(CurrentDocNum());
     fs::path folder = fs::path(gsDataPath) / "Web" / docNum;
     std::error_code ec;

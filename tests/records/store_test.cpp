@@ -65,6 +65,33 @@ TEST_F(RecordsTest, AddDroppedPdfStopsWhenAddRecGaveUp) {
     EXPECT_TRUE(Column(3, "WebRoot").IsNull());
 }
 
+// The new row itself cannot be stored (here another writer took its number
+// first, so the table refuses it): the last record the store knows, current
+// and numbered as an earlier capture's own row, keeps its files and fields,
+// and the user is told.
+TEST_F(RecordsTest, AddDroppedPdfStopsWhenItsRowCannotBeAppended) {
+    AddRows(3);
+    GoTo(3);
+    glAppendedDocNum = 3;
+    std::filesystem::create_directories(dataPath + "/Web/3");
+    std::ofstream(dataPath + "/Web/3/old.pdf") << "x";
+    std::ofstream(dataPath + "/Web/3/Flow.log") << "x";
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (4, 'Taken')");
+    AnswerMsgBox(ui::vbOK, "no new record could be added");
+    AddDroppedPdf("/tmp/whatever/report.pdf");
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(vb::CStr(Column(4, "Title")), "Taken");
+    EXPECT_TRUE(Column(4, "WebRoot").IsNull());
+    EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/old.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/Flow.log"));
+    EXPECT_TRUE(Column(3, "WebRoot").IsNull());
+    EXPECT_TRUE(Column(3, "ForumName").IsNull());
+    EXPECT_TRUE(Column(3, "SectionName").IsNull());
+    EXPECT_EQ(vb::CStr(Column(3, "Title")), "Title 3");
+    EXPECT_EQ(glAppendedDocNum, 0);
+    EXPECT_TRUE(gbCancelImport);
+}
+
 TEST_F(RecordsTest, AddDroppedPdfCopiesTheFileUnderItsLastPathComponent) {
     AddRows(2);
     GoTo(2);
