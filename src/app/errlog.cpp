@@ -119,17 +119,18 @@ std::string ComposeBlock(const std::string& procedure, std::int32_t number, cons
     b += Line("Procedure    : " + procedure);
     b += Line("Task         : " + gsTask);
     b += Line("Error Number : " + std::to_string(number));
-    b += Line("Error String : " + text);
+    b += Line("Error String : " + app::AddressesForLog(text));
     b += Line("Line Number  : " + std::to_string(line));
     b += Line("Record Number: " + record);
     // The log is sent to the maker: an address goes without its user name,
-    // password and query, and another program's caption not at all.
+    // password, query and fragment, wherever in the block it stands, and
+    // another program's caption not at all.
     b += Line("URL          : " + app::AddressForLog(gUrlCheck));
     b += Line("Last Program : ");
     b += Line("CPU Usage    : " + cpu + "%");
     if (InStrText(gOS, "98") || InStrText(gOS, "Me") || InStrText(gOS, "95"))
         b += Line("Sys Resources: " + std::to_string(resources) + "% free");
-    b += Line("Other Info   : " + otherInfo);
+    b += Line("Other Info   : " + app::AddressesForLog(otherInfo));
     b += Line("Programs and ");
     b += Line("   Processes :");
     int n = 0;

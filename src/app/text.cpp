@@ -138,6 +138,35 @@ std::string AddressForLog(std::string_view text) {
     return s + p.path;
 }
 
+std::string AddressesForLog(std::string_view text) {
+    auto schemeChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    };
+    auto ends = [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '<' || c == '>';
+    };
+    std::string out;
+    std::size_t i = 0;
+    for (std::size_t mark; (mark = text.find("://", i)) != std::string_view::npos;) {
+        std::size_t start = mark;
+        while (start > i && schemeChar(text[start - 1])) --start;
+        std::size_t end = mark + 3;
+        while (end < text.size() && !ends(text[end])) ++end;
+        out.append(text.substr(i, start - i));
+        const std::string_view address = text.substr(start, end - start);
+        std::string kept = start < mark ? AddressForLog(address) : std::string();
+        if (kept.empty()) {
+            // Not a web address (a file address): kept, less any query or
+            // fragment.
+            kept = std::string(address.substr(0, address.find_first_of("?#")));
+        }
+        out += kept;
+        i = end;
+    }
+    out.append(text.substr(i));
+    return out;
+}
+
 }  // namespace app
 
 #include "platform/ui/form.h"

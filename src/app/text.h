@@ -34,6 +34,10 @@ bool IsWebAddress(std::string_view text);
 // The address without its user name, password, query and fragment, as it may
 // be written into a log that leaves the machine; empty when it is no address.
 std::string AddressForLog(std::string_view text);
+// `text` with each address in it ("scheme://...") as AddressForLog writes it;
+// one that is no web address (a file address) without its query and
+// fragment.
+std::string AddressesForLog(std::string_view text);
 
 }  // namespace app
 

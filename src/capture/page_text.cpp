@@ -123,7 +123,8 @@ void GetHtmlTitle() {
     const std::size_t close = bytes::Find(html, "</title>", 0, vbTextCompare);
     if (open != bytes::npos && close != bytes::npos) {
         if (close < open + 7) {
-            LogErr("GetHtmlTitle", 5, "Invalid procedure call or argument", 2, "Title = " + records::gsPageTitle);
+            LogErr("GetHtmlTitle", 5, "Invalid procedure call or argument", 2,
+                   "Len(Title) = " + std::to_string(records::gsPageTitle.size()));
         } else {
             std::string title = html.substr(open + 7, close - open - 7);
             title.erase(std::remove(title.begin(), title.end(), '\r'), title.end());

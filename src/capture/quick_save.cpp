@@ -28,7 +28,7 @@ void Step(const std::function<void()>& statement) {
     mainwin::Guard(statement, [](const vb::Error& e) {
         std::string title;
         if (auto* f = mainwin::Form1.IfLoaded()) title = f->txtTitle.Text();
-        LogErr("SkipWizard", e.Number(), e.Description(), 0, "Title: " + title);
+        LogErr("SkipWizard", e.Number(), e.Description(), 0, "Len(Title) = " + std::to_string(title.size()));
     });
 }
 

@@ -95,8 +95,11 @@ void LogShowNewChild(const vb::Error& e, const std::string& sTarget, int fIndex,
         } catch (...) {
             app::PassOver();
         }
-        info = "MDI(fIndex).WebBrowser1.LocationName = " + RedactForLog(c ? c->WebBrowser1.LocationName() : "") +
-               "\r\nMDI(fIndex).Caption = " + RedactForLog(c ? c->Caption() : "") + "\r\ngiMdi = " +
+        // A page's name and a child's caption are the user's titles: only
+        // their lengths go into the log.
+        info = "Len(MDI(fIndex).WebBrowser1.LocationName) = " +
+               std::to_string(c ? c->WebBrowser1.LocationName().size() : 0) +
+               "\r\nLen(MDI(fIndex).Caption) = " + std::to_string(c ? c->Caption().size() : 0) + "\r\ngiMdi = " +
                std::to_string(giMDI) + "\r\ngiPrevMDI = " + std::to_string(giPrevMDI) + "\r\nfIndex = " +
                std::to_string(fIndex);
     }
@@ -296,36 +299,7 @@ bool NavigateByWord(const std::string& w, frmChildForm& c) {
 
 }  // namespace
 
-std::string RedactForLog(const std::string& text) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t p = text.find("://", i);
-        if (p == std::string::npos) {
-            out += text.substr(i);
-            break;
-        }
-        std::size_t start = p;
-        while (start > i && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '+' ||
-                             text[start - 1] == '-' || text[start - 1] == '.'))
-            --start;
-        std::size_t end = p + 3;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '"' &&
-               text[end] != '\'' && text[end] != '<' && text[end] != '>')
-            ++end;
-        out += text.substr(i, start - i);
-        std::string addr = text.substr(start, end - start);
-        std::string safe = app::AddressForLog(addr);
-        if (safe.empty()) {
-            // Not a web address (a file address): keep it, less any query.
-            std::size_t q = addr.find_first_of("?#");
-            safe = q == std::string::npos ? addr : addr.substr(0, q);
-        }
-        out += safe;
-        i = end;
-    }
-    return out;
-}
+std::string RedactForLog(const std::string& text) { return app::AddressesForLog(text); }
 
 std::string FileUrlToPath(const std::string& sUrl, bool bFolderOnly, bool bKeepName) {
     std::string s;

@@ -61,7 +61,7 @@ std::string AddKeywords(std::string sKey) {
         if (n == vb::err::DuplicateKey || n == vb::err::FieldTooSmall || n == 3155) return "dupe";
         ui::MsgBox("Error #" + std::to_string(n) + " occurred \rwhen trying to add a keyword.\r\r" + e.Description(),
                    ui::vbInformation);
-        LogErr("AddKeywords", n, e.Description(), line, "key = " + sKey);
+        LogErr("AddKeywords", n, e.Description(), line, "Len(key) = " + std::to_string(sKey.size()));
         return {};
     }
 }

@@ -309,7 +309,7 @@ void SaveChanges() {
             return;
         }
         if (n == vb::err::FieldTooSmall) {
-            LogErr("SaveChanges 1", n, e.Description(), line, BoxText(H.txtTitle));
+            LogErr("SaveChanges 1", n, e.Description(), line, "Len(Title) = " + std::to_string(BoxText(H.txtTitle).size()));
         } else if (n == vb::err::ObjectVariableNotSet) {
             LogErr("SaveChanges 2", n, e.Description(), line, "");
         } else {

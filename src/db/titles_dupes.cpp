@@ -79,7 +79,7 @@ void ChangeDupeTitle(std::string sNewTitle) {
         if (giDebug > 0)
             ui::MsgBox("Error: " + std::to_string(e.Number()) + ":  " + e.Description() + "\r\rLine " + std::to_string(line),
                        ui::vbCritical, "ChangeDupeTitle");
-        LogErr("ChangeDupeTitle", e.Number(), e.Description(), line, "NewTitle = " + T);
+        LogErr("ChangeDupeTitle", e.Number(), e.Description(), line, "Len(NewTitle) = " + std::to_string(T.size()));
         // The header's record stays the current row.
         try {
             if (N && CurrentDocNum() != N) FindDocNum(*rs, N);

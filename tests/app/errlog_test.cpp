@@ -81,6 +81,20 @@ TEST_F(ErrLogTest, BlockFormat) {
     gLastAppFullCap.clear();
 }
 
+// Addresses the callers hand over (the capture's own among them) lose their
+// user, password, query and fragment in every line of the block.
+TEST_F(ErrLogTest, AddressesInTheErrorTextAndOtherInfoLoseWhatIsPersonal) {
+    LogErr("AddRec", 3027, "Cannot open ftp://joe:pw@files.example/in?ticket=9", 4,
+           "gUrl = https://ann:secret@site.example/p?token=abc#inbox\r\ngUrlWB = file:///home/ann/a.htm?q=mine");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Error String : Cannot open ftp://files.example/in\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Other Info   : gUrl = https://site.example/p\r\ngUrlWB = file:///home/ann/a.htm\r\n"),
+              std::string::npos)
+        << log;
+    for (const char* personal : {"joe", "pw@", "ticket", "secret", "token", "inbox", "mine"})
+        EXPECT_EQ(log.find(personal), std::string::npos) << personal;
+}
+
 TEST_F(ErrLogTest, RecordNumberWhenTheDatabaseIsClosed) {
     row.docNum = vb::Variant::Null();
     LogErr("A", 1, "x", 0, "");
