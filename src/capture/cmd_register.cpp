@@ -3,7 +3,10 @@
 #include "capture/cmd_register.h"
 
 #include "app/program_state.h"
+#include "app/startup.h"
+#include "capture/add_to_current.h"
 #include "capture/cmd_save_page.h"
+#include "capture/form4.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
@@ -48,6 +51,16 @@ void RegisterCommands() {
     mainwin::Hooks& h = mainwin::Links();
     h.SaveWebPageWB = [] { SaveWebPageWB(); };
     h.DropPadClick = [] { DropPadClick(); };
+    h.ShowDropPad = [] { ShowDropPad(); };
+    h.mnuToolsDropTarget = [] { mnuToolsDropTarget(); };
+    h.AddCopiedToCurrentWB = [] { AddCopiedToCurrentWB(); };
+    child::Main().UnloadDropTarget = [] { UnloadDropTarget(); };
+    app::Startup().ShowDropTarget = [] {
+        ShowDropTarget();
+        mainwin::Skip([] {
+            if (auto* p = form4.IfLoaded()) p->SetFocus();
+        });
+    };
 }
 
 }  // namespace capture

@@ -85,10 +85,13 @@ void SaveWebPageWB() {
     Step([] { records::UnloadOtherForms(); });
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page import";
-    Step([] {
-        if (glLastDocNum == 0) glLastDocNum = records::GetLastDBRecord();
-        glLastCurRec = vb::CLng(records::Rst()->Value("DocNum"));
-    });
+    // The records that existed before the capture; a caller that made the
+    // capture's record already noted them before it did.
+    if (!gbRecAlreadyAdded)
+        Step([] {
+            if (glLastDocNum == 0) glLastDocNum = records::GetLastDBRecord();
+            glLastCurRec = vb::CLng(records::Rst()->Value("DocNum"));
+        });
     if (gbImageDragPage) {
         records::LastApp.clear();
         gLastAppFullCap.clear();

@@ -314,6 +314,16 @@ ui::DataObject FromMime(const QMimeData& mime) {
             if (!mime.hasText()) d.SetText(url, ui::vbCFText);
         }
     }
+    // A browser of the Mozilla family names the page a selection was
+    // dragged from (UTF-16 on some versions, UTF-8 on others).
+    if (mime.hasFormat("text/x-moz-url-priv")) {
+        QByteArray b = mime.data("text/x-moz-url-priv");
+        QString page = b.size() >= 2 && b.size() % 2 == 0 && b[1] == '\0'
+                           ? QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
+                           : QString::fromUtf8(b);
+        page = page.section('\n', 0, 0).trimmed();
+        if (!page.isEmpty()) d.SetText(S(page), ui::vbCFSourceUrl);
+    }
     if (mime.hasImage()) {
         QImage img = qvariant_cast<QImage>(mime.imageData());
         if (auto pic = FromImage(img)) d.SetPicture(pic, ui::vbCFBitmap);
@@ -325,6 +335,10 @@ std::unique_ptr<QMimeData> ToMime(const ui::DataObject& d) {
     auto mime = std::make_unique<QMimeData>();
     if (d.GetFormat(ui::vbCFText)) mime->setText(Q(d.GetText(ui::vbCFText)));
     if (d.GetFormat(ui::vbCFHTML)) mime->setHtml(Q(d.GetText(ui::vbCFHTML)));
+    if (d.GetFormat(ui::vbCFSourceUrl)) {
+        const std::string page = d.GetText(ui::vbCFSourceUrl);
+        mime->setData("text/x-moz-url-priv", QByteArray(page.data(), static_cast<qsizetype>(page.size())));
+    }
     if (d.GetFormat(ui::vbCFRTF)) {
         std::string r = d.GetText(ui::vbCFRTF);
         mime->setData("text/rtf", QByteArray(r.data(), static_cast<qsizetype>(r.size())));

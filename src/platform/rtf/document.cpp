@@ -16,6 +16,20 @@ bool IsRtf(std::string_view text) {
     return text.substr(i, 5) == "{\\rtf";
 }
 
+namespace {
+// A document that never loads what its HTML refers to.
+class InertDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+}  // namespace
+
+std::string RtfFromHtml(std::string_view html) {
+    InertDocument doc;
+    doc.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    return detail::WriteRtf(doc, 0, std::max(0, doc.characterCount() - 1), true, detail::Defaults{});
+}
+
 namespace detail {
 QString NormalizeBreaks(std::string_view text) {
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -18,6 +18,11 @@ namespace rtf {
 // ends allowed). Anything else assigned as RTF is shown as plain text.
 bool IsRtf(std::string_view text);
 
+// The RTF of an HTML fragment (a browser's dropped or copied selection):
+// its text with its character and paragraph formats. Nothing the HTML
+// refers to (pictures, style sheets) is loaded.
+std::string RtfFromHtml(std::string_view html);
+
 class Document {
 public:
     Document();

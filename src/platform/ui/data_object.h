@@ -24,6 +24,9 @@ inline constexpr int vbCFRTF = -16639;   // &HFFFFBF01, "Rich Text Format"
 inline constexpr int vbCFLink = -16640;  // &HFFFFBF00, the DDE link
 inline constexpr int vbCFHTML = -16638;  // "HTML Format"
 inline constexpr int vbCFURL = -16637;   // "UniformResourceLocator"
+// The address of the page a browser's dragged selection was taken from,
+// when the browser names it with the drag.
+inline constexpr int vbCFSourceUrl = -16636;
 
 // Drop effects.
 inline constexpr int vbDropEffectNone = 0;

@@ -1,0 +1,254 @@
+#include "capture/add_to_current.h"
+
+#include <functional>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/sounds.h"
+#include "app/text.h"
+#include "app/uistate.h"
+#include "app/url_forms.h"
+#include "capture/drop_router.h"
+#include "capture/import_engine.h"
+#include "capture/source_app.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/rtf/document.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
+
+namespace capture {
+
+namespace {
+
+void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
+
+bool ValidSlot(int slot) {
+    return slot > 0 && slot <= child::UBoundMDI() && child::MDI(slot) && !child::fState(slot).Deleted;
+}
+
+// The slot shows the current record as a word-processor record: the only
+// place added text may go.
+bool ShowsCurrentTextRecord(int slot) {
+    if (!ValidSlot(slot) || vb::LCase(child::fState(slot).Icon) != "rtb") return false;
+    const std::string shown = vb::CStr(child::MDI(slot)->Text1.Tag());
+    return shown == vb::CStr(records::Rst()->Value("DocNum"));
+}
+
+std::string PlainOf(const std::string& rich) {
+    rtf::Document doc;
+    doc.SetRtf(rich);
+    return doc.Text();
+}
+
+// The clipboard's text: its rich text, else (or when that is empty) its
+// plain text, marked plain. False when it holds neither.
+bool ClipboardText(std::string& text, bool& plain) {
+    ui::ClipboardObject& clip = ui::Clipboard();
+    plain = false;
+    if (clip.GetFormat(ui::vbCFRTF)) {
+        text = clip.GetText(ui::vbCFRTF);
+        if (!rtf::IsRtf(text) || vb::Trim(PlainOf(text)).empty()) {
+            text = clip.GetText(ui::vbCFText);
+            plain = true;
+        }
+        return true;
+    }
+    if (clip.GetFormat(ui::vbCFText)) {
+        text = clip.GetText(ui::vbCFText);
+        plain = true;
+        return true;
+    }
+    return false;
+}
+
+void SavedState(mainwin::Form1Form& f) {
+    Step([&] { f.Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif")); });
+    Step([&] { f.lblImportStatus.Caption("  Offline  (saved)"); });
+    Step([&] { f.rtbDropPad.Visible(false); });
+}
+
+// The size box and the child's size follow the added text; the record
+// stores it at once.
+void SaveAdded(mainwin::Form1Form& f, int slot) {
+    Step([&] {
+        if (child::frmChildForm* a = child::ActiveChild())
+            f.txtSize.Text(vb::Format(vb::Variant(static_cast<std::int32_t>(a->Text1.Text().size())), "##,###,###"));
+    });
+    Step([&] {
+        if (ValidSlot(slot))
+            child::fState(slot).Size = static_cast<std::int32_t>(child::MDI(slot)->Text1.TextRTF().size());
+    });
+    gfRecChanged = true;
+    Step([] { records::SaveText1(); });
+}
+
+}  // namespace
+
+void AppendAddedText(rtf::RichTextBox& box, const std::string& address, const std::string& text, bool plain) {
+    box.SelStart(static_cast<int>(box.Text().size()));
+    box.SelLength(0);
+    box.SelBold(vb::Variant(true));
+    box.SelColor(vb::Variant(static_cast<std::int32_t>(0x800000)));
+    box.SelFontSize(vb::Variant(11));
+    std::string header = "\r\n    " + records::FormatShowDateValue(vb::Now());
+    if (!address.empty()) header += "    " + address;
+    box.SelText(header + "\r\n\r\n");
+    if (plain) {
+        box.SelBold(vb::Variant(false));
+        box.SelColor(vb::Variant(static_cast<std::int32_t>(0)));
+        box.SelFontSize(vb::Variant(8));
+        box.SelText("  " + text + "\r\n\r\n");
+    } else {
+        box.SelText("\r\n");
+        box.SelRTF(text);
+        box.SelStart(static_cast<int>(box.Text().size()));
+        box.SelText("\r\n\r\n");
+    }
+    Step([] { PlayClick(); });
+    ui::DoEvents();
+    box.SelStart(static_cast<int>(box.Text().size()));
+}
+
+void GetActiveBrowserUrl() {
+    Step([] {
+        child::frmChildForm* a = child::ActiveChild();
+        gUrl = a ? a->WebBrowser1.LocationURL() : std::string();
+    });
+    Step([] { gUrl = StripUrlFragment(gUrl); });
+    Step([] {
+        if ((vb::InStr(1, gUrl, ".pdf", vb::vbTextCompare) > 0 || vb::InStr(1, gUrl, ":pdf", vb::vbTextCompare) > 0) &&
+            IsPdfUrl(gUrl))
+            gfPdfUrl = true;
+    });
+}
+
+void AddCopiedToCurrentFromDropTarget() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    auto reset = [] {
+        gUrl.clear();
+        gbCaptureNav = false;
+        gfExternalSave = false;
+        gfAddSelection = false;
+        gsTask.clear();
+        records::gfForceSaveText = false;
+    };
+    if (!f || IsImportBusy()) return;
+    // Only into a word-processor record the current child shows: never
+    // into a saved page, and never into a record no window shows.
+    const int slot = child::giMDI;
+    bool savedPage = true;
+    Step([&] { savedPage = vb::HasValue(records::Rst()->Value("WebRoot")); });
+    if (savedPage || !ShowsCurrentTextRecord(slot)) {
+        app::Box(app::Lines({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
+                             "The  current  record  is  a   ", "Web  page."}),
+                 app::vbInformation);
+        reset();
+        return;
+    }
+    gsTask = "External add copied text to current";
+    gfAddSelection = true;
+    records::gfForceSaveText = true;
+    if (IsBrowserSource()) gbCaptureNav = true;
+    RaiseMainWindow();
+    Step([&] { f->Toolbar1.Visible(true); });
+
+    std::string text;
+    bool plain = false;
+    bool found = false;
+    Step([&] { found = ClipboardText(text, plain); });
+    // The source page's address, for a browser that could give it.
+    if (gbCaptureNav) {
+        Step([] {
+            if (!gUrl.empty()) return;
+            if (ImportHooks().GetUrl) ImportHooks().GetUrl();
+        });
+    } else {
+        gUrl.clear();
+    }
+    if (!found || vb::Trim(text).empty()) {
+        app::Box("No text is on the Clipboard.", app::vbInformation);
+        reset();
+        return;
+    }
+    Step([&] {
+        child::MDI(slot)->SetFocus();
+        child::giChangedMDI = static_cast<std::int16_t>(slot);
+    });
+    Step([&] {
+        f->cmdBackWB.Enabled(false);
+        f->cmdForwardWB.Enabled(false);
+        child::fState(slot).BF.clear();
+    });
+    SavedState(*f);
+    Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
+    SaveAdded(*f, slot);
+    reset();
+}
+
+void AddCopiedToCurrentWB() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    auto end = [] {
+        gUrl.clear();
+        gsTask.clear();
+        gfAddSelection = false;
+        records::gfForceSaveText = false;
+    };
+    if (!f || IsImportBusy()) return;
+    const int slot = child::giPrevMDI;
+    bool savedPage = true;
+    Step([&] { savedPage = vb::HasValue(records::Rst()->Value("WebRoot")); });
+    // The text goes only into the word-processor child that shows the
+    // current record, never into whatever window happens to be active.
+    if (savedPage || !ShowsCurrentTextRecord(slot)) {
+        app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
+                             "The  current  record is a web", "page."}),
+                 app::vbInformation);
+        end();
+        return;
+    }
+    gsTask = "Internal add copied text to current record";
+    gfAddSelection = true;
+    records::gfForceSaveText = true;
+    std::string text;
+    bool plain = false;
+    bool found = false;
+    Step([&] { found = ClipboardText(text, plain); });
+    if (!found || vb::Trim(text).empty()) {
+        app::Box(app::Lines({"Couldn't find any text", "on the Clipboard."}), app::vbInformation);
+        end();
+        return;
+    }
+    GetActiveBrowserUrl();
+    Step([&] {
+        child::MDI(slot)->SetFocus();
+        child::giChangedMDI = static_cast<std::int16_t>(slot);
+    });
+    Step([&] {
+        f->cmdBackWB.Enabled(false);
+        f->cmdForwardWB.Enabled(false);
+        child::fState(slot).BF.clear();
+    });
+    Step([&] { f->rtbDropPad.Visible(false); });
+    Step([] { records::EnableFields(); });
+    Step([&] { f->txtAddress.Text(""); });
+    SavedState(*f);
+    Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
+    SaveAdded(*f, slot);
+    end();
+}
+
+}  // namespace capture

@@ -1,0 +1,23 @@
+#include "capture/drop_images.h"
+
+#include "app/boxes.h"
+#include "platform/inet/file_address.h"
+#include "platform/inet/url_cache.h"
+
+namespace capture {
+
+bool PathInCache(const std::string& path) {
+    auto cache = inet::UrlCache::Default();
+    return cache && inet::PathWithin(path, cache->Folder().string());
+}
+
+void AttachDroppedImage(const std::string& path, bool web) {
+    (void)path;
+    (void)web;
+    // The record images take pictures once they are part of the program;
+    // until then a dropped picture is refused plainly, and nothing is made.
+    app::Box(app::Lines({"Pictures cannot be added to records", "by drag and drop in this version", "of eNotra."}),
+             app::vbInformation);
+}
+
+}  // namespace capture

@@ -1,0 +1,295 @@
+// The drop target as the user meets it, through the program's own start:
+// the toolbar opens it, and what is dropped on its pad becomes the record
+// the user then sees (the row, the record's child read back), or is refused
+// with a box and leaves no row. Headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/form4.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/services.h"
+#include "program_fixture.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+class DropTarget : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(::Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        RunFor(2000);
+        f_ = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f_, nullptr);
+    }
+    void TearDown() override {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+
+    // The toolbar's drop target button, its first-use notice declined.
+    capture::form4Form& Open() {
+        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        f_->Toolbar1.UserClickButton(15);
+        RunFor(500);
+        capture::form4Form* pad = capture::form4.IfLoaded();
+        EXPECT_NE(pad, nullptr);
+        return *capture::form4;
+    }
+    int DropOnPad(ui::DataObject& data) {
+        const int effect = Drop(Open().DropPad, data);
+        RunFor(1500);
+        return effect;
+    }
+    std::string RowText() { return vb::ToText(records::Rst()->Value("Text1")); }
+    std::string ShownText() {
+        child::frmChildForm* c = child::ActiveChild();
+        return c ? c->Text1.Text() : std::string();
+    }
+    fs::path File(const std::string& name, const std::string& content) {
+        return S().WriteFile(S().Home() / "dropped" / name, content);
+    }
+    // The drop is over: no capture flag, no task left.
+    void ExpectIdle() {
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_TRUE(gsTask.empty());
+        EXPECT_FALSE(gfDropPadDrop);
+    }
+
+    mainwin::Form1Form* f_ = nullptr;
+};
+
+TEST_F(DropTarget, TheToolbarOpensItAndTheFirstUseNoticeStaysAwayOnceDeclined) {
+    capture::form4Form& pad = Open();
+    EXPECT_TRUE(Shown("Click  the  Drop  Target  (dizevoz)"));
+    EXPECT_TRUE(pad.Visible());
+    EXPECT_TRUE(pad.TopMost());
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("PrefText15")), "True");
+    pad.Unload();
+    const std::size_t boxes = Boxes().size();
+    f_->Toolbar1.UserClickButton(15);
+    RunFor(500);
+    EXPECT_EQ(Boxes().size(), boxes) << "no notice the second time";
+    EXPECT_TRUE(capture::form4.IsLoaded());
+}
+
+TEST_F(DropTarget, TextFromAnotherProgramBecomesAWordProcessorRecord) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> formats;
+        std::string shown;  // what the record's child shows
+    };
+    const std::vector<Case> cases = {
+        {"plain text", {{ui::vbCFText, "Notes from the editor\r\nsecond line"}}, "Notes from the editor"},
+        {"rich and plain text: the plain text wins",
+         {{ui::vbCFRTF, "{\\rtf1\\ansi {\\b Bold words} of the writer\\par}"}, {ui::vbCFText, "Plain words of the writer"}},
+         "Plain words of the writer"},
+        {"rich text alone", {{ui::vbCFRTF, "{\\rtf1\\ansi {\\b Bold words} alone\\par}"}}, "Bold words alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = records::Rst()->RecordCount();
+        ui::DataObject data;
+        for (const auto& [format, text] : c.formats) data.SetText(text, format);
+        DropOnPad(data);
+        EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+        EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), records::GetLastDBRecord());
+        EXPECT_NE(ShownText().find(c.shown), std::string::npos) << ShownText();
+        EXPECT_NE(RowText().find(c.shown.substr(0, 10)), std::string::npos) << RowText();
+        // Quick Save titled the local text by its first line.
+        EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), c.shown);
+        EXPECT_EQ(child::fState(child::giMDI).Icon, "rtb");
+        ExpectIdle();
+    }
+}
+
+TEST_F(DropTarget, ABrowserSelectionKeepsItsFormatAndItsPageAsSource) {
+    // A browser of the Mozilla family names the page of its selection; its
+    // HTML comes without RTF.
+    ui::DataObject data;
+    data.SetText("<p>A <b>bold</b> selection of the page</p>", ui::vbCFHTML);
+    data.SetText("A bold selection of the page", ui::vbCFText);
+    data.SetText("http://example.org/articles/one.htm#part", ui::vbCFSourceUrl);
+    const long before = records::Rst()->RecordCount();
+    DropOnPad(data);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_NE(ShownText().find("A bold selection of the page"), std::string::npos);
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    c->Text1.SelStart(static_cast<int>(ShownText().find("bold")) + 1);
+    EXPECT_TRUE(vb::CBool(c->Text1.SelBold())) << "the rich text stays rich";
+    EXPECT_NE(RowText().find("{\\rtf"), std::string::npos);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "http://example.org/articles/one.htm");
+    ExpectIdle();
+}
+
+TEST_F(DropTarget, DroppedFilesAreTakenOrRefusedByTheirExtension) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool record;         // a record is made
+        std::string answer;  // the box answered OK (a refusal), empty for none
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", "Text of the file on disk\r\nmore", true, ""},
+        {"page.htm", "<html><body>Source of a page</body></html>", true, ""},
+        {"tool.exe", std::string("MZ\0\0\x90", 5), false, "You dropped a program or program-related"},
+        {"blob.xyz", std::string("\x01\x02\0\x03 binary", 10), false, "You dropped  an unknown  file  type"},
+        {"link.lnk", "L\0\0\0", false, "You have dropped a shortcut"},
+        {"noext", "what is it", false, "You dropped  an unknown  file  type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = records::Rst()->RecordCount();
+        const fs::path path = File(c.name, c.content);
+        if (!c.answer.empty()) AnswerMsgBox(ui::vbOK, c.answer);
+        ui::DataObject data;
+        data.SetFiles({path.string()});
+        DropOnPad(data);
+        EXPECT_EQ(records::Rst()->RecordCount(), before + (c.record ? 1 : 0));
+        if (c.record) {
+            EXPECT_EQ(ShownText().substr(0, 12), c.content.substr(0, 12));
+            EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), path.string());
+            EXPECT_EQ(f_->txtURL.Text(), path.string());
+        } else {
+            EXPECT_TRUE(Shown(c.answer));
+        }
+        ExpectIdle();
+    }
+}
+
+TEST_F(DropTarget, BadDropsGiveAClearBoxAndLeaveNoRow) {
+    const long before = records::Rst()->RecordCount();
+    struct Case {
+        const char* what;
+        std::function<void(ui::DataObject&)> fill;
+        std::string box;
+    };
+    const fs::path big = File("big.txt", std::string(16u * 1024 * 1024 + 1, 'x'));
+    const std::vector<Case> cases = {
+        {"an empty drop", [](ui::DataObject&) {}, "highly  proprietary"},
+        {"text over 16 MB", [](ui::DataObject& d) { d.SetText(std::string(16u * 1024 * 1024 + 1, 'a')); },
+         "larger than 16 MB"},
+        {"a file over 16 MB", [&](ui::DataObject& d) { d.SetFiles({big.string()}); }, "larger than 16 MB"},
+        {"a name with a line break", [&](ui::DataObject& d) { d.SetFiles({(S().Home() / "a\nb.txt").string()}); },
+         "cannot be used"},
+        {"a name leading out", [&](ui::DataObject& d) { d.SetFiles({(S().Home() / "x/../../etc/passwd").string()}); },
+         "cannot be used"},
+        {"a missing file", [&](ui::DataObject& d) { d.SetFiles({(S().Home() / "gone.txt").string()}); },
+         "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerMsgBox(ui::vbOK, c.box);
+        ui::DataObject data;
+        c.fill(data);
+        DropOnPad(data);
+        EXPECT_TRUE(Shown(c.box));
+        EXPECT_EQ(records::Rst()->RecordCount(), before);
+        ExpectIdle();
+    }
+}
+
+TEST_F(DropTarget, ADropWhileACaptureRunsIsRefused) {
+    capture::form4Form& pad = Open();
+    const long before = records::Rst()->RecordCount();
+    gfWebImport = true;
+    ui::DataObject data;
+    data.SetText("text during a capture");
+    EXPECT_EQ(Drop(pad.DropPad, data), ui::vbDropEffectNone);
+    RunFor(500);
+    gfWebImport = false;
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+}
+
+TEST_F(DropTarget, AnAddressAnsweredNoMakesNoRecord) {
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbNo, "Did you just drag a URL");
+    AnswerMsgBox(ui::vbOK, "Images that are used as links cannot");
+    ui::DataObject data;
+    data.SetText("http://example.org/page.htm");
+    DropOnPad(data);
+    EXPECT_TRUE(Shown("Images that are used as links cannot"));
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    ExpectIdle();
+}
+
+TEST_F(DropTarget, AConfirmedAddressBecomesASavedPageRecord) {
+    testhttp::Server server;
+    server.Page("/page.htm", "<html><head><title>A dropped page</title></head>"
+                             "<body><p>Words of the dropped page.</p><img src=\"photo.gif\"></body></html>");
+    server.Page("/photo.gif", "GIF89a picture", "image/gif");
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbYes, "Did you just drag a URL");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    ui::DataObject data;
+    data.SetText(server.Url("/page.htm"));
+    DropOnPad(data);
+    RunFor(3000);
+    auto& rs = records::Rst();
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    EXPECT_EQ(vb::ToText(rs->Value("SectionName")), server.Url("/page.htm"));
+    EXPECT_EQ(vb::ToText(rs->Value("WebRoot")), "page.htm");
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "A dropped page");
+    for (const char* name : {"page.htm", "photo.gif"})
+        EXPECT_TRUE(fs::exists(DataFolder() / "Web" / std::to_string(doc) / name)) << name;
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"), std::string::npos);
+    ExpectIdle();
+}
+
+TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
+    ui::DataObject first;
+    first.SetText("The record the text is added to");
+    DropOnPad(first);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    const long rows = records::Rst()->RecordCount();
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("Words copied from elsewhere");
+    capture::form4Form& pad = *capture::form4;
+    ChoosePopupItem("AddCopiedToCurrent");
+    pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    RunFor(1000);
+    EXPECT_EQ(records::Rst()->RecordCount(), rows);
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
+    const std::string shown = ShownText();
+    EXPECT_NE(shown.find("The record the text is added to"), std::string::npos);
+    EXPECT_NE(shown.find("  Words copied from elsewhere"), std::string::npos);
+    EXPECT_NE(RowText().find("Words copied from elsewhere"), std::string::npos) << "saved at once";
+    ExpectIdle();
+    // With nothing on the clipboard, nothing is added.
+    ui::Clipboard().Clear();
+    AnswerMsgBox(ui::vbOK, "No text is on the Clipboard.");
+    ChoosePopupItem("AddCopiedToCurrent");
+    pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    RunFor(500);
+    EXPECT_TRUE(Shown("No text is on the Clipboard."));
+    EXPECT_EQ(ShownText(), shown);
+}
+
+}  // namespace
+}  // namespace programtest
