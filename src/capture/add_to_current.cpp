@@ -75,6 +75,35 @@ bool ClipboardText(std::string& text, bool& plain) {
     return false;
 }
 
+// The record may take added text: a word-processor record (no saved page)
+// that the slot shows.
+bool TakesAddedText(int slot) {
+    bool savedPage = true;
+    Step([&] { savedPage = vb::HasValue(records::Rst()->Value("WebRoot")); });
+    return !savedPage && ShowsCurrentTextRecord(slot);
+}
+
+// The clipboard holds text that is more than blanks.
+bool ClipboardHoldsText(std::string& text, bool& plain) {
+    bool found = false;
+    Step([&] { found = ClipboardText(text, plain); });
+    return found && !vb::Trim(text).empty();
+}
+
+// The record's child takes the focus and the edit; the main window's Back
+// and Forward have nothing to go to.
+void FocusTarget(mainwin::Form1Form& f, int slot) {
+    Step([&] {
+        child::MDI(slot)->SetFocus();
+        child::giChangedMDI = static_cast<std::int16_t>(slot);
+    });
+    Step([&] {
+        f.cmdBackWB.Enabled(false);
+        f.cmdForwardWB.Enabled(false);
+        child::fState(slot).BF.clear();
+    });
+}
+
 void SavedState(mainwin::Form1Form& f) {
     Step([&] { f.Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif")); });
     Step([&] { f.lblImportStatus.Caption("  Offline  (saved)"); });
@@ -150,9 +179,7 @@ void AddCopiedToCurrentFromDropTarget() {
     // Only into a word-processor record the current child shows: never
     // into a saved page, and never into a record no window shows.
     const int slot = child::giMDI;
-    bool savedPage = true;
-    Step([&] { savedPage = vb::HasValue(records::Rst()->Value("WebRoot")); });
-    if (savedPage || !ShowsCurrentTextRecord(slot)) {
+    if (!TakesAddedText(slot)) {
         app::Box(app::Lines({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
                              "The  current  record  is  a   ", "Web  page."}),
                  app::vbInformation);
@@ -168,8 +195,7 @@ void AddCopiedToCurrentFromDropTarget() {
 
     std::string text;
     bool plain = false;
-    bool found = false;
-    Step([&] { found = ClipboardText(text, plain); });
+    const bool found = ClipboardHoldsText(text, plain);
     // The source page's address, for a browser that could give it.
     if (gbCaptureNav) {
         Step([] {
@@ -179,20 +205,12 @@ void AddCopiedToCurrentFromDropTarget() {
     } else {
         gUrl.clear();
     }
-    if (!found || vb::Trim(text).empty()) {
+    if (!found) {
         app::Box("No text is on the Clipboard.", app::vbInformation);
         reset();
         return;
     }
-    Step([&] {
-        child::MDI(slot)->SetFocus();
-        child::giChangedMDI = static_cast<std::int16_t>(slot);
-    });
-    Step([&] {
-        f->cmdBackWB.Enabled(false);
-        f->cmdForwardWB.Enabled(false);
-        child::fState(slot).BF.clear();
-    });
+    FocusTarget(*f, slot);
     SavedState(*f);
     Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
     SaveAdded(*f, slot);
@@ -209,11 +227,9 @@ void AddCopiedToCurrentWB() {
     };
     if (!f || IsImportBusy()) return;
     const int slot = child::giPrevMDI;
-    bool savedPage = true;
-    Step([&] { savedPage = vb::HasValue(records::Rst()->Value("WebRoot")); });
     // The text goes only into the word-processor child that shows the
     // current record, never into whatever window happens to be active.
-    if (savedPage || !ShowsCurrentTextRecord(slot)) {
+    if (!TakesAddedText(slot)) {
         app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
                              "The  current  record is a web", "page."}),
                  app::vbInformation);
@@ -225,23 +241,13 @@ void AddCopiedToCurrentWB() {
     records::gfForceSaveText = true;
     std::string text;
     bool plain = false;
-    bool found = false;
-    Step([&] { found = ClipboardText(text, plain); });
-    if (!found || vb::Trim(text).empty()) {
+    if (!ClipboardHoldsText(text, plain)) {
         app::Box(app::Lines({"Couldn't find any text", "on the Clipboard."}), app::vbInformation);
         end();
         return;
     }
     GetActiveBrowserUrl();
-    Step([&] {
-        child::MDI(slot)->SetFocus();
-        child::giChangedMDI = static_cast<std::int16_t>(slot);
-    });
-    Step([&] {
-        f->cmdBackWB.Enabled(false);
-        f->cmdForwardWB.Enabled(false);
-        child::fState(slot).BF.clear();
-    });
+    FocusTarget(*f, slot);
     Step([&] { f->rtbDropPad.Visible(false); });
     Step([] { records::EnableFields(); });
     Step([&] { f->txtAddress.Text(""); });

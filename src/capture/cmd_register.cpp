@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "capture/add_to_current.h"
 #include "capture/cmd_save_page.h"
+#include "capture/drop_pad.h"
 #include "capture/form4.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
@@ -52,6 +53,8 @@ void RegisterCommands() {
     h.SaveWebPageWB = [] { SaveWebPageWB(); };
     h.DropPadClick = [] { DropPadClick(); };
     h.ShowDropPad = [] { ShowDropPad(); };
+    h.DropPadDrop = [](ui::DataObject& data, int& effect, int, int, float, float) { DropPadDrop(data, effect); };
+    h.DropPadDragOver = [](ui::DataObject& data, int& effect, int state) { DropPadDragOver(data, effect, state); };
     h.mnuToolsDropTarget = [] { mnuToolsDropTarget(); };
     h.AddCopiedToCurrentWB = [] { AddCopiedToCurrentWB(); };
     child::Main().UnloadDropTarget = [] { UnloadDropTarget(); };

@@ -21,6 +21,7 @@
 #include "capture/cmd_save_page.h"
 #include "capture/cmd_state.h"
 #include "capture/drop_images.h"
+#include "capture/drop_notes.h"
 #include "capture/dropped_files.h"
 #include "capture/form4.h"
 #include "capture/import_engine.h"
@@ -86,6 +87,16 @@ form4Form* Pad() { return form4.IfLoaded(); }
 
 void Info(std::initializer_list<std::string> lines, const std::string& title = {}) {
     app::Box(app::Lines(lines), app::vbInformation, title);
+}
+
+// A refused file: nothing made, the page addresses forgotten.
+void EndRefusedFile(int& effect, bool reload) {
+    effect = ui::vbDropEffectNone;
+    if (reload) mainwin::Skip([] { ReloadDropTarget(); });
+    gfDropPadDrop = false;
+    gUrlCheck.clear();
+    gUrl.clear();
+    mainwin::Skip([] { child::FinalIconCheck(); });
 }
 
 // One drop on the pad, from the router's first step to its route's end.
@@ -234,7 +245,7 @@ bool Drop::TooLarge() {
     });
     if (size <= kMaxDropText) return false;
     effect_ = ui::vbDropEffectNone;
-    Info({"The text dropped on the Drop Target", "is larger than 16 MB and cannot be", "saved as a record."});
+    TooLargeNote();
     return true;
 }
 
@@ -547,21 +558,7 @@ void Drop::NoDataNotes() {
         if (Is(app, "Netscape")) {
             Info({"Images can't be dragged", "and dropped from Netscape.", "", "Try using the eNotra Web", "browser."});
         } else if (!Is(app, "IE")) {
-            if (!records::gfOtherBrowser) Info({"If  you  are  using  Safari®  or some other",
-                                                "browser  that  uses  a  highly  proprietary ",
-                                                "technology,  you may not be able to save",
-                                                "any text by drag and drop.",
-                                                "",
-                                                "A better method would be to: ",
-                                                "    1. open a new word processor document ",
-                                                "         in eNotra (Ctrl+W) ",
-                                                "",
-                                                "    2. Copy the text you want to save by ",
-                                                "         right-clicking it and clicking " + kQuote + "Copy" + kQuote,
-                                                "",
-                                                "    3. Click the eNotra Drop Target and select ",
-                                                "        " + kQuote + "Add Copied Text to Current Document" + kQuote},
-                                               "                 Possible Non-Standard Browser ");
+            if (!records::gfOtherBrowser) NonStandardBrowserNote();
         } else {
             Info({"If you use  " + kQuote + "Accelerators" + kQuote + "  in  Internet  ",
                   "Explorer® 8 or 9, you may not be able ", "to retrieve any data by drag and drop.  ", "",
@@ -719,12 +716,7 @@ void Drop::PlainTextBranch() {
         ui::DoEvents();
     });
     if (fromIE)
-        Do(340, [] {
-            Info({"You may  have  dragged  images ", "or  links  with  text.  These  may", "appear  as  large  white  spaces",
-                  "interspersed  with  text.   Blank", "spaces can usually be removed ", "by  clicking  them  and  pressing ",
-                  kQuote + "Delete." + kQuote, "", "Dragging images or links with text",
-                  "will sometimes give erratic results."});
-        });
+        Do(340, [] { LinksAndImagesNote(); });
     Do(341, [this] { Release(); });
     gsTask.clear();
     Do(342, [] { child::FinalIconCheck(); });
@@ -738,15 +730,7 @@ void Drop::OtherProgramRoute() {
     });
     if (!HasRich() && !HasText()) {
         Do(352, [] {
-            if (!records::gfOtherBrowser)
-                Info({"If  you  are  using  Safari®  or some other", "browser  that  uses  a  highly  proprietary ",
-                      "technology,  you may not be able to save", "any text by drag and drop.", "",
-                      "A better method would be to: ", "    1. open a new word processor document ",
-                      "         in eNotra (Ctrl+W) ", "", "    2. Copy the text you want to save by ",
-                      "         right-clicking it and clicking " + kQuote + "Copy" + kQuote, "",
-                      "    3. Click the eNotra Drop Target and select ",
-                      "        " + kQuote + "Add Copied Text to Current Document" + kQuote},
-                     "                 Possible Non-Standard Browser ");
+            if (!records::gfOtherBrowser) NonStandardBrowserNote();
         });
         effect_ = ui::vbDropEffectNone;
         Do(353, [this] { Release(); });
@@ -785,12 +769,9 @@ void Drop::FileSteps() {
     });
     // A name the program could not keep in a record, or that leads out of
     // where it claims to be, is refused before anything is read.
-    const bool badName = file_.find_first_of("\r\n") != std::string::npos ||
-                         fs::path(file_).lexically_normal() != fs::path(file_) || !fs::path(file_).is_absolute() ||
-                         file_.find("/../") != std::string::npos;
-    if (file_.empty() || badName) {
+    if (BadDropName(file_)) {
         effect_ = ui::vbDropEffectNone;
-        Info({"The name of the file dropped on the", "Drop Target cannot be used:", "", vb::Replace(vb::Replace(file_, "\r", " "), "\n", " ")});
+        BadNameNote(file_);
         gfDropPadDrop = false;
         EndDrop();
         return;
@@ -825,12 +806,7 @@ void Drop::CachedFile() {
             ImageRoute(true);
             return;
         }
-        effect_ = ui::vbDropEffectNone;
-        Do(433, [] { ReloadDropTarget(); });
-        gfDropPadDrop = false;
-        gUrlCheck.clear();
-        gUrl.clear();
-        Do(434, [] { child::FinalIconCheck(); });
+        EndRefusedFile(effect_, true);
         ResetCaptureState();
     }
 }
@@ -897,8 +873,8 @@ void Drop::LocalTextRoute() {
     const auto size = fs::file_size(file_, ec);
     if (ec || size > kMaxDropText) {
         effect_ = ui::vbDropEffectNone;
-        if (ec) Info({"The file dropped on the Drop Target", "cannot be read:", "", file_});
-        else Info({"The file dropped on the Drop Target", "is larger than 16 MB and cannot be", "saved as a record."});
+        if (ec) UnreadableNote(file_);
+        else TooLargeNote();
         gfDropPadDrop = false;
         EndDrop();
         return;
@@ -949,13 +925,8 @@ void Drop::WordRoute() {
                                      "pad, which is distributed ", "with Windows."}),
                      app::vbInformation, "     Can't Read Doc Files");
     }
-    effect_ = ui::vbDropEffectNone;
     Do(463, [this] { Release(); });
-    Do(464, [] { ReloadDropTarget(); });
-    gfDropPadDrop = false;
-    gUrlCheck.clear();
-    gUrl.clear();
-    Do(465, [] { child::FinalIconCheck(); });
+    EndRefusedFile(effect_, true);
     ResetCaptureState();
 }
 
@@ -966,9 +937,7 @@ void Drop::DocumentAdvice(bool wordPerfect) {
                   "    1. Open it with WordPerfect.", "    2. Select the text of interest.",
                   "    3. Drag the text to the eNotra Drop Target."});
         else
-            Info({"This appears to be an OpenOffice.org document.   ", "", "The best way to import this file is to:", "",
-                  "    1. Open it with Writer.", "    2. Select the text of interest.",
-                  "    3. Drag the text to the eNotra Drop Target."});
+            OpenOfficeAdvice();
     });
     effect_ = ui::vbDropEffectNone;
     Do(472, [this] { Release(); });
@@ -988,9 +957,7 @@ void Drop::ShortcutRoute() {
     gsShortcutUrl.clear();
     const std::string target = gsUrlFileTarget;
     if (target.empty())
-        Do(482, [] {
-            Info({"The url file you dragged and", "dropped does not contain a ", "target URL."}, "    No URL Found");
-        });
+        Do(482, [] { NoUrlFoundNote(); });
     // Only a web address is handed to the desktop's browser: anything else
     // a shortcut names (a program, a local file) is read as text.
     const bool web = Begins(target, "http://") || Begins(target, "https://") || Begins(target, "ftp://");
@@ -1004,10 +971,7 @@ void Drop::ShortcutRoute() {
     Do(485, [] {
         if (mainwin::Form1Form* f = Main()) f->Toolbar1.Visible(true);
     });
-    Do(486, [&] {
-        Info({"The target of this url file,", target + ", ", "will now be opened in your default", "Web browser.", "",
-              "You can then use the Drop Target to", "save the Web page, text, or images.  "});
-    });
+    Do(486, [&] { UrlTargetNote(target); });
     Do(487, [&] { os::ShellOpen(target); });
     gsTask.clear();
     gUrlCheck.clear();
@@ -1024,26 +988,13 @@ void Drop::ProgramRefusal() {
               "If you want this file type to be added to a", "future version of eNotra, please contact us",
               "at " + app::SupportAddress() + "."});
     });
-    effect_ = ui::vbDropEffectNone;
-    Do(492, [] { ReloadDropTarget(); });
-    gfDropPadDrop = false;
-    gUrlCheck.clear();
-    gUrl.clear();
-    Do(493, [] { child::FinalIconCheck(); });
+    EndRefusedFile(effect_, true);
 }
 
 void Drop::ShortcutRefusal(bool reload) {
     Do(501, [] { records::GetRecNotes(); });
-    Do(502, [] {
-        Info({"You have dropped a shortcut   ", "(.lnk file)  on the  eNotra Drop   ", "Target.  Instead, you should  ",
-              "drop the file to which the link", "refers."});
-    });
-    effect_ = ui::vbDropEffectNone;
-    if (reload) Do(503, [] { ReloadDropTarget(); });
-    gfDropPadDrop = false;
-    gUrlCheck.clear();
-    gUrl.clear();
-    Do(504, [] { child::FinalIconCheck(); });
+    Do(502, [] { ShortcutNote(); });
+    EndRefusedFile(effect_, reload);
     ResetCaptureState();
 }
 
@@ -1054,25 +1005,14 @@ void Drop::UnlistedRefusal() {
               app::SupportAddress() + ", ", "and we will try to include it in  future", "versions of eNotra.", "",
               "If you want to save any readable text   ", "in this file, use eNotra Explorer."});
     });
-    effect_ = ui::vbDropEffectNone;
-    Do(512, [] { ReloadDropTarget(); });
-    gfDropPadDrop = false;
-    gUrlCheck.clear();
-    gUrl.clear();
     gsTask.clear();
-    Do(513, [] { child::FinalIconCheck(); });
+    EndRefusedFile(effect_, true);
 }
 
 // ---- Pictures ----
 
 void Drop::BitmapRefusal() {
-    Do(601, [] {
-        Info({"This image is a device-independent  ", "bitmap and cannot be saved using   ", "ordinary means.  ", "",
-              "To save this file: ", "   1. right-click the image  ",
-              "   2. select " + kQuote + "Save Picture As" + kQuote, "   3. save the image to a folder ",
-              "        where you store images  ", "   4. drag the image from this ", "        folder to the eNotra Drop  ",
-              "        Target   "});
-    });
+    Do(601, [] { BitmapNote(); });
     effect_ = ui::vbDropEffectNone;
     Do(602, [this] { data_.Clear(); });
     gfDropPadDrop = false;

@@ -14,6 +14,7 @@
 #include "capture/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "child/showchild.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -289,6 +290,62 @@ TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     RunFor(500);
     EXPECT_TRUE(Shown("No text is on the Clipboard."));
     EXPECT_EQ(ShownText(), shown);
+}
+
+// The main window's own pad, beside the live page of the program's browser.
+TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Live words.</p></body></html>");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/live.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+    auto dropOnPad = [&](ui::DataObject& d) {
+        const int effect = Drop(f_->rtbDropPad, d);
+        RunFor(1500);
+        return effect;
+    };
+
+    long rows = records::Rst()->RecordCount();
+    ui::DataObject selection;
+    selection.SetText("<p>Some <b>chosen</b> words of the live page</p>", ui::vbCFHTML);
+    selection.SetText("Some chosen words of the live page", ui::vbCFText);
+    dropOnPad(selection);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_NE(ShownText().find("Some chosen words of the live page"), std::string::npos);
+    EXPECT_NE(RowText().find("{\\rtf"), std::string::npos);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/live.htm"));
+    ExpectIdle();
+    EXPECT_FALSE(gfRtbDropPadDrop);
+
+    // Back to the live page, whose pad takes a file next.
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->UserActivate();
+    for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+    rows = records::Rst()->RecordCount();
+    const fs::path text = File("pad.txt", "A file dropped on the pad\r\nand its second line");
+    ui::DataObject file;
+    file.SetFiles({text.string()});
+    dropOnPad(file);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_EQ(ShownText().substr(0, 25), "A file dropped on the pad");
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), text.string());
+    EXPECT_FALSE(gfRtbDropPadDrop);
+
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->UserActivate();
+    for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    rows = records::Rst()->RecordCount();
+    const fs::path binary = File("tool.bin", std::string("\x7f" "ELF\0\0\0\1", 8));
+    AnswerMsgBox(ui::vbOK, "You dropped  an unknown  file  type");
+    ui::DataObject program;
+    program.SetFiles({binary.string()});
+    dropOnPad(program);
+    EXPECT_TRUE(Shown("You dropped  an unknown  file  type"));
+    EXPECT_EQ(records::Rst()->RecordCount(), rows);
+    EXPECT_FALSE(gfRtbDropPadDrop);
 }
 
 }  // namespace
