@@ -570,6 +570,8 @@ void Drop::NoDataNotes() {
     effect_ = ui::vbDropEffectNone;
     Do(304, [this] { Release(); });
     gfDropPadDrop = false;
+    // Nothing was made: nothing of the drop may shape the next capture.
+    ResetCaptureState();
     EndDrop();
 }
 
@@ -735,6 +737,7 @@ void Drop::OtherProgramRoute() {
         effect_ = ui::vbDropEffectNone;
         Do(353, [this] { Release(); });
         gfDropPadDrop = false;
+        ResetCaptureState();
         EndDrop();
         return;
     }

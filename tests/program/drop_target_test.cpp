@@ -77,6 +77,7 @@ protected:
         EXPECT_FALSE(IsImportBusy());
         EXPECT_TRUE(gsTask.empty());
         EXPECT_FALSE(gfDropPadDrop);
+        EXPECT_FALSE(records::gbLocalText) << "left for the next capture";
     }
 
     mainwin::Form1Form* f_ = nullptr;
