@@ -200,7 +200,7 @@ void AddCopiedToCurrentFromDropTarget() {
     if (gbCaptureNav) {
         Step([] {
             if (!gUrl.empty()) return;
-            if (ImportHooks().GetUrl) ImportHooks().GetUrl();
+            if (records::Others().GetUrl) records::Others().GetUrl();
         });
     } else {
         gUrl.clear();
