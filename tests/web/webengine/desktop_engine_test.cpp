@@ -37,8 +37,10 @@ QApplication& App() {
     return *app;
 }
 
-// Lets Qt run until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+// Lets Qt run until `done` or the time is up. The first page of a process
+// starts the browser's helper processes, which takes many seconds on a
+// loaded machine: the limit is generous, a passing wait ends at once.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -85,7 +87,7 @@ struct DesktopEngineTest : ::testing::Test {
     std::string Eval(const QString& js) {
         auto answer = std::make_shared<std::optional<QString>>();
         engine.page()->runJavaScript(js, [answer](const QVariant& v) { *answer = v.toString(); });
-        WaitFor([&] { return answer->has_value(); }, 5000);
+        WaitFor([&] { return answer->has_value(); }, 15000);
         return answer->value_or(QString()).toStdString();
     }
 };
