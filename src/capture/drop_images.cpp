@@ -1,6 +1,7 @@
 #include "capture/drop_images.h"
 
 #include "app/boxes.h"
+#include "app/capture_state.h"
 #include "platform/inet/file_address.h"
 #include "platform/inet/url_cache.h"
 
@@ -12,10 +13,14 @@ bool PathInCache(const std::string& path) {
 }
 
 void AttachDroppedImage(const std::string& path, bool web) {
-    (void)path;
-    (void)web;
-    // The record images take pictures once they are part of the program;
-    // until then a dropped picture is refused plainly, and nothing is made.
+    const ImageAttachHooks& attach = ImageAttach();
+    const auto& add = web ? attach.AddWebImage : attach.AddDiskImage;
+    if (add) {
+        add(path);
+        return;
+    }
+    // Without the record images (a build that leaves them out) a dropped
+    // picture is refused plainly, and nothing is made.
     app::Box(app::Lines({"Pictures cannot be added to records", "by drag and drop in this version", "of eNotra."}),
              app::vbInformation);
 }

@@ -137,6 +137,7 @@ private:
     bool Shortcut();
     void TextFile();
     void Texts();
+    void ExplorerText();
     void WebText(bool rich);
 };
 
@@ -170,7 +171,12 @@ void PadDrop::Files() {
     const bool web = PathInCache(path_);
     if (!web) records::gsLocalFile = path_;
     else PageAddress();
+    // A local file dropped while the program's own file explorer is open was
+    // dragged out of it; closing the explorer clears its token, so it is read
+    // first.
+    const bool fromExplorer = !web && glExplorerHwnd != 0;
     Do([] { CloseeNotraExplorer(); });
+    if (fromExplorer) gbLocalFile = true;
     name_ = GetFileName(path_);
     ext_ = GetFileExt(name_);
     if (InList(ext_, {"doc", "docx", "docm"})) {
@@ -297,7 +303,9 @@ void PadDrop::Texts() {
             if (data_.GetFormat(format)) size = std::max(size, data_.GetText(format).size());
     });
     if (TooLarge(size)) return;
-    if (HasRich()) {
+    if (glExplorerHwnd != 0) {
+        ExplorerText();
+    } else if (HasRich()) {
         WebText(true);
     } else if (HasText()) {
         WebText(false);
@@ -317,6 +325,27 @@ void PadDrop::Texts() {
         gbLocalFile = false;
         Do([] { child::FinalIconCheck(); });
     }
+}
+
+// Text dragged out of a file opened through the program's own file explorer
+// has no page behind it: it becomes a word-processor record as it is.
+void PadDrop::ExplorerText() {
+    gbNoSourceUrl = true;
+    gsTask = "Internal word processor text drop";
+    gbCaptureNav = false;
+    Do([] { records::GetRecNotes(); });
+    effect_ = ui::vbDropEffectCopy;
+    Do([] { records::AddRec(""); });
+    Do([this] {
+        rtf::RichTextBox* d = Document();
+        if (!d) return;
+        if (HasRich()) d->TextRTF(Rich());
+        else if (HasText()) d->Text(Plain());
+    });
+    Do([this] { StoreDocument(); });
+    Do([] { FinishCapture(); });
+    effect_ = ui::vbDropEffectNone;
+    Do([] { ui::DoEvents(); });
 }
 
 void PadDrop::WebText(bool rich) {

@@ -4,6 +4,8 @@
 // with a box and leaves no row. Headless.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +18,8 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "images/form3.h"
+#include "platform/inet/url_cache.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/ui/data_object.h"
@@ -293,6 +297,74 @@ TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     EXPECT_EQ(ShownText(), shown);
 }
 
+fs::path Picture(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    QImage img(32, 24, QImage::Format_RGB32);
+    img.fill(QColor(30, 120, 200));
+    img.save(QString::fromStdString(path.string()));
+    return path;
+}
+
+// The pictures of a record, as the viewer lists them.
+std::vector<std::string> ImageRows(std::int32_t doc) {
+    std::vector<std::string> rows;
+    dao::RecordsetPtr r = records::Db()->OpenRecordset(
+        "SELECT ImagePath FROM Images WHERE DocNum = ? ORDER BY ImagePath", dao::dbOpenSnapshot, {vb::Variant(doc)});
+    for (; !r->EOF_(); r->MoveNext()) rows.push_back(vb::CStr(r->Value("ImagePath")));
+    return rows;
+}
+
+TEST_F(DropTarget, DroppedPicturesBecomeTheRecordsImages) {
+    ui::DataObject first;
+    first.SetText("The record the picture goes to");
+    DropOnPad(first);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    const long rows = records::Rst()->RecordCount();
+
+    // A picture from the disk, added to the current record where it lies.
+    const fs::path disk = Picture(S().Home() / "dropped" / "sunset.png");
+    AnswerMsgBox(ui::vbYes, "Add  sunset.png  to the current record ?");
+    AnswerMsgBox(ui::vbNo, "To  view  this  image");
+    ui::DataObject picture;
+    picture.SetFiles({disk.string()});
+    EXPECT_EQ(DropOnPad(picture), ui::vbDropEffectCopy);
+    EXPECT_TRUE(Shown("Add  sunset.png  to the current record ?"));
+    EXPECT_EQ(records::Rst()->RecordCount(), rows);
+    EXPECT_EQ(ImageRows(doc), std::vector<std::string>{disk.string()});
+    ExpectIdle();
+    // The viewer shows it as the record's picture.
+    f_->Toolbar1.UserClickButton(13);
+    RunFor(300);
+    ASSERT_TRUE(::Form3.IsLoaded());
+    EXPECT_EQ(::Form3->cboImages.Text(), "sunset.png");
+    ASSERT_TRUE(::Form3->imgMain.Picture());
+    EXPECT_EQ(::Form3->imgMain.Picture()->Path(), disk.string());
+    ::Form3->cmdClose.UserClick();
+    RunFor(300);
+
+    // A picture dragged out of a web page (a file of the browser cache, the
+    // page named by the browser), answered No: copied into the data folder's
+    // Images, a record of its own with the page as its source.
+    auto cache = inet::UrlCache::Default();
+    ASSERT_TRUE(cache);
+    const fs::path web = Picture(cache->Folder() / "pics" / "logo.png");
+    AnswerMsgBox(ui::vbNo, "Add logo.png to the current record ?");
+    AnswerMsgBox(ui::vbNo, "To  view  this  image");
+    ui::DataObject webPicture;
+    webPicture.SetFiles({web.string()});
+    webPicture.SetText("http://example.org/gallery.htm", ui::vbCFSourceUrl);
+    DropOnPad(webPicture);
+    EXPECT_TRUE(Shown("Add logo.png to the current record ?"));
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    const std::int32_t own = vb::CLng(records::Rst()->Value("DocNum"));
+    EXPECT_NE(own, doc);
+    EXPECT_EQ(ImageRows(own), std::vector<std::string>{"logo.png"});
+    EXPECT_TRUE(fs::exists(DataFolder() / "Images" / "logo.png"));
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "http://example.org/gallery.htm");
+    EXPECT_EQ(ImageRows(doc).size(), 1u);
+    ExpectIdle();
+}
+
 // The main window's own pad, beside the live page of the program's browser.
 TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     testhttp::Server server;
@@ -346,6 +418,23 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     dropOnPad(program);
     EXPECT_TRUE(Shown("You dropped  an unknown  file  type"));
     EXPECT_EQ(records::Rst()->RecordCount(), rows);
+    EXPECT_FALSE(gfRtbDropPadDrop);
+
+    // Text dragged out of a file the program's own explorer opened: a
+    // record of the text alone, not of the live page beside it.
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->UserActivate();
+    for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    rows = records::Rst()->RecordCount();
+    glExplorerHwnd = 7;
+    ui::DataObject fromExplorer;
+    fromExplorer.SetText("Lines of a file opened in the explorer");
+    dropOnPad(fromExplorer);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_EQ(ShownText().substr(0, 38), "Lines of a file opened in the explorer");
+    EXPECT_FALSE(Shown("You may  have  dragged  images")) << "no page text was gathered";
+    EXPECT_EQ(glExplorerHwnd, 0) << "the capture's end forgets the explorer";
+    EXPECT_FALSE(gbNoSourceUrl);
     EXPECT_FALSE(gfRtbDropPadDrop);
 }
 
