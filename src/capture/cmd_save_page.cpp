@@ -13,6 +13,7 @@
 #include "capture/cmd_state.h"
 #include "capture/import_engine.h"
 #include "capture/quick_save.h"
+#include "capture/source_app.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -68,8 +69,6 @@ void FailureCleanUp() {
 }
 
 }  // namespace
-
-bool IsOtherBrowser() { return records::gfOtherBrowser; }
 
 void SaveWebPageWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();

@@ -10,8 +10,4 @@ namespace capture {
 // saved).
 void SaveWebPageWB();
 
-// Whether the capture's source is a browser other than the program's own
-// (the drop target's captures of another program's page).
-bool IsOtherBrowser();
-
 }  // namespace capture

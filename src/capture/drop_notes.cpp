@@ -78,4 +78,8 @@ void UnreadableNote(const std::string& path) {
     Info({"The file dropped on the Drop Target", "cannot be read:", "", path});
 }
 
+void BinaryFileNote(const std::string& path) {
+    Info({"The file dropped on the Drop Target", "holds no text that can be saved", "as a record:", "", path});
+}
+
 }  // namespace capture

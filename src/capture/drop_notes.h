@@ -21,5 +21,7 @@ bool BadDropName(const std::string& path);
 void BadNameNote(const std::string& path);
 void TooLargeNote();
 void UnreadableNote(const std::string& path);
+// The dropped file holds binary data, no text to keep.
+void BinaryFileNote(const std::string& path);
 
 }  // namespace capture

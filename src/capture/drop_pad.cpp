@@ -290,7 +290,12 @@ void PadDrop::TextFile() {
     }
     Do([] { records::GetRecNotes(); });
     effect_ = ui::vbDropEffectCopy;
-    Do([this] { GetTextFromDisk(path_); });
+    bool made = false;
+    Do([&] { made = GetTextFromDisk(path_); });
+    if (!made) {
+        Refused();
+        return;
+    }
     records::gsLocalFile = path_;
     records::gbLocalText = true;
     Do([] { FinishCapture(); });

@@ -888,10 +888,19 @@ void Drop::LocalTextRoute() {
         records::gbLocalText = true;
     });
     Do(452, [] { RaiseMainWindow(); });
-    Do(453, [this] {
-        GetTextFromDisk(file_);
-        record_ = vb::CLng(records::Rst()->Value("DocNum"));
+    bool made = false;
+    Do(453, [&] {
+        made = GetTextFromDisk(file_);
+        if (made) record_ = vb::CLng(records::Rst()->Value("DocNum"));
     });
+    if (!made) {
+        effect_ = ui::vbDropEffectNone;
+        records::gbLocalText = false;
+        gsTask.clear();
+        gfDropPadDrop = false;
+        EndDrop();
+        return;
+    }
     records::gsLocalFile = file_;
     Do(455, [] { FinishCapture(); });
     Do(456, [this] {

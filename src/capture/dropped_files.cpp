@@ -1,12 +1,15 @@
 #include "capture/dropped_files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 
+#include "app/binary_text.h"
 #include "app/errlog.h"
 #include "app/files.h"
+#include "capture/drop_notes.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
@@ -30,8 +33,16 @@ void Logged(const char* procedure, const std::string& extra, const std::function
 
 }  // namespace
 
-void GetTextFromDisk(const std::string& path) {
+bool GetTextFromDisk(const std::string& path) {
     const std::string extra = "sFile = " + path;
+    // Only a text the program can keep becomes a record: a file too big to
+    // hold or holding binary data is refused before anything is made.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxDropText) {
+        TooLargeNote();
+        return false;
+    }
     Logged("GetTextFromDisk", extra, [] { ui::Screen().MousePointer(ui::vbHourglass); });
     std::string text;
     Logged("GetTextFromDisk", extra, [&] {
@@ -39,6 +50,12 @@ void GetTextFromDisk(const std::string& path) {
         if (!in) vb::Raise(53, "File not found");
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     });
+    if (text.size() > kMaxDropText || IsBinaryStrict(text) || text.find('\0') != std::string::npos) {
+        Logged("GetTextFromDisk", extra, [] { ui::Screen().MousePointer(ui::vbDefault); });
+        if (text.size() > kMaxDropText) TooLargeNote();
+        else BinaryFileNote(path);
+        return false;
+    }
     Logged("GetTextFromDisk", extra, [&] { records::AddRec(text); });
     // A bulleted or indented start of the file must not shape the record.
     try {
@@ -65,6 +82,7 @@ void GetTextFromDisk(const std::string& path) {
         rs->Update();
     });
     Logged("GetTextFromDisk", extra, [] { ui::Screen().MousePointer(ui::vbDefault); });
+    return true;
 }
 
 void GetUrlFile(const std::string& path) {

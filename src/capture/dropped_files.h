@@ -17,8 +17,9 @@ extern std::string gsShortcutUrl;
 inline constexpr std::size_t kMaxDropText = 16u * 1024 * 1024;
 
 // A new word-processor record holding the file's bytes (as RTF when they
-// are RTF), its source the file's path.
-void GetTextFromDisk(const std::string& path);
+// are RTF), its source the file's path. A file over the drop limit or
+// holding binary data is refused with a box and makes no record: False.
+bool GetTextFromDisk(const std::string& path);
 
 // The target of an Internet shortcut: the value of the key "URL" in its
 // "[InternetShortcut]" section, into gsShortcutUrl; left as it was when the

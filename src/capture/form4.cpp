@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/windows.h"
 #include "capture/drop_router.h"
+#include "capture/ext_save_page.h"
 #include "capture/source_app.h"
 #include "capture/add_to_current.h"
 #include "app/boxes.h"
@@ -15,6 +16,7 @@
 #include "child/manager.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/links.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/picture.h"
@@ -79,8 +81,12 @@ form4Form::form4Form()
     // The commands that capture from another program's page need that
     // program's window, which this desktop does not let the program read;
     // they stay disabled until they can be built.
-    for (ui::Menu* m : {&SavePage, &SavePageLinks, &SaveAllText, &SaveSelectionOnPage, &AddSelectionToCurrent})
-        m->Enabled(false);
+    for (ui::Menu* m : {&SaveAllText, &SaveSelectionOnPage, &AddSelectionToCurrent}) m->Enabled(false);
+    // The page commands take the page's address from the clipboard, or ask
+    // for it; the page is then saved by the program's own browser.
+    SavePage.Click = [] { SaveWebPage(); };
+    SavePageLinks.Click = [] { SaveWebPageLinks(); };
+    SavePageLinks.Enabled(static_cast<bool>(mainwin::Links().SavePageLinksWB));
     AddCopiedToCurrent.Click = [] { AddCopiedToCurrentFromDropTarget(); };
 }
 

@@ -1,6 +1,7 @@
 #include "capture/register.h"
 
 #include "capture/cmd_register.h"
+#include "capture/ext_register.h"
 #include "capture/fetch_resource.h"
 #include "capture/import_engine.h"
 
@@ -12,6 +13,7 @@ void Register() {
     RegisterFetching();
     RegisterImport();
     RegisterCommands();
+    RegisterExternal();
 }
 
 }  // namespace capture

@@ -9,6 +9,9 @@
 
 namespace capture {
 
+std::int64_t gLastAppHwnd = 0;
+std::vector<std::string> gAllApps;
+
 namespace {
 
 bool Is(const std::string& a, const char* b) { return vb::LCase(a) == vb::LCase(b); }
@@ -17,6 +20,18 @@ bool Begins(const std::string& a, const char* b) {
     return vb::LCase(vb::Left(a, static_cast<int>(head.size()))) == vb::LCase(head);
 }
 bool WebAddress(const std::string& s) { return Begins(s, "http") || Begins(s, "ftp:"); }
+bool Contains(const std::string& a, const char* b) { return vb::LCase(a).find(vb::LCase(b)) != std::string::npos; }
+
+// The online service's caption, as the page import and the address step
+// recognise it.
+bool AolCaption(const std::string& cap) {
+    const std::string t = vb::Trim(cap);
+    for (const char* whole : {"America Online", "America  Online", "AOL", "CompuServe"})
+        if (Is(t, whole)) return true;
+    for (const char* head : {"America Online -", "America  Online -", "Compuserve -"})
+        if (Begins(cap, head)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -50,6 +65,45 @@ bool IsBrowserSource() {
     for (const char* head : {"America Online -", "America  Online -", "Compuserve -"})
         if (Begins(gLastAppFullCap, head)) return true;
     return records::gfOtherBrowser;
+}
+
+bool IsOtherBrowser() {
+    for (const char* kind : {"Firefox", "Chrome", "Opera ", "Mozilla", "Avant"})
+        if (Is(records::LastApp, kind)) return true;
+    for (const char* cap : {"America Online", "America  Online", "Compuserve"})
+        if (Is(gLastAppFullCap, cap)) return true;
+    for (const char* head : {"America Online -", "America  Online -", "Compuserve -"})
+        if (Begins(gLastAppFullCap, head)) return true;
+    return records::gfOtherBrowser;
+}
+
+bool IsAolSource() { return AolCaption(gLastAppFullCap); }
+
+bool FindAolUrl() {
+    if (!AolCaption(gLastAppFullCap)) return false;
+    // The service's address box would be searched in gLastAppHwnd's
+    // controls; no such window is ever known here, so gUrl stays.
+    try {
+        if (records::Others().CloseMessage) records::Others().CloseMessage();
+    } catch (const vb::Error&) {
+    }
+    return true;
+}
+
+int GetAllApps() { return 0; }
+
+bool IsToolWindow(std::int64_t) { return false; }
+
+bool IsIEOpen() {
+    bool open = false;
+    const int n = GetAllApps();
+    for (int i = 1; i <= n && i < static_cast<int>(gAllApps.size()); ++i)
+        if (Contains(gAllApps[i], " - Microsoft Internet Explorer") || Contains(gAllApps[i], " - Windows Internet Explorer")) {
+            open = true;
+            break;
+        }
+    gAllApps.clear();
+    return open;
 }
 
 }  // namespace capture

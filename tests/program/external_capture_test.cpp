@@ -1,0 +1,240 @@
+// The drop target's page commands for a page of another program, through the
+// program's own start: the address comes from the clipboard (left as it was)
+// or is asked for; the page is loaded in a new record's child and saved
+// there; what goes wrong leaves no record, no folder and no capture state.
+// Headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/capture_reset.h"
+#include "capture/dropped_files.h"
+#include "capture/ext_address.h"
+#include "capture/form4.h"
+#include "capture/source_app.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "platform/ui/services.h"
+#include "program_fixture.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+const char* kPage =
+    "<html><head><title>The other browser's page</title></head>"
+    "<body><p>Words of the page in the other browser.</p><img src=\"photo.gif\"></body></html>";
+
+class ExternalCapture : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(::Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        RunFor(2000);
+        f_ = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f_, nullptr);
+        server_.Page("/page.htm", kPage);
+        server_.Page("/photo.gif", "GIF89a picture", "image/gif");
+        server_.Page("/frames.htm",
+                     "<html><head><title>Framed</title></head><frameset cols=\"50%,50%\">"
+                     "<frame src=\"page.htm\"><frame src=\"page.htm\"></frameset></html>");
+    }
+    void TearDown() override {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+
+    capture::form4Form& Open() {
+        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        f_->Toolbar1.UserClickButton(15);
+        RunFor(500);
+        EXPECT_TRUE(capture::form4.IsLoaded());
+        return *capture::form4;
+    }
+    // The press on the drop target and the item chosen from its menu.
+    void Choose(const std::string& item) {
+        capture::form4Form& pad = capture::form4.IsLoaded() ? *capture::form4 : Open();
+        ChoosePopupItem(item);
+        pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+        RunFor(3000);
+    }
+    static void CopyText(const std::string& text) {
+        ui::Clipboard().Clear();
+        ui::Clipboard().SetText(text);
+    }
+    void ExpectIdle() {
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_TRUE(gsTask.empty());
+        EXPECT_FALSE(gfSaveWebPage);
+        EXPECT_FALSE(gfExternalSave);
+        EXPECT_FALSE(records::gfOtherBrowser);
+        EXPECT_TRUE(gUrl.empty());
+    }
+    fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
+
+    testhttp::Server server_;
+    mainwin::Form1Form* f_ = nullptr;
+};
+
+// The address step by itself, from the state the press on the drop target
+// leaves: each source, with or without an address on the clipboard.
+TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
+    using capture::AddressOutcome;
+    using capture::PageCommand;
+    const std::string page = server_.Url("/page.htm");
+    struct Case {
+        const char* what;
+        std::string lastApp, url, clipboard;
+        PageCommand command;
+        std::vector<std::pair<int, std::string>> answers;  // answer, text of its box
+        AddressOutcome outcome;
+        std::string address;  // gUrl afterwards
+        bool otherBrowser;
+        std::vector<std::string> notShown;
+    };
+    const std::vector<Case> cases = {
+        {"a copied address: the program's browser loads it", "", "", page + "#part", PageCommand::SavePage, {},
+         AddressOutcome::Proceed, page, true, {"Couldn't get the URL"}},
+        {"the same for the links command", "", "", " " + page + "\r\n", PageCommand::SavePageLinks, {},
+         AddressOutcome::Proceed, page, true, {}},
+        {"words are no address: asked, then told", "", "", "some words copied", PageCommand::SavePage,
+         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
+         AddressOutcome::Abandoned, "", false, {}},
+        {"a script address is not taken", "", "", "javascript:alert(document.cookie)", PageCommand::SavePage,
+         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
+         AddressOutcome::Abandoned, "", false, {}},
+        {"a local file is not taken", "", "", "file:///etc/passwd", PageCommand::SavePage,
+         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
+         AddressOutcome::Abandoned, "", false, {}},
+        {"a megabyte of text is not taken", "", "", page + std::string(1 << 20, 'x') + " y", PageCommand::SavePage,
+         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
+         AddressOutcome::Abandoned, "", false, {}},
+        {"Chrome: its own question; OK with no address typed abandons, no note after it", "Chrome", "", "",
+         PageCommand::SavePage, {{ui::vbOK, "Could not get the URL from  Google"}}, AddressOutcome::Abandoned, "",
+         false, {"our list of known browsers"}},
+        {"Netscape with an address: shown, Cancel abandons", "Netscape", page, "", PageCommand::SavePage,
+         {{ui::vbCancel, page}}, AddressOutcome::Abandoned, "", false, {}},
+        {"Netscape without one: told so", "Netscape", "", "", PageCommand::SavePage,
+         {{ui::vbOK, "Couldn't retrieve the URL"}}, AddressOutcome::Abandoned, "", false, {}},
+        {"Firefox: asked to enter it", "Firefox", "", "", PageCommand::SavePage,
+         {{ui::vbCancel, "Couldn't get the URL from Firefox"}}, AddressOutcome::Abandoned, "", false, {}},
+        {"a feed address of another browser: asked, no note", "Opera ", "feed://127.0.0.1/rss", "",
+         PageCommand::SavePage, {{ui::vbCancel, "Couldn't get the URL from your browser,"}},
+         AddressOutcome::Abandoned, "", false, {"our list of known browsers"}},
+        {"the links command leaves a frame page to its route choice", "", "", server_.Url("/frames.htm"),
+         PageCommand::SavePageLinks, {}, AddressOutcome::Proceed, server_.Url("/frames.htm"), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture::ResetCaptureState();
+        records::LastApp = c.lastApp;
+        gUrl = c.url;
+        gUrlCheck.clear();
+        ui::Clipboard().Clear();
+        if (!c.clipboard.empty()) CopyText(c.clipboard);
+        for (const auto& [answer, text] : c.answers) AnswerMsgBox(answer, text);
+        const std::size_t before = Boxes().size();
+        const AddressOutcome outcome = capture::ResolveExternalAddress(c.command);
+        EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(c.outcome));
+        EXPECT_EQ(gUrl, c.address);
+        EXPECT_EQ(records::gfOtherBrowser, c.otherBrowser);
+        if (c.outcome == AddressOutcome::Proceed) EXPECT_EQ(gUrlCheck, c.address);
+        EXPECT_EQ(Boxes().size() - before, c.answers.size());
+        for (const std::string& text : c.notShown)
+            for (std::size_t i = before; i < Boxes().size(); ++i)
+                EXPECT_EQ(Boxes()[i].prompt.find(text), std::string::npos) << text;
+        EXPECT_FALSE(gbAddUrlClosed);
+        // The clipboard is the user's: read, never changed.
+        EXPECT_EQ(ui::Clipboard().GetText(), c.clipboard);
+    }
+    // The frame page of the links command is refused by its route choice,
+    // the address step leaves it to that; Save Web Page refuses it itself.
+    capture::ResetCaptureState();
+    records::LastApp.clear();
+    gUrl.clear();
+    gUrlCheck = server_.Url("/frames.htm");
+    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot  be  saved");
+    EXPECT_EQ(static_cast<int>(capture::ResolveExternalAddress(PageCommand::SavePage)),
+              static_cast<int>(AddressOutcome::Refused));
+    EXPECT_TRUE(gUrl.empty());
+    EXPECT_FALSE(gfSaveWebPage);
+}
+
+TEST_F(ExternalCapture, SaveWebPageSavesTheCopiedAddressInANewRecord) {
+    const std::string page = server_.Url("/page.htm");
+    CopyText(page + "#section");
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    Choose("SavePage");
+    auto& rs = records::Rst();
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    EXPECT_EQ(vb::ToText(rs->Value("SectionName")), page);
+    EXPECT_EQ(vb::ToText(rs->Value("WebRoot")), "page.htm");
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "The other browser's page");
+    for (const char* name : {"page.htm", "photo.gif"}) EXPECT_TRUE(fs::exists(Folder(doc) / name)) << name;
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"), std::string::npos)
+        << "the saved copy is shown";
+    EXPECT_EQ(c->Caption(), "The other browser's page");
+    EXPECT_EQ(ui::Clipboard().GetText(), page + "#section") << "the clipboard stays the user's";
+    EXPECT_TRUE(capture::form4->Visible());
+    ExpectIdle();
+}
+
+TEST_F(ExternalCapture, SaveWebPageWithoutAnAddressMakesNoRecord) {
+    CopyText("not an address at all");
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    AnswerMsgBox(ui::vbCancel, "Couldn't get the URL from your");
+    AnswerMsgBox(ui::vbOK, "our list of known browsers");
+    Choose("SavePage");
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(Folder(last + 1)));
+    EXPECT_TRUE(capture::form4->Visible());
+    ExpectIdle();
+}
+
+// A dropped file that cannot be kept as text makes no record.
+TEST_F(ExternalCapture, ATextFileTooBigOrBinaryMakesNoRecord) {
+    const long before = records::Rst()->RecordCount();
+    gfDropPadDrop = true;  // as the drop handlers set it before they read
+    std::string binary = "MZ";
+    binary += std::string(1, '\x01') + std::string(1, '\x02') + "program bytes";
+    const fs::path program = S().WriteFile(S().Home() / "dropped" / "program.txt", binary);
+    AnswerMsgBox(ui::vbOK, "holds no text that can be saved");
+    EXPECT_FALSE(capture::GetTextFromDisk(program.string()));
+    const fs::path big = S().WriteFile(S().Home() / "dropped" / "big.txt", std::string(capture::kMaxDropText + 1, 'a'));
+    AnswerMsgBox(ui::vbOK, "larger than 16 MB");
+    EXPECT_FALSE(capture::GetTextFromDisk(big.string()));
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    const fs::path text = S().WriteFile(S().Home() / "dropped" / "notes.txt", "Notes kept\r\nin a file");
+    EXPECT_TRUE(capture::GetTextFromDisk(text.string()));
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), text.string());
+    gfDropPadDrop = false;
+}
+
+}  // namespace
+}  // namespace programtest
