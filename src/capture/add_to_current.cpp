@@ -11,6 +11,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
+#include "capture/cmd_common.h"
 #include "capture/drop_router.h"
 #include "capture/import_engine.h"
 #include "capture/source_app.h"
@@ -29,6 +30,9 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "platform/web/dom.h"
+#include "platform/web/engine.h"
+#include "platform/web/web_browser.h"
 
 namespace capture {
 
@@ -105,8 +109,7 @@ void FocusTarget(mainwin::Form1Form& f, int slot) {
 }
 
 void SavedState(mainwin::Form1Form& f) {
-    Step([&] { f.Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif")); });
-    Step([&] { f.lblImportStatus.Caption("  Offline  (saved)"); });
+    cmd::ShowSavedStatus(f);
     Step([&] { f.rtbDropPad.Visible(false); });
 }
 
@@ -123,6 +126,27 @@ void SaveAdded(mainwin::Form1Form& f, int slot) {
     });
     gfRecChanged = true;
     Step([] { records::SaveText1(); });
+}
+
+// The text the page's own frames have selected (frames 0 and 1), where the
+// browser's copy did not reach.
+std::string FramesSelection() {
+    std::string text;
+    try {
+        child::frmChildForm* a = child::ActiveChild();
+        web::DocumentPtr doc = a ? a->WebBrowser1.Document() : nullptr;
+        if (!doc) return text;
+        const auto frames = doc->frames();
+        for (std::size_t i = 0; i < frames.size() && i < 2; ++i) {
+            web::DocumentPtr fd = frames[i] ? frames[i]->document() : nullptr;
+            if (!fd) continue;
+            auto sel = fd->selection();
+            auto range = sel ? sel->createRange() : nullptr;
+            if (range) text += range->text();
+        }
+    } catch (const vb::Error&) {
+    }
+    return text;
 }
 
 }  // namespace
@@ -217,25 +241,52 @@ void AddCopiedToCurrentFromDropTarget() {
     reset();
 }
 
+namespace {
+
+void EndAddWB() {
+    gUrl.clear();
+    gsTask.clear();
+    records::gfForceSaveText = false;
+    gfAddSelection = false;
+}
+
+// The word-processor child shown before the live browser, when it shows the
+// current record: the text goes only there, never into whatever window
+// happens to be active. 0 after the refusal box.
+int TargetOfAddWB() {
+    const int slot = child::giPrevMDI;
+    if (TakesAddedText(slot)) return slot;
+    app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
+                         "The  current  record is a web", "page."}),
+             app::vbInformation);
+    EndAddWB();
+    return 0;
+}
+
+// The record's child takes over from the live browser, whose page address
+// heads the added text.
+void ShowTargetOfAddWB(mainwin::Form1Form& f, int slot) {
+    GetActiveBrowserUrl();
+    FocusTarget(f, slot);
+    Step([&] { f.rtbDropPad.Visible(false); });
+    Step([] { records::EnableFields(); });
+    Step([&] { f.txtAddress.Text(""); });
+    SavedState(f);
+}
+
+void AddToTargetWB(mainwin::Form1Form& f, int slot, const std::string& text, bool plain) {
+    Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
+    SaveAdded(f, slot);
+    EndAddWB();
+}
+
+}  // namespace
+
 void AddCopiedToCurrentWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    auto end = [] {
-        gUrl.clear();
-        gsTask.clear();
-        gfAddSelection = false;
-        records::gfForceSaveText = false;
-    };
     if (!f || IsImportBusy()) return;
-    const int slot = child::giPrevMDI;
-    // The text goes only into the word-processor child that shows the
-    // current record, never into whatever window happens to be active.
-    if (!TakesAddedText(slot)) {
-        app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
-                             "The  current  record is a web", "page."}),
-                 app::vbInformation);
-        end();
-        return;
-    }
+    const int slot = TargetOfAddWB();
+    if (slot == 0) return;
     gsTask = "Internal add copied text to current record";
     gfAddSelection = true;
     records::gfForceSaveText = true;
@@ -243,18 +294,46 @@ void AddCopiedToCurrentWB() {
     bool plain = false;
     if (!ClipboardHoldsText(text, plain)) {
         app::Box(app::Lines({"Couldn't find any text", "on the Clipboard."}), app::vbInformation);
-        end();
+        EndAddWB();
         return;
     }
-    GetActiveBrowserUrl();
-    FocusTarget(*f, slot);
-    Step([&] { f->rtbDropPad.Visible(false); });
-    Step([] { records::EnableFields(); });
-    Step([&] { f->txtAddress.Text(""); });
-    SavedState(*f);
-    Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
-    SaveAdded(*f, slot);
-    end();
+    ShowTargetOfAddWB(*f, slot);
+    AddToTargetWB(*f, slot, text, plain);
+}
+
+void AddSelectionToCurrentWB() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f || IsImportBusy()) return;
+    const int slot = TargetOfAddWB();
+    if (slot == 0) return;
+    gsTask = "Internal add selection to current";
+    // The live page's selection, copied by its browser.
+    Step([] { ui::Clipboard().Clear(); });
+    Step([] {
+        if (child::frmChildForm* a = child::ActiveChild()) a->WebBrowser1.ExecWB(web::OLECMDID_COPY, 0);
+    });
+    gfAddSelection = true;
+    records::gfForceSaveText = true;
+    std::string text;
+    bool plain = false;
+    Step([&] {
+        // This browser copies a selection as HTML: its rich text is made
+        // from that, so the selection keeps its look.
+        ui::ClipboardObject& clip = ui::Clipboard();
+        if (!clip.GetFormat(ui::vbCFRTF) && clip.GetFormat(ui::vbCFHTML)) {
+            text = rtf::RtfFromHtml(clip.GetText(ui::vbCFHTML));
+            if (vb::Trim(PlainOf(text)).empty()) text.clear();
+        }
+        if (text.empty()) ClipboardText(text, plain);
+    });
+    if (vb::Trim(text).empty()) text = FramesSelection();
+    ShowTargetOfAddWB(*f, slot);
+    if (vb::Trim(text).empty()) {
+        app::Box(app::Lines({"Couldn't find any selected", "text on this Web page."}), app::vbInformation);
+        EndAddWB();
+        return;
+    }
+    AddToTargetWB(*f, slot, text, plain);
 }
 
 }  // namespace capture

@@ -18,6 +18,11 @@ void AddCopiedToCurrentFromDropTarget();
 // text into the word-processor record shown before the live browser.
 void AddCopiedToCurrentWB();
 
+// The import popup's "Add Web Page Selection to Current Document": the live
+// page's selection into the word-processor record shown before the live
+// browser.
+void AddSelectionToCurrentWB();
+
 // The address of the page in the active child (gUrl), without its fragment;
 // a PDF address sets gfPdfUrl.
 void GetActiveBrowserUrl();

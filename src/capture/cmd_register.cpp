@@ -5,9 +5,12 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "capture/add_to_current.h"
+#include "capture/cmd_save_links.h"
 #include "capture/cmd_save_page.h"
+#include "capture/cmd_save_text.h"
 #include "capture/drop_pad.h"
 #include "capture/form4.h"
+#include "capture/import_engine.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
@@ -51,12 +54,18 @@ void DropPadClick() {
 void RegisterCommands() {
     mainwin::Hooks& h = mainwin::Links();
     h.SaveWebPageWB = [] { SaveWebPageWB(); };
+    h.SavePageLinksWB = [] { SavePageLinksWB(); };
+    // The text commands show only once the import engine can copy a page's
+    // text (its hooks are filled before these).
+    if (ImportHooks().CopyAllTextWB) h.SaveAllTextWB = [] { SaveAllTextWB(); };
+    if (ImportHooks().CopySelectionOnPageWB) h.SaveSelectedWB = [] { SaveSelectedWB(); };
     h.DropPadClick = [] { DropPadClick(); };
     h.ShowDropPad = [] { ShowDropPad(); };
     h.DropPadDrop = [](ui::DataObject& data, int& effect, int, int, float, float) { DropPadDrop(data, effect); };
     h.DropPadDragOver = [](ui::DataObject& data, int& effect, int state) { DropPadDragOver(data, effect, state); };
     h.mnuToolsDropTarget = [] { mnuToolsDropTarget(); };
     h.AddCopiedToCurrentWB = [] { AddCopiedToCurrentWB(); };
+    h.AddSelectionToCurrentWB = [] { AddSelectionToCurrentWB(); };
     child::Main().UnloadDropTarget = [] { UnloadDropTarget(); };
     app::Startup().ShowDropTarget = [] {
         ShowDropTarget();

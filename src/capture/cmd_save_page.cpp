@@ -10,6 +10,7 @@
 #include "app/program_state.h"
 #include "app/url_forms.h"
 #include "capture/capture_reset.h"
+#include "capture/cmd_common.h"
 #include "capture/cmd_state.h"
 #include "capture/import_engine.h"
 #include "capture/quick_save.h"
@@ -30,23 +31,10 @@ namespace capture {
 
 namespace {
 
-// One statement of the command: an error is passed over and the next one runs.
-void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
-
-bool BeginsWebAddress(const std::string& s) {
-    const std::string head = vb::LCase(vb::Left(s, 4));
-    return head == "http" || head == "ftp:";
-}
-
-bool ValidSlot(int slot) { return slot >= 1 && slot <= child::UBoundMDI() && child::MDI(slot); }
-
-ui::PicturePtr ChildIcon(mainwin::Form1Form& f, int index) {
-    try {
-        return f.ChildImageList.ListImages(vb::Variant(index)).Picture;
-    } catch (const vb::Error&) {
-        return nullptr;
-    }
-}
+using cmd::BeginsWebAddress;
+using cmd::ChildIcon;
+using cmd::Step;
+using cmd::ValidSlot;
 
 // The import failed: its record and folder go, unless the user kept what
 // was saved; the capture state is reset either way.

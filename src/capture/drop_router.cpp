@@ -19,6 +19,7 @@
 #include "app/waits.h"
 #include "capture/capture_reset.h"
 #include "capture/cmd_save_page.h"
+#include "capture/cmd_wait.h"
 #include "capture/cmd_state.h"
 #include "capture/drop_images.h"
 #include "capture/drop_notes.h"
@@ -466,41 +467,12 @@ void Drop::AddressRoute() {
         rs->Fields("SectionName") = vb::Variant(vb::Left(f->txtURL.Text(), 255));
         rs->Update();
     });
-    auto arm = [] {
-        if (auto* a = mainwin::Form1a.IfLoaded()) {
-            a->Timer6.Interval(15000);
-            a->Timer6.Enabled(true);
-        }
-    };
-    Do(211, [&] {
-        ui::DoEvents();
-        gfWaitTimedOut = false;
-        arm();
-    });
+    // Until the page has loaded.
     bool abandoned = false;
     Do(212, [&] {
-        // Until the page has loaded: a browser that has not begun loading yet
-        // is not done with it either.
-        auto loaded = [&] {
-            return !live->WebBrowser1.Busy() && (live->WebBrowser1.ReadyState() == 4 || gbIndexDocComplete) &&
-                   Begins(live->WebBrowser1.LocationURL(), "http");
-        };
-        while (live && !loaded()) {
-            ui::DoEvents();
-            WaitMs(10);
-            if (!gfWaitTimedOut) continue;
-            if (app::Box(app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}),
-                         app::vbOKCancel + app::vbQuestion) == app::vbCancel) {
-                abandoned = true;
-                return;
-            }
-            gfWaitTimedOut = false;
-            arm();
-        }
-    });
-    gfWaitTimedOut = false;
-    Do(213, [] {
-        if (auto* a = mainwin::Form1a.IfLoaded()) a->Timer6.Enabled(false);
+        if (live)
+            abandoned = !WaitForPageLoad(
+                live->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}));
     });
     if (abandoned) {
         gbBrowserCapture = false;

@@ -20,7 +20,9 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "program_fixture.h"
+#include "capture/links_dialog.h"
 #include "support/http/test_server.h"
+#include "support/savedcopy/save_command.h"
 
 namespace fs = std::filesystem;
 
@@ -146,6 +148,44 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
     EXPECT_FALSE(gfSaveWebPage);
+}
+
+TEST_F(CaptureHeadless, SaveWebPageAndLinksEndsWithoutARecordWhenTheUserStops) {
+    Start();
+    for (const char* page : {"/one.htm", "/two.htm"})
+        server.Page(page, "<html><body><a href=\"page2.htm\">second</a></body></html>");
+    server.Page("/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"one.htm\"><frame src=\"two.htm\">"
+                               "</frameset></html>");
+    struct Case {
+        const char* what;
+        const char* page;
+        std::function<void(capture::frmLinksForm&)> choose;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"Cancel in the selector", "/one.htm", [](capture::frmLinksForm& f) { f.cmdCancel.UserClick(); }, ""},
+        // Closed by its window's own button: as Cancel, not a wait for ever.
+        {"the selector closed", "/two.htm", [](capture::frmLinksForm& f) { f.Unload(); }, ""},
+        {"a frame page", "/frames.htm", {}, "Frame  pages  cannot  be  saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenLive(server.Url(c.page)));
+        const long before = records::Rst()->RecordCount();
+        const std::int32_t last = records::GetLastDBRecord();
+        if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
+        std::shared_ptr<bool> watch;
+        if (c.choose) watch = savedcopy::WhenSelectorShown(c.choose);
+        Choose("SavePageLinksWB");
+        if (watch) *watch = false;
+        if (*c.box) EXPECT_TRUE(Shown(c.box));
+        EXPECT_EQ(records::Rst()->RecordCount(), before);
+        EXPECT_FALSE(fs::exists(Folder(last + 1)));
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_TRUE(gsTask.empty());
+        EXPECT_FALSE(capture::frmLinks.IsLoaded());
+        EXPECT_EQ(server.Requests("/page2.htm"), 0);
+    }
 }
 
 }  // namespace

@@ -438,5 +438,60 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     EXPECT_FALSE(gfRtbDropPadDrop);
 }
 
+// Add Web Page Selection: the live page's selection goes at the end of the
+// word-processor record the user had open before the live page.
+TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Intro words.</p>"
+                             "<p>Chosen <b>bold</b> words of the page.</p></body></html>");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/live.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+    ui::DataObject first;
+    first.SetText("{\\rtf1\\ansi The record the selection goes to\\par}", ui::vbCFRTF);
+    Drop(f_->rtbDropPad, first);
+    RunFor(1500);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    const long rows = records::Rst()->RecordCount();
+    child::frmChildForm* live = nullptr;
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") live = child::MDI(i);
+    ASSERT_NE(live, nullptr);
+    auto backToLive = [&] {
+        live->UserActivate();
+        for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+        ASSERT_TRUE(f_->rtbDropPad.Visible());
+    };
+    backToLive();
+    ASSERT_TRUE(live->WebBrowser1.Document()->SelectText("Chosen bold words of the page."));
+    ChoosePopupItem("AddSelectionToCurrentWB");
+    f_->rtbDropPad.UserClick();
+    RunFor(1000);
+    EXPECT_EQ(records::Rst()->RecordCount(), rows);
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
+    const std::string shown = ShownText();
+    EXPECT_EQ(shown.rfind("The record the selection goes to", 0), 0u) << shown;
+    EXPECT_NE(shown.find("    " + server.Url("/live.htm")), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Chosen bold words of the page."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Intro words"), std::string::npos) << "only the selection";
+    EXPECT_NE(RowText().find("Chosen"), std::string::npos) << "saved at once";
+    EXPECT_EQ(f_->lblImportStatus.Caption(), "  Offline  (saved)");
+    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(gsTask.empty());
+
+    // Nothing selected: the box, and the record's text stays as it was.
+    backToLive();
+    live->WebBrowser1.Document()->ClearSelection();
+    AnswerMsgBox(ui::vbOK, "Couldn't find any selected");
+    ChoosePopupItem("AddSelectionToCurrentWB");
+    f_->rtbDropPad.UserClick();
+    RunFor(1000);
+    EXPECT_TRUE(Shown("Couldn't find any selected"));
+    EXPECT_EQ(ShownText(), shown);
+    EXPECT_FALSE(IsImportBusy());
+}
+
 }  // namespace
 }  // namespace programtest

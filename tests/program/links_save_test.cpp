@@ -15,6 +15,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "capture/leaf_name.h"
 #include "capture/links_dialog.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -116,7 +117,12 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     ASSERT_NO_FATAL_FAILURE(OpenLive(address));
     std::vector<std::string> listed;
     AnswerMsgBox(ui::vbOK, "Links Saved");
-    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+    // The drop pad beside the live page, its import popup's item.
+    mainwin::Form1Form* form1 = mainwin::Form1.IfLoaded();
+    ASSERT_NE(form1, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return form1->rtbDropPad.Visible(); }, 5000));
+    const std::int32_t last = records::GetLastDBRecord();
+    auto watch = savedcopy::WhenSelectorShown([&](capture::frmLinksForm& f) {
         for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) {
             ui::ListItem& row = f.lvwLinks.ListItems()(i);
             listed.push_back(row.SubItems(1));
@@ -124,7 +130,13 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
         }
         Click(f.cmdOk);
     });
-    ASSERT_GT(saved.docNum, 0);
+    ChoosePopupItem("SavePageLinksWB");
+    form1->rtbDropPad.UserClick();
+    *watch = false;
+    savedcopy::SaveResult saved;
+    saved.docNum = records::GetLastDBRecord();
+    ASSERT_NE(saved.docNum, last);
+    saved.mainFile = capture::RecordPath(std::to_string(saved.docNum), vb::ToText(Rows()->Value("WebRoot")));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{server.Url("/site/other.html"), server.Url("/site/page2.html")}));
     const fs::path folder = fs::path(saved.mainFile).parent_path();

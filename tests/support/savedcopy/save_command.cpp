@@ -1,5 +1,7 @@
 #include "support/savedcopy/save_command.h"
 
+#include <memory>
+
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/globals.h"
@@ -14,6 +16,8 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
+#include "mainwin/links.h"
+#include "platform/ui/loop.h"
 
 namespace savedcopy {
 
@@ -34,53 +38,62 @@ void EndCapture() {
     gsDupes.clear();
 }
 
+// The user's part while the command waits for the link selector: once it is
+// up, `choose` acts on it. Stops polling when `alive` goes false.
+void ChooseWhenShown(const std::function<void(capture::frmLinksForm&)>& choose, std::shared_ptr<bool> alive) {
+    if (!*alive) return;
+    if (capture::frmLinks.IsLoaded() && capture::frmLinks->Visible()) {
+        *alive = false;
+        choose(capture::frmLinks.Get());
+        return;
+    }
+    ui::PostAfter(50, [choose, alive] { ChooseWhenShown(choose, alive); });
+}
+
 }  // namespace
 
+std::shared_ptr<bool> WhenSelectorShown(const std::function<void(capture::frmLinksForm&)>& choose) {
+    auto alive = std::make_shared<bool>(true);
+    ui::Post([choose, alive] { ChooseWhenShown(choose, alive); });
+    return alive;
+}
+
 SaveResult SaveWebPage(const std::function<void(capture::frmLinksForm&)>& choose) {
+    if (choose) {
+        // The main window's own command, as the import popup runs it.
+        SaveResult out;
+        if (!child::ActiveChild() || !mainwin::Links().SavePageLinksWB) return out;
+        const std::int32_t last = records::GetLastDBRecord();
+        auto alive = WhenSelectorShown(choose);
+        mainwin::Links().SavePageLinksWB();
+        *alive = false;
+        const std::int32_t doc = records::GetLastDBRecord();
+        if (doc == last) return out;
+        out.docNum = doc;
+        out.mainFile = capture::RecordPath(std::to_string(doc), vb::ToText(records::Rst()->Value("WebRoot")));
+        return out;
+    }
     SaveResult out;
     child::frmChildForm* live = child::ActiveChild();
     if (!live) return out;
-    const bool links = static_cast<bool>(choose);
-    capture::gbLinksAbort = capture::gbLinksChosen = capture::gbLinksCancel = false;
     gbCancelImport = gbSalvageImport = false;
     gsDupes.clear();
-    gsTask = links ? "Internal Web page and links import" : "Internal Web page import";
+    gsTask = "Internal Web page import";
     records::gfWBCapture = gfWebImport = true;
-    gfSaveWebPage = !links;
-    gUrl = links ? live->WebBrowser1.LocationURL() : StripUrlFragment(live->WebBrowser1.LocationURL());
-    if (links) {
-        capture::PreSavePageLinks();
-        if (capture::gbLinksAbort) {
-            EndCapture();
-            return out;
-        }
-        if (capture::frmLinks.IsLoaded()) choose(capture::frmLinks.Get());
-        if (!capture::gbLinksChosen || capture::gbLinksCancel) {
-            if (capture::frmLinks.IsLoaded()) capture::frmLinks->Unload();
-            EndCapture();
-            return out;
-        }
-        gsLinksPageUrl = gUrl;
-    }
+    gfSaveWebPage = true;
+    gUrl = StripUrlFragment(live->WebBrowser1.LocationURL());
     glLastDocNum = records::GetLastDBRecord();
     glLastCurRec = glLastDocNum;
     records::AddRec("");
     const std::int32_t doc = records::glAppendedDocNum;
     gUrlCheck = gUrl;
-    bool ok = doc > 0 && !gbCancelImport && capture::GetWebDataWB();
-    // The main file's name, before the linked-page run clears it.
-    const std::string mainName = capture::msFile;
-    if (ok && links && !gbCancelImport) {
-        gbLinksImport = true;
-        capture::GetLinks(gsLinksPageHtml, gUrl);
-        if (gbCancelImport && !gbSalvageImport) ok = false;
-    }
+    const bool ok = doc > 0 && !gbCancelImport && capture::GetWebDataWB();
     if (!ok && !gbSalvageImport && doc > 0) {
         RmTree(capture::RecordFolder(std::to_string(doc)));
         records::DelRec(false);
     } else if (doc > 0) {
         out.docNum = doc;
-        out.mainFile = capture::RecordPath(std::to_string(doc), mainName);
+        out.mainFile = capture::RecordPath(std::to_string(doc), capture::msFile);
     }
     EndCapture();
     return out;

@@ -1,13 +1,15 @@
-// What the main window's Save Web Page and Save Web Page and Links commands
-// do around the page import and the linked-page run, for the end-to-end
-// checks and the capture benchmark's saver while those commands are still
-// being written: the capture flags, the link selector, the record with its
-// child window, the import of the live page, the linked pages, and the
-// failure clean-up. Everything it calls is the program's own.
+// Saving the live page for the end-to-end checks and the capture
+// benchmark's saver: with links, the main window's own Save Web Page and
+// Links command, the user's part in the link selector played while it
+// waits; without, what Save Web Page does around the page import (the
+// capture flags, the record with its child window, the import of the live
+// page, the failure clean-up) without its finishing questions. Everything it
+// calls is the program's own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace capture {
@@ -26,6 +28,11 @@ struct SaveResult {
 // the user would (ticks, then OK or Cancel); the chosen pages are saved into
 // the same record afterwards.
 SaveResult SaveWebPage(const std::function<void(capture::frmLinksForm&)>& choose = {});
+
+// Once the link selector is up, `choose` acts on it as the user would (the
+// command that opened it waits for it meanwhile). Setting the returned flag
+// false stops the watch.
+std::shared_ptr<bool> WhenSelectorShown(const std::function<void(capture::frmLinksForm&)>& choose);
 
 // Ticks every row of the selector that is a page of the site and presses OK.
 void TickEveryPage(capture::frmLinksForm& f);

@@ -1,0 +1,50 @@
+// Small pieces the main window's capture commands share.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/picture.h"
+#include "platform/vb/strings.h"
+
+namespace capture::cmd {
+
+// One statement of a command: an error is passed over and the next one runs.
+inline void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
+
+inline bool BeginsWebAddress(const std::string& s) {
+    const std::string head = vb::LCase(vb::Left(s, 4));
+    return head == "http" || head == "ftp:";
+}
+
+// A slot that holds a child window.
+inline bool ValidSlot(int slot) { return slot >= 1 && slot <= child::UBoundMDI() && child::MDI(slot); }
+// A slot whose child the user can still see.
+inline bool OpenSlot(int slot) { return ValidSlot(slot) && !child::fState(slot).Deleted; }
+
+// Picture `index` of the main window's child icons (1 saved page, 2 word
+// processor, 4 live browser); none when the list lacks it.
+inline ui::PicturePtr ChildIcon(mainwin::Form1Form& f, int index) {
+    try {
+        return f.ChildImageList.ListImages(vb::Variant(index)).Picture;
+    } catch (const vb::Error&) {
+        return nullptr;
+    }
+}
+inline void SetChildIcon(int slot, int index) {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (f && OpenSlot(slot)) Step([&] { child::MDI(slot)->Icon(ChildIcon(*f, index)); });
+}
+
+// The main window's status light: green, "  Offline  (saved)".
+inline void ShowSavedStatus(mainwin::Form1Form& f) {
+    Step([&] { f.Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif")); });
+    Step([&] { f.lblImportStatus.Caption("  Offline  (saved)"); });
+}
+
+}  // namespace capture::cmd
