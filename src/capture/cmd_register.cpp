@@ -5,10 +5,12 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "capture/add_to_current.h"
+#include "capture/add_url.h"
 #include "capture/cmd_save_links.h"
 #include "capture/cmd_save_page.h"
 #include "capture/cmd_save_text.h"
 #include "capture/drop_pad.h"
+#include "capture/ext_address.h"
 #include "capture/form4.h"
 #include "capture/import_engine.h"
 #include "child/frmchild.h"
@@ -66,6 +68,7 @@ void RegisterCommands() {
     h.mnuToolsDropTarget = [] { mnuToolsDropTarget(); };
     h.AddCopiedToCurrentWB = [] { AddCopiedToCurrentWB(); };
     h.AddSelectionToCurrentWB = [] { AddSelectionToCurrentWB(); };
+    AddUrlDialog() = [] { ShowAddUrl(); };
     child::Main().UnloadDropTarget = [] { UnloadDropTarget(); };
     app::Startup().ShowDropTarget = [] {
         ShowDropTarget();

@@ -12,8 +12,10 @@ namespace capture {
 void Register() {
     RegisterFetching();
     RegisterImport();
-    RegisterCommands();
+    // The other programs' capture before the commands: a command shows only
+    // when what it calls is there.
     RegisterExternal();
+    RegisterCommands();
 }
 
 }  // namespace capture

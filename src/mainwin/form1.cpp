@@ -433,6 +433,13 @@ Form1Form::Form1Form()
         if (Links().DropPadDrop) Links().DropPadDrop(data, effect, button, shift, x, y);
         else effect = ui::vbDropEffectNone;
     };
+    // The pad's tooltip follows the tooltip setting at each move over it.
+    rtbDropPad.MouseMove = [this](int, int, float, float) {
+        Skip([this] {
+            const bool tips = SameText(vb::ToText(PrefValue("Pref11")), "True");
+            rtbDropPad.ToolTipText(tips ? "Internal Drop Target - Click for an Import Menu" : "");
+        });
+    };
     rtbDropPad.OLEDragOver = [](ui::DataObject& data, int& effect, int, int, float, float, int state) {
         if (Links().DropPadDragOver) Links().DropPadDragOver(data, effect, state);
         else effect = ui::vbDropEffectNone;

@@ -449,6 +449,13 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     ASSERT_TRUE(child::ShowNewChild("frmaddress"));
     for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
     ASSERT_TRUE(f_->rtbDropPad.Visible());
+    // The pad's tooltip, as the tooltip setting says.
+    for (const char* setting : {"True", "False"}) {
+        mainwin::StorePref("Pref11", vb::Variant(setting));
+        f_->rtbDropPad.UserMouseMove(0, 0, 5, 5);
+        EXPECT_EQ(f_->rtbDropPad.ToolTipText(),
+                  std::string(setting) == "True" ? "Internal Drop Target - Click for an Import Menu" : "");
+    }
     ui::DataObject first;
     first.SetText("{\\rtf1\\ansi The record the selection goes to\\par}", ui::vbCFRTF);
     Drop(f_->rtbDropPad, first);

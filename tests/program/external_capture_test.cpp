@@ -153,6 +153,9 @@ TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
         ui::Clipboard().Clear();
         if (!c.clipboard.empty()) CopyText(c.clipboard);
         for (const auto& [answer, text] : c.answers) AnswerMsgBox(answer, text);
+        // Asked to enter the address, the user closes Add URL Manually
+        // without one.
+        if (c.lastApp == "Chrome") OnModal("frmAddUrl", [](ui::Form& f) { f.UserKey(27); });
         const std::size_t before = Boxes().size();
         const AddressOutcome outcome = capture::ResolveExternalAddress(c.command);
         EXPECT_EQ(static_cast<int>(outcome), static_cast<int>(c.outcome));
