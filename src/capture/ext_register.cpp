@@ -1,6 +1,8 @@
 #include "capture/ext_register.h"
 
+#include "capture/import_engine.h"
 #include "capture/other_windows.h"
+#include "capture/page_copy.h"
 #include "db/recstore.h"
 
 namespace capture {
@@ -10,6 +12,11 @@ void RegisterExternal() {
     o.GetUrl = [] { GetUrl(); };
     o.FindUrlInWindows = [] { FindUrlInWindows(); };
     o.GetFF2 = [] { GetFF2(); };
+    ImportHooksTable& i = ImportHooks();
+    i.CopyAllTextWB = [](const std::string& pageText) { return CopyAllTextWB(pageText); };
+    i.CopySelectionOnPageWB = [] { return CopySelectionOnPageWB(); };
+    i.CopyAllText = [] { CopyAllText(); };
+    i.CopySelectionOnPage = [](bool& noTablePrompt) { return CopySelectionOnPage(noTablePrompt); };
 }
 
 }  // namespace capture

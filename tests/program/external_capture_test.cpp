@@ -41,11 +41,8 @@ class ExternalCapture : public ProgramStart {
 protected:
     void SetUp() override {
         ProgramStart::SetUp();
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(::Main());
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        RunFor(2000);
+        StartFirstRun();
+        if (HasFatalFailure()) return;
         f_ = mainwin::Form1.IfLoaded();
         ASSERT_NE(f_, nullptr);
         server_.Page("/page.htm", kPage);
@@ -55,11 +52,7 @@ protected:
                      "<frame src=\"page.htm\"><frame src=\"page.htm\"></frameset></html>");
     }
     void TearDown() override {
-        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
-            f->Unload();
-            RunFor(1000);
-        }
+        CloseProgram();
         ForgetProblems();
         ProgramStart::TearDown();
     }

@@ -8,6 +8,8 @@
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "db/dblife.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
 #include "platform/os/app.h"
 #include "platform/ui/form.h"
 #include "support/runstate/run_state.h"
@@ -58,6 +60,22 @@ void ProgramStart::TearDown() {
 
 fs::path ProgramStart::DataFolder() const {
     return const_cast<ProgramStart*>(this)->S().DocumentsDir() / "eNotra Scrivlet" / "eNotra";
+}
+
+void ProgramStart::StartFirstRun() {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(::Main());
+    mainwin::StorePref("PrefText03", vb::Variant("True"));
+    RunFor(2000);
+}
+
+void ProgramStart::CloseProgram() {
+    if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        f->Unload();
+        RunFor(1000);
+    }
 }
 
 bool ProgramStart::Shown(const std::string& text) const {

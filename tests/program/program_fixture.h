@@ -22,6 +22,11 @@ protected:
     // in this process (an earlier test, or a restart) left it set: its
     // close marks the program as closing and stops the error log.
     static void NewRun();
+    // The first start as the user finishes it (the setup's last question
+    // declined, its notice taken, the first-start hints off), and the main
+    // window closed again at the end (the logged-in notice taken).
+    void StartFirstRun();
+    void CloseProgram();
     // Whether a box whose prompt contains `text` was shown.
     bool Shown(const std::string& text) const;
 };

@@ -257,3 +257,34 @@ TEST(Tolerance, TruncatedUnbalancedAndDeepInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A browser's copied links keep their addresses: a hyperlink field in the
+// RTF, read back as a link on the same text.
+TEST(RtfLinks, ALinkOfCopiedHtmlKeepsItsAddressThroughWritingAndReading) {
+    const std::string rtf =
+        rtf::RtfFromHtml("<p>See <a href=\"http://example.com/a?b=1\">the <b>next</b> page</a> now.</p>");
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{HYPERLINK \"http://example.com/a?b=1\"}}{\\fldrslt{"), std::string::npos)
+        << rtf;
+    rtf::Document d;
+    d.SetRtf(rtf);
+    EXPECT_EQ(d.Text(), "See the next page now.");
+    for (int p : {4, 8, 13}) {
+        SCOPED_TRACE(p);
+        const QTextCharFormat f = CharAt(d, p);
+        EXPECT_TRUE(f.isAnchor());
+        EXPECT_EQ(f.anchorHref().toStdString(), "http://example.com/a?b=1");
+    }
+    EXPECT_TRUE(CharAt(d, 8).fontWeight() >= QFont::Bold);
+    EXPECT_FALSE(CharAt(d, 2).isAnchor());
+    EXPECT_FALSE(CharAt(d, 19).isAnchor()) << "the text after the link is no link";
+    ExpectStableRoundTrip(d);
+    // Another field keeps its shown text only.
+    rtf::Document other;
+    other.SetRtf(Wrap("{\\field{\\*\\fldinst{PAGE}}{\\fldrslt{7}}} pages"));
+    EXPECT_EQ(other.Text(), "7 pages");
+    EXPECT_FALSE(CharAt(other, 0).isAnchor());
+}
+
+}  // namespace

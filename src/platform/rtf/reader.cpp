@@ -29,6 +29,7 @@ enum class Dest {
     ColorTable,
     ListText,  // \pntext, \listtext: the marker a writer put before an item
     PnGroup,   // \pn: the bullet or numbering of the paragraph
+    FieldInst, // \fldinst: a field's instruction (a hyperlink's address)
 };
 
 enum class ListKind { None, Bullet, Numbered, Unresolved };
@@ -40,6 +41,7 @@ struct CharState {
     bool hidden = false;  // \v: text a writer keeps out of sight
     int fg = 0, bg = 0;  // colour table indexes; 0 is "auto"
     int uc = 1;
+    QString href;  // the address of the hyperlink field the text is in
     bool operator==(const CharState&) const = default;
 };
 
@@ -109,6 +111,18 @@ bool IsSkippedDestination(std::string_view w) {
         "comment", "doccomm", "company", "buptim", "creatim", "printim", "revtim",
         "blipuid", "picprop", "wgrffmtfilter", "passwordhash", "background"};
     return std::find(std::begin(kSkip), std::end(kSkip), w) != std::end(kSkip);
+}
+
+// The address of a field instruction HYPERLINK "address" (switches such as
+// \\l after it ignored); empty for any other field.
+QString HyperlinkTarget(const std::string& inst) {
+    const std::size_t at = inst.find("HYPERLINK");
+    if (at == std::string::npos) return {};
+    const std::size_t open = inst.find('"', at);
+    if (open == std::string::npos) return {};
+    const std::size_t close = inst.find('"', open + 1);
+    if (close == std::string::npos) return {};
+    return QString::fromUtf8(inst.substr(open + 1, close - open - 1));
 }
 
 class Reader {
@@ -309,7 +323,17 @@ private:
             return;
         }
         if (w == "pn") { g.dest = Dest::PnGroup; g.para.list = ListKind::Bullet; return; }
-        if (w == "fldrslt") { g.dest = Dest::Text; return; }
+        if (w == "fldinst") {
+            g.dest = Dest::FieldInst;
+            fieldInst_.clear();
+            return;
+        }
+        if (w == "fldrslt") {
+            g.dest = Dest::Text;
+            g.chr.href = HyperlinkTarget(fieldInst_);
+            fieldInst_.clear();
+            return;
+        }
         if (IsSkippedDestination(w)) { g.dest = Dest::Skip; return; }
 
         switch (g.dest) {
@@ -483,6 +507,9 @@ private:
                     fontName_.append(QChar(b));
                 }
                 return;
+            case Dest::FieldInst:
+                if (b >= 0x20 && fieldInst_.size() < 4096) fieldInst_.push_back(static_cast<char>(b));
+                return;
             case Dest::ColorTable:
                 if (b == ';') {
                     colors_.push_back(color_);
@@ -580,6 +607,10 @@ private:
             f.setForeground(QColor(colors_[c.fg].r, colors_[c.fg].g, colors_[c.fg].b));
         if (c.bg > 0 && c.bg < static_cast<int>(colors_.size()) && !colors_[c.bg].automatic)
             f.setBackground(QColor(colors_[c.bg].r, colors_[c.bg].g, colors_[c.bg].b));
+        if (!c.href.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(c.href);
+        }
         return f;
     }
 
@@ -688,6 +719,7 @@ private:
     std::vector<Group> stack_;
     int overflow_ = 0;  // groups opened beyond the depth bound
     int skip_ = 0;      // fallback characters still to skip after \uN
+    std::string fieldInst_;  // the instruction of the field being read
     QByteArray bytes_;  // bytes not yet decoded
     bool bytesRaw_ = false;
 

@@ -109,10 +109,29 @@ private:
                 // A run with nothing to write leaves no trace in the RTF.
                 if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 || c == '\t'; }))
                     continue;
-                const RunProps p = PropsOf(frag.charFormat());
+                const QTextCharFormat cf = frag.charFormat();
+                const RunProps p = PropsOf(cf);
                 if (collect) continue;
+                // A link keeps its address: a hyperlink field around its text.
+                const QString href = cf.isAnchor() ? cf.anchorHref() : QString();
+                if (href.isEmpty()) {
+                    Change(p);
+                    Text(text, false);
+                    continue;
+                }
+                const RunProps outside = state_;
+                out_ += "{\\field{\\*\\fldinst{HYPERLINK \"";
+                delim_ = false;
+                QString target = href;
+                target.remove(QChar('"'));
+                Text(target, /*inTable=*/true);
+                out_ += "\"}}{\\fldrslt{";
+                delim_ = false;
                 Change(p);
                 Text(text, false);
+                out_ += "}}}";
+                delim_ = false;
+                state_ = outside;
             }
             if (!collect && (markPos < to_ || whole_)) {
                 out_ += "\\par\r\n";

@@ -1,0 +1,47 @@
+// The text of a web page taken into a record: the user's selection
+// (Save Selected Text) or the whole page (Save All Text). The page of the
+// program's own browser is read from its document (its selection, its body),
+// never through the clipboard, which stays the user's; its markup becomes the
+// record's rich text. Another program's page cannot be read here: its routines
+// say so and take nothing.
+#pragma once
+
+#include <string>
+
+namespace capture {
+
+// The external page's selection into the active child and the current
+// record (the caller has made both). Another program's selection cannot be
+// read: False; with the table prompt wanted (not a drop, which carries its
+// own text) the failure box, then, unless a copy is being added, the advice
+// to drag the selection onto the drop target.
+bool CopySelectionOnPage(bool noTablePrompt);
+// The external page's selection for the caller to paste: never to be had
+// here; the box, False.
+bool CopySelectionOnPage2();
+// The selection of the active child's browser into a new record (made here
+// through AddRec) as rich text, or as plain text when the user keeps table
+// data as plain text; True when the record's box holds text.
+bool CopySelectionOnPageWB();
+
+// The external page's selection holds table cells: never known here.
+bool IsWebTable();
+// The active child's browser's selection holds table cells.
+bool IsWebTableWB();
+// The table prompt's two questions, True for Yes.
+bool AskFormatAsTable();
+bool AskKeepTable();
+
+// The external page's whole text into the active child and the current
+// record: the body text of the page the external page window shows; False
+// (nothing written) when it shows none.
+bool CopyAllText();
+// The whole page of the active child's browser into a new record (made here
+// through AddRecWB): its rich text, or `pageText` (the page's plain text the
+// caller read) when the copy looks wrong or is empty.
+bool CopyAllTextWB(const std::string& pageText);
+
+// The copied text looks like markup or an address rather than page text.
+bool SuspectCopy(const std::string& text);
+
+}  // namespace capture
