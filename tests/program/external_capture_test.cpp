@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/add_url.h"
 #include "capture/capture_reset.h"
 #include "capture/dropped_files.h"
 #include "capture/ext_address.h"
@@ -122,7 +123,7 @@ TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
         {"a megabyte of text is not taken", "", "", page + std::string(1 << 20, 'x') + " y", PageCommand::SavePage,
          {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
          AddressOutcome::Abandoned, "", false, {}},
-        {"Chrome: its own question; OK with no address typed abandons, no note after it", "Chrome", "", "",
+        {"Chrome: its own question; the dialog closed with no address abandons, no note after it", "Chrome", "", "",
          PageCommand::SavePage, {{ui::vbOK, "Could not get the URL from  Google"}}, AddressOutcome::Abandoned, "",
          false, {"our list of known browsers"}},
         {"Netscape with an address: shown, Cancel abandons", "Netscape", page, "", PageCommand::SavePage,
@@ -163,6 +164,30 @@ TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
         // The clipboard is the user's: read, never changed.
         EXPECT_EQ(ui::Clipboard().GetText(), c.clipboard);
     }
+    // Add URL Manually: words pasted are refused with a box, the address
+    // the user then copies and pastes is taken without its fragment.
+    capture::ResetCaptureState();
+    records::LastApp.clear();
+    gUrl.clear();
+    gUrlCheck.clear();
+    CopyText("words in the clipboard");
+    AnswerMsgBox(ui::vbOK, "Couldn't get the URL from your");
+    AnswerMsgBox(ui::vbOK, "doesn't ");
+    OnModal("frmAddUrl", [&](ui::Form& form) {
+        auto& d = static_cast<capture::frmAddUrlForm&>(form);
+        d.cmdPasteUrl.UserClick();
+        CopyText(page + "#part");
+        d.cmdPasteUrl.UserClick();
+        d.cmdOK.UserClick();
+    });
+    EXPECT_EQ(static_cast<int>(capture::ResolveExternalAddress(PageCommand::SavePage)),
+              static_cast<int>(AddressOutcome::Proceed));
+    EXPECT_EQ(gUrl, page);
+    EXPECT_EQ(gUrlCheck, page);
+    EXPECT_TRUE(records::gfOtherBrowser);
+    EXPECT_FALSE(capture::frmAddUrl.IsLoaded());
+    EXPECT_FALSE(gbAddUrlClosed);
+
     // The frame page of the links command is refused by its route choice,
     // the address step leaves it to that; Save Web Page refuses it itself.
     capture::ResetCaptureState();
