@@ -6,6 +6,8 @@ std::string gsFocusedField;
 bool gfRecChanged = false;
 bool gfReadOnlyDB = false;
 bool gfDBNav = false;
+bool gfChildNav = false;
+bool gfNavAtEnd = false;
 bool gfDontRunActivate = false;
 bool gfFocusPending = false;
 bool gbIndexDocComplete = false;

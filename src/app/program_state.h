@@ -14,6 +14,11 @@ extern bool gfRecChanged;           // the current record has unsaved edits
 // written): edits, settings and maintenance stand still, with a notice.
 extern bool gfReadOnlyDB;
 extern bool gfDBNav;                // a record switch is under way
+// The child-window manager runs a record move for a child it has just
+// opened or reused (the move then waits for that child's page); the last
+// Previous or Next ran off the table (every move clears it first).
+extern bool gfChildNav;
+extern bool gfNavAtEnd;
 extern bool gfDontRunActivate;      // child activation handlers stand still
 extern bool gfFocusPending;         // focus handlers wait for the first-focus timer
 extern bool gbIndexDocComplete;     // an online page finished loading

@@ -10,12 +10,14 @@
 #include "child/guard_timers.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/nav_state.h"
 #include "child/showchild.h"
 #include "child/steps.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/links.h"
+#include "mainwin/navigation.h"
 #include "platform/ui/picture.h"
 
 namespace child {
@@ -109,6 +111,12 @@ void ConnectMainWindow() {
     lendCommand(&mainwin::Hooks::cmdPrevRec, m.cmdPrevRec);
     lendCommand(&mainwin::Hooks::cmdNextRec, m.cmdNextRec);
     lendCommand(&mainwin::Hooks::cmdLastRec, m.cmdLastRec);
+    m.cmdAddNewRec = [] { mainwin::cmdAddNewRec(); };
+    nav::Hook().NavToRecord = [](const std::string& text) { mainwin::NavToRecord(text); };
+    // The record items of the child's Edit menu.
+    m.Commands["mnuEditAddRecord_Click"] = [] { mainwin::mnuEditAddRecord_Click(); };
+    m.Commands["mnuEditDeleteRecord_Click"] = [] { mainwin::mnuEditDeleteRecord_Click(); };
+    m.Commands["mnuEditGoto_Click"] = [] { mainwin::mnuEditGoto_Click(); };
 
     // The main window's menu handlers the child's items forward to.
     using H = void (mainwin::Form1Form::*)();

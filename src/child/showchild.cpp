@@ -491,7 +491,14 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
                         : w == "prev" ? Main().cmdPrevRec
                         : w == "next" ? Main().cmdNextRec
                                       : Main().cmdLastRec;
+            gfChildNav = true;
             if (cmd) cmd();
+            gfChildNav = false;
+            if (gfNavAtEnd) {
+                // The move ran off the table: the window opened for it goes.
+                gfNavAtEnd = false;
+                gfRecNavRefused = true;
+            }
         } else if (w == "blank" || w == "image") {
             gfNewChildSetup = true;
             auto& cmd = w == "blank" ? Main().cmdAddNewRec : Main().AddRecImageOnly;

@@ -43,10 +43,11 @@ const std::map<std::string, Test>& Handlers() {
         {"mnuEditCut_Click", kNone},
         {"mnuEditCopy_Click", kNone},
         {"mnuEditPaste_Click", kNone},
-        // A new word-processor record is the record commands' own; until
-        // they are there, the command would open an empty window that no
-        // record stands behind.
-        {"mnuEditAddRecord_Click", kNone},
+        // The record commands: a new word-processor record, deleting the
+        // current one, going to one by its number.
+        {"mnuEditAddRecord_Click", kOwn},
+        {"mnuEditDeleteRecord_Click", kOwn},
+        {"mnuEditGoto_Click", kOwn},
         {"mnuSearchFindText_Click", Hook(&Hooks::FindText)},
         // The import popup: the capture commands, and its Cancel, which
         // presses Esc for the capture that runs.

@@ -11,6 +11,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "mainwin/navigation.h"
 #include "mainwin/wire_records.h"
 
 namespace mainwin {
@@ -150,6 +151,8 @@ void Register() {
     d.CreateTableTV = [] { ::CreateTableTV(); };
     Links().StopAllTimers = [] { ::StopAllTimers(); };
     ConnectRecordStore();
+    // The record moves, the lists' clicks and the deletion.
+    RegisterNavigation();
     static Form1Link window;
     database::SetMainWindow(&window);
 

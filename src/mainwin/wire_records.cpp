@@ -6,6 +6,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
+#include "mainwin/navigation.h"
 #include "platform/ui/picture.h"
 
 namespace mainwin {
@@ -56,9 +57,13 @@ void AttachRecordHeader(Form1Form& f) {
     };
     // Typing into the boxes marks the record for saving.
     if (Links().AttachHeaderFields) Links().AttachHeaderFields(f);
+    // The record lists, the pane's record buttons and the Edit menu's
+    // record items.
+    AttachNavigation(f);
 }
 
 void DetachRecordHeader(Form1Form& f) {
+    DetachNavigation(f);
     if (records::Header().Form1 == &f) records::Header() = records::RecordHeader{};
 }
 

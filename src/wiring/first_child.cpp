@@ -119,7 +119,9 @@ void ShowFirstChild() {
     const bool pdf = vb::InStr(1, webRoot, ".pdf", vb::vbTextCompare) > 0;
     const vb::Variant text1 = rs->Value("Text1");
     bool corrupt = false;
-    Try([&] { corrupt = DirExists(folder) && !FileExist(file); });
+    // Only a saved page or PDF can lack its file: a text record (pictures
+    // may give it a folder too) opens as text.
+    Try([&] { corrupt = vb::HasValue(rs->Value("WebRoot")) && DirExists(folder) && !FileExist(file); });
 
     if (!corrupt) {
         if (vb::HasValue(rs->Value("WebRoot"))) {

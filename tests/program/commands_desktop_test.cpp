@@ -157,17 +157,16 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
         EXPECT_EQ(routine.Calls(), 1) << "button " << index;
         reached += routine.Calls();
     }
-    // No routine makes a new word-processor record yet: the button and the
-    // menu item would open an empty window with no record behind it.
+    // A new word-processor record is the main window's own.
     QAction* newRecord = ButtonAction(*f, 5);
     ASSERT_NE(newRecord, nullptr);
-    EXPECT_FALSE(newRecord->isEnabled());
+    EXPECT_TRUE(newRecord->isEnabled());
     QAction* fontSize = ButtonAction(*f, 22);
     ASSERT_NE(fontSize, nullptr);
     EXPECT_EQ(fontSize->isEnabled(), static_cast<bool>(mainwin::Links().FontSizeMenu));
-    // Today's program: no record navigation, deletion, search, printing or
-    // e-mail yet, while the preferences are there.
-    EXPECT_GT(disabled, 5);
+    // Today's program: no search, printing or e-mail yet, while the record
+    // moves and the preferences are there.
+    EXPECT_GT(disabled, 0);
     EXPECT_GT(reached, 0);
 
     // Bold on the record window's text is the main window's own.
@@ -203,10 +202,9 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     WalkMenus(*bar, ownDisabled, ownReached);
     EXPECT_GT(ownDisabled, 3);
     EXPECT_GT(ownReached, 0);
-    // The frame's Edit menu has no clipboard routine of its own, its
-    // browser Cancel belongs to the captures, and no new record yet.
-    for (const char* item :
-         {"mnuEditUndo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuBrowserCancel", "mnuEditAddRecord"}) {
+    // The frame's Edit menu has no clipboard routine of its own, and its
+    // browser Cancel belongs to the captures.
+    for (const char* item : {"mnuEditUndo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuBrowserCancel"}) {
         QAction* a = ActionFor(bar, item);
         if (a) EXPECT_FALSE(a->isEnabled()) << item;
     }

@@ -1,0 +1,148 @@
+#include "mainwin/goto_dialog.h"
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/geometry.h"
+#include "app/program_state.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "mainwin/nav_internal.h"
+#include "mainwin/navigation.h"
+#include "platform/vb/strings.h"
+
+namespace mainwin {
+
+using namespace nav;
+
+ui::FormRef<frmGotoForm> frmGoto;
+
+frmGotoForm::frmGotoForm()
+    : ui::Form("frmGoto"),
+      picBanner(this, "picBanner"),
+      Label1(this, "Label1", &picBanner),
+      txtGotoRec(this, "txtGotoRec"),
+      cmdGotoRec(this, "cmdGotoRec"),
+      cmdCancel(this, "cmdCancel") {
+    Caption("    eNotra Record Changer");
+    BorderStyle(ui::vbFixedDialog);
+    ControlBox(false);
+    MinButton(false);
+    MaxButton(false);
+    ShowInTaskbar(false);
+    Move(0, 0, 2655, 1545);
+    picBanner.Move(0, 0, 2655, 330);
+    picBanner.BackColor(ui::RGB(0, 0, 128));
+    Label1.Move(60, 45, 2535, 255);
+    Label1.ForeColor(ui::RGB(255, 255, 255));
+    Label1.Caption("Enter the Record Number to go to");
+    txtGotoRec.Move(120, 450, 2415, 315);
+    cmdGotoRec.Move(120, 870, 1155, 375);
+    cmdGotoRec.Caption("&Go to");
+    cmdGotoRec.Default(true);
+    cmdCancel.Move(1380, 870, 1155, 375);
+    cmdCancel.Caption("&Close");
+    cmdGotoRec.Click = [this] { cmdGotoRec_Click(); };
+    cmdCancel.Click = [this] { cmdCancel_Click(); };
+}
+
+void frmGotoForm::Form_Load() {
+    Skip([this] { RestoreFormGeometry(*this); });
+    KeyPreview(true);
+}
+
+void frmGotoForm::Form_KeyPress(int& KeyAscii) {
+    if (KeyAscii == 27) Unload();
+}
+
+void frmGotoForm::Form_Unload(int&) {
+    Skip([this] { SaveFormGeometry(*this); });
+    FocusStatusLight();
+}
+
+void frmGotoForm::cmdCancel_Click() { Unload(); }
+
+void frmGotoForm::cmdGotoRec_Click() {
+    const std::string typed = txtGotoRec.Text();
+    auto step = [&](int n, const std::function<void()>& fn) {
+        Guard(fn, [&](const vb::Error& e) {
+            LogErr("cmdGotoRec", e.Number(), e.Description(), n, "txtGotoRec = " + typed);
+        });
+    };
+    auto focusBox = [this] { Skip([this] { txtGotoRec.SetFocus(); }); };
+    // The end steps run on every way out, so the guards never outlive the
+    // click by more than their timers.
+    auto finish = [&] {
+        step(10, [] { UpdateImages(); });
+        gsTask.clear();
+        Skip([] { FinalIconCheck(); });
+        Skip([] { ArmTimer5(); });
+        records::gfRecSwitching = false;
+    };
+    gsTask = "Go to a record";
+    records::gfRecSwitching = true;
+    step(2, [] {
+        if (gfRecChanged) records::SaveChanges();
+    });
+    step(3, [] { ArmTimer15(3000); });
+    if (!vb::HasValue(vb::Variant(typed)) || typed == " ") {
+        app::Box("You didn't enter a Record Number.", app::vbOKOnly | app::vbInformation);
+        focusBox();
+        finish();
+        return;
+    }
+    for (char c : typed) {
+        if (c < '0' || c > '9') {
+            app::Box("You can only enter numbers here.", app::vbOKOnly | app::vbInformation);
+            focusBox();
+            Skip([] { ArmTimer5(); });
+            return;
+        }
+    }
+    bool cleaned = true;
+    step(6, [&] { cleaned = records::CleanTitle(); });
+    if (!cleaned) {
+        Skip([] { ArmTimer5(); });
+        return;
+    }
+    if (gfTitleChanged || records::gfNewRecord) {
+        step(7, [] {
+            DeDuplicateTitle();
+            SyncTVtitle();
+        });
+        records::gfNewRecord = false;
+        gfTitleChanged = false;
+    }
+    gfDBNav = true;
+    // A number beyond the record numbers' range names no record.
+    std::string digits = typed;
+    while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+    const bool inRange = digits.size() < 10 || (digits.size() == 10 && digits <= "2147483647");
+    std::int32_t former = 0;
+    step(8, [&] { former = CurrentDocNum(); });
+    bool found = false;
+    if (inRange) step(8, [&] { found = FindDocNum(static_cast<std::int32_t>(std::stoll(digits))); });
+    if (!found) {
+        step(9, [&] {
+            if (former) FindDocNum(former);
+        });
+        app::Box("Record Number " + typed + " was not found.\rIt may have been deleted.",
+                 app::vbOKOnly | app::vbInformation);
+        focusBox();
+    } else {
+        step(9, [] { records::CheckWebRecord(); });
+        step(9, [] { ShowViews(true); });
+        step(9, [] { SyncTV(); });
+    }
+    finish();
+}
+
+void mnuEditGoto_Click() {
+    if (CaptureBusy()) return;
+    Skip([] { records::EnableFields(); });
+    Form1Form* f = F();
+    Skip([f] { frmGoto->Show(ui::vbModeless, f); });
+}
+
+}  // namespace mainwin

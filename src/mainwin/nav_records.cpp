@@ -1,0 +1,459 @@
+// The navigation pane's record views, a new word-processor record, the
+// deletion of the current record, and the navigation joining the main
+// window.
+#include <map>
+#include <memory>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/sounds.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "mainwin/form1a.h"
+#include "mainwin/goto_dialog.h"
+#include "mainwin/nav_internal.h"
+#include "mainwin/navigation.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
+#include "platform/web/web_browser.h"
+
+namespace mainwin {
+
+using namespace nav;
+
+// ---- The pane's record views ----
+
+void ShowAllRecs() {
+    Form1Form* f = F();
+    if (!f) return;
+    Skip([f] { f->cmdFavorites.Value(0); });
+    Skip([f] { f->cmdSearchResults.Value(0); });
+    Skip([f] { f->cmdIEFavs.Value(0); });
+    Skip([f] { f->TreeView1.Visible(false); });
+    Skip([f] { f->lstSearchResults.Visible(false); });
+    Skip([f] { f->lstAllRecs.Visible(true); });
+    Skip([f] { f->TV.Visible(false); });
+    Skip([f] { f->txtRecCount.Caption(std::to_string(R().RecordCount())); });
+}
+
+void cmdAllRecs_Click() {
+    Form1Form* f = F();
+    if (!f) return;
+    Skip([] { PlayClick(); });
+    if (f->cmdAllRecs.Value() == 0) {
+        Skip([f] { f->lstAllRecs.SetFocus(); });
+        return;
+    }
+    Skip([f] { f->cmdFavorites.Value(0); });
+    Skip([f] { f->cmdSearchResults.Value(0); });
+    Skip([f] { f->cmdIEFavs.Value(0); });
+    ShowAllRecs();
+    Skip([f] { f->lstAllRecs.SetFocus(); });
+    Skip([] { StorePref("Pref15", vb::Variant(false)); });
+    records::gfRecSwitching = false;
+}
+
+void cmdSearchResults_Click() {
+    Form1Form* f = F();
+    if (!f) return;
+    Skip([] { PlayClick(); });
+    if (f->cmdSearchResults.Value() == 0) {
+        Skip([f] { f->lstSearchResults.SetFocus(); });
+        return;
+    }
+    Skip([f] { f->cmdAllRecs.Value(0); });
+    Skip([f] { f->cmdFavorites.Value(0); });
+    Skip([f] { f->cmdIEFavs.Value(0); });
+    Skip([f] { f->lstAllRecs.Visible(false); });
+    Skip([f] { f->TreeView1.Visible(false); });
+    Skip([f] { f->lstSearchResults.Visible(true); });
+    Skip([f] { f->TV.Visible(false); });
+    f->txtRecCount.Caption(std::to_string(f->lstSearchResults.RowCount()));
+    if (f->lstSearchResults.RowCount() == 0)
+        app::Box(std::string("There are no search results. ") + kCr + kCr + "To  do  a  search,  click  the" + kCr +
+                     "search  button  (binoculars)" + kCr + "on the  upper toolbar.",
+                 app::vbOKOnly | app::vbInformation);
+    Skip([f] { f->lstSearchResults.SetFocus(); });
+}
+
+// ---- A new word-processor record ----
+
+void mnuEditAddRecord_Click() {
+    if (IsImportBusy()) return;
+    Skip([] { records::EnableFields(); });
+    Skip([] {
+        if (app::Startup().ShowNewChild) app::Startup().ShowNewChild("blank");
+    });
+}
+
+void cmdAddNewRec() {
+    Form1Form* f = F();
+    std::int32_t n = 0;
+    auto step = [&](int line, const std::function<void()>& fn) {
+        Guard(fn, [&](const vb::Error& e) {
+            if (e.Number() == vb::err::ObjectVariableNotSet)
+                app::Box("Error # " + std::to_string(e.Number()) + " occurred\rwhen trying to add a new record.",
+                         app::vbOKOnly | app::vbInformation);
+            LogErr("cmdAddNewRec", e.Number(), e.Description(), line, "lngRecNum = " + std::to_string(n));
+        });
+    };
+    auto child = [] {
+        return records::Children().ActiveChild ? records::Children().ActiveChild() : records::ChildWindow{};
+    };
+    step(1, [] {
+        if (gfRecChanged) records::SaveChanges();
+    });
+    step(2, [&] {
+        dao::Recordset& r = R();
+        r.MoveLast();
+        n = (r.BOF() || r.EOF_()) ? 1 : CurrentDocNum() + 1;
+    });
+    step(3, [&] {
+        dao::Recordset& r = R();
+        r.AddNew();
+        r.Fields("DocNum").SetValue(vb::Variant(n));
+        r.Update();
+    });
+    step(4, [&] {
+        if (f && f->lstAllRecs.Visible()) f->txtRecCount.Caption(std::to_string(R().RecordCount()));
+    });
+    step(5, [&] {
+        R().Requery();
+        if (!FindDocNum(n)) R().MoveLast();
+    });
+    step(6, [f] {
+        if (f) f->lstKeys.Clear();
+    });
+    Skip([&] {
+        records::ChildWindow c = child();
+        if (c && c.Text1) {
+            c.Text1->SelBullet(vb::Variant(false));
+            c.Text1->SelIndent(vb::Variant(0));
+        }
+    });
+    CleanState();
+    records::mbAddBlankRec = true;
+    step(9, [&] {
+        dao::Recordset& r = R();
+        r.Edit();
+        const std::string title = "Record #" + std::to_string(CurrentDocNum());
+        if (f) f->txtTitle.Text(title);
+        CleanState();
+        r.Fields("Title").SetValue(vb::Variant(title));
+        // Stored as a date, so the date searches compare it as one.
+        r.Fields("File Date").SetValue(vb::Variant(vb::Date()));
+        if (f) f->txtDate.Text(records::FormatShowDateValue(vb::Date()));
+        if (f && !f->txtURL.Text().empty()) {
+            f->txtURL.Text("");
+            CleanState();
+            r.Fields("SectionName").SetValue(vb::Variant(std::string()));
+        }
+        if (f && !f->txtSource.Text().empty()) {
+            f->txtSource.Text("");
+            CleanState();
+            r.Fields("ForumName").SetValue(vb::Variant(std::string()));
+        }
+        records::ChildWindow c = child();
+        if (c && c.Text1) {
+            c.Text1->Text(" ");
+            CleanState();
+            c.Text1->Text("");
+            CleanState();
+        }
+        r.Update();
+    });
+    step(10, [&] {
+        records::ChildWindow c = child();
+        const int slot = records::Slots().giMDI ? *records::Slots().giMDI : 0;
+        if (slot > 0 && records::Children().fState) {
+            records::ChildStateRef st = records::Children().fState(slot);
+            if (st.Icon) *st.Icon = "rtb";
+            if (st.Size) *st.Size = 0;
+        }
+        if (c) {
+            c.form->Tag(vb::Variant(std::to_string(slot)));
+            if (c.Text1) c.Text1->Tag(vb::Variant(std::to_string(n)));
+        }
+    });
+    Skip([f] {
+        if (f && f->txtTitle.Visible()) {
+            f->txtSource.SetFocus();
+            f->txtTitle.SetFocus();
+        }
+    });
+    step(12, [] {
+        records::SyncNavBox(true);
+        SyncTV();
+        CleanState();
+        records::EnableFields();
+    });
+    step(13, [&] {
+        records::ChildWindow c = child();
+        if (c && c.WebBrowser1) c.WebBrowser1->Visible(false);
+        if (c && c.Text1) c.Text1->Visible(true);
+    });
+    records::mbAddBlankRec = false;
+}
+
+// ---- Deleting the current record ----
+
+std::int32_t NeighbourAfterDelete(std::int32_t deleted) {
+    dao::Database& d = *records::Db();
+    auto one = [&](const std::string& sql, const dao::Params& p) -> std::int32_t {
+        dao::RecordsetPtr rs = d.OpenRecordset(sql, dao::dbOpenSnapshot, p);
+        vb::Variant v = rs->EOF_() ? vb::Variant() : rs->Fields("M").Value();
+        rs->Close();
+        return vb::HasValue(v) ? vb::CLng(v) : 0;
+    };
+    std::int32_t n = one("SELECT MAX(DocNum) AS M FROM Imports WHERE DocNum < ?", {vb::Variant(deleted)});
+    if (n == 0) n = one("SELECT MIN(DocNum) AS M FROM Imports", {});
+    return n;
+}
+
+namespace {
+
+// The record's rows in one transaction: its keywords, pictures and
+// favourites links go with it, so a number used again inherits nothing.
+void DeleteRecordRows(std::int32_t docNum) {
+    dao::Database& d = *records::Db();
+    d.BeginTrans();
+    try {
+        const dao::Params p{vb::Variant(docNum)};
+        d.Execute("DELETE FROM KeyWords WHERE DocNum = ?", 0, p);
+        d.Execute("DELETE FROM Images WHERE DocNum = ?", 0, p);
+        R().Delete();
+        d.CommitTrans();
+    } catch (...) {
+        d.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+void mnuEditDeleteRecord_Click() {
+    if (CaptureBusy()) return;
+    Skip([] { records::EnableFields(); });
+    cmdDel_Rec();
+}
+
+void cmdDel_Rec() {
+    Form1Form* f = F();
+    int line = 0;
+    std::int32_t docNum = 0;
+    auto onError = [&](const vb::Error& e) {
+        if (e.Number() == vb::err::NoCurrentRecord && giDebug > 0)
+            app::Box(std::string("NO CURRENT RECORD") + kCr + "Line " + std::to_string(line),
+                     app::vbOKOnly | app::vbCritical, "cmdDel_Rec");
+        LogErr("cmdDel_Rec", e.Number(), e.Description(), line, "lDocNum: " + std::to_string(docNum));
+        if (giDebug >= 2)
+            app::Box(std::to_string(e.Number()) + ":  " + e.Description() + kCr + "Line " + std::to_string(line),
+                     app::vbOKOnly | app::vbCritical, "cmdDel_Rec");
+    };
+    gsTask = "Delete current record";
+    records::gfRecSwitching = true;
+    Skip([] { ArmTimer15(3000); });
+    line = 2;
+    bool read = false;
+    Guard([&] {
+        dao::Recordset& r = R();
+        if (r.BOF() || r.EOF_()) vb::Raise(vb::err::NoCurrentRecord);
+        docNum = CurrentDocNum();
+        read = true;
+    }, onError);
+    if (!read) return;
+    if (docNum == 1) {
+        app::Box(std::string("This record is a help file ") + kCr + "and cannot be deleted.",
+                 app::vbOKOnly | app::vbInformation);
+        return;
+    }
+    int answer = app::vbOK;
+    if (ReadsTrue(PrefValue("Pref07"))) {
+        answer = app::Box("Delete Record #" + std::to_string(docNum) + " ?" + kCr + kCr + "You CANNOT undo this action.",
+                          app::vbOKCancel | app::vbQuestion);
+        FocusStatusLight();
+    }
+    if (answer != app::vbOK) {
+        records::gfRecSwitching = false;
+        gsTask.clear();
+        Skip([] { StopTimer15(); });
+        return;
+    }
+    std::string webRoot;
+    Skip([&] {
+        vb::Variant v = R().Fields("WebRoot").Value();
+        if (vb::HasValue(v)) webRoot = vb::CStr(v);
+    });
+    // The rows go first; the folder only once they are gone, so a failed
+    // delete leaves a record whose files are all there.
+    line = 7;
+    bool deleted = false;
+    Guard([&] {
+        DeleteRecordRows(docNum);
+        deleted = true;
+        records::gfRecDeleted = true;
+    }, onError);
+    // Before the requery: with no row current the folder guard, which keeps
+    // the tutorial's current record's files, lets this record's go.
+    if (deleted && !webRoot.empty()) Skip([&] { RmTree(gsDataPath + "/Web/" + std::to_string(docNum)); });
+    if (deleted) Guard([] { R().Requery(); }, onError);
+    if (!deleted) {
+        // The record is still there: it stays current and keeps its
+        // favourites entries.
+        Skip([&] { FindDocNum(docNum); });
+        records::gfRecSwitching = false;
+        gsTask.clear();
+        return;
+    }
+    // The window that showed the record is taken out of use.
+    Skip([] {
+        records::ChildWindow c = records::Children().ActiveChild ? records::Children().ActiveChild()
+                                                                 : records::ChildWindow{};
+        if (!c) return;
+        const std::string tag = vb::Trim(vb::CStr(c.form->Tag()));
+        if (!tag.empty() && records::Children().fState) {
+            records::ChildStateRef st = records::Children().fState(vb::CLng(vb::Variant(tag)));
+            if (st.Closed) *st.Closed = true;
+        }
+        c.form->WindowState(ui::vbNormal);
+        c.form->Visible(false);
+    });
+    line = 9;
+    Guard([&] {
+        std::int32_t next = records::Children().GetLastDocNum ? records::Children().GetLastDocNum(docNum) : 0;
+        if (next == 0 || !FindDocNum(next)) {
+            next = NeighbourAfterDelete(docNum);
+            if (next != 0) FindDocNum(next);
+        }
+    }, onError);
+    line = 10;
+    Guard([] { ShowViews(false); }, onError);
+    FocusStatusLight();
+    long treeNodes = -1;
+    Skip([&] {
+        if (f) treeNodes = f->TreeView1.Nodes().Count();
+    });
+    Skip([&] {
+        if (!f) return;
+        if (f->lstAllRecs.Visible())
+            f->txtRecCount.Caption(std::to_string(R().RecordCount()));
+        else if (f->TreeView1.Visible() && treeNodes >= 0)
+            f->txtRecCount.Caption(std::to_string(treeNodes));
+    });
+    line = 13;
+    Guard([&] {
+        ui::Screen().MousePointer(11);
+        if (records::Others().SyncDelRecTV2) records::Others().SyncDelRecTV2(docNum);
+    }, onError);
+    Skip([] { ui::Screen().MousePointer(0); });
+    // The records list follows the table.
+    Guard([] { records::SyncNavBox(true); }, onError);
+    gsTask.clear();
+    Skip([f] {
+        if (f) f->Toolbar1.Visible(true);
+    });
+    records::gfRecSwitching = false;
+    records::gfRecDeleted = false;
+    Skip([] { FinalIconCheck(); });
+    Skip([f] {
+        if (!f || !IsActiveDBform()) return;
+        ui::Form* active = f->ActiveForm();
+        vb::Variant t = R().Fields("Title").Value();
+        if (active && !t.IsNull()) active->Caption(vb::CStr(t));
+    });
+    Skip([] {
+        RememberFolder();
+        if (app::Startup().ReselectSelectedNode) app::Startup().ReselectSelectedNode();
+    });
+    Skip([f] {
+        if (f) f->txtAddress.Text("");
+    });
+}
+
+// ---- Joining the main window ----
+
+namespace {
+
+struct Attached {
+    std::vector<std::unique_ptr<ui::Menu>> menus;
+};
+std::map<Form1Form*, Attached>& AttachedForms() {
+    static std::map<Form1Form*, Attached> forms;
+    return forms;
+}
+
+}  // namespace
+
+void AttachNavigation(Form1Form& f) {
+    f.lstAllRecs.Click = [] { lstAllRecs_Click(); };
+    f.lstSearchResults.Click = [] { lstSearchResults_Click(); };
+    f.cmdAllRecs.Click = [] { cmdAllRecs_Click(); };
+    f.cmdSearchResults.Click = [] { cmdSearchResults_Click(); };
+    // Shift at a list's key or mouse press: the click opens a new window.
+    auto shiftDown = [&f](int shift) {
+        if (f.mfShift || gbDocShift) return;
+        if (shift == 1) {
+            f.mfShift = true;
+            Skip([] { Arm(Form1a->Timer8, 3000); });
+        }
+    };
+    f.lstAllRecs.KeyDown = [shiftDown](int&, int shift) { shiftDown(shift); };
+    f.lstSearchResults.KeyDown = [shiftDown](int&, int shift) { shiftDown(shift); };
+    f.lstAllRecs.MouseDown = [&f](int, int shift, float, float) {
+        if (f.mfShift) return;
+        if (shift == 1) {
+            f.mfShift = true;
+            Skip([] { Arm(Form1a->Timer8, 3000); });
+        }
+    };
+    f.lstAllRecs.KeyUp = [&f](int&, int) { f.mfShift = false; };
+    f.lstSearchResults.KeyUp = [&f](int&, int) { f.mfShift = false; };
+    f.mnuEditAddRecord.Click = [] { mnuEditAddRecord_Click(); };
+
+    // The Edit menu's record items after New Word Processor Record.
+    Attached& a = AttachedForms()[&f];
+    a.menus.clear();
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        void (*run)();
+    };
+    const Item items[] = {
+        {"mnuEditDeleteRecord", "&Delete Current Record", "Ctrl+D", [] { mnuEditDeleteRecord_Click(); }},
+        {"mnuEditGoto", "&Go to a Record", "Ctrl+G", [] { mnuEditGoto_Click(); }},
+    };
+    for (const Item& it : items) {
+        auto m = std::make_unique<ui::Menu>(&f, it.name, &f.mnuEdit, it.caption, it.shortcut);
+        auto run = it.run;
+        m->Click = [run] { run(); };
+        a.menus.push_back(std::move(m));
+    }
+}
+
+void DetachNavigation(Form1Form& f) { AttachedForms().erase(&f); }
+
+void RegisterNavigation() {
+    Hooks& h = Links();
+    h.cmdFirstRec = [] { cmdFirstRec(); };
+    h.cmdPrevRec = [] { cmdPrevRec(); };
+    h.cmdNextRec = [] { cmdNextRec(); };
+    h.cmdLastRec = [] { cmdLastRec(); };
+    h.cmdDel_Rec = [] { cmdDel_Rec(); };
+    app::StartupRoutines& s = app::Startup();
+    if (!s.ShowAllRecs) s.ShowAllRecs = [] { ShowAllRecs(); };
+}
+
+}  // namespace mainwin

@@ -1,0 +1,54 @@
+// Record navigation of the main window: the four moves (first, previous,
+// next, last), a record made current by its number (a list click, a saved
+// page that loaded, the Go-to dialog), the navigation pane's record views,
+// a new word-processor record and the deletion of the current record.
+//
+// Every move ends the same way: the record shown in the active child, the
+// header, the keyword list, the records list, the favourites tree and the
+// image list follow it. The moves are guarded by flags that a one-shot
+// timer clears again, because the message loop keeps running during them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mainwin {
+
+class Form1Form;
+
+void cmdFirstRec();
+void cmdPrevRec();
+void cmdNextRec();
+void cmdLastRec();
+
+// Form1.CheckTitle: the current record's title repaired in the header and
+// in its row before a switch.
+void CheckTitle();
+
+void lstAllRecs_Click();
+void lstSearchResults_Click();
+// Makes the record named by `text` current: a record number, or a path
+// whose last folder is one. Always false.
+bool NavToRecord(const std::string& text);
+void mnuEditGoto_Click();
+
+void ShowAllRecs();
+void cmdAllRecs_Click();
+void cmdSearchResults_Click();
+
+void cmdAddNewRec();
+void mnuEditAddRecord_Click();
+void cmdDel_Rec();
+void mnuEditDeleteRecord_Click();
+
+// The next current record after `deleted` went: the nearest lower record
+// number, else the lowest there is; 0 for an empty table.
+std::int32_t NeighbourAfterDelete(std::int32_t deleted);
+
+// The main window's controls take the navigation's handlers (called while
+// the window is made), and the navigation fills the main window's hooks.
+void AttachNavigation(Form1Form& f);
+void DetachNavigation(Form1Form& f);
+void RegisterNavigation();
+
+}  // namespace mainwin

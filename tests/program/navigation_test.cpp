@@ -1,0 +1,187 @@
+// Moving through the records on the desktop, from the program's own start:
+// the toolbar's record buttons show each record in the title box and in
+// its window, a click in the records list makes its record current, and a
+// deleted record leaves the list, its folder and its window behind.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "desktop_fixture.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/strings.h"
+
+namespace programtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Navigation : public DesktopStart {
+protected:
+    mainwin::Form1Form& StartProgram(bool first) {
+        if (first) {
+            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        }
+        if (!::Main()) throw std::runtime_error("the program did not start");
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        Settle(1500);
+        return Form();
+    }
+    static mainwin::Form1Form& Form() {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) throw std::runtime_error("the main window is not loaded");
+        return *f;
+    }
+    void Exit(bool logged = false) {
+        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+        Form().Unload();
+        Settle(500);
+        ASSERT_FALSE(mainwin::Form1.IsLoaded());
+        NewRun();
+    }
+    void Sql(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute(sql);
+        d->Close();
+    }
+    long Rows(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        auto rs = d->OpenRecordset(sql);
+        long n = vb::CLng(rs->Fields(0).Value());
+        d->Close();
+        return n;
+    }
+    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
+    static QAction* Button(int index) {
+        auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
+        if (!bar || index < 1 || index > bar->actions().size()) return nullptr;
+        return bar->actions()[index - 1];
+    }
+    void Press(int index) {
+        QAction* a = Button(index);
+        ASSERT_NE(a, nullptr) << index;
+        ASSERT_TRUE(a->isEnabled()) << "button " << index;
+        a->trigger();
+        Settle(800);
+    }
+    // The records list's texts as the desktop shows them.
+    static std::vector<std::string> ListShown() {
+        std::vector<std::string> out;
+        auto* list = qobject_cast<QListWidget*>(W(Form().lstAllRecs));
+        if (!list) return out;
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    }
+    void ClickListRow(const std::string& text) {
+        auto* list = qobject_cast<QListWidget*>(W(Form().lstAllRecs));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().toStdString() == text) {
+                QRect r = list->visualItemRect(list->item(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                Settle(800);
+                return;
+            }
+        FAIL() << "no row " << text;
+    }
+    // The active record window: its caption and what it shows.
+    static child::frmChildForm* Active() { return child::MDI(child::giMDI); }
+    static std::string ActiveText() {
+        child::frmChildForm* c = Active();
+        return c ? vb::Trim(c->Text1.Text()) : std::string();
+    }
+};
+
+TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFolder) {
+    StartProgram(true);
+    Exit(true);
+    // Two more records: a text record and a saved page with its folder.
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1, WebRoot) VALUES (3, 'Mountains', 'Mountains high', "
+        "'index.html')");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('peaks', 3)");
+    const fs::path folder = DataFolder() / "Web" / "3";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><head><title>Mountains</title></head><body>Mountains high</body></html>";
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref07 = True");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    // The records list, by its pane button.
+    QWidget* allRecs = W(f.cmdAllRecs);
+    ASSERT_NE(allRecs, nullptr);
+    QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
+    Settle(500);
+    ASSERT_TRUE(W(f.lstAllRecs)->isVisible());
+    EXPECT_EQ(f.txtRecCount.Caption(), "3");
+    EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Rivers", "Mountains"}));
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
+
+    // Next, Next: each record in the title box and in the record window.
+    Press(3);
+    EXPECT_EQ(f.txtRecNum.Text(), "2");
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_TRUE(W(Active()->Text1)->isVisible());
+    EXPECT_EQ(ActiveText(), "Rivers of the north");
+    Press(3);
+    EXPECT_EQ(f.txtTitle.Text(), "Mountains");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_TRUE(W(Active()->WebBrowser1)->isVisible());
+    EXPECT_EQ(f.lstKeys.ListCount(), 1);
+    // Next on the last record says so and stays.
+    AnswerMsgBox(ui::vbOK, "You're on the last record.");
+    Press(3);
+    EXPECT_TRUE(Shown("You're on the last record."));
+    EXPECT_EQ(f.txtTitle.Text(), "Mountains");
+    // Previous goes back; First and Last reach the ends.
+    Press(2);
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    EXPECT_EQ(ActiveText(), "Rivers of the north");
+    Press(1);
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
+    Press(4);
+    EXPECT_EQ(f.txtTitle.Text(), "Mountains");
+    EXPECT_FALSE(gfNavAtEnd);
+
+    // A click in the records list makes its record current.
+    ClickListRow("Rivers");
+    EXPECT_EQ(f.txtRecNum.Text(), "2");
+    EXPECT_EQ(ActiveText(), "Rivers of the north");
+    ClickListRow("Mountains");
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+
+    // Deleting the saved page: asked first, then its rows, its folder and
+    // its list entry go, and the record below it becomes current.
+    AnswerMsgBox(ui::vbOK, "Delete Record #3 ?");
+    Press(6);
+    EXPECT_TRUE(Shown("You CANNOT undo this action."));
+    EXPECT_EQ(f.txtRecNum.Text(), "2");
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Rivers"}));
+    EXPECT_EQ(f.txtRecCount.Caption(), "2");
+    EXPECT_FALSE(fs::exists(folder));
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
+}
+
+}  // namespace
+}  // namespace programtest
