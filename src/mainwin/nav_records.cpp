@@ -1,9 +1,6 @@
 // The navigation pane's record views, a new word-processor record, the
 // deletion of the current record, and the navigation joining the main
 // window.
-#include <map>
-#include <memory>
-
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -22,7 +19,6 @@
 #include "mainwin/nav_internal.h"
 #include "mainwin/navigation.h"
 #include "platform/rtf/rich_text_box.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/vb/datetime.h"
@@ -384,18 +380,6 @@ void cmdDel_Rec() {
 
 // ---- Joining the main window ----
 
-namespace {
-
-struct Attached {
-    std::vector<std::unique_ptr<ui::Menu>> menus;
-};
-std::map<Form1Form*, Attached>& AttachedForms() {
-    static std::map<Form1Form*, Attached> forms;
-    return forms;
-}
-
-}  // namespace
-
 void AttachNavigation(Form1Form& f) {
     f.lstAllRecs.Click = [] { lstAllRecs_Click(); };
     f.lstSearchResults.Click = [] { lstSearchResults_Click(); };
@@ -421,29 +405,7 @@ void AttachNavigation(Form1Form& f) {
     f.lstAllRecs.KeyUp = [&f](int&, int) { f.mfShift = false; };
     f.lstSearchResults.KeyUp = [&f](int&, int) { f.mfShift = false; };
     f.mnuEditAddRecord.Click = [] { mnuEditAddRecord_Click(); };
-
-    // The Edit menu's record items after New Word Processor Record.
-    Attached& a = AttachedForms()[&f];
-    a.menus.clear();
-    struct Item {
-        const char* name;
-        const char* caption;
-        const char* shortcut;
-        void (*run)();
-    };
-    const Item items[] = {
-        {"mnuEditDeleteRecord", "&Delete Current Record", "Ctrl+D", [] { mnuEditDeleteRecord_Click(); }},
-        {"mnuEditGoto", "&Go to a Record", "Ctrl+G", [] { mnuEditGoto_Click(); }},
-    };
-    for (const Item& it : items) {
-        auto m = std::make_unique<ui::Menu>(&f, it.name, &f.mnuEdit, it.caption, it.shortcut);
-        auto run = it.run;
-        m->Click = [run] { run(); };
-        a.menus.push_back(std::move(m));
-    }
 }
-
-void DetachNavigation(Form1Form& f) { AttachedForms().erase(&f); }
 
 void RegisterNavigation() {
     Hooks& h = Links();

@@ -46,9 +46,8 @@ void mnuEditDeleteRecord_Click();
 std::int32_t NeighbourAfterDelete(std::int32_t deleted);
 
 // The main window's controls take the navigation's handlers (called while
-// the window is made), and the navigation fills the main window's hooks.
+// the window is made); the navigation fills the main window's hooks.
 void AttachNavigation(Form1Form& f);
-void DetachNavigation(Form1Form& f);
 void RegisterNavigation();
 
 }  // namespace mainwin

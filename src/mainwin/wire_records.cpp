@@ -57,13 +57,11 @@ void AttachRecordHeader(Form1Form& f) {
     };
     // Typing into the boxes marks the record for saving.
     if (Links().AttachHeaderFields) Links().AttachHeaderFields(f);
-    // The record lists, the pane's record buttons and the Edit menu's
-    // record items.
+    // The record lists, the pane's record buttons and the new-record item.
     AttachNavigation(f);
 }
 
 void DetachRecordHeader(Form1Form& f) {
-    DetachNavigation(f);
     if (records::Header().Form1 == &f) records::Header() = records::RecordHeader{};
 }
 

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -19,10 +22,13 @@
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/recstore.h"
 #include "desktop_fixture.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/goto_dialog.h"
+#include "mainwin/navigation.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/strings.h"
 
@@ -180,6 +186,102 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
+}
+
+
+// The action the frame's menu bar shows for an item, by the item's name.
+QAction* MenuAction(QWidget* menu, const std::string& name) {
+    for (QAction* a : menu->actions()) {
+        auto* item = static_cast<ui::Menu*>(a->data().value<void*>());
+        if (item && item->Name() == name && !a->menu()) return a;
+        if (a->menu())
+            if (QAction* found = MenuAction(a->menu(), name)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
+    StartProgram(true);
+    Exit(true);
+    for (int n : {3, 5, 9})
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (" + std::to_string(n) + ", 'Note " + std::to_string(n) +
+            "', 'Text " + std::to_string(n) + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref07 = False");
+    mainwin::Form1Form& f = StartProgram(false);
+
+    // Edit > Go to a Record of the record window opens the dialog.
+    auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(window, nullptr);
+    QAction* gotoItem = MenuAction(window->menuBar(), "mnuEditGoto");
+    ASSERT_NE(gotoItem, nullptr);
+    ASSERT_TRUE(gotoItem->isEnabled());
+    gotoItem->trigger();
+    Settle(300);
+    ASSERT_TRUE(mainwin::frmGoto.IsLoaded());
+    mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
+    ASSERT_NE(W(g.txtGotoRec), nullptr);
+    EXPECT_TRUE(W(g.txtGotoRec)->isVisible());
+    auto go = [&](const std::string& typed) {
+        g.txtGotoRec.Text(typed);
+        QWidget* b = W(g.cmdGotoRec);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        Settle(600);
+    };
+    struct Case {
+        const char* typed;
+        const char* box;     // the message, "" for none
+        const char* shown;   // the record number shown afterwards
+    } cases[] = {
+        {"", "You didn't enter a Record Number.", "1"},
+        {" ", "You didn't enter a Record Number.", "1"},
+        {"12a", "You can only enter numbers here.", "1"},
+        {"007", "Record Number 007 was not found.", "1"},
+        {"005", "", "5"},
+        {"99999999999", "Record Number 99999999999 was not found.", "5"},
+        {"9", "", "9"},
+    };
+    for (const Case& c : cases) {
+        if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
+        const size_t before = Boxes().size();
+        go(c.typed);
+        EXPECT_EQ(f.txtRecNum.Text(), c.shown) << c.typed;
+        if (*c.box)
+            EXPECT_TRUE(Shown(c.box)) << c.typed;
+        else
+            EXPECT_EQ(Boxes().size(), before) << c.typed;
+        if (std::string(c.shown) != "1") EXPECT_EQ(ActiveText(), std::string("Text ") + c.shown) << c.typed;
+        // The guards end in their own time on every way out.
+        Settle(3200);
+        EXPECT_FALSE(records::gfRecSwitching) << c.typed;
+        EXPECT_FALSE(gfDBNav) << c.typed;
+    }
+    g.Unload();
+    Settle(200);
+
+    // Without the question, 9 goes at once and the nearest lower record, 5,
+    // becomes current; then 5 leaves 3.
+    Press(6);
+    EXPECT_EQ(f.txtRecNum.Text(), "5");
+    Press(6);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    // A saved page's number not there: told; 0 or a path without a number:
+    // nothing at all.
+    AnswerMsgBox(ui::vbOK, "Record #4 was not found.");
+    mainwin::NavToRecord("4");
+    EXPECT_TRUE(Shown("It may have been deleted."));
+    const size_t before = Boxes().size();
+    mainwin::NavToRecord("0");
+    mainwin::NavToRecord("/some/where/else/index.html");
+    EXPECT_EQ(Boxes().size(), before);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    // The tutorial record is never deleted.
+    Press(1);
+    AnswerMsgBox(ui::vbOK, "This record is a help file");
+    Press(6);
+    EXPECT_TRUE(Shown("and cannot be deleted."));
+    Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
 }
 
