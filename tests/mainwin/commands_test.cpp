@@ -81,17 +81,19 @@ TEST_F(CommandsTest, RecordButtonsGoThroughTheOpenRecordOrANewChild) {
     mainwin::Links().cmdFirstRec = [&] { calls.push_back("cmdFirstRec"); };
     mainwin::Links().cmdNextRec = [&] { calls.push_back("cmdNextRec"); };
     mainwin::Links().cmdLastRec = [&] { calls.push_back("cmdLastRec"); };
+    mainwin::Links().cmdPrevRec = nullptr;
     app::Startup().ShowNewChild = [&](const std::string& w) { calls.push_back("ShowNewChild " + w); };
     ClickButton(1);
     EXPECT_TRUE(gfDBNav);
     recordShown = false;
     ClickButton(3);
-    // Previous has no routine, nor has a new record: both are disabled.
+    // Previous has no routine here: it is disabled. A new record is the
+    // main window's own and goes through a new child.
     ClickButton(2);
     ClickButton(5);
     EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(2)).Enabled());
-    EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(5)).Enabled());
-    EXPECT_EQ(calls, (std::vector<std::string>{"cmdFirstRec", "ShowNewChild next"}));
+    EXPECT_TRUE(Form1->Toolbar1.Buttons(vb::Variant(5)).Enabled());
+    EXPECT_EQ(calls, (std::vector<std::string>{"cmdFirstRec", "ShowNewChild next", "ShowNewChild blank"}));
     RunFor(1999);
     EXPECT_TRUE(gfDBNav);
     RunFor(2);
