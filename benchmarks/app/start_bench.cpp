@@ -26,6 +26,7 @@ struct Scratch {
         fs::create_directories(root / "opt" / "eNotra");
         setenv("HOME", (root / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "home" / ".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "home" / ".local" / "share").c_str(), 1);
         os::SetSettingsFolder((root / "config").string());
         os::App.SetLockFolder((root / "locks").string());
         os::App.SetPath((root / "opt" / "eNotra").string());
@@ -35,9 +36,11 @@ struct Scratch {
         fs::remove_all(root, ec);
     }
     void LayDownInstaller() {
-        fs::create_directories(root / "opt" / "eNotraTmp");
+        // The program folder's tutorial, which each user's first start lays
+        // the installer's folder down from.
+        fs::create_directories(root / "opt" / "eNotra" / "tutorial");
         for (const char* name : app::kTutorialFiles)
-            std::ofstream(root / "opt" / "eNotraTmp" / name) << std::string(20000, 'x');
+            std::ofstream(root / "opt" / "eNotra" / "tutorial" / name) << std::string(20000, 'x');
     }
     fs::path root;
 };

@@ -97,11 +97,6 @@ void MakeHome(const fs::path& root) {
     for (const auto& e : fs::directory_iterator(ENOTRA_PROGRAM_DIR))
         if (e.path().filename() != "enotra")
             fs::copy(e.path(), program / e.path().filename(), fs::copy_options::recursive);
-    const fs::path installer = root / "opt" / "eNotraTmp";
-    fs::create_directories(installer);
-    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
-    for (const char* name : {"eNotra.htm", "v32.txt"})
-        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
     os::App.SetPath(program.string());
     os::App.SetLockFolder((root / "locks").string());
 }

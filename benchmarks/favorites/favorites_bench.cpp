@@ -74,11 +74,6 @@ public:
         for (const auto& e : fs::directory_iterator(built))
             if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
                 s_.InstallProgramFile(e.path());
-        const fs::path installer = s_.ProgramDir().parent_path() / "eNotraTmp";
-        fs::create_directories(installer);
-        fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
-        for (const char* name : {"eNotra.htm", "v32.txt"})
-            fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
         os::App.SetPath(s_.ProgramDir().string());
         os::App.SetLockFolder((s_.Root() / "locks").string());
         wiring::RegisterAll();

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/text.h"
 #include "app/waits.h"
+#include "platform/os/files.h"
 #include "platform/os/shell.h"
 #include "platform/ui/services.h"
 
@@ -73,6 +74,19 @@ void RemoveTempFolder(const std::string& folder) {
                    "If you are a standard user, you should ask  ", "an administrator to delete it for you."}),
             vbOKOnly | vbInformation | vbSystemModal, "            A Folder Should Be Deleted");
     }
+}
+
+// The installer's step, for each user: one program folder serves every
+// account of the machine, and the first start removes the installer's
+// folder it copies. For a user who has no data folder yet, the folder is
+// laid down from the program folder's own copy of the tutorial, which
+// nothing removes. Without that copy nothing is laid down, and a missing
+// folder is a failed installation as before.
+void LayDownInstallerFolder(const std::string& tmp) {
+    const std::string pristine = gsAppPath + "/tutorial";
+    if (DirExists(tmp) || !DirExists(pristine)) return;
+    if (!os::MakeFolders(tmp)) return;
+    CopyFolder(pristine, tmp);
 }
 
 void FailedInstallation(const std::string& tmp) {
@@ -146,10 +160,12 @@ bool SetUpDataFolder(bool oldLayout) {
     gsDataPath = GetSetting("DataPath", "Value", "");
     if (DirExists(gsDataPath) && FileExist(Marker())) return true;
 
+    bool newUser = false;
     if (!oldLayout) {
         gsMyDocsPath = FindMyDocs();
         if (!DirExists(gsMyDocsPath)) return false;
         gsDataPath = gsMyDocsPath + "/eNotra Scrivlet/" + gsAppDir;
+        newUser = !DirExists(gsDataPath);
         MakeFolder(gsMyDocsPath + "/eNotra Scrivlet");
         MakeFolder(gsDataPath);
         if (!DirExists(gsDataPath)) {
@@ -164,6 +180,7 @@ bool SetUpDataFolder(bool oldLayout) {
     if (FileExist(Marker())) return true;
 
     const std::string tmp = InstallerTempFolder();
+    if (newUser) LayDownInstallerFolder(tmp);
     if (!DirExists(tmp)) {
         FailedInstallation(tmp);
         StoreDataPath("");

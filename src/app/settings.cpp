@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/text.h"
+#include "platform/os/files.h"
 #include "platform/os/shell.h"
 #include "platform/os/settings.h"
 
@@ -56,12 +57,9 @@ std::string OnlineManualAddress() { return GetSetting("Options", "Online Manual 
 
 std::string SystemRoot() {
     std::string root = GetSetting("Options", "System Root", "");
-    // Without a setting, the folder that holds the program folder stands
-    // for the drive the program was installed on.
-    if (root.empty()) {
-        auto slash = gsAppPath.rfind('/');
-        root = slash == std::string::npos || slash == 0 ? os::SystemDrive() : gsAppPath.substr(0, slash);
-    }
+    // Without a setting, a folder of the user's own: the program folder is
+    // shared by every account and may not be theirs to write.
+    if (root.empty()) root = os::DataHome() + "/eNotra";
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     return root;
 }

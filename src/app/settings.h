@@ -20,8 +20,9 @@ namespace app {
 //   https address is used [empty: there is no update check];
 // - "Online Manual Address": the online manual named in the copy-error box;
 // - "System Root": the folder that stands for the system drive's root, where
-//   an installer leaves its temporary tutorial folder [the folder that
-//   holds the program folder].
+//   the installer's temporary tutorial folder lies [the user's own
+//   $XDG_DATA_HOME/eNotra: one program folder serves every user of the
+//   machine, and each user's first start lays the folder down there].
 std::string SupportAddress();
 std::string UpdateCheckAddress();
 std::string OnlineManualAddress();

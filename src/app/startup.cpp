@@ -93,6 +93,12 @@ std::string FirstChildAddress(const std::string& location, const std::string& re
     return location;
 }
 
+int AskToCloseForNewBuild(const std::string& title) {
+    return Box(Lines({"eNotra must be closed before", "installing this new version.", "",
+                      "Do you want to close eNotra now? ", "All data will be saved first."}),
+               vbYesNo | vbQuestion, title);
+}
+
 }  // namespace app
 
 namespace {
@@ -310,9 +316,16 @@ void UpdateCheck(Steps& s) {
                 answer = Box(text, vbYesNo | vbQuestion);
             });
             if (answer == vbYes) {
+                int close = vbNo;
+                s.Run(15, [&] { close = AskToCloseForNewBuild(); });
+                // The new build's page opens in the user's browser either
+                // way; a Yes then closes the program, saving everything, and
+                // the start goes no further.
                 s.Run(16, [&] {
                     os::ShellOpen(address);
                     DoEventsOnce();
+                    if (close == vbYes)
+                        if (ui::Form* f = MainWindow()) f->Unload();
                 });
             }
         }

@@ -123,6 +123,11 @@ struct UpdateNews {
 };
 std::optional<UpdateNews> ParseUpdatePage(const std::string& html);
 
+// The question asked once the user wants a new build: the program must be
+// closed before it is installed. Yes or No (the start's check and the Help
+// menu's ask it alike).
+int AskToCloseForNewBuild(const std::string& title = "");
+
 // The address box text for the first child's location: a saved page's file
 // address as a plain path, a web address as the record's folder path.
 std::string FirstChildAddress(const std::string& location, const std::string& recNum, const vb::Variant& webRoot);

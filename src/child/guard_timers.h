@@ -28,4 +28,11 @@ public:
 
 GuardTimersForm& GuardTimers();
 
+// The named timer where ArmTimer arms it: the main window's timer form's
+// while it is loaded, else ours (null for a name neither has).
+ui::Timer* ArmedTimer(const std::string& name);
+// Stops that timer; whether it is running.
+void StopTimer(const std::string& name);
+bool TimerRunning(const std::string& name);
+
 }  // namespace child

@@ -170,6 +170,21 @@ GuardTimersForm& GuardTimers() {
     return form.Get();
 }
 
+ui::Timer* ArmedTimer(const std::string& name) {
+    if (ui::Form* f = ui::FindForm("Form1a"))
+        if (auto* t = dynamic_cast<ui::Timer*>(f->FindControl(name))) return t;
+    return dynamic_cast<ui::Timer*>(GuardTimers().FindControl(name));
+}
+
+void StopTimer(const std::string& name) {
+    if (ui::Timer* t = ArmedTimer(name)) t->Enabled(false);
+}
+
+bool TimerRunning(const std::string& name) {
+    ui::Timer* t = ArmedTimer(name);
+    return t && t->Enabled();
+}
+
 void ResetChildState() {
     gbChildUnloadBusy = gfDontRunMouseDown = gbPageMenuBlocked = false;
     gsStatusText.clear();

@@ -208,13 +208,12 @@ void StopTimer(const std::string& name) {
         t->Enabled(false);
         return;
     }
-    if (name == "Timer6") child::GuardTimers().Timer6.Enabled(false);
+    child::StopTimer(name);
 }
 
 bool TimerEnabled(const std::string& name) {
     if (ui::Timer* t = NavTimer(name)) return t->Enabled();
-    if (name == "Timer6") return child::GuardTimers().Timer6.Enabled();
-    return false;
+    return child::TimerRunning(name);
 }
 
 std::string RecordFolder(std::int32_t docNum) { return gsDataPath + "/Web/" + std::to_string(docNum) + "/"; }

@@ -16,6 +16,7 @@
 #include "app/waits.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
+#include "child/guard_timers.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/steps.h"
@@ -52,11 +53,7 @@ bool IsServiceCaption(bool anyService) {
 
 // The capture came from another browser or from the online service's own
 // program.
-bool FromOtherProgram() {
-    for (const char* app : {"Netscape", "Opera ", "Mozilla", "Firefox", "Avant"})
-        if (nocase::Same(records::LastApp, app)) return true;
-    return IsServiceCaption(true) || gfOtherBrowserCapture;
-}
+bool FromOtherProgram() { return records::SourceIsAnotherBrowser() || gfOtherBrowserCapture; }
 
 std::string ServiceEmailHint() {
     return app::Lines({"If you are trying to save  e-mail", "in AOL,  the best  method  is  to  ",
@@ -651,6 +648,7 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
                         break;
                 }
                 gfImportTimedOut = false;
+                StopTimer("Timer6");
                 gfAddressSetByCode = true;
                 std::string text = AddressText(c.WebBrowser1.LocationURL());
                 SetAddress(text);
@@ -1009,6 +1007,7 @@ void ReuseFirstBrowser(const std::string& target) {
             break;
     }
     gfImportTimedOut = false;
+    StopTimer("Timer6");
     if (!b->Loaded() || fState(slot).Deleted) return;
     SetAddress(CleanAddress(b->WebBrowser1.LocationURL()));
     Step([&] {

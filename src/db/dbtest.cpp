@@ -11,7 +11,6 @@
 #include "db/dbcommon.h"
 #include "db/dblife.h"
 #include "platform/os/shell.h"
-#include "platform/rtf/document.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
@@ -23,13 +22,6 @@ const char* CRLF = "\r\n";
 std::string ReportsFolder() { return database::DataFile("Reports"); }
 
 }  // namespace
-
-std::string ReportRtf(const std::string& reportText) {
-    rtf::Document doc;
-    doc.SetDefaultFont("Courier New", 10);
-    doc.SetText(reportText);
-    return doc.Rtf();
-}
 
 std::string GetUniqueReportFile(const std::string& fileName) {
     const std::string base = GetFileBaseName("/" + fileName), ext = GetFileExt(fileName);
@@ -49,7 +41,9 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
             target = ReportsFolder() + "/" + name;
             writtenPath = target;
         }
-        vb::WriteFileBytes(target, ReportRtf(reportText));
+        // Plain text whatever the name says: the name only picks the
+        // program that opens it, and any viewer shows the table as written.
+        vb::WriteFileBytes(target, reportText);
     } catch (...) {
         const vb::Error e = database::Caught();
         if (giDebug != 0 && e.Number() != vb::err::InvalidUseOfNull)

@@ -14,6 +14,3 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
 // The first name base + "_" + k + "." + ext (k = 1 .. 1000) free in
 // "Reports"; empty when all are taken.
 std::string GetUniqueReportFile(const std::string& fileName);
-// The report's text as it is written into the file (monospaced, so the
-// failure table lines up).
-std::string ReportRtf(const std::string& reportText);

@@ -43,6 +43,50 @@ void PdfTest() {
         IsPdfUrl(gUrl))
         gfPdfSource = true;
 }
+}  // namespace
+
+bool SourceIsAnotherBrowser() {
+    for (const char* app : {"Netscape", "Opera ", "Mozilla", "Firefox", "Avant"})
+        if (SameText(LastApp, app)) return true;
+    const std::string& cap = gLastAppFullCap;
+    for (const char* whole : {"America Online", "America  Online", "Compuserve"})
+        if (SameText(cap, whole)) return true;
+    for (const char* head : {"America Online -", "America  Online -", "Compuserve -"})
+        if (StartsText(cap, head)) return true;
+    return false;
+}
+
+namespace {
+
+// A capture's record that hit an error without its source address: the
+// address is looked for once more where the capture's kind says it lies,
+// so that the record does not end up without one.
+void LookForTheSourceAgain() {
+    if (!gUrl.empty()) return;
+    try {
+        if (gfExternalSave) {
+            if (SameText(LastApp, "Avant")) {
+                if (Others().FindUrlInWindows) Others().FindUrlInWindows();
+            } else if (Others().GetUrl) {
+                Others().GetUrl();
+            }
+        } else if (gfSaveAllText) {
+            if (WebAddress(gUrlWB)) gUrl = StripFragment(gUrlWB);
+        } else if (gfWebImport && (SourceIsAnotherBrowser() || gfOtherBrowser)) {
+            if (SameText(LastApp, "Avant") && Others().FindUrlInWindows) Others().FindUrlInWindows();
+        } else if (gfWebImport) {
+            if (gUrlWB.find("//") != std::string::npos) {
+                gUrl = StripFragment(gUrlWB);
+                PdfTest();
+            }
+        } else if (gfRtbDropPadDrop) {
+            gUrl = StripFragment(gUrlWB);
+            PdfTest();
+        }
+    } catch (const vb::Error&) {
+        // The record keeps what the capture wrote; the error is logged.
+    }
+}
 void WriteSource(const std::string& source) {
     auto& rs = Rst();
     rs->Edit();
@@ -115,6 +159,7 @@ void AddRec(std::string sText) {
             ui::MsgBox("Error #" + std::to_string(e.Number()) + " occurred \rwhen trying to add a new record.\r\rIt is "
                        "recommended that you close\reNotra and then reopen it.",
                        ui::vbInformation);
+        LookForTheSourceAgain();
     };
     auto step = [&](int l, auto&& f) {
         line = l;

@@ -194,6 +194,9 @@ void AddRec(std::string sText);
 void AddRecImageOnly();
 void AddRecWB();
 void AddDroppedPdf(std::string sPath);
+// The capture's source program (LastApp, gLastAppFullCap) is another
+// browser or the online service's own program.
+bool SourceIsAnotherBrowser();
 
 // ---- The header ----
 void ShowFields();

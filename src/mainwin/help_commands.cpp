@@ -147,11 +147,7 @@ void Form1Form::mnuHelpUpdate_Click() {
     });
     if (answer == app::vbYes) {
         int close = app::vbNo;
-        Skip([&] {
-            close = app::Box(app::Lines({"eNotra must be closed before", "installing this new version.", "",
-                                         "Do you want to close eNotra now? ", "All data will be saved first."}),
-                             app::vbYesNo | app::vbQuestion, kTitle);
-        });
+        Skip([&] { close = app::AskToCloseForNewBuild(kTitle); });
         // The new build's page opens in the user's browser; the program
         // downloads and runs nothing itself.
         Skip([&] {

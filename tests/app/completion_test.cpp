@@ -92,7 +92,7 @@ protected:
         gsAppDir = "eNotra";  // the settings written before the start are the program folder's
         S().InstallProgramFile(Generated() / "skin07.jpg");
         for (const char* name : app::kTutorialFiles)
-            S().WriteFile(S().ProgramDir().parent_path() / "eNotraTmp" / name, "x");
+            S().WriteFile(S().DataHomeDir() / "eNotra" / "eNotraTmp" / name, "x");
         prefs = {{"Pref15", vb::Variant(true)}, {"Pref19", vb::Variant(false)}, {"Pref35", vb::Variant(true)},
                  {"Pref38", vb::Variant(true)}};
         auto& r = app::Startup();
@@ -236,7 +236,12 @@ TEST_F(CompletionTest, UpdateCheckWithoutAnAddressSaysItCannotCheck) {
     EXPECT_NE(messages[1].find("cannot be checked"), std::string::npos);
 }
 
-TEST_F(CompletionTest, UpdateCheckAnnouncesANewBuildAndOpensItsPage) {
+// A new build wanted: the program must close before it is installed. The
+// release page opens either way; a Yes to closing ends the start there.
+class NewBuildOffer : public CompletionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NewBuildOffer, OpensItsPageAndClosesTheProgramWhenAsked) {
+    const int closeAnswer = GetParam();
     prefs["Pref35"] = vb::Variant(false);
     SaveSetting("Options", "Update Check Address", "https://updates.example.com/enotra.html");
     auto opener = std::make_shared<os::RecordingOpener>();
@@ -245,17 +250,31 @@ TEST_F(CompletionTest, UpdateCheckAnnouncesANewBuildAndOpensItsPage) {
         calls.push_back("ShowNewChild " + word);
         gsPageHtml = "What's New Version 9.0 Build 1999 1. Quicker<br>2. Lighter<br>";
     };
-    AnswerMsgBox(6, "A new eNotra build was found");
-    ASSERT_TRUE(Main());
+    AnswerMsgBox(ui::vbYes, "A new eNotra build was found");
+    AnswerMsgBox(closeAnswer, "must be closed before");
+    const std::size_t before = Boxes().size();
+    EXPECT_EQ(Main(), closeAnswer == ui::vbNo);
     EXPECT_TRUE(Called("ShowNewChild checkforupdates"));
-    EXPECT_EQ(Boxes().back().prompt,
+    ASSERT_GE(Boxes().size(), before + 2);
+    EXPECT_EQ(Boxes()[before].prompt,
               "A new eNotra build was found: \rVersion 9.0  Build 1999\r\rWhat's New: \r1. Quicker\r2. Lighter\r\r"
               "Do you want to install this new build?");
+    EXPECT_EQ(Boxes()[before + 1].prompt,
+              "eNotra must be closed before\rinstalling this new version.\r\rDo you want to close eNotra now? \r"
+              "All data will be saved first.");
+    EXPECT_EQ(Boxes()[before + 1].flags, ui::vbYesNo | ui::vbQuestion);
     // The release page is shown; nothing is downloaded or run.
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://updates.example.com/enotra.html"}));
-    EXPECT_TRUE(main->Visible());
     os::SetOpener(nullptr);
+    if (closeAnswer == ui::vbNo) {
+        EXPECT_TRUE(main->Visible());
+        EXPECT_TRUE(Called("ShowFirstChild"));
+    } else {
+        EXPECT_EQ(ui::FindForm("Form1"), nullptr);
+        EXPECT_FALSE(Called("ShowFirstChild"));
+    }
 }
+INSTANTIATE_TEST_SUITE_P(CloseAnswers, NewBuildOffer, ::testing::Values(ui::vbNo, ui::vbYes));
 
 TEST_F(CompletionTest, OnlyAnHttpsUpdateAddressIsUsed) {
     SaveSetting("Options", "Update Check Address", "http://updates.example.com/");

@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "support/harness/harness.h"
 #include "platform/os/app.h"
+#include "platform/os/files.h"
 #include "platform/os/settings.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +36,8 @@ protected:
         os::App.SetPath(dir.string());
     }
     fs::path Documents() { return S().DocumentsDir(); }
-    // The installer leaves its folder beside the program folder.
-    fs::path InstallerFolder() { return fs::path(os::App.Path()).parent_path() / "eNotraTmp"; }
+    // The installer's folder, in the user's own stand-in of the system root.
+    fs::path InstallerFolder() { return S().DataHomeDir() / "eNotra" / "eNotraTmp"; }
     // What an installer leaves: the tutorial files in its temporary folder.
     void LayDownInstallerFolder() {
         for (const char* name : app::kTutorialFiles)
@@ -134,6 +135,33 @@ TEST_F(StartTest, TwoProgramFoldersGetDataFoldersOfTheirOwn) {
     Main();
     EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Email - eNotra" / "Web" / "1" / "v32.txt"));
     EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "Work eNotra" / "Web" / "1" / "v32.txt"));
+}
+
+// One program folder serves every user: the installer's folder is laid
+// down for each user with no data folder yet from the program folder's
+// tutorial, which stays for the next one.
+TEST_F(StartTest, EachNewUserGetsTheInstallerFolderFromTheProgramFoldersTutorial) {
+    for (const char* name : app::kTutorialFiles)
+        S().WriteFile(S().ProgramDir() / "tutorial" / name, std::string("tutorial file ") + name);
+    const fs::path otherHome = S().Root() / "other-home";
+    for (int user = 0; user < 2; ++user) {
+        if (user == 1) {
+            // Another account: a home, settings and documents of its own.
+            fs::create_directories(otherHome / "Documents");
+            setenv("HOME", otherHome.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (otherHome / ".config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (otherHome / ".local" / "share").c_str(), 1);
+        }
+        Main();
+        const fs::path docs = user == 0 ? Documents() : otherHome / "Documents";
+        EXPECT_EQ(gsDataPath, (docs / "eNotra Scrivlet" / "eNotra").string()) << "user " << user;
+        for (const char* name : app::kTutorialFiles)
+            EXPECT_EQ(apptest::ReadBytes(gsDataPath + "/Web/1/" + name), std::string("tutorial file ") + name);
+        EXPECT_TRUE(fs::exists(os::DataHome() + "/eNotra"));
+        EXPECT_FALSE(fs::exists(os::DataHome() + "/eNotra/eNotraTmp"));
+        EXPECT_TRUE(fs::exists(S().ProgramDir() / "tutorial" / "v32.txt"));
+        EXPECT_TRUE(Boxes().empty()) << "user " << user << ": " << Boxes()[0].title;
+    }
 }
 
 TEST_F(StartTest, MissingInstallerFolderIsAFailedInstallation) {

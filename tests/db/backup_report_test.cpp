@@ -5,7 +5,6 @@
 #include "db/dbtest.h"
 #include "fixture.h"
 #include "platform/os/shell.h"
-#include "platform/rtf/document.h"
 
 using dbtest::DbTest;
 using dbtest::MakeDatabase;
@@ -99,13 +98,12 @@ protected:
         os::SetOpener(nullptr);
         DbTest::TearDown();
     }
-    // The report's text, read back from the file that was opened.
+    // The report's text, read back from the file that was opened: plain
+    // text, whatever its name.
     std::string Opened(std::size_t i = 0) {
         EXPECT_GT(opener->opened.size(), i);
         if (opener->opened.size() <= i) return {};
-        rtf::Document doc;
-        doc.SetRtf(dbtest::ReadBytes(opener->opened[i]));
-        return doc.Text();
+        return dbtest::ReadBytes(opener->opened[i]);
     }
     std::shared_ptr<os::RecordingOpener> opener;
 };

@@ -28,11 +28,8 @@ void FavoritesTest::SetUp() {
     const fs::path built(ENOTRA_PROGRAM_DIR);
     for (const auto& e : fs::directory_iterator(built))
         if (e.is_regular_file() && e.path().filename() != "enotra") S().InstallProgramFile(e.path());
-    const fs::path installer = S().ProgramDir().parent_path() / "eNotraTmp";
-    fs::create_directories(installer);
-    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
-    for (const char* name : {"eNotra.htm", "v32.txt"})
-        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
+    // The tutorial the first start lays the installer's folder down from.
+    S().InstallProgramFile(built / "tutorial");
     os::App.SetPath(S().ProgramDir().string());
     os::App.SetLockFolder((S().Root() / "locks").string());
     // The process outlives a run of the program: what a run leaves set for

@@ -5,15 +5,22 @@
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "child/nav_state.h"
+#include "child/showchild.h"
 #include "desktop_fixture.h"
 #include "gui/view.h"
+#include "http/test_server.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 
 namespace fs = std::filesystem;
 
@@ -61,9 +68,72 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
     for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
 
+    // The page-load watchdog a capture arms on the timer form is stopped
+    // when a live page's load finishes: it must not fire afterwards and end
+    // a wait that has nothing left to wait for.
+    const fs::path served = S().Root() / "served";
+    fs::create_directories(served);
+    std::ofstream(served / "one.htm") << "<html><body><p>The first live page</p></body></html>";
+    std::ofstream(served / "two.htm") << "<html><body><p>The second live page</p></body></html>";
+    testhttp::Server server{served};
+    nav::gbDropHintShown = true;  // the first live page's hint is not this test's business
+    gsTxtAddress = server.Url("/one.htm");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* browser = child::MDI(child::giMDI);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return PageText(browser->WebBrowser1).find("first live") != std::string::npos; }, 15000));
+    Settle(500);
+    ui::Timer& watchdog = mainwin::Form1a->Timer6;
+    watchdog.Interval(15000);
+    watchdog.Enabled(true);
+    browser->WebBrowser1.Navigate(server.Url("/two.htm"));
+    EXPECT_TRUE(SettleUntil([&] { return PageText(browser->WebBrowser1).find("second live") != std::string::npos; }, 15000));
+    EXPECT_TRUE(SettleUntil([&] { return !watchdog.Enabled(); }, 5000));
+
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     Settle(200);
+}
+
+// One program folder serves every user of the machine: each user's first
+// start lays down the installer's folder of its own from the program
+// folder's tutorial, so a second account (or a user who removed the data
+// folder to begin again) gets the tutorial too, not "Failed Installation".
+TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) {
+    const fs::path home2 = S().Root() / "second-home";
+    const std::vector<fs::path> homes{S().Home(), home2};
+    for (std::size_t user = 0; user < homes.size(); ++user) {
+        const fs::path& home = homes[user];
+        if (user > 0) {
+            fs::create_directories(home / "Documents");
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+            NewRun();
+        }
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(Main()) << "user " << user;
+        child::frmChildForm* c = child::MDI(child::giMDI);
+        ASSERT_NE(c, nullptr);
+        std::string text;
+        EXPECT_TRUE(SettleUntil(
+            [&] { return (text = PageText(c->WebBrowser1)).find("Welcome to eNotra") != std::string::npos; }, 15000))
+            << "user " << user << ": " << text;
+        const fs::path data = (user == 0 ? S().DocumentsDir() : home / "Documents") / "eNotra Scrivlet" / "eNotra";
+        EXPECT_TRUE(fs::exists(data / "Web" / "1" / "v32.txt"));
+        // The user's installer folder is gone once copied; the program
+        // folder's tutorial stays for the next user.
+        const fs::path dataHome = user == 0 ? S().DataHomeDir() : home / ".local" / "share";
+        EXPECT_TRUE(fs::exists(dataHome / "eNotra"));
+        EXPECT_FALSE(fs::exists(dataHome / "eNotra" / "eNotraTmp"));
+        EXPECT_TRUE(fs::exists(S().ProgramDir() / "tutorial" / "eNotra.htm"));
+        EXPECT_FALSE(Shown("was not found"));
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        mainwin::Form1->Unload();
+        Settle(200);
+    }
 }
 
 }  // namespace

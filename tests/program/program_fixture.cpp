@@ -23,15 +23,11 @@ void ProgramStart::SetUp() {
     ProgramTest::SetUp();
     const fs::path built(ENOTRA_PROGRAM_DIR);
     // Everything the build lays into the program folder but the program
-    // itself (the help is a folder of pages).
+    // itself (the help is a folder of pages; the tutorial a folder the
+    // first start lays the installer's folder down from).
     for (const auto& e : fs::directory_iterator(built))
         if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
             S().InstallProgramFile(e.path());
-    const fs::path installer = S().ProgramDir().parent_path() / "eNotraTmp";
-    fs::create_directories(installer);
-    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
-    for (const char* name : {"eNotra.htm", "v32.txt"})
-        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
     os::App.SetPath(S().ProgramDir().string());
     os::App.SetLockFolder((S().Root() / "locks").string());
     wiring::RegisterAll();

@@ -42,6 +42,26 @@ TEST_F(RecordsTest, AWordProcessorDropGetsNoSourceAddress) {
     EXPECT_EQ(detail::Str(Column(4, "SectionName")), "http://example.com/page");
 }
 
+// An error while the source is looked for leaves no record without it: the
+// address is asked for once more. A page saved from Firefox is asked of its
+// window only once otherwise, so a first failed question lost its address.
+TEST_F(RecordsTest, ASourceLookupThatFailsIsAskedOnceMore) {
+    AddRows(2);
+    GoTo(2);
+    gfExternalSave = true;
+    LastApp = "Firefox";
+    int asked = 0;
+    Others().GetUrl = [&] {
+        if (++asked == 1) vb::Raise(5);
+        gUrl = "https://example.com/found";
+    };
+    AddRec("");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(gUrl, "https://example.com/found");
+    EXPECT_EQ(detail::Str(Column(3, "SectionName")), "https://example.com/found");
+    Others().GetUrl = nullptr;
+}
+
 TEST_F(RecordsTest, TheNewestRecordsDateIsProposedUnlessItIsOf1899Or1900) {
     AddRows(3);
     gfSaveAllText = true;

@@ -45,6 +45,11 @@ std::string CacheHome() {
     return IsAbsolute(v) ? v : HomeFolder() + "/.cache";
 }
 
+std::string DataHome() {
+    std::string v = Environ("XDG_DATA_HOME");
+    return IsAbsolute(v) ? v : HomeFolder() + "/.local/share";
+}
+
 std::string RuntimeFolder() {
     std::string v = Environ("XDG_RUNTIME_DIR");
     struct stat st {};

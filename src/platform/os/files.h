@@ -13,6 +13,8 @@ std::string HomeFolder();
 std::string ConfigHome();
 // $XDG_CACHE_HOME (when absolute), else ~/.cache.
 std::string CacheHome();
+// $XDG_DATA_HOME (when absolute), else ~/.local/share.
+std::string DataHome();
 // $XDG_RUNTIME_DIR when it is an absolute folder we own, else empty.
 std::string RuntimeFolder();
 
