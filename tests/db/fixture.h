@@ -41,12 +41,21 @@ public:
     void LoadFromTableTV() override { calls.push_back("LoadFromTableTV"); }
     bool TitleBoxEnabled() override { return titleEnabled; }
     void HideBrowserControls() override { calls.push_back("HideBrowserControls"); }
-    void ShowProgress(const std::string& caption) override { calls.push_back("ShowProgress " + caption); }
-    void CloseProgress() override { calls.push_back("CloseProgress"); }
+    void ShowProgress(const std::string& caption) override { Progress("ShowProgress " + caption); }
+    void CloseProgress() override { Progress("CloseProgress"); }
+    // Runs at each call of the progress window: a test's way to step into a
+    // maintenance run at a known moment.
+    std::function<void(const std::string&)> onProgress;
     bool Called(const std::string& call) const {
         for (const auto& c : calls)
             if (c == call) return true;
         return false;
+    }
+
+private:
+    void Progress(const std::string& call) {
+        calls.push_back(call);
+        if (onProgress) onProgress(call);
     }
 };
 

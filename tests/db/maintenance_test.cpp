@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "db/compact.h"
 #include "db/diskspace.h"
 #include "fixture.h"
+#include "support/child_process.h"
 
 using dbtest::DbTest;
 using dbtest::MakeDatabase;
@@ -134,10 +136,16 @@ TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
     CloseDB();
     const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
     ASSERT_GT(bytes.size(), 100000u);
-    // Every file this process writes stops at a third of the database.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim {bytes.size() / 3, bytes.size() / 3};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    // Every file this process writes stops at a third of the database, until
+    // the test ends (later tests of this process write freely again).
+    struct Limit {
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ~Limit() {
+            testproc::LimitFileSize(-1);
+            signal(SIGXFSZ, oldHandler);
+        }
+    } limit;
+    ASSERT_TRUE(testproc::LimitFileSize(static_cast<long long>(bytes.size() / 3)));
     AnswerMsgBox(1, "Do you want to do a repair now ?");
     AnswerMsgBox(1, "attempting to repair your database.");
     EXPECT_FALSE(CompactDB());
@@ -156,6 +164,36 @@ TEST_F(MaintenanceTest, CopiesThatFailHalfWayLeaveTheDatabaseAsItWas) {
     EXPECT_FALSE(RepairDB());
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
     EXPECT_NE(Log().find("CompactDB"), std::string::npos);
+}
+
+// The safety copy is a second name of the database file. A compaction that
+// stops after making it and before its copy took the file's place (here the
+// compacted copy is gone when it should move in) leaves the database as it
+// was and no second name of it: the database is written in place from then
+// on, and such a name would be taken for a backup it no longer is.
+TEST_F(MaintenanceTest, ACompactionThatStopsBeforeTheReplacementLeavesNoSecondNameOfTheDatabase) {
+    OpenWithRecords(5);
+    CloseDB();
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    bool linked = false;
+    window.onProgress = [&](const std::string& call) {
+        if (call != "CloseProgress" || !fs::exists(Data("eNotraCom.mdb"))) return;
+        struct stat st {};
+        linked = stat(Data("eNotra.mdb").c_str(), &st) == 0 && st.st_nlink == 2;
+        fs::remove(Data("eNotraCom.mdb"));
+    };
+    EXPECT_FALSE(CompactDB());
+    window.onProgress = nullptr;
+    EXPECT_TRUE(linked) << "the run should have reached the replacement with the safety copy made";
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    struct stat st {};
+    ASSERT_EQ(stat(Data("eNotra.mdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    // The database opens and takes writes, and no backup name follows them.
+    ASSERT_TRUE(FirstOpenDB());
+    db->Execute("UPDATE Imports SET Title = 'after'");
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
 }
 
 // What a compaction killed midway leaves goes at the next open; what only
