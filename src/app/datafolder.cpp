@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/text.h"
 #include "app/waits.h"
+#include "platform/inet/file_address.h"
 #include "platform/os/files.h"
 #include "platform/os/shell.h"
 #include "platform/ui/services.h"
@@ -155,6 +156,11 @@ std::string FindMyDocs() {
 }  // namespace
 
 std::string InstallerTempFolder() { return SystemRoot() + "/eNotraTmp/"; }
+
+std::string SavedPagePath(const std::string& docNum, const std::string& webRoot) {
+    if (!inet::IsPlainFileName(webRoot)) return {};
+    return gsDataPath + "/Web/" + docNum + "/" + webRoot;
+}
 
 bool SetUpDataFolder(bool oldLayout) {
     gsDataPath = GetSetting("DataPath", "Value", "");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/basic_controls.h"
@@ -29,6 +30,15 @@ std::string InstallerTempFolder();
 // program must end (the user has been told why, where there is anything to
 // tell). `oldLayout`: the program folder holds "Web/1" and keeps its data.
 bool SetUpDataFolder(bool oldLayout);
+
+// The saved page (or PDF) of a record: gsDataPath/Web/<docNum>/<webRoot>, or
+// "" when the record keeps none or its stored name is not one plain file
+// name (a name holding "/" or "..", from a damaged or foreign database,
+// would lead the window out of the record's folder).
+std::string SavedPagePath(const std::string& docNum, const std::string& webRoot);
+inline std::string SavedPagePath(std::int32_t docNum, const std::string& webRoot) {
+    return SavedPagePath(std::to_string(docNum), webRoot);
+}
 
 }  // namespace app
 

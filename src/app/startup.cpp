@@ -83,8 +83,10 @@ std::optional<UpdateNews> ParseUpdatePage(const std::string& html) {
 }
 
 std::string FirstChildAddress(const std::string& location, const std::string& recNum, const vb::Variant& webRoot) {
-    const std::string folder =
-        gsDataPath + "/Web/" + recNum + "/" + (webRoot.IsNull() || webRoot.IsEmpty() ? "" : vb::CStr(webRoot));
+    // A stored name that is no plain file name leads to the record's folder,
+    // as a record without a saved page does.
+    std::string folder = SavedPagePath(recNum, webRoot.IsNull() || webRoot.IsEmpty() ? "" : vb::CStr(webRoot));
+    if (folder.empty()) folder = gsDataPath + "/Web/" + recNum + "/";
     if (InStrText(location, "file://")) {
         if (InStrText(location, "http")) return folder;
         return inet::FileAddressToPath(location);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/boxes.h"
+#include "app/datafolder.h"
 #include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/files.h"
@@ -46,9 +47,7 @@ std::string TextSize(long length) {
     return (!digits.empty() && std::stol(digits) > 0) ? s : "0";
 }
 
-std::string RecordFile(const CurrentRecord& r) {
-    return gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot);
-}
+std::string RecordFile(const CurrentRecord& r) { return app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)); }
 
 std::string FileSize(const std::string& path) {
     return vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(path))), "##,###,###");

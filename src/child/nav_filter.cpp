@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/binary_text.h"
+#include "app/datafolder.h"
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/flowlog.h"
@@ -459,8 +460,9 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
                     root = Hook().RecordWebRoot(doc);
                 else if (r.exists && r.DocNum == doc)
                     root = vb::ToText(r.WebRoot);
-                if (root.empty()) return;
-                prev->WebBrowser1.Navigate2(RecordFolder(doc) + root);
+                const std::string page = app::SavedPagePath(doc, root);
+                if (page.empty()) return;
+                prev->WebBrowser1.Navigate2(page);
                 child::glRestoredDocNum = doc;
             });
             return Verdict::Stop;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 
+#include "app/datafolder.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/waits.h"
@@ -221,9 +222,7 @@ std::string RecordFolder(std::int32_t docNum) { return gsDataPath + "/Web/" + st
 std::string SavedCopyPath() {
     child::CurrentRecord r = child::Rec();
     if (!r.exists) return {};
-    std::string root = vb::ToText(r.WebRoot);
-    if (root.empty()) return {};
-    return RecordFolder(r.DocNum) + root;
+    return app::SavedPagePath(r.DocNum, vb::ToText(r.WebRoot));
 }
 
 std::string AddressBoxForm(const std::string& address, bool dropTwoSlashes) {

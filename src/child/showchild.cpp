@@ -4,6 +4,7 @@
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
+#include "app/datafolder.h"
 #include "app/nocase.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -146,15 +147,18 @@ void LoadRecordIntoChild(int slot) {
     if (!c || !r.exists) return;
     if (!r.Text1.IsNull()) ShowRecordText(c->Text1, vb::CStr(r.Text1));
     if (vb::HasValue(r.WebRoot)) {
-        std::string file = gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot);
+        // A stored name that is no plain file name shows nothing: it would
+        // lead the window out of the record's folder.
+        std::string file = app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot));
         bool pdf = Has(vb::CStr(r.WebRoot), ".pdf");
         c->Icon(ChildIcon(pdf ? 5 : 1));
         if (Main().SetSize)
-            Main().SetSize(pdf ? vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(file))), "##,###,###")
-                               : SizeText(vb::Len(c->Text1.Text())));
+            Main().SetSize(pdf && !file.empty()
+                               ? vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(file))), "##,###,###")
+                               : SizeText(pdf ? 0 : vb::Len(c->Text1.Text())));
         c->WebBrowser1.Visible(true);
         c->Text1.Visible(false);
-        c->WebBrowser1.Navigate(file);
+        c->WebBrowser1.Navigate(file.empty() ? "about:blank" : file);
     } else {
         if (Main().SetSize) Main().SetSize(SizeText(vb::Len(c->Text1.Text())));
         fState(slot).Size = static_cast<std::int32_t>(c->Text1.TextRTF().size());
@@ -887,8 +891,7 @@ void FinalIconCheck() {
         if (!words.empty() && Main().SetStatusLabel) Main().SetStatusLabel(words);
         CurrentRecord r = Rec();
         if (addressType == "web" || addressType == "pdf") {
-            SetAddress(r.WebRoot.IsNull() ? std::string()
-                                          : gsDataPath + "/Web/" + std::to_string(r.DocNum) + "/" + vb::CStr(r.WebRoot));
+            SetAddress(r.WebRoot.IsNull() ? std::string() : app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)));
         } else if (addressType == "rtb") {
             SetAddress("");
         } else if (addressType == "online" && active) {

@@ -4,6 +4,7 @@
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
+#include "app/datafolder.h"
 #include "app/errlog.h"
 #include "app/files.h"
 #include "app/globals.h"
@@ -131,8 +132,8 @@ void CheckWebRecord() {
     if (H.txtURL) H.txtURL->MousePointer(ui::vbDefault);
     std::string root = Str(webRoot);
     bool hasRoot = vb::HasValue(webRoot);
-    std::string savedPath = gsDataPath + "/Web/" + std::to_string(docNum) + "/" + root;
-    bool fileThere = hasRoot && inet::IsPlainFileName(root) && FileExist(savedPath);
+    std::string savedPath = app::SavedPagePath(docNum, root);
+    bool fileThere = hasRoot && !savedPath.empty() && FileExist(savedPath);
     if (gfShowAfterDelete) {
         gfShowAfterDelete = false;
     } else if (hasRoot && !fileThere) {

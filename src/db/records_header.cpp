@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
+#include "app/datafolder.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "db/recstore.h"
@@ -120,7 +121,7 @@ void FillTxtSize() {
         ChildWindow active = ActiveChild();
         if (pdf) {
             if (!vb::HasValue(webRoot)) return;
-            std::string path = gsDataPath + "/Web/" + vb::CStr(rs->Value("DocNum")) + "/" + vb::CStr(webRoot);
+            std::string path = app::SavedPagePath(vb::CStr(rs->Value("DocNum")), vb::CStr(webRoot));
             std::error_code ec;
             auto n = std::filesystem::file_size(path, ec);
             if (!ec) H.txtSize->Text(SizeText(static_cast<long>(n)));

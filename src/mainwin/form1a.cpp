@@ -1,5 +1,6 @@
 #include "mainwin/form1a.h"
 
+#include "app/datafolder.h"
 #include "app/files.h"
 #include "app/flowlog.h"
 #include "app/globals.h"
@@ -294,7 +295,7 @@ void Form1aForm::Timer32_Timer() {
         std::string root = vb::CStr(webRoot);
         if (ContainsText(root, ".pdf")) {
             Skip([&] {
-                std::string path = gsDataPath + "/Web/" + vb::CStr(Rst().Fields("DocNum").Value()) + "/" + root;
+                std::string path = app::SavedPagePath(vb::CStr(Rst().Fields("DocNum").Value()), root);
                 double len = static_cast<double>(vb::FileLen(path));
                 Form1->txtSize.Text(SizeText(len));
             });

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/datafolder.h"
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -115,13 +116,16 @@ void ShowFirstChild() {
 
     const std::string webRoot = Text(rs->Value("WebRoot"));
     const std::string folder = gsDataPath + "/Web/" + std::to_string(docNum);
-    const std::string file = folder + "/" + webRoot;
+    // A stored name that is no plain file name would lead the window out of
+    // the record's folder: such a record counts as one whose file is missing.
+    const bool badName = vb::HasValue(rs->Value("WebRoot")) && app::SavedPagePath(docNum, webRoot).empty();
+    const std::string file = badName ? std::string() : folder + "/" + webRoot;
     const bool pdf = vb::InStr(1, webRoot, ".pdf", vb::vbTextCompare) > 0;
     const vb::Variant text1 = rs->Value("Text1");
-    bool corrupt = false;
+    bool corrupt = badName;
     // Only a saved page or PDF can lack its file: a text record (pictures
     // may give it a folder too) opens as text.
-    Try([&] { corrupt = vb::HasValue(rs->Value("WebRoot")) && DirExists(folder) && !FileExist(file); });
+    Try([&] { corrupt = badName || (vb::HasValue(rs->Value("WebRoot")) && DirExists(folder) && !FileExist(file)); });
 
     if (!corrupt) {
         if (vb::HasValue(rs->Value("WebRoot"))) {

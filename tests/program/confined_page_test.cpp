@@ -17,6 +17,7 @@
 #include "gui/view.h"
 #include "http/test_server.h"
 #include "mainwin/form1.h"
+#include "platform/dao/dao.h"
 #include "platform/inet/file_address.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,53 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     EXPECT_FALSE(seen.count(outsideColour)) << "a picture from outside the record folder is shown";
     EXPECT_EQ(server.TotalRequests(), 0);
 
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    mainwin::Form1->Unload();
+    Settle(200);
+}
+
+// A record whose stored page name leads out of its folder (a damaged or
+// foreign database: "../1/eNotra.htm" names the tutorial's page from record
+// 2's folder) shows no page when the program starts on it: the child windows
+// take a saved page's name only as one plain file name, as the record check
+// does, which reports the page as missing.
+TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(Main());
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    mainwin::Form1->Unload();
+    Settle(200);
+    NewRun();
+    fs::create_directories(DataFolder() / "Web" / "2");
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (2, 'Elsewhere', '../1/eNotra.htm')");
+        d->Execute("UPDATE UserSelections SET LastCurrentRec = 2");
+        d->Close();
+    }
+
+    AnswerMsgBox(ui::vbOK, "Couldn't find ../1/eNotra.htm");
+    // The start's display check finds no page drawn, as for any record
+    // whose page is missing.
+    AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+    ASSERT_TRUE(Main());
+    Settle(3000);
+    EXPECT_EQ(mainwin::Form1->txtRecNum.Text(), "2");
+    EXPECT_TRUE(Shown("Couldn't find ../1/eNotra.htm"));
+    // Record 2's windows show nothing of the page its name points to (record
+    // 1's own window, which the start may keep hidden, shows record 1's).
+    int shown = 0;
+    for (int slot = 1; slot <= child::UBoundMDI(); ++slot) {
+        child::frmChildForm* c = child::MDI(slot);
+        if (!c || vb::CStr(c->Text1.Tag()) != "2") continue;
+        ++shown;
+        const std::string location = c->WebBrowser1.LocationURL();
+        EXPECT_EQ(location.find("eNotra.htm"), std::string::npos) << "child " << slot << ": " << location;
+        EXPECT_EQ(PageText(c->WebBrowser1).find("Welcome to eNotra"), std::string::npos) << "child " << slot;
+    }
+    EXPECT_GE(shown, 1);
+    EXPECT_EQ(mainwin::Form1->txtAddress.Text().find("eNotra.htm"), std::string::npos) << mainwin::Form1->txtAddress.Text();
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     Settle(200);
