@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -584,12 +586,14 @@ protected:
     bool PassMouseToWidget() const override { return false; }
     void Clicked() override {}  // the model's selection raised Click already
     bool eventFilter(QObject* watched, QEvent* e) override {
-        auto* w = static_cast<QListWidget*>(widget_.data());
+        auto* w = static_cast<QAbstractItemView*>(widget_.data());
         if (w && control_ && watched == w->viewport() && e->type() == QEvent::MouseButtonPress &&
             !View::Instance().Applying()) {
             auto* m = static_cast<QMouseEvent*>(e);
-            ControlPeer::eventFilter(watched, e);
+            // The row under the pointer as the user sees it, before the
+            // press's focus change can scroll the list.
             int row = w->indexAt(m->position().toPoint()).row();
+            ControlPeer::eventFilter(watched, e);
             if (control_ && row >= 0 && m->button() == Qt::LeftButton) Choose(row, ToShift(m->modifiers()));
             return true;
         }
@@ -637,24 +641,87 @@ private:
     ui::ListBox& list_;
 };
 
+// The rows of a data-bound list as Qt asks for them: only the rows drawn are
+// read, so a list of a million records shows as fast as one of ten. The
+// chosen row is painted as the model says.
+class BoundRowsModel : public QAbstractListModel {
+public:
+    BoundRowsModel(ui::DBList& list, QWidget* view) : QAbstractListModel(view), list_(list), view_(view) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rows_ || index.row() >= list_.RowCount()) return {};
+        const bool chosen = index.row() == list_.SelectedRow();
+        switch (role) {
+        case Qt::DisplayRole:
+            // Drawing must not fail: a row that cannot be read shows empty.
+            try {
+                return Q(list_.RowText(index.row()));
+            } catch (...) {
+                return QString();
+            }
+        case Qt::BackgroundRole:
+            return chosen ? QVariant(view_->palette().highlight()) : QVariant();
+        case Qt::ForegroundRole:
+            return chosen ? QVariant(view_->palette().highlightedText()) : QVariant();
+        default:
+            return {};
+        }
+    }
+    void Reset() {
+        beginResetModel();
+        rows_ = list_.RowCount();
+        endResetModel();
+    }
+    void RowChanged(int row) {
+        if (row >= 0 && row < rows_) emit dataChanged(index(row), index(row));
+    }
+
+private:
+    ui::DBList& list_;
+    QWidget* view_;
+    int rows_ = 0;  // what the view was told, until the next reset
+};
+
 class DBListPeer : public RowListPeer {
 public:
     DBListPeer(ui::DBList& l, FormPeer& f) : RowListPeer(l, f), list_(l) {}
 
 protected:
+    QWidget* Make(QWidget* parent) override {
+        auto* w = new QListView(parent);
+        w->setSelectionMode(QAbstractItemView::NoSelection);  // drawn from the model
+        w->setUniformItemSizes(true);  // one row measured, not all of them
+        w->setModel(model_ = new BoundRowsModel(list_, w));
+        Watch(w->viewport());
+        return w;
+    }
     void Choose(int row, int) override { list_.UserSelectRow(row); }
     void Apply(const ui::Change& c) override {
-        QListWidget* w = List();
-        if (Is(c.property, {"Rows"})) {
-            w->clear();
-            for (int i = 0; i < list_.RowCount(); ++i) w->addItem(Q(list_.RowText(i)));
+        auto* w = static_cast<QListView*>(widget_.data());
+        const bool reset = Is(c.property, {"Rows"});
+        const bool moved = shown_ != list_.SelectedRow();
+        if (reset) {
+            model_->Reset();
+        } else if (moved) {
+            model_->RowChanged(shown_);
+            model_->RowChanged(list_.SelectedRow());
         }
-        ShowChosen([this](int i) { return i == list_.SelectedRow(); }, list_.SelectedRow(), list_.TopRow(),
-                   c.property == "TopRow");
+        shown_ = list_.SelectedRow();
+        // The chosen row is brought into sight when it changes, not at every
+        // change of the list (a focus change must not undo the user's scrolling).
+        if ((reset || moved) && shown_ >= 0 && shown_ < model_->rowCount()) {
+            const QModelIndex i = model_->index(shown_);
+            w->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+            w->scrollTo(i);
+        }
+        if (c.property == "TopRow" && list_.TopRow() < model_->rowCount())
+            w->scrollTo(model_->index(list_.TopRow()), QAbstractItemView::PositionAtTop);
     }
 
 private:
     ui::DBList& list_;
+    BoundRowsModel* model_ = nullptr;
+    int shown_ = -1;  // the row painted as chosen
 };
 
 class ComboWidget : public QComboBox {
@@ -750,12 +817,17 @@ protected:
     bool DroppedInModel() const override { return combo_.DroppedDown(); }
     void SetDropped(bool open) override { combo_.ShowDropDown(open); }
     void Choose(int index) override { combo_.UserSelectRow(index); }
+    QWidget* Make(QWidget* parent) override {
+        auto* w = static_cast<ComboWidget*>(ComboPeerBase::Make(parent));
+        // Sized by its own width, not by measuring every row.
+        w->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        w->setModel(model_ = new BoundRowsModel(combo_, w));
+        if (auto* v = qobject_cast<QListView*>(w->view())) v->setUniformItemSizes(true);
+        return w;
+    }
     void Apply(const ui::Change& c) override {
         ComboWidget* w = Combo();
-        if (Is(c.property, {"Rows"})) {
-            w->clear();
-            for (int i = 0; i < combo_.RowCount(); ++i) w->addItem(Q(combo_.RowText(i)));
-        }
+        if (Is(c.property, {"Rows"})) model_->Reset();
         w->setCurrentIndex(combo_.SelectedRow());
         if (w->lineEdit() && w->lineEdit()->text() != Q(combo_.Text())) w->lineEdit()->setText(Q(combo_.Text()));
         if (c.property == "DroppedDown") ShowDropped();
@@ -763,6 +835,7 @@ protected:
 
 private:
     ui::DBCombo& combo_;
+    BoundRowsModel* model_ = nullptr;
 };
 
 // ---------------------------------------------------------------- Tree view

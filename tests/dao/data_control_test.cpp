@@ -90,6 +90,66 @@ TEST_F(DataControlTest, ABoundListShowsTheRowsAndKeepsItsChoiceAcrossARequery) {
     EXPECT_EQ(vb::CLng(rs->Fields("DocNum").Value()), 3);
 }
 
+// A long list reads its rows a page at a time by position, so every row,
+// on either side of a page's edge, must be the recordset's row there; a row
+// found by its text is the recordset's current one when it has the text.
+TEST_F(DataControlTest, ALongListReadsItsRowsByPositionAndFindsARowByText) {
+    auto big = MakeRecordsDb(dir / "big.mdb", 1000);
+    big->Execute("UPDATE Imports SET Title = 'Twin' WHERE DocNum IN (10, 700)");
+    big->Execute("UPDATE Imports SET Title = Null WHERE DocNum = 500");
+    Data2.DatabaseName(dir / "big.mdb");
+    Data2.RecordSource("select Title, DocNum from Imports order by Imports.Docnum DESC");
+    Data2.Refresh();
+    ui::Form form("Form1");
+    ui::DBList lstAllRecs(&form, "lstAllRecs");
+    lstAllRecs.ListField("Title");
+    lstAllRecs.BoundColumn("DocNum");
+    lstAllRecs.RowSource(&Data2);
+    ASSERT_EQ(lstAllRecs.RowCount(), 1000);
+    for (int row : {0, 1, 127, 128, 129, 255, 256, 640, 998, 999})
+        EXPECT_EQ(lstAllRecs.RowText(row), "Record #" + std::to_string(1000 - row)) << row;
+    EXPECT_EQ(lstAllRecs.RowText(500), "") << "a row without a title";
+    EXPECT_EQ(vb::CLng(Data2.BoundRowValue(999, "DocNum")), 1);
+
+    auto rs = Data2.Recordset();
+    struct Case {
+        int current;  // the data control's current record, 0 none moved to
+        std::string text;
+        int chosen;  // the DocNum chosen, 0 none
+    } cases[] = {
+        {0, "TWIN", 700},           // the first in the list's order
+        {10, "Twin", 10},           // the current record, when it has the text
+        {3, "twin", 700},           // the current record has another text
+        {0, "Record #1", 1},
+        {0, "", 500},               // no title, as the list shows it
+        {0, "No such title", 0},
+    };
+    for (const Case& c : cases) {
+        rs->MoveFirst();
+        if (c.current) rs->FindFirst("[DocNum] = ?", {c.current});
+        lstAllRecs.Text(c.text);
+        if (c.chosen == 0) {
+            EXPECT_EQ(lstAllRecs.SelectedRow(), -1) << c.text;
+            continue;
+        }
+        EXPECT_EQ(vb::CLng(lstAllRecs.BoundText()), c.chosen) << c.text << " with " << c.current;
+        EXPECT_EQ(lstAllRecs.SelectedRow(), 1000 - c.chosen) << c.text;
+    }
+
+    // The choice stays on its record when rows before it go, and goes with it.
+    lstAllRecs.Text("Record #3");
+    rs->FindFirst("[DocNum] = 900");
+    rs->Delete();
+    EXPECT_EQ(lstAllRecs.RowCount(), 999);
+    EXPECT_EQ(lstAllRecs.Text(), "Record #3");
+    EXPECT_EQ(lstAllRecs.SelectedRow(), 996);
+    EXPECT_EQ(lstAllRecs.RowText(100), "Record #899") << "rows read before the change are read again";
+    rs->SetBookmark(lstAllRecs.SelectedItem());
+    rs->Delete();
+    EXPECT_EQ(lstAllRecs.SelectedRow(), -1);
+    EXPECT_EQ(lstAllRecs.Text(), "");
+}
+
 TEST_F(DataControlTest, ClosingTheWorkspaceClosesItAndRefreshReopens) {
     Data2.DatabaseName(dir / "eNotra.mdb");
     Data2.RecordSource("SELECT DISTINCT KeyWords.KeyWord FROM KeyWords;");

@@ -273,8 +273,17 @@ public:
     // Every value of one field, in the recordset's order, without moving the
     // current row (what a bound list shows). Reads the rows in one query.
     std::vector<vb::Variant> ColumnValues(std::string_view field);
+    // The values of one field for up to `count` rows from position `first`,
+    // without moving the current row: what a list reads for the rows it
+    // shows. Reads those rows only, by their keys.
+    std::vector<vb::Variant> ColumnValues(std::string_view field, long first, long count);
     // The bookmark of the row at a position, without moving there.
     Bookmark BookmarkAt(long pos) const;
+    // The position of a bookmark's row; -1 when the row is not in the recordset.
+    long PositionOf(const Bookmark& b) const;
+    // The first position whose row meets the criterion (as FindFirst takes
+    // it), without moving the current row; -1 when none does.
+    long FirstPositionWhere(const std::string& criteria, const Params& params = {});
     // Called after the rows change through this recordset (Update, Delete,
     // Requery); a data control passes it on to its bound lists.
     void OnRowsChanged(std::function<void()> handler) { onChange_ = std::move(handler); }
@@ -296,6 +305,7 @@ private:
     void SetPos(long pos);
     long PositionOfKey(std::int64_t key) const;
     void Find(Dir dir, const std::string& criteria, const Params& params);
+    long Locate(Dir dir, const std::string& criteria, const Params& params);
     int ColumnIndex(std::string_view name) const;
     vb::Variant GetValue(int index) const;
     void PutValue(int index, const vb::Variant& v);

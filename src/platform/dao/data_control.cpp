@@ -1,5 +1,6 @@
 #include "platform/dao/data_control.h"
 
+#include "platform/ui/text_compare.h"
 #include "platform/vb/error.h"
 
 namespace dao {
@@ -24,7 +25,7 @@ void Data::Refresh() {
     }
     if (rs_) rs_->OnRowsChanged(nullptr);
     rs_.reset();
-    columns_.clear();
+    pages_.clear();
     if (!recordSource_.empty()) {
         rs_ = db_->OpenRecordset(recordSource_, recordsetType_);
         rs_->OnRowsChanged([this] { RowsReplaced(); });
@@ -38,7 +39,7 @@ RecordsetPtr Data::Recordset() const {
 }
 
 void Data::RowsReplaced() {
-    columns_.clear();
+    pages_.clear();
     RowsChanged();
 }
 
@@ -47,17 +48,24 @@ int Data::BoundRowCount() {
     return static_cast<int>(rs_->RecordCount());
 }
 
-const std::vector<vb::Variant>& Data::Column(const std::string& field) {
-    const std::string name = field.empty() ? rs_->Fields(0).Name() : field;
-    auto it = columns_.find(name);
-    if (it == columns_.end()) it = columns_.emplace(name, rs_->ColumnValues(name)).first;
-    return it->second;
-}
+std::string Data::FieldName(const std::string& field) const { return field.empty() ? rs_->Fields(0).Name() : field; }
 
 vb::Variant Data::BoundRowValue(int row, const std::string& field) {
     if (row < 0 || row >= BoundRowCount()) return vb::Null;
-    const auto& col = Column(field);
-    return static_cast<std::size_t>(row) < col.size() ? col[static_cast<std::size_t>(row)] : vb::Null;
+    const std::string name = FieldName(field);
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it)
+        if (row >= it->first && row < it->first + static_cast<long>(it->values.size()) &&
+            ui::TextEquals(it->field, name))
+            return it->values[static_cast<std::size_t>(row - it->first)];
+    Page page;
+    page.field = name;
+    page.first = row - row % kPageRows;
+    page.values = rs_->ColumnValues(name, page.first, kPageRows);
+    if (pages_.size() >= kPagesKept) pages_.erase(pages_.begin());
+    pages_.push_back(std::move(page));
+    const Page& p = pages_.back();
+    const auto at = static_cast<std::size_t>(row - p.first);
+    return at < p.values.size() ? p.values[at] : vb::Null;
 }
 
 std::string Data::BoundRowText(int row, const std::string& field) { return vb::ToText(BoundRowValue(row, field)); }
@@ -65,6 +73,22 @@ std::string Data::BoundRowText(int row, const std::string& field) { return vb::T
 vb::Variant Data::BoundRowBookmark(int row) {
     if (row < 0 || row >= BoundRowCount()) return vb::Null;
     return rs_->BookmarkAt(row).ToVariant();
+}
+
+int Data::BoundRowOfBookmark(const vb::Variant& bookmark) {
+    if (!rs_ || !rs_->IsOpen() || !bookmark.IsNumber()) return -1;
+    return static_cast<int>(rs_->PositionOf(Bookmark::FromVariant(bookmark)));
+}
+
+int Data::BoundRowOfText(const std::string& field, const std::string& text) {
+    if (!rs_ || !rs_->IsOpen()) return -1;
+    const std::string name = FieldName(field);
+    const long current = rs_->AbsolutePosition();
+    if (current >= 0 && ui::TextEquals(BoundRowText(static_cast<int>(current), name), text))
+        return static_cast<int>(current);
+    // A field with no text matches the empty text, as the list shows it.
+    const std::string criteria = text.empty() ? "[" + name + "] = ? Or [" + name + "] Is Null" : "[" + name + "] = ?";
+    return static_cast<int>(rs_->FirstPositionWhere(criteria, {vb::Variant(text)}));
 }
 
 }  // namespace dao

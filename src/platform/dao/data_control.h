@@ -3,10 +3,11 @@
 // data-bound lists read. It is the row source of the bound lists and combo
 // boxes: they read the rows through BoundRowCount, BoundRowText,
 // BoundRowValue and BoundRowBookmark and hear of every change (Refresh,
-// Requery, Update, Delete of its recordset).
+// Requery, Update, Delete of its recordset). Rows are read by position
+// through the recordset's keys, a page at a time, as a list shows them:
+// nothing is read for the rows nobody looks at.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,17 +47,32 @@ public:
     std::string BoundRowText(int row, const std::string& field) override;
     vb::Variant BoundRowValue(int row, const std::string& field) override;
     vb::Variant BoundRowBookmark(int row) override;
+    // From the recordset's keys.
+    int BoundRowOfBookmark(const vb::Variant& bookmark) override;
+    // The recordset's current row when it has the text (the row the
+    // program just moved to), else the first row found by a query.
+    int BoundRowOfText(const std::string& field, const std::string& text) override;
 
 private:
     void RowsReplaced();
-    const std::vector<vb::Variant>& Column(const std::string& field);
+    std::string FieldName(const std::string& field) const;
+
+    // Values of one field for a run of rows, read together; the few pages
+    // last read are kept until the rows change.
+    struct Page {
+        std::string field;
+        long first = 0;
+        std::vector<vb::Variant> values;
+    };
+    static constexpr long kPageRows = 128;
+    static constexpr std::size_t kPagesKept = 16;
 
     std::string databaseName_, recordSource_;
     int recordsetType_ = dbOpenDynaset;
     bool readOnly_ = false, exclusive_ = false;
     DatabasePtr db_;
     RecordsetPtr rs_;
-    std::map<std::string, std::vector<vb::Variant>> columns_;  // field -> values, until the rows change
+    std::vector<Page> pages_;  // the last read at the back
 };
 
 }  // namespace dao

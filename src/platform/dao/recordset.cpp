@@ -329,6 +329,38 @@ Bookmark Recordset::BookmarkAt(long pos) const {
     return {keyed_ ? keys_[static_cast<std::size_t>(pos)] : pos};
 }
 
+long Recordset::PositionOf(const Bookmark& b) const {
+    CheckOpen();
+    return PositionOfKey(b.key);
+}
+
+std::vector<vb::Variant> Recordset::ColumnValues(std::string_view field, long first, long count) {
+    CheckOpen();
+    const int c = ColumnIndex(field);
+    std::vector<vb::Variant> out;
+    const long end = std::min(RecordCount(), first + std::max(0L, count));
+    if (first < 0 || first >= end) return out;
+    out.reserve(static_cast<std::size_t>(end - first));
+    if (!keyed_) {
+        for (long p = first; p < end; ++p) out.push_back(rows_[static_cast<std::size_t>(p)][static_cast<std::size_t>(c)]);
+        return out;
+    }
+    const auto& col = cols_[static_cast<std::size_t>(c)];
+    sqlite3_stmt* s = db_->Cached("SELECT " + QuoteIdent(col.base) + " FROM " + QuoteIdent(table_) +
+                                      " WHERE _rowid_ = ?1",
+                                  Ctx::Query, source_);
+    Use use(s);
+    for (long p = first; p < end; ++p) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, keys_[static_cast<std::size_t>(p)]);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) out.push_back(detail::Read(s, 0, col.info));
+        else if (rc == SQLITE_DONE) out.push_back(vb::Null);  // deleted by another connection
+        else detail::RaiseSqlite(db_->db, rc, Ctx::Query, source_);
+    }
+    return out;
+}
+
 std::vector<vb::Variant> Recordset::ColumnValues(std::string_view field) {
     CheckOpen();
     const int c = ColumnIndex(field);
@@ -634,6 +666,17 @@ void Recordset::FindNext(const std::string& c, const Params& p) { Find(Dir::Next
 void Recordset::FindPrevious(const std::string& c, const Params& p) { Find(Dir::Previous, c, p); }
 
 void Recordset::Find(Dir dir, const std::string& criteria, const Params& params) {
+    const long found = Locate(dir, criteria, params);
+    mode_ = Mode::None;
+    noMatch_ = found < 0;
+    if (found >= 0) SetPos(found);
+}
+
+long Recordset::FirstPositionWhere(const std::string& criteria, const Params& params) {
+    return Locate(Dir::First, criteria, params);
+}
+
+long Recordset::Locate(Dir dir, const std::string& criteria, const Params& params) {
     CheckOpen();
     if (criteria.find_first_not_of(" \t") == std::string::npos)
         vb::Raise(err::InvalidArgument, "Invalid argument: the search criterion is empty.");
@@ -692,9 +735,7 @@ void Recordset::Find(Dir dir, const std::string& criteria, const Params& params)
             if (rc != SQLITE_DONE) detail::RaiseSqlite(db_->db, rc, Ctx::Criteria, criteria);
         }
     }
-    mode_ = Mode::None;
-    noMatch_ = found < 0;
-    if (found >= 0) SetPos(found);
+    return found;
 }
 
 }  // namespace dao

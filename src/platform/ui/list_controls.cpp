@@ -352,6 +352,20 @@ void BoundRowSource::RowsChanged() {
     for (auto* l : std::vector<BoundRowsListener*>(listeners_)) l->RowsChanged();
 }
 
+int BoundRowSource::BoundRowOfBookmark(const vb::Variant& bookmark) {
+    const int n = BoundRowCount();
+    for (int r = 0; r < n; ++r)
+        if (vb::Equals(BoundRowBookmark(r), bookmark)) return r;
+    return -1;
+}
+
+int BoundRowSource::BoundRowOfText(const std::string& field, const std::string& text) {
+    const int n = BoundRowCount();
+    for (int r = 0; r < n; ++r)
+        if (TextEquals(BoundRowText(r, field), text)) return r;
+    return -1;
+}
+
 DBList::DBList(Form* form, std::string name, Control* container) : Control(form, std::move(name), container) {
     BackColor(vbWindowBackground);
     ForeColor(vbWindowText);
@@ -372,20 +386,12 @@ void DBList::RowSource(BoundRowSource* source) {
 void DBList::RowsChanged() {
     // Keep the chosen row by its bookmark across a refresh.
     vb::Variant keep = selected_ >= 0 ? selectedBookmark_ : vb::Null;
-    texts_.clear();
     selected_ = -1;
-    if (source_) {
-        int n = source_->BoundRowCount();
-        texts_.reserve(static_cast<std::size_t>(std::max(0, n)));
-        for (int r = 0; r < n; ++r) texts_.push_back(source_->BoundRowText(r, ListField()));
-        if (!keep.IsNull() && !keep.IsEmpty()) {
-            for (int r = 0; r < n; ++r)
-                if (vb::Equals(source_->BoundRowBookmark(r), keep)) {
-                    selected_ = r;
-                    break;
-                }
+    count_ = source_ ? std::max(0, source_->BoundRowCount()) : 0;
+    if (source_ && !keep.IsNull() && !keep.IsEmpty()) {
+        selected_ = source_->BoundRowOfBookmark(keep);
+        if (selected_ >= count_) selected_ = -1;
         if (selected_ < 0) selectedBookmark_ = vb::Null;
-        }
     }
     if (top_ >= RowCount()) top_ = 0;
     Notify(Change{"Rows", Change::Reset});
@@ -393,14 +399,14 @@ void DBList::RowsChanged() {
 
 void DBList::RowSourceGone() {
     source_ = nullptr;
-    texts_.clear();
+    count_ = 0;
     selected_ = -1;
     Notify(Change{"Rows", Change::Reset});
 }
 
-const std::string& DBList::RowText(int row) const {
-    if (row < 0 || row >= RowCount()) vb::Raise(kBadArrayIndex);
-    return texts_[row];
+std::string DBList::RowText(int row) const {
+    if (row < 0 || row >= RowCount() || !source_) vb::Raise(kBadArrayIndex);
+    return source_->BoundRowText(row, ListField());
 }
 
 vb::Variant DBList::SelectedItem() const {
@@ -413,16 +419,11 @@ vb::Variant DBList::BoundText() const {
     return source_->BoundRowValue(selected_, BoundColumn().empty() ? ListField() : BoundColumn());
 }
 
-std::string DBList::Text() const { return selected_ >= 0 ? texts_[selected_] : std::string(); }
+std::string DBList::Text() const { return selected_ >= 0 ? RowText(selected_) : std::string(); }
 
 void DBList::Text(const std::string& t) {
-    int found = -1;
-    for (int r = 0; r < RowCount(); ++r)
-        if (TextEquals(texts_[r], t)) {
-            found = r;
-            break;
-        }
-    SelectRow(found, false);
+    int found = source_ ? source_->BoundRowOfText(ListField(), t) : -1;
+    SelectRow(found >= 0 && found < RowCount() ? found : -1, false);
 }
 
 void DBList::SelectRow(int row, bool raiseClick) {
@@ -472,8 +473,10 @@ void DBCombo::Text(const std::string& t) {
 }
 
 void DBCombo::RowChosen() {
-    if (selected_ < 0 || text_ == texts_[selected_]) return;
-    text_ = texts_[selected_];
+    if (selected_ < 0) return;
+    std::string chosen = RowText(selected_);
+    if (text_ == chosen) return;
+    text_ = std::move(chosen);
     Changed("Text");
     Change();
 }

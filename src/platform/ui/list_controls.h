@@ -166,6 +166,13 @@ public:
     virtual std::string BoundRowText(int row, const std::string& field) = 0;
     virtual vb::Variant BoundRowValue(int row, const std::string& field) = 0;
     virtual vb::Variant BoundRowBookmark(int row) = 0;
+    // The row of a bookmark; -1 when no row has it. This one asks each row:
+    // a source of many rows answers from its keys.
+    virtual int BoundRowOfBookmark(const vb::Variant& bookmark);
+    // The row a list chooses for a text (case ignored): one whose text in
+    // `field` is that text, -1 when none is. This one takes the first such
+    // row, asking each: a source of many rows finds it by a query.
+    virtual int BoundRowOfText(const std::string& field, const std::string& text);
 
     void AddRowsListener(BoundRowsListener* l);
     void RemoveRowsListener(BoundRowsListener* l);
@@ -177,8 +184,9 @@ private:
     std::vector<BoundRowsListener*> listeners_;
 };
 
-// The data-bound list. Its rows are read from the source when they change,
-// so a long list opens at the speed of the source.
+// The data-bound list. It keeps no copy of the rows: each is read from the
+// source when it is shown or asked for, so a list of a million rows opens
+// as fast as one of ten. Its choice is kept by bookmark.
 class DBList : public Control, public BoundRowsListener {
 public:
     DBList(Form* form, std::string name, Control* container = nullptr);
@@ -192,15 +200,16 @@ public:
     UI_PROPERTY(std::string, BoundColumn, "")
     UI_PROPERTY(bool, Locked, false)
 public:
-    int RowCount() const { return static_cast<int>(texts_.size()); }
-    const std::string& RowText(int row) const;
+    int RowCount() const { return count_; }
+    std::string RowText(int row) const;
     // The chosen row (-1 none) and its bookmark (Null when none).
     int SelectedRow() const { return selected_; }
     vb::Variant SelectedItem() const;
     // The bound column's value of the chosen row.
     vb::Variant BoundText() const;
-    // The chosen row's text; setting it chooses the first row with that text
-    // (case ignored), or none.
+    // The chosen row's text; setting it chooses a row with that text (case
+    // ignored: the source's current row when it has it, else the first), or
+    // none.
     virtual std::string Text() const;
     virtual void Text(const std::string& t);
     // Rows that fit in the control, and the bookmark of the i-th shown row.
@@ -220,7 +229,7 @@ protected:
     virtual void RowChosen() {}
     void DefaultKeyDown(int keyCode, int shift) override;
     BoundRowSource* source_ = nullptr;
-    std::vector<std::string> texts_;
+    int count_ = 0;
     int selected_ = -1;
     vb::Variant selectedBookmark_;  // taken when chosen: the rows may change under it
     int top_ = 0;

@@ -1,0 +1,158 @@
+// The records list over a collection of 100 000 records, on the desktop from
+// the program's own start: the list shows every record in number order with
+// the current one chosen, scrolls to its end at once, a click far down
+// chooses that record, and a record added or removed shows at once.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTest>
+#include <stdexcept>
+#include <string>
+
+#include "app/startup.h"
+#include "db/dblife.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/vb/variant.h"
+
+namespace programtest {
+namespace {
+
+constexpr int kRecords = 100000;
+
+std::string TitleOf(int docNum) {
+    char t[32];
+    std::snprintf(t, sizeof t, "Note %06d", docNum);
+    return t;
+}
+
+class RecordsList : public DesktopStart {
+protected:
+    void SetUp() override {
+        DesktopStart::SetUp();
+        // The first start makes the data folder with its tutorial record.
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        if (!::Main()) throw std::runtime_error("the first start failed");
+        Settle(500);
+        AnswerMsgBox(ui::vbOK, "were  logged  in");  // its empty favourites tree was noted
+        mainwin::Form1.IfLoaded()->Unload();
+        Settle(300);
+        NewRun();
+        AddRecords();
+    }
+    // Records 2 .. kRecords after the tutorial, in one statement: the
+    // collection a long-time user has.
+    void AddRecords() {
+        sqlite3* d = nullptr;
+        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
+        const std::string sql =
+            "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRecords) +
+            ") INSERT INTO Imports (DocNum, Title, [File Date], SectionName, ForumName, WebRoot, Text1, FileName, "
+            "PartNumber, LastMsgNum) SELECT i, printf('Note %06d', i), 41061 + i % 5000, printf('Note %06d', i), "
+            "' ', '', 'Text of a note.', '', 0, 0 FROM n";
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(d);
+    }
+    static mainwin::Form1Form& Form() {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) throw std::runtime_error("the main window is not loaded");
+        return *f;
+    }
+    static QListView* View() {
+        return qobject_cast<QListView*>(gui::View::Instance().WidgetOf(Form().lstAllRecs));
+    }
+    static int CurrentDocNum() { return vb::CLng(records::Rst()->Value("DocNum")); }
+    // The text the list draws in a row, as Qt asks the list for it.
+    static std::string Drawn(int row) {
+        return View()->model()->index(row, 0).data().toString().toStdString();
+    }
+};
+
+TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges) {
+    QElapsedTimer started;
+    started.start();
+    ASSERT_TRUE(::Main());
+    Settle(500);
+    mainwin::Form1Form& f = Form();
+    f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
+    Settle(200);
+    QListView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+
+    // Every record, in number order, the current one chosen.
+    ASSERT_EQ(f.lstAllRecs.RowCount(), kRecords);
+    EXPECT_EQ(view->model()->rowCount(), kRecords);
+    EXPECT_EQ(Drawn(0), "eNotra Scrivlet Tutorial");
+    EXPECT_EQ(Drawn(1), TitleOf(2));
+    EXPECT_EQ(Drawn(54321), TitleOf(54322));
+    EXPECT_EQ(Drawn(kRecords - 1), TitleOf(kRecords));
+    const int current = CurrentDocNum();
+    ASSERT_GE(f.lstAllRecs.SelectedRow(), 0) << "the current record is chosen in the list";
+    EXPECT_EQ(vb::CLng(f.lstAllRecs.BoundText()), current);
+
+    // From its first row to its last at once, the last drawn.
+    view->scrollToTop();
+    view->viewport()->repaint();
+    QElapsedTimer scroll;
+    scroll.start();
+    view->scrollToBottom();
+    view->viewport()->repaint();
+    EXPECT_LT(scroll.elapsed(), 500) << "scrolling a long list reads only the rows it shows";
+    const QModelIndex last = view->model()->index(kRecords - 1, 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last).center()))
+        << "the last row is in sight, at " << view->visualRect(last).y() << " of " << view->viewport()->height();
+    EXPECT_EQ(view->indexAt(view->visualRect(last).center()), last);
+
+    // A click far down chooses that record: its row and bookmark are the record's.
+    const QModelIndex far = view->model()->index(90000, 0);
+    view->scrollTo(far);
+    Settle(100);
+    const QRect at = view->visualRect(far);
+    ASSERT_TRUE(view->viewport()->rect().contains(at.center()));
+    int clicks = 0;
+    f.lstAllRecs.Click.Connect([&] { ++clicks; });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    Settle(200);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(f.lstAllRecs.SelectedRow(), 90000);
+    EXPECT_EQ(f.lstAllRecs.Text(), TitleOf(90001));
+    EXPECT_EQ(vb::CLng(f.lstAllRecs.BoundText()), 90001);
+    auto list = f.Data2.Recordset();
+    list->SetBookmark(f.lstAllRecs.SelectedItem());
+    EXPECT_EQ(vb::CLng(list->Value("DocNum")), 90001);
+
+    // A new record, as a capture makes it, shows at the end, chosen; removed
+    // again as a failed capture's record is, it goes.
+    EXPECT_EQ(records::AppendRecordRow(), kRecords + 1);
+    records::Rst()->Edit();
+    records::Rst()->Fields("Title") = vb::Variant("A note just taken");
+    records::Rst()->Update();
+    records::SyncNavBox(true);
+    Settle(300);
+    ASSERT_EQ(f.lstAllRecs.RowCount(), kRecords + 1);
+    EXPECT_EQ(view->model()->rowCount(), kRecords + 1);
+    EXPECT_EQ(Drawn(kRecords), "A note just taken");
+    EXPECT_EQ(f.lstAllRecs.SelectedRow(), kRecords);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->model()->index(kRecords, 0))))
+        << "the chosen row is scrolled into sight";
+    records::DelRec(true);
+    Settle(300);
+    EXPECT_EQ(f.lstAllRecs.RowCount(), kRecords);
+    EXPECT_EQ(view->model()->rowCount(), kRecords);
+    EXPECT_EQ(Drawn(kRecords - 1), TitleOf(kRecords));
+    EXPECT_LT(started.elapsed(), 60000);
+}
+
+}  // namespace
+}  // namespace programtest
