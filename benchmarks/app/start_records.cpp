@@ -241,6 +241,7 @@ int TimedStart(const fs::path& root) {
         const auto s1 = Clock::now();
         std::printf("scroll %.2f\n", Ms(s1 - s0));
         std::printf("shown %d\n", list->model() ? list->model()->rowCount() : -1);
+        std::printf("visible %d\n", list->isVisible() && list->viewport()->height() > 0 ? 1 : 0);
     }
     std::fflush(stdout);
     std::fflush(stderr);
@@ -330,7 +331,8 @@ int main(int argc, char** argv) {
         auto& f = figures[n];
         const double start = Median(f["start"]);
         std::printf("%10ld %12.0f %8.2f %10.0f %12.2f %12.1f   starts:", n, start, base > 0 ? start / base : 0,
-                    Median(f["records"]), Median(f["scroll"]), Median(f["rss"]) / 1024.0);
+                    Median(f["records"]), Median(f["visible"]) > 0 ? Median(f["scroll"]) : -1.0,
+                    Median(f["rss"]) / 1024.0);
         for (double s : f["start"]) std::printf(" %.0f", s);
         std::printf("\n");
     }

@@ -186,6 +186,33 @@ TEST_F(RecordsetTest, RequeryShowsNewRowsAndABookmarkFindsTheRowAgain) {
     EXPECT_EQ(ErrorOf([&] { rst->SetBookmark(bm); }), dao::err::NotAValidBookmark);
 }
 
+// A requery keeps the keys it has while nobody wrote to the file, so each
+// way of writing must still show at the next one.
+TEST_F(RecordsetTest, RequeryShowsWhatAnyConnectionWroteSinceTheKeysWereRead) {
+    auto other = dao::DBEngine.OpenDatabase((dir / "eNotra.mdb").string());
+    rst->MoveLast();
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 5);
+    EXPECT_EQ(Doc(), 1) << "the first row is current after every requery";
+    other->Execute("INSERT INTO Imports (DocNum, Title) VALUES (7, 'from elsewhere')");
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 6);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "eNotra.mdb").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM Imports WHERE DocNum = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 5);
+    db->BeginTrans();
+    db->Execute("DELETE FROM Imports WHERE DocNum = 3");
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 4) << "inside the transaction that removed it";
+    db->Rollback();
+    rst->Requery();
+    EXPECT_EQ(rst->RecordCount(), 5) << "after the rollback";
+    other->Close();
+}
+
 TEST_F(RecordsetTest, DynasetReadsRowsWhenCurrentSnapshotKeepsTheOpeningState) {
     auto snap = db->OpenRecordset("Imports", dbOpenSnapshot);
     db->Execute("UPDATE Imports SET Title = 'renamed' WHERE DocNum = 1");

@@ -298,6 +298,7 @@ private:
     void Open(const std::shared_ptr<detail::DbCore>& db, const std::string& source, int type,
               const Params& params);
     void Load();
+    std::pair<std::int64_t, std::int64_t> DataVersion() const;
     void CheckOpen() const;
     void CheckCurrent() const;
     void EnsureRow(int column) const;
@@ -336,6 +337,7 @@ private:
     std::map<std::string, int, std::less<>> colIndex_;  // lower-case name -> index
 
     std::vector<std::int64_t> keys_;          // keyed: row keys in order
+    std::pair<std::int64_t, std::int64_t> loadedVersion_{-1, -1};  // DataVersion() when they were read
     std::vector<std::vector<vb::Variant>> rows_;  // otherwise: the rows themselves
     bool sorted_ = true;                      // keys ascending: found by binary search
     mutable std::map<std::int64_t, long> keyPos_;  // otherwise: key -> position, built on demand

@@ -147,7 +147,20 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
     pos_ = RecordCount() > 0 ? 0 : -1;
 }
 
+std::pair<std::int64_t, std::int64_t> Recordset::DataVersion() const {
+    // The file's version moves when another connection commits; this
+    // connection's count of changes when it writes itself. Inside a
+    // transaction there is none: a rollback takes changes back without a trace.
+    if (!sqlite3_get_autocommit(db_->db)) return {-1, -1};
+    std::int64_t version = -1;
+    sqlite3_stmt* s = db_->Cached("PRAGMA data_version", Ctx::Query, source_);
+    Use use(s);
+    if (sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int64(s, 0);
+    return {version, sqlite3_total_changes64(db_->db)};
+}
+
 void Recordset::Load() {
+    const std::size_t had = keys_.size();
     keys_.clear();
     rows_.clear();
     keyPos_.clear();
@@ -157,6 +170,8 @@ void Recordset::Load() {
     deleted_ = false;
     mode_ = Mode::None;
     if (keyed_) {
+        loadedVersion_ = DataVersion();
+        keys_.reserve(had);
         detail::Stmt s = db_->Prepare(keySql_, Ctx::Query, source_);
         detail::BindAll(s.get(), params_);
         int rc;
@@ -318,7 +333,16 @@ Bookmark Recordset::LastModified() const {
 
 void Recordset::Requery() {
     CheckOpen();
-    Load();
+    // The keys of a table nobody wrote to since they were read are the keys
+    // a new read would give: a list of a million rows is not read again for
+    // a mere change of the current record.
+    if (keyed_ && loadedVersion_.first >= 0 && DataVersion() == loadedVersion_) {
+        rowLoaded_ = false;
+        deleted_ = false;
+        mode_ = Mode::None;
+    } else {
+        Load();
+    }
     pos_ = RecordCount() > 0 ? 0 : -1;
     Changed();
 }
