@@ -189,7 +189,7 @@ TEST_F(RecordsetTest, RequeryShowsNewRowsAndABookmarkFindsTheRowAgain) {
 // A requery keeps the keys it has while nobody wrote to the file, so each
 // way of writing must still show at the next one.
 TEST_F(RecordsetTest, RequeryShowsWhatAnyConnectionWroteSinceTheKeysWereRead) {
-    auto other = dao::DBEngine.OpenDatabase((dir / "eNotra.mdb").string());
+    auto other = dao::DBEngine.OpenDatabase(dir / "eNotra.mdb");
     rst->MoveLast();
     rst->Requery();
     EXPECT_EQ(rst->RecordCount(), 5);
