@@ -101,6 +101,25 @@ TEST_F(DropTarget, TheToolbarOpensItAndTheFirstUseNoticeStaysAwayOnceDeclined) {
     EXPECT_TRUE(capture::form4.IsLoaded());
 }
 
+// With "open the drop target at the start" on, the next start opens it.
+TEST_F(DropTarget, TheStartOpensItWhenTheSettingSaysSo) {
+    EXPECT_FALSE(capture::form4.IsLoaded());
+    mainwin::StorePref("Pref34", vb::Variant(true), true);
+    for (int i = 0; i < 4; ++i) AnswerMsgBox(ui::vbOK);
+    f_->Unload();
+    RunFor(1000);
+    ASSERT_FALSE(mainwin::Form1.IsLoaded());
+    Services().Reset();
+    NewRun();
+    ASSERT_TRUE(::Main());
+    RunFor(2000);
+    f_ = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f_, nullptr);
+    ASSERT_TRUE(capture::form4.IsLoaded());
+    EXPECT_TRUE(capture::form4->Visible());
+    EXPECT_TRUE(capture::form4->TopMost());
+}
+
 TEST_F(DropTarget, TextFromAnotherProgramBecomesAWordProcessorRecord) {
     struct Case {
         const char* what;
