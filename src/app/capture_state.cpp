@@ -18,6 +18,7 @@ bool gfPdfUrl = false;
 std::string gUrl;
 std::string gUrlCheck;
 std::string gsTask;
+std::string gvAllTextDate;
 std::int32_t glLastDocNum = 0;
 std::int32_t glLastCurRec = 0;
 std::string gLastAppFullCap;
@@ -41,7 +42,7 @@ void ForgetCaptureState() {
     gfSaveWebPage = gfExternalSave = gfWebImport = gfAddSelection = gfSaveAllText = false;
     gfDropPadDrop = gfRtbDropPadDrop = false;
     gbCancelImport = gbSalvageImport = gbSkipLink = gbLinksImport = gbCaptureNav = gfPdfUrl = false;
-    for (std::string* s : {&gsLinksPageUrl, &gsLinksPageHtml, &gUrl, &gUrlCheck, &gsTask, &gLastAppFullCap,
+    for (std::string* s : {&gsLinksPageUrl, &gsLinksPageHtml, &gUrl, &gUrlCheck, &gsTask, &gvAllTextDate, &gLastAppFullCap,
                            &gsImportStart, &gsImportSummary, &gsImportInfo})
         s->clear();
     glLastDocNum = glLastCurRec = 0;

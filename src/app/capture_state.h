@@ -40,6 +40,10 @@ extern bool gfPdfUrl;
 extern std::string gUrl;
 // The address kept for checking the capture under way; empty when none.
 extern std::string gUrlCheck;
+// The last-modified date of the page a Save All Text capture took its text
+// from, as the page date text Quick Save shows; emptied when a capture
+// starts and by the reset.
+extern std::string gvAllTextDate;
 // The task under way ("Internal Web page import", ...); empty when none.
 extern std::string gsTask;
 // The last record that existed before the capture under way, and the record
