@@ -19,6 +19,7 @@ std::string gUrl;
 std::string gUrlCheck;
 std::string gsTask;
 std::string gvAllTextDate;
+bool gbOwnBrowserDrag = false;
 std::int32_t glLastDocNum = 0;
 std::int32_t glLastCurRec = 0;
 std::string gLastAppFullCap;
@@ -41,6 +42,7 @@ ImageAttachHooks& ImageAttach() {
 void ForgetCaptureState() {
     gfSaveWebPage = gfExternalSave = gfWebImport = gfAddSelection = gfSaveAllText = false;
     gfDropPadDrop = gfRtbDropPadDrop = false;
+    gbOwnBrowserDrag = false;
     gbCancelImport = gbSalvageImport = gbSkipLink = gbLinksImport = gbCaptureNav = gfPdfUrl = false;
     for (std::string* s : {&gsLinksPageUrl, &gsLinksPageHtml, &gUrl, &gUrlCheck, &gsTask, &gvAllTextDate, &gLastAppFullCap,
                            &gsImportStart, &gsImportSummary, &gsImportInfo})

@@ -40,6 +40,9 @@ extern bool gfPdfUrl;
 extern std::string gUrl;
 // The address kept for checking the capture under way; empty when none.
 extern std::string gUrlCheck;
+// A drag began in the program's own browser: text dropped from there takes
+// the page shown as its source.
+extern bool gbOwnBrowserDrag;
 // The last-modified date of the page a Save All Text capture took its text
 // from, as the page date text Quick Save shows; emptied when a capture
 // starts and by the reset.

@@ -1,5 +1,6 @@
 #include "capture/capture_reset.h"
 
+#include <cstring>
 #include <functional>
 
 #include "app/capture_state.h"
@@ -14,6 +15,7 @@
 #include "capture/links_collect.h"
 #include "capture/links_dialog.h"
 #include "capture/parse_state.h"
+#include "capture/quick_save_state.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -36,20 +38,39 @@ bool Holds(const std::string& text, const char* part) {
 
 }  // namespace
 
-std::string RepairMisdecodedPunctuation(std::string text) {
-    // The first character of each sequence is "â" (or "Â": letters compare
-    // without regard to case); the rest have no case.
-    static const char* const kLeads[] = {"\xC3\xA2", "\xC3\x82"};
+std::vector<text::TextEdit> MisdecodedPunctuation(const std::string& t) {
+    // Each sequence is "â" (or "Â": letters compare without regard to case)
+    // and "€", then the character that tells which one it is.
     static const std::pair<const char*, const char*> kTails[] = {
-        {"\xE2\x82\xAC\xE2\x80\x9D", "-"},   // em dash
-        {"\xE2\x82\xAC\xE2\x80\x9C", "-"},   // en dash
-        {"\xE2\x82\xAC\xE2\x84\xA2", "'"},   // right single quotation mark
-        {"\xE2\x82\xAC\xC5\x93", "\""},      // left double quotation mark
-        {"\xE2\x82\xAC\xC2\x9D", "\""},      // right double quotation mark
+        {"\xE2\x80\x9D", "-"},   // em dash
+        {"\xE2\x80\x9C", "-"},   // en dash
+        {"\xE2\x84\xA2", "'"},   // right single quotation mark
+        {"\xC5\x93", "\""},       // left double quotation mark
+        {"\xC2\x9D", "\""},       // right double quotation mark
     };
-    for (const auto& [tail, with] : kTails)
-        for (const char* lead : kLeads) text = vb::Replace(text, std::string(lead) + tail, with);
-    return text;
+    std::vector<text::TextEdit> edits;
+    for (std::size_t at = t.find("\xE2\x82\xAC"); at != std::string::npos; at = t.find("\xE2\x82\xAC", at + 1)) {
+        if (at < 2 || t[at - 2] != '\xC3' || (t[at - 1] != '\xA2' && t[at - 1] != '\x82')) continue;
+        for (const auto& [tail, with] : kTails)
+            if (t.compare(at + 3, std::strlen(tail), tail) == 0) {
+                edits.push_back({at - 2, 5 + std::strlen(tail), with});
+                break;
+            }
+    }
+    return edits;
+}
+
+std::string RepairMisdecodedPunctuation(const std::string& text) {
+    const std::vector<text::TextEdit> edits = MisdecodedPunctuation(text);
+    if (edits.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (const text::TextEdit& e : edits) {
+        out.append(text, from, e.at - from).append(e.with);
+        from = e.at + e.length;
+    }
+    return out.append(text, from, std::string::npos);
 }
 
 void ResetCaptureState() {
@@ -83,6 +104,7 @@ void ResetCaptureState() {
     gsLinksPageHtml.clear();
     records::gfNewRecord = false;
     giErrCount = 0;
+    gfDBNav = false;
     child::gfImportTimedOut = false;
     records::gfOtherBrowser = false;
     gbNonIESource = false;
@@ -90,6 +112,7 @@ void ResetCaptureState() {
     gbLocalFile = false;
     gUrlCheck.clear();
     gsImportInfo.clear();
+    ::gbOwnBrowserDrag = false;
     Step([] { ResetParserState(); });
     // The active page's events reach the program again.
     Step([] {
@@ -117,12 +140,18 @@ void ResetCaptureState() {
     Step([] { records::RestoreRecNotes(); });
     gfDropPadDrop = false;
     gfRtbDropPadDrop = false;
+    gsFirstTextLine.clear();
+    gsDateFromText.clear();
+    gfHeaderKeysAdded = false;
+    gfFavTipShown = false;
+    gvAllTextDate.clear();
     // A page left at the empty address is loaded again.
     Step([] {
         child::frmChildForm* a = child::ActiveChild();
         if (a && a->WebBrowser1.LocationURL() == "http:///") a->WebBrowser1.Refresh();
     });
     records::mbTextChange = false;
+    child::gsStatusText.clear();
     Step([] {
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
     });
@@ -138,18 +167,12 @@ void ResetCaptureState() {
         const int slot = child::giMDI;
         if (slot < 1 || slot > child::UBoundMDI() || !child::MDI(slot)) return;
         if (vb::LCase(child::fState(slot).Icon) != "rtb") return;
-        rtf::RichTextBox& box = child::MDI(slot)->Text1;
-        const std::string before = box.Text();
-        const std::string after = RepairMisdecodedPunctuation(before);
-        // Only a text that changed is written back, so its formatting stays
-        // wherever nothing needed mending.
-        if (after != before) box.Text(after);
-        auto& rs = records::Rst();
-        if (after != before && rs && !rs->EOF_() && !rs->BOF()) {
-            rs->Edit();
-            rs->Fields("Text1") = vb::Variant(records::gfNoRichText ? box.Text() : box.TextRTF());
-            rs->Update();
-        }
+        child::frmChildForm& c = *child::MDI(slot);
+        // Mended inside the rich text and only where a sequence stands, so
+        // the record keeps its formatting; the record the child shows
+        // stores it.
+        const std::string plain = c.Text1.Text();
+        if (text::EditRichText(c.Text1, plain, MisdecodedPunctuation(plain))) text::StoreShownText(c);
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
         gfRecChanged = false;
         child::giChangedMDI = 0;

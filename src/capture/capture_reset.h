@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "capture/text_common.h"
 
 namespace capture {
 
@@ -17,6 +20,8 @@ void ResetCaptureState();
 
 // The five mis-decoded punctuation sequences (UTF-8 read one byte a
 // character) replaced by their plain forms, case ignored.
-std::string RepairMisdecodedPunctuation(std::string text);
+std::string RepairMisdecodedPunctuation(const std::string& text);
+// Where they stand in a text, with their plain forms.
+std::vector<text::TextEdit> MisdecodedPunctuation(const std::string& text);
 
 }  // namespace capture

@@ -108,6 +108,8 @@ private:
     void Refused() {
         effect_ = ui::vbDropEffectNone;
         gbLocalFile = false;
+        // A refused file names no source of the next capture.
+        records::gsLocalFile.clear();
         gfRtbDropPadDrop = false;
         Do([] { child::FinalIconCheck(); });
     }

@@ -93,6 +93,8 @@ void Info(std::initializer_list<std::string> lines, const std::string& title = {
 // A refused file: nothing made, the page addresses forgotten.
 void EndRefusedFile(int& effect, bool reload) {
     effect = ui::vbDropEffectNone;
+    // A refused file names no source of the next capture.
+    records::gsLocalFile.clear();
     if (reload) mainwin::Skip([] { ReloadDropTarget(); });
     gfDropPadDrop = false;
     gUrlCheck.clear();

@@ -43,6 +43,8 @@ std::optional<vb::DateTime> ReadPageDate(const std::string& s) {
 void FillTxtPlain() {
     std::string sText;
     mainwin::Skip([&] { sText = GetOuterTextWB(GetHtmlWB()); });
+    // A word-processor record shows no page: its own text is the plain text.
+    if (text::IsBlank(sText)) sText = text::ActiveText();
     mainwin::Skip([&] {
         auto* f = mainwin::Form1a.IfLoaded();
         if (!f || text::IsBlank(sText)) return;

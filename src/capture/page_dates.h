@@ -12,7 +12,8 @@ namespace capture {
 
 // The body text of the active child's page (at most 10000 characters) into
 // the hidden plain-text box; read from the page, never through the
-// clipboard.
+// clipboard. A record without a page (a word-processor record) gives its
+// own text.
 void FillTxtPlain();
 
 // One browser window of another program as the walk sees it.

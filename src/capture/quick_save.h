@@ -1,6 +1,8 @@
 // Quick Save: a capture's new record finished without the import wizard,
 // by the choices the wizard remembered (the eWiz columns of the settings
-// row): its title, size and date; then the capture state is reset.
+// row): title, size, date, source address and keywords; the saved page
+// shown offline, the record filed in the selected favourites folder, the
+// capture state reset and the page's display checked.
 #pragma once
 
 #include <functional>
@@ -16,7 +18,31 @@ void SkipWizard();
 void FinishCapture();
 std::function<void()>& ImportWizard();
 
-// The first line of a text that holds a visible character, trimmed.
-std::string FirstTextLine(const std::string& text);
+// What the captured text's preparation hands to the title choice: the
+// title the source offers, the text's first line, and whether the source
+// is a newsreader or mail program showing a group or message.
+struct PreparedText {
+    std::string sourceTitle;
+    std::string firstLine;
+    bool newsSource = false;
+};
+// The preparation of the captured text in the active child, before a title,
+// date or keywords are chosen: its look reset, rich text and the e-mail
+// filter applied as the settings ask, the page title cleaned, the source's
+// own title worked out, a dropped file's path shown as the source.
+PreparedText PrepareCapturedText();
+
+// A source program's caption without the program names and separators a
+// window caption adds ("Report - Microsoft Word" -> "Report").
+std::string CleanCaption(std::string caption);
+// The source caption names a newsgroup or message of a newsreader or mail
+// program.
+bool IsNewsCaption(const std::string& caption);
+// A dropped file's path as the source box shows it.
+std::string CleanLocalPath(const std::string& path);
+
+// A Yes/No setting of the settings rows; Null and a missing column read
+// False.
+bool PrefIsTrue(const char* column, bool second = false);
 
 }  // namespace capture

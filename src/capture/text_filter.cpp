@@ -21,7 +21,9 @@ std::string EmailFilterCut(const std::string& orig, const std::string& start, co
         }
     }
     if (text::HasValue(end)) {
-        const std::size_t iEnd = vb::bytes::RFind(kept, end, kept.size(), vb::vbTextCompare);
+        // The last occurrence, found forward (the fast search runs that way).
+        std::size_t iEnd = text::npos;
+        for (std::size_t at = text::Find(kept, end); at != text::npos; at = text::Find(kept, end, at + 1)) iEnd = at;
         if (iEnd != text::npos) kept.resize(iEnd);
     }
     return kept;

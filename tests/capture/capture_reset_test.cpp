@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "capture/capture_reset.h"
-#include "capture/quick_save.h"
 
 namespace {
 
@@ -18,13 +17,6 @@ TEST(CaptureReset, MisdecodedPunctuationIsMendedInEitherCase) {
         {"caf\xC3\xA9 \xC3\xA2 \xE2\x82\xAC", "caf\xC3\xA9 \xC3\xA2 \xE2\x82\xAC"},  // real letters stay
     };
     for (const Case& c : cases) EXPECT_EQ(capture::RepairMisdecodedPunctuation(c.in), c.out) << c.in;
-}
-
-TEST(QuickSave, FirstLineIsTheFirstWithAVisibleCharacter) {
-    EXPECT_EQ(capture::FirstTextLine("\r\n  \r\n\t\n  Heading  \r\nrest"), "Heading");
-    EXPECT_EQ(capture::FirstTextLine("one line"), "one line");
-    EXPECT_EQ(capture::FirstTextLine(" \r\n \n"), "");
-    EXPECT_EQ(capture::FirstTextLine(""), "");
 }
 
 }  // namespace

@@ -190,6 +190,9 @@ TEST_F(DropTarget, DroppedFilesAreTakenOrRefusedByTheirExtension) {
         const long before = records::Rst()->RecordCount();
         const fs::path path = File(c.name, c.content);
         if (!c.answer.empty()) AnswerMsgBox(ui::vbOK, c.answer);
+        // HTML source as a text record: Quick Save offers to remove the tags.
+        if (c.record && c.content.find('<') != std::string::npos)
+            AnswerMsgBox(ui::vbNo, "This  document may contain  HTML.");
         ui::DataObject data;
         data.SetFiles({path.string()});
         DropOnPad(data);

@@ -1,0 +1,140 @@
+// Quick Save as the user meets it, through the program's own start: a
+// capture ends with the title, keywords and date the remembered choices
+// ask for, in the record and in the main window's boxes. Headless.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/capture_state.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "app/globals.h"
+#include "capture/form4.h"
+#include "capture/quick_save_state.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
+#include "program_fixture.h"
+
+namespace programtest {
+namespace {
+
+class QuickSave : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(::Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        RunFor(2000);
+        f_ = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f_, nullptr);
+    }
+    void TearDown() override {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+    // The remembered choices: one column of each group True.
+    void Remember(const char* title, const char* date, const char* keys) {
+        for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
+            mainwin::StorePref(c, vb::Variant(std::string(c) == title));
+        for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+            mainwin::StorePref(c, vb::Variant(std::string(c) == date));
+        for (const char* c : {"eWizTitleKeys", "eWizHtmlKeys", "eWizBothKeys"})
+            mainwin::StorePref(c, vb::Variant(std::string(c) == keys));
+    }
+    void DropText(const std::string& text) {
+        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        f_->Toolbar1.UserClickButton(15);
+        RunFor(500);
+        ASSERT_TRUE(capture::form4.IsLoaded());
+        ui::DataObject data;
+        data.SetText(text, ui::vbCFText);
+        Drop(capture::form4->DropPad, data);
+        RunFor(1500);
+    }
+    std::vector<std::string> ShownKeys() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < f_->lstKeys.ListCount(); ++i) out.push_back(f_->lstKeys.List(i));
+        return out;
+    }
+    bool Shows(const std::string& key) const {
+        const auto keys = ShownKeys();
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
+
+    mainwin::Form1Form* f_ = nullptr;
+};
+
+const char* kMail =
+    "From: Ann Lee <lee@example.org>\r\nTo: bob@example.org\r\nSubject: Re: Quarterly figures\r\n"
+    "Date: Thu, 25 Dec 2008 09:15:00 -0500\r\n\r\nThe figures are in the attached sheet.\r\n";
+
+TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeaders) {
+    Remember("eWizSubject", "eWizFindDate", "eWizTitleKeys");
+    const long before = records::Rst()->RecordCount();
+    DropText(kMail);
+    auto& rs = records::Rst();
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "Quarterly figures");
+    EXPECT_EQ(f_->txtTitle.Text(), "Quarterly figures");
+    const vb::DateTime date = vb::CDate(rs->Value("File Date"));
+    EXPECT_EQ(vb::Year(date), 2008);
+    EXPECT_EQ(vb::Month(date), 12);
+    EXPECT_EQ(vb::Day(date), 25);
+    EXPECT_EQ(*records::ReadShownDate(f_->txtDate.Text()), vb::DateSerial(2008, 12, 25));
+    // The title's words and the mail's names and addresses are its keywords.
+    for (const char* key : {"Quarterly", "figures", "Ann Lee", "lee@example.org", "bob@example.org"})
+        EXPECT_TRUE(Shows(key)) << key;
+    // The capture is over and left nothing of Quick Save's behind.
+    EXPECT_FALSE(capture::gfQuickSave);
+    EXPECT_TRUE(capture::gsSubjectLine.empty());
+    EXPECT_TRUE(capture::gsDateFromText.empty());
+    EXPECT_FALSE(IsImportBusy());
+}
+
+TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
+    Remember("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
+    const std::string line(300, 'w');
+    DropText("   \r\nCatalogue of winter plants\r\nsecond line\r\n");
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Catalogue of winter plants");
+    EXPECT_TRUE(Shows("Catalogue"));
+    EXPECT_TRUE(Shows("winter"));
+    EXPECT_FALSE(Shows("of")) << "a stop word";
+
+    DropText("word " + line + "\r\nrest");
+    const std::string stored = vb::ToText(records::Rst()->Value("Title"));
+    EXPECT_EQ(vb::Len(stored), 245);
+    EXPECT_EQ(stored, vb::Left("word " + line, 245));
+}
+
+TEST_F(QuickSave, ATextKeepsItsFirstLineEvenWhenTheTitleIsLeftForLater) {
+    Remember("eWizTitleLater", "eWizCurrentDate", "eWizTitleKeys");
+    DropText("Some notes of the day\r\n");
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Some notes of the day");
+    // ... but no title keywords: the title was left for later.
+    EXPECT_FALSE(Shows("notes"));
+}
+
+TEST_F(QuickSave, FilingAsksForAFolderWhenNoneIsSelected) {
+    Remember("eWizLineNum", "eWizCurrentDate", "none");
+    mainwin::StorePref("Pref24", vb::Variant(true));
+    AnswerMsgBox(ui::vbOK, "Your preferences call for adding");
+    DropText("A note to be filed\r\n");
+    EXPECT_TRUE(Shown("no Favorites  folder is selected.  "));
+}
+
+}  // namespace
+}  // namespace programtest
