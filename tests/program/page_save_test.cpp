@@ -1,13 +1,18 @@
 // Save Web Page on a page with twenty kinds of reference and two hundred
 // pictures, served from the local server and shown in the program's live
-// browser: the capture the command runs (the record, its child window, the
-// import of the live page) makes a record whose folder holds every file the
-// page, its style sheets and its frame page name, by local names only.
+// browser on the desktop view: the command makes a record whose folder holds
+// every file the page, its style sheets and its frame page name, by local
+// names only, and the record's window shows the copy whole with the page's
+// scripts running and nothing asked of the network.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -15,6 +20,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "app/uistate.h"
 #include "app/url_forms.h"
 #include "capture/import_engine.h"
 #include "child/frmchild.h"
@@ -24,6 +30,7 @@
 #include "db/recstore.h"
 #include "desktop_fixture.h"
 #include "gui/qt_loop.h"
+#include "gui/view.h"
 #include "gui/webengine/cookie_handover.h"
 #include "http/bench_site.h"
 #include "http/test_server.h"
@@ -31,6 +38,7 @@
 #include "child/nav_state.h"
 #include "mainwin/form1.h"
 #include "platform/inet/file_address.h"
+#include "platform/web/dom.h"
 #include "platform/web/web_browser.h"
 
 namespace programtest {
@@ -108,6 +116,26 @@ std::string LocalFile(const fs::path& folder, const std::string& reference) {
     return fs::is_regular_file(folder / name) ? name : "";
 }
 
+// Every address a page shown by the program's browsers asks for, seen
+// before any guard of a window decides on it.
+class Requests : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back(info.requestUrl().toString(QUrl::FullyEncoded).toStdString());
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(seen_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> seen_;
+};
+
+QRgb Colour(int seed) { return testhttp::BenchColour(seed) | 0xff000000u; }
+
 class PageSave : public DesktopStart {
 protected:
     static constexpr int kPictures = 200;
@@ -142,10 +170,8 @@ protected:
         return done();
     }
 
-    // Starts the program, shows the bench page in the live browser and runs
-    // Save Web Page on it as the command does: the capture flags, the record
-    // with its child window, the import of the live page. Sets docNum,
-    // folder, mainFile and served.
+    // Starts the program, shows the bench page in the live browser and gives
+    // Save Web Page on it. Sets docNum, folder, mainFile and served.
     void SaveTheBenchPage() {
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
@@ -174,28 +200,16 @@ protected:
             [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000))
             << "busy " << browser->WebBrowser1.Busy() << " at " << browser->WebBrowser1.LocationURL();
 
-        gsTask = "Internal Web page import";
-        child::fState(live).Icon = "online";
-        records::gfWBCapture = true;
-        gfWebImport = true;
-        gfSaveWebPage = true;
-        gbCancelImport = gbSalvageImport = false;
-        // The records before the capture: the import prepares only the
-        // folder of the record it makes.
-        glLastDocNum = records::GetLastDBRecord();
-        glLastCurRec = glLastDocNum;
-        records::AddRec("");
-        docNum = records::glAppendedDocNum;
-        ASSERT_GT(docNum, 0);
-        gUrl = StripUrlFragment(browser->WebBrowser1.LocationURL());
-        gUrlCheck = gUrl;
-        const bool imported = capture::GetWebDataWB();
-        gsTask.clear();
-        records::gfWBCapture = false;
-        gfWebImport = false;
-        gfSaveWebPage = false;
-        ASSERT_TRUE(imported);
+        // Save Web Page as the user gives it: the drop pad clicked beside
+        // the live page, the item chosen from its import popup.
+        const std::int32_t last = records::GetLastDBRecord();
+        ASSERT_TRUE(main->rtbDropPad.Visible()) << "the pad shows beside a live page";
+        ChoosePopupItem("SaveWebPageWB");
+        main->rtbDropPad.UserClick();
         Settle(300);
+        ASSERT_FALSE(IsImportBusy());
+        docNum = records::GetLastDBRecord();
+        ASSERT_GT(docNum, last) << "no record was made";
 
         folder = fs::path(gsDataPath) / "Web" / std::to_string(docNum);
         const child::CurrentRecord rec = child::Rec();
@@ -213,6 +227,7 @@ protected:
     fs::path folder;
     std::string mainFile;
     int served = 0;
+    Requests requests;
 };
 
 TEST_F(PageSave, SaveWebPageKeepsEveryFileOfThePageUnderALocalName) {
@@ -247,6 +262,68 @@ TEST_F(PageSave, SaveWebPageKeepsEveryFileOfThePageUnderALocalName) {
     // this one.
     EXPECT_NE(Read(folder / mainFile).find("<a href=\"page2.html\">"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "page2.html"));
+}
+
+// The record's window shows the saved copy as the user sees it on the
+// desktop, the page's scripts running: its text, every picture (those the
+// script adds and those it moves into place too), and nothing it asks for
+// lies outside the record folder.
+TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage());
+    const std::int16_t slot = child::FindChildByDocNum(docNum);
+    ASSERT_GT(slot, 0);
+    child::frmChildForm* record = child::MDI(slot);
+    ASSERT_NE(record, nullptr);
+    gui::SharedBrowserProfile()->setUrlRequestInterceptor(&requests);
+    record->WindowState(ui::vbMaximized);
+    record->WebBrowser1.Navigate(inet::PathToFileAddress((folder / mainFile).string()));
+    std::string text;
+    ASSERT_TRUE(SettleUntil([&] { return (text = PageText(record->WebBrowser1)).find("Fixture") != std::string::npos; },
+                            20000))
+        << text;
+    ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 20000));
+    EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), (folder / mainFile).string());
+    for (const char* words : {"imp2", "inline"}) EXPECT_NE(text.find(words), std::string::npos) << text;
+
+    // The script's own picture is in the page as shown, named by its local
+    // file; the lazy picture got its file from the script.
+    ASSERT_TRUE(SettleUntil([&] {
+        web::DocumentPtr d = record->WebBrowser1.Document();
+        return d && d->getElementById("jsimg");
+    }, 10000));
+    web::DocumentPtr shown = record->WebBrowser1.Document();
+    EXPECT_EQ(vb::CStr(shown->getElementById("jsimg")->getAttribute("src")), "js.png");
+    EXPECT_EQ(vb::CStr(shown->getElementById("lazy")->getAttribute("src")), "lazy.png");
+
+    // The browser's area shows every kind's picture and every numbered one.
+    QWidget* view = gui::View::Instance().WidgetOf(record->WebBrowser1);
+    ASSERT_NE(view, nullptr);
+    int decoded = 0;
+    std::set<QRgb> seen;
+    QImage shot;
+    SettleUntil([&] {
+        shot = view->grab().toImage();
+        seen.clear();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y) | 0xff000000u);
+        decoded = 0;
+        for (int i = 0; i < kPictures; ++i) decoded += seen.count(Colour(testhttp::BenchSeed(i))) ? 1 : 0;
+        return decoded == kPictures && seen.count(Colour(testhttp::BenchSeed("js")));
+    }, 10000);
+    SaveShot(shot, "saved_bench_page.png");
+    EXPECT_GT(Colours(shot, shot.rect()), 16);
+    for (const char* kind : {"a", "s1", "p1", "q", "\xc3\xa9t\xc3\xa9", "sp ace", "lazy", "js", "input", "poster",
+                             "svgimg", "frameimg", "framecss", "bg", "imp", "imp2", "styleblock", "inline"})
+        EXPECT_TRUE(seen.count(Colour(testhttp::BenchSeed(kind)))) << "the picture of " << kind << " is not shown";
+    EXPECT_EQ(decoded, kPictures);
+
+    // Nothing the saved copy asked for left the record folder: no request
+    // for the guard to refuse, none reaching the server.
+    const std::vector<std::string> asked = requests.Take();
+    EXPECT_GT(asked.size(), static_cast<std::size_t>(kPictures));
+    for (const std::string& a : asked)
+        EXPECT_TRUE(inet::PathWithin(inet::FileAddressToPath(a), folder.string())) << a;
+    EXPECT_EQ(server->TotalRequests(), served);
 }
 
 }  // namespace
