@@ -1,11 +1,13 @@
-// save_page URL DATADIR [--links] [--desktop]
+// save_page URL DATADIR [--links] [--desktop] [--cached]
 //
 // Saves one web page the way a user of the program does: a first start of
 // the whole program in a fresh home under DATADIR (every registration, the
 // program folder's files), the page opened in the program's own browser,
 // then Save Web Page (with --links: Save Web Page and Links, every linked
 // page of the site ticked in the link selector). Headless by default; with
-// --desktop the browser is Qt WebEngine on the offscreen platform.
+// --desktop the browser is Qt WebEngine on the offscreen platform. With
+// --cached the page is saved once before, so that the measured save finds
+// every file in the URL cache, as after the user has browsed the page.
 //
 // The last line of standard output is the saved main file's path; the exit
 // status is 0 only when the record was made. Standard error says how long
@@ -102,18 +104,37 @@ void MakeHome(const fs::path& root) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop]\n");
+    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop] [--cached]\n");
     return 2;
+}
+
+// The program's own browser shows `url`, as the user opens it.
+bool OpenLive(const std::string& url) {
+    gsTxtAddress = url;
+    if (!child::ShowNewChild("web")) {
+        std::fprintf(stderr, "save_page: no browser window\n");
+        return false;
+    }
+    child::frmChildForm* browser = child::ActiveChild();
+    Settle(300);
+    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(url);
+    if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && !browser->WebBrowser1.LocationURL().empty(); },
+                     120000)) {
+        std::fprintf(stderr, "save_page: the page did not load\n");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string url, dataDir;
-    bool links = false;
+    bool links = false, cached = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--links")) links = true;
         else if (!std::strcmp(argv[i], "--desktop")) gDesktop = true;
+        else if (!std::strcmp(argv[i], "--cached")) cached = true;
         else if (url.empty()) url = argv[i];
         else if (dataDir.empty()) dataDir = argv[i];
         else return Usage();
@@ -149,23 +170,19 @@ int main(int argc, char** argv) {
     mainwin::StorePref("PrefText03", vb::Variant("True"));  // no display-speed question
     Settle(500);
 
-    gsTxtAddress = url;
-    if (!child::ShowNewChild("web")) {
-        std::fprintf(stderr, "save_page: no browser window\n");
-        return 1;
+    auto save = [&] { return links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage(); };
+    if (cached) {
+        if (!OpenLive(url)) return 1;
+        if (save().docNum <= 0) {
+            std::fprintf(stderr, "save_page: the first save made no record\n");
+            return 1;
+        }
+        std::fprintf(stderr, "first save done\n");
     }
-    child::frmChildForm* browser = child::ActiveChild();
-    Settle(300);
-    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(url);
-    if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && !browser->WebBrowser1.LocationURL().empty(); },
-                     120000)) {
-        std::fprintf(stderr, "save_page: the page did not load\n");
-        return 1;
-    }
+    if (!OpenLive(url)) return 1;
 
     const auto start = std::chrono::steady_clock::now();
-    savedcopy::SaveResult saved =
-        links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage();
+    savedcopy::SaveResult saved = save();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "capture ms: %lld\n", static_cast<long long>(ms));
