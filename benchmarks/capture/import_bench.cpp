@@ -20,41 +20,14 @@
 #include <string>
 
 #include "support/http/bench_site.h"
+#include "run_command.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs a shell command; standard output kept, standard error to a file.
-Ran Run(const std::string& command, const fs::path& errFile) {
-    Ran r;
-    FILE* p = popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    r.status = pclose(p);
-    std::ifstream e(errFile, std::ios::binary);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
-
-double CaptureMs(const std::string& err) {
-    const std::size_t at = err.rfind("capture ms: ");
-    return at == std::string::npos ? -1 : std::stod(err.substr(at + 12));
-}
+using namespace benchcapture;
 
 // The plain copy: every file the page is made of copied into `to`, the
 // page itself read and written once. Milliseconds.

@@ -18,12 +18,15 @@
 #include <iostream>
 #include <string>
 
+#include "run_command.h"
 #include "support/http/test_server.h"
 #include "support/savedcopy/bench_page.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace benchcapture;
 
 QApplication& App() {
     static QApplication* app = [] {
@@ -38,46 +41,10 @@ QApplication& App() {
     return *app;
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-    double ms = 0;
-};
-
-// Runs a shell command; standard output kept, standard error to a file.
-Ran Run(const std::string& command, const fs::path& errFile) {
-    Ran r;
-    const auto start = std::chrono::steady_clock::now();
-    FILE* p = popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    r.status = pclose(p);
-    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::FILE* e = std::fopen(errFile.c_str(), "rb");
-    if (e) {
-        while ((n = std::fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
-        std::fclose(e);
-    }
-    return r;
-}
-
 std::string LastLine(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     const std::size_t nl = s.rfind('\n');
     return nl == std::string::npos ? s : s.substr(nl + 1);
-}
-
-double CaptureMs(const std::string& err) {
-    const std::size_t at = err.rfind("capture ms: ");
-    return at == std::string::npos ? 0 : std::stod(err.substr(at + 12));
 }
 
 void Report(const char* who, int n, const savedcopy::BenchJudgement& j, double ms) {

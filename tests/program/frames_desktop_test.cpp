@@ -5,10 +5,7 @@
 // cut, asking nothing that leaves the record folder.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/capture_state.h"
 #include "app/files.h"
@@ -22,7 +19,6 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
-#include "gui/qt_loop.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/inet/file_address.h"
@@ -34,43 +30,8 @@ namespace fs = std::filesystem;
 namespace programtest {
 namespace {
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Png(QRgb colour) {
-    QImage img(40, 40, QImage::Format_RGB32);
-    img.fill(colour);
-    const fs::path p = fs::temp_directory_path() / ("enotra-frames-" + std::to_string(::getpid()) + ".png");
-    img.save(QString::fromStdString(p.string()), "PNG");
-    std::string bytes = Read(p);
-    fs::remove(p);
-    return bytes;
-}
-
-class FramesSave : public DesktopStart {
-protected:
-    void SetUp() override {
-        DesktopStart::SetUp();
-        // The program's own loop over Qt's: the capture's waits let the
-        // browser load and save.
-        static gui::QtLoop* loop = new gui::QtLoop;
-        ui::SetCurrentLoop(loop);
-    }
-    void TearDown() override {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
-        if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
-        ForgetProblems();
-        ui::SetCurrentLoop(nullptr);
-        DesktopStart::TearDown();
-    }
-
+TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFolder) {
     testhttp::Server server;
-};
-
-TEST_F(FramesSave, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFolder) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -83,7 +44,7 @@ TEST_F(FramesSave, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFold
     server.Page("/fs/left.htm", "<html><body><p>Left frame words</p><img src=\"pic.png\" alt=\"pic\" width=\"40\" "
                                 "height=\"40\"></body></html>");
     server.Page("/fs/right.htm", "<html><body><p>Right frame words</p></body></html>");
-    server.Page("/fs/pic.png", Png(colour), "image/png");
+    server.Page("/fs/pic.png", savedcopy::SolidPng(colour, 40), "image/png");
     const std::string address = server.Url("/fs/frames.htm");
 
     // Another browser showed the page and handed its address over; the
@@ -145,6 +106,11 @@ TEST_F(FramesSave, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFold
     EXPECT_TRUE(pictureRead) << "the frame's picture was not read from the record folder";
 
     EXPECT_EQ(server.TotalRequests(), served);
+
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    mainwin::Form1->Unload();
+    Settle(200);
+    ForgetProblems();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // cut.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,16 +39,6 @@ std::string Read(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Png(QRgb colour) {
-    QImage img(6, 6, QImage::Format_RGB32);
-    img.fill(colour);
-    const fs::path p = fs::temp_directory_path() / ("enotra-links-" + std::to_string(::getpid()) + ".png");
-    img.save(QString::fromStdString(p.string()), "PNG");
-    std::string bytes = Read(p);
-    fs::remove(p);
-    return bytes;
-}
-
 class LinksSave : public DesktopStart {
 protected:
     void SetUp() override {
@@ -71,8 +60,8 @@ protected:
                     "<html><head><title>Second page</title></head><body><p>Second page words</p>"
                     "<img src=\"img/p2.png\" alt=\"p2\"><a href=\"index.html\">back</a></body></html>");
         server.Page("/site/other.html", "<html><body>not chosen</body></html>");
-        server.Page("/site/img/main.png", Png(qRgb(200, 30, 30)), "image/png");
-        server.Page("/site/img/p2.png", Png(qRgb(30, 30, 200)), "image/png");
+        server.Page("/site/img/main.png", savedcopy::SolidPng(qRgb(200, 30, 30), 6), "image/png");
+        server.Page("/site/img/p2.png", savedcopy::SolidPng(qRgb(30, 30, 200), 6), "image/png");
     }
     void TearDown() override {
         AnswerMsgBox(ui::vbOK, "were  logged  in");

@@ -1,8 +1,10 @@
 #include "support/savedcopy/saved_copy.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -111,6 +113,16 @@ QString DecodedImagesProbe() {
     return "(function(){ var d = {}; document.querySelectorAll('img').forEach(function(i){"
            " if (i.complete && i.naturalWidth > 0) d[i.alt || i.id || i.getAttribute('src')] = 1; });"
            " return Object.keys(d); })()";
+}
+
+std::string SolidPng(QRgb colour, int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 }  // namespace savedcopy

@@ -7,6 +7,7 @@
 // A QApplication must exist (offscreen platform is enough).
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <set>
@@ -31,5 +32,9 @@ View Open(const std::string& path, const QString& probe = {}, int settleMs = 100
 // The pictures of the page (every frame's own document included) that were
 // decoded: complete with a width, keyed by their alt text.
 QString DecodedImagesProbe();
+
+// The bytes of a PNG picture `side` pixels square of one colour, for pages
+// whose pictures a check finds again by their colour.
+std::string SolidPng(QRgb colour, int side);
 
 }  // namespace savedcopy
