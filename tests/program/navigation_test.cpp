@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -86,21 +86,26 @@ protected:
         a->trigger();
         Settle(800);
     }
-    // The records list's texts as the desktop shows them.
+    // The records list's texts as the desktop draws them (the view asks its
+    // model for each row it shows).
     static std::vector<std::string> ListShown() {
         std::vector<std::string> out;
-        auto* list = qobject_cast<QListWidget*>(W(Form().lstAllRecs));
-        if (!list) return out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        auto* list = qobject_cast<QListView*>(W(Form().lstAllRecs));
+        if (!list || !list->model()) return out;
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            out.push_back(list->model()->index(i, 0).data().toString().toStdString());
         return out;
     }
     void ClickListRow(const std::string& text) {
-        auto* list = qobject_cast<QListWidget*>(W(Form().lstAllRecs));
+        auto* list = qobject_cast<QListView*>(W(Form().lstAllRecs));
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text().toStdString() == text) {
-                QRect r = list->visualItemRect(list->item(i));
+        QAbstractItemModel* model = list->model();
+        ASSERT_NE(model, nullptr);
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data().toString().toStdString() == text) {
+                list->scrollTo(model->index(i, 0));
+                QRect r = list->visualRect(model->index(i, 0));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
                 Settle(800);
                 return;

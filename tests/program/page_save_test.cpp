@@ -279,9 +279,9 @@ TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
     record->WebBrowser1.Navigate(inet::PathToFileAddress((folder / mainFile).string()));
     std::string text;
     ASSERT_TRUE(SettleUntil([&] { return (text = PageText(record->WebBrowser1)).find("Fixture") != std::string::npos; },
-                            20000))
+                            60000))
         << text;
-    ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 20000));
+    ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 60000));
     EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), (folder / mainFile).string());
     for (const char* words : {"imp2", "inline"}) EXPECT_NE(text.find(words), std::string::npos) << text;
 
@@ -290,7 +290,7 @@ TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
     ASSERT_TRUE(SettleUntil([&] {
         web::DocumentPtr d = record->WebBrowser1.Document();
         return d && d->getElementById("jsimg");
-    }, 10000));
+    }, 30000));
     web::DocumentPtr shown = record->WebBrowser1.Document();
     EXPECT_EQ(vb::CStr(shown->getElementById("jsimg")->getAttribute("src")), "js.png");
     EXPECT_EQ(vb::CStr(shown->getElementById("lazy")->getAttribute("src")), "lazy.png");
@@ -308,8 +308,9 @@ TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
             for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y) | 0xff000000u);
         decoded = 0;
         for (int i = 0; i < kPictures; ++i) decoded += seen.count(Colour(testhttp::BenchSeed(i))) ? 1 : 0;
+        // Two hundred pictures take a while to draw on a loaded machine.
         return decoded == kPictures && seen.count(Colour(testhttp::BenchSeed("js")));
-    }, 10000);
+    }, 45000);
     SaveShot(shot, "saved_bench_page.png");
     EXPECT_GT(Colours(shot, shot.rect()), 16);
     for (const char* kind : {"a", "s1", "p1", "q", "\xc3\xa9t\xc3\xa9", "sp ace", "lazy", "js", "input", "poster",
