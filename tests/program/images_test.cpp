@@ -18,6 +18,7 @@
 #include "images/open_dialog.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/dao/dao.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,83 @@ TEST_F(ProgramStart, PictureAddedInTheViewerIsStillAttachedAfterARestart) {
     f->Unload();
     RunFor(500);
     Services().Reset();
+}
+
+// The viewer left open while the user moves between records: each record's
+// own pictures fill it, and a record without any leaves it empty with the
+// picture button up.
+TEST_F(ProgramStart, OpenViewerFollowsTheRecordShown) {
+    StartFirstRun();
+    CloseProgram();
+    NewRun();
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Harbour', 'Boats in the harbour')");
+        d->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Fields', 'Wheat fields')");
+        d->Execute("UPDATE UserSelections SET LastCurrentRec = 1");
+        d->Close();
+    }
+    const std::string sunset = MakePicture(S().Root() / "pictures" / "sunset.png", 64, 48, QColor(200, 90, 30));
+    const std::string boats = MakePicture(S().Root() / "pictures" / "boats.png", 48, 64, QColor(20, 60, 200));
+    ASSERT_TRUE(Main());
+    RunFor(3000);
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->txtRecNum.Text(), "1");
+
+    // Record 1 gets the sunset, through the open viewer.
+    ChooseMenu(f->mnuToolsAddImage);
+    RunFor(300);
+    ASSERT_TRUE(Form3.IsLoaded());
+    AnswerFileDialog(sunset);
+    Click(Form3->cmdAddImage);
+    RunFor(300);
+    ASSERT_EQ(Form3->cboImages.Text(), "sunset.png");
+
+    // Next, with the viewer still open: record 2 has nothing yet.
+    f->Toolbar1.UserClickButton(3);
+    RunFor(800);
+    ASSERT_EQ(f->txtRecNum.Text(), "2");
+    ASSERT_TRUE(Form3.IsLoaded());
+    EXPECT_EQ(Form3->cboImages.ListCount(), 0);
+    EXPECT_FALSE(Form3->imgMain.Visible());
+    EXPECT_EQ(f->Toolbar1.Buttons(vb::Variant(13)).Value(), 0);
+    AnswerFileDialog(boats);
+    Click(Form3->cmdAddImage);
+    RunFor(300);
+    EXPECT_EQ(Form3->cboImages.Text(), "boats.png");
+
+    // Back to record 1 and on to record 2 again: each shows its own picture.
+    f->Toolbar1.UserClickButton(2);
+    RunFor(800);
+    ASSERT_EQ(f->txtRecNum.Text(), "1");
+    EXPECT_EQ(Form3->cboImages.Text(), "sunset.png");
+    EXPECT_TRUE(Form3->imgMain.Visible());
+    ASSERT_TRUE(Form3->imgMain.Picture());
+    EXPECT_EQ(Form3->imgMain.Picture()->Path(), sunset);
+    EXPECT_EQ(f->Toolbar1.Buttons(vb::Variant(13)).Value(), 1);
+    f->Toolbar1.UserClickButton(3);
+    RunFor(800);
+    ASSERT_EQ(f->txtRecNum.Text(), "2");
+    EXPECT_EQ(Form3->cboImages.Text(), "boats.png");
+    ASSERT_TRUE(Form3->imgMain.Picture());
+    EXPECT_EQ(Form3->imgMain.Picture()->Path(), boats);
+    f->Toolbar1.UserClickButton(3);
+    RunFor(800);
+    ASSERT_EQ(f->txtRecNum.Text(), "3");
+    EXPECT_EQ(Form3->cboImages.ListCount(), 0);
+    EXPECT_FALSE(Form3->imgMain.Visible());
+    EXPECT_EQ(f->Toolbar1.Buttons(vb::Variant(13)).Value(), 0);
+
+    Click(Form3->cmdClose);
+    RunFor(300);
+    CloseProgram();
+    auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+    auto rs = d->OpenRecordset("SELECT DocNum FROM Images ORDER BY DocNum");
+    std::vector<long> docs;
+    for (; !rs->EOF_(); rs->MoveNext()) docs.push_back(vb::CLng(rs->Fields(0).Value()));
+    d->Close();
+    EXPECT_EQ(docs, (std::vector<long>{1, 2}));
 }
 
 QRect AreaIn(QWidget* window, const ui::Control& c) {
