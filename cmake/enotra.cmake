@@ -24,7 +24,7 @@ function(enotra_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;LOCALISED" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock enotra_testmain)
   target_compile_definitions(${name} PRIVATE
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")

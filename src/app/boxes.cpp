@@ -2,6 +2,7 @@
 
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
+#include "platform/vb/fault.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-void PassOver() {
+void PassOver(std::source_location where) {
     try {
         throw;
     } catch (const ui::Unscripted&) {
@@ -28,7 +29,13 @@ void PassOver() {
     } catch (const ui::WouldBlock&) {
         throw;
     } catch (...) {
+        vb::NoteIfFault(where);
     }
+}
+
+vb::Error Caught(std::source_location where) {
+    PassOver(where);
+    return vb::CurrentError();
 }
 
 }  // namespace app

@@ -3,7 +3,10 @@
 // a scripted answer; on the desktop, a dialog). Text lines are joined by CR.
 #pragma once
 
+#include <source_location>
 #include <string>
+
+#include "platform/vb/error.h"
 
 namespace app {
 
@@ -33,8 +36,14 @@ int Box(const std::string& text, int buttons = vbOKOnly, const std::string& titl
 
 // Inside a catch (...): passes over the program's own errors, but lets a
 // test harness's refusals (a box nobody answers, a wait that would never
-// end) go on to the test.
-void PassOver();
+// end) go on to the test. An exception that is no runtime error is a fault
+// of the code: passed over too, but told to the fault listener
+// (platform/vb/fault.h) with the place of the skip.
+void PassOver(std::source_location where = std::source_location::current());
+
+// Inside a catch (...) at a routine's handler: PassOver, then the error as
+// the runtime's error (vb::CurrentError).
+vb::Error Caught(std::source_location where = std::source_location::current());
 
 // Joins lines with a single CR, as the program's boxes are built.
 std::string Lines(std::initializer_list<std::string> lines);

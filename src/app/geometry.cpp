@@ -2,6 +2,7 @@
 
 #include "app/boxes.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -19,17 +20,14 @@ std::string Twips(float v) { return std::to_string(static_cast<long long>(std::l
 // A stored value read as a number the way the runtime's single conversion
 // does: a text that is not a number is refused.
 std::optional<float> AsNumber(const std::string& text) {
-    std::string t = vb::Trim(text);
-    if (t.empty()) return std::nullopt;
-    try {
-        size_t used = 0;
-        float v = std::stof(t, &used);
-        if (used != t.size() || !std::isfinite(v)) return std::nullopt;
-        return v;
-    } catch (...) {
-        app::PassOver();
-        return std::nullopt;
-    }
+    const std::string t = vb::Trim(text);
+    const char* from = t.data();
+    const char* end = from + t.size();
+    if (from != end && *from == '+') ++from;
+    float v = 0;
+    const auto [stop, ec] = std::from_chars(from, end, v);
+    if (from == end || ec != std::errc() || stop != end || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 // Removes the lines that are the name, in any case; the other lines keep

@@ -1,7 +1,9 @@
 #include "capture/parse_prefetch.h"
 
+#include <exception>
 #include <vector>
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "capture/parse_seam.h"
 #include "capture/parse_state.h"
@@ -75,14 +77,22 @@ void PrefetchFor(const std::string& docNum, const std::function<void()>& scan) {
     Kept kept;
     gDry = true;
     ParserSeam* before = SetSeam(&dry);
+    // A dry run only gathers addresses; the real scan meets the same errors.
+    // A harness's refusal goes on, once the real state is back.
+    std::exception_ptr refusal;
     try {
         scan();
     } catch (...) {
-        // A dry run only gathers addresses; the real scan meets the same.
+        try {
+            app::PassOver();
+        } catch (...) {
+            refusal = std::current_exception();
+        }
     }
     SetSeam(before);
     gDry = false;
     kept.PutBack();
+    if (refusal) std::rethrow_exception(refusal);
     if (!dry.addresses.empty()) real.Prefetch(dry.addresses, docNum);
 }
 

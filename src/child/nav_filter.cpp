@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/binary_text.h"
+#include "app/boxes.h"
 #include "app/datafolder.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -93,6 +94,7 @@ std::string CurrentKind() {
     try {
         return child::fState(child::giMDI).Icon;
     } catch (...) {
+        app::PassOver();
         return "web";
     }
 }
@@ -275,6 +277,7 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
         try {
             return t();
         } catch (...) {
+            app::PassOver();
             return true;
         }
     };
@@ -282,6 +285,7 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
         try {
             return t();
         } catch (...) {
+            app::PassOver();
             return false;
         }
     };
@@ -289,6 +293,7 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
         try {
             a();
         } catch (...) {
+            app::PassOver();
         }
     };
 
@@ -539,6 +544,7 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
             if (!a) throw vb::Error(91);
             loc = a->WebBrowser1.LocationURL();
         } catch (...) {
+            app::PassOver();
             return Verdict::Allow;
         }
         if (Has(loc, "http")) {

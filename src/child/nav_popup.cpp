@@ -2,6 +2,7 @@
 // browser events to the handlers of this folder.
 #include <string>
 
+#include "app/boxes.h"
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -64,6 +65,7 @@ void BackToLastLocation(bool setIcon) {
         try {
             SetIcon(prev, 1);
         } catch (...) {
+            app::PassOver();
         }
     }
 }
@@ -89,10 +91,12 @@ void Web_V1_NewWindow(frmChildForm& child, const std::string& URL, bool& Process
             if (!child::fState(child::giMDI).Deleted)
                 if (frmChildForm* c = child::MDI(child::giMDI)) c->WebBrowser1.Stop();
         } catch (...) {
+            app::PassOver();
         }
         try {
             if (frmChildForm* a = child::ActiveChild()) a->WebBrowser1.Stop();
         } catch (...) {
+            app::PassOver();
         }
         return;
     }

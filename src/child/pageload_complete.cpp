@@ -57,6 +57,7 @@ bool SlotOpen() {
     try {
         return child::giMDI > 0 && !child::fState(child::giMDI).Deleted;
     } catch (...) {
+        app::PassOver();
         return false;
     }
 }
@@ -99,6 +100,7 @@ void FocusBrowser() {
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
     } catch (...) {
+        app::PassOver();
     }
 }
 
@@ -147,6 +149,7 @@ void CommonTail(const std::string& tUrl, bool dropTarget) {
                     if (!doc) throw vb::Error(91);
                     caption = doc->title();
                 } catch (...) {
+                    app::PassOver();
                     caption = cur->WebBrowser1.LocationName();
                 }
                 cur->Caption(caption);
@@ -154,6 +157,7 @@ void CommonTail(const std::string& tUrl, bool dropTarget) {
                 SetIcon(cur, 4);
             }
         } catch (...) {
+            app::PassOver();
         }
     }
     frmChildForm* active = child::ActiveChild();
@@ -190,6 +194,7 @@ void CommonTail(const std::string& tUrl, bool dropTarget) {
         }
         child::FinalIconCheck();
     } catch (...) {
+        app::PassOver();
     }
 }
 
@@ -205,6 +210,7 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
         frmChildForm* a = child::ActiveChild();
         rule1 = IsImportBusy() || !a || IsNumeric(TextTagOf(a));
     } catch (...) {
+        app::PassOver();
     }
     if (rule1) {
         SavedLook();
@@ -221,6 +227,7 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
     try {
         flagged = vb::IsNumeric(r.PartNumber) && vb::CLng(r.PartNumber) == 1;
     } catch (...) {
+        app::PassOver();
     }
     if (r.exists && flagged && !BeginsWeb(tUrl)) {
         SavedLook();
@@ -280,6 +287,7 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
         try {
             if (child::Main().UnloadDropTarget && IsFormLoaded("form4")) child::Main().UnloadDropTarget();
         } catch (...) {
+            app::PassOver();
         }
     };
     if (HasWebWord(tUrl) && !gfStartup) {
@@ -404,12 +412,14 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
         try {
             linkedPages = vb::HasValue(r.LastMsgNum) && vb::CLng(r.LastMsgNum) >= 1;
         } catch (...) {
+            app::PassOver();
         }
         if (!Has(tUrl, "http") && !Has(tUrl, "ftp:")) {
             child::ChildState* st = nullptr;
             try {
                 st = &child::fState(child::giMDI);
             } catch (...) {
+                app::PassOver();
             }
             if (st && IsNumeric(TextTagOf(child::ActiveChild())) && !linkedPages && st->Icon == "web" &&
                 !st->AnchorNav && !gbAnchorNav) {
@@ -440,6 +450,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
         try {
             if (active && !child::fState(child::SlotOf(active)).Deleted) active->Doc = ReadDocument(active);
         } catch (...) {
+            app::PassOver();
         }
         SecondStage(tUrl, dropTarget);
     } catch (const vb::Error& e) {
@@ -468,6 +479,7 @@ void DocComplete_Alt(const std::string& URL) {
             try {
                 cur->Doc = cur->WebBrowser1.Document();
             } catch (...) {
+                app::PassOver();
             }
             step = 5;
             child::CurrentRecord r = child::Rec();
@@ -484,6 +496,7 @@ void DocComplete_Alt(const std::string& URL) {
             try {
                 flagged = vb::IsNumeric(r.PartNumber) && vb::CLng(r.PartNumber) == 1;
             } catch (...) {
+                app::PassOver();
             }
             if (flagged && !BeginsWeb(URL)) {
                 SavedLook();
@@ -514,6 +527,7 @@ void DocComplete_Alt(const std::string& URL) {
                 try {
                     if (child::Main().UnloadDropTarget && IsFormLoaded("form4")) child::Main().UnloadDropTarget();
                 } catch (...) {
+                    app::PassOver();
                 }
                 SetDropPad(true);
                 cur->Text1.Tag(vb::Variant(std::string("online")));
@@ -549,6 +563,7 @@ void DocComplete_Alt(const std::string& URL) {
                 if (!cur->Doc) throw vb::Error(91);
                 caption = cur->Doc->title();
             } catch (...) {
+                app::PassOver();
                 caption = cur->WebBrowser1.LocationName();
             }
             cur->Caption(caption);
@@ -574,6 +589,7 @@ void DocComplete_Alt(const std::string& URL) {
         child::FinalIconCheck();
         ArmTimer("Timer20", 500);
     } catch (...) {
+        app::PassOver();
     }
 }
 
@@ -583,6 +599,7 @@ void Timer7_Timer() {
         try {
             DocComplete_Alt(gUrlAlt);
         } catch (...) {
+            app::PassOver();
         }
     }
     gUrlAlt.clear();

@@ -82,6 +82,7 @@ void WebBrowser1_NavigateComplete2(frmChildForm& sender, const web::FramePtr& pD
         if (frmChildForm* c = Current()) c->Enabled(true);
         if (frmChildForm* a = child::ActiveChild()) a->Enabled(true);
     } catch (...) {
+        app::PassOver();
     }
     DebugLog("--NavComp2", "s", address + " gsStatusText: " + child::gsStatusText);
     if (HasWebWord(address)) {
@@ -135,6 +136,7 @@ void WebBrowser1_NavigateComplete2(frmChildForm& sender, const web::FramePtr& pD
                     if (SlotOpen() && cur) cur->WebBrowser1.GoForward();
                 }
             } catch (...) {
+                app::PassOver();
             }
             ErrorLook();
         }
@@ -209,6 +211,7 @@ void WebBrowser1_StatusTextChange(frmChildForm& sender, const std::string& Text)
             try {
                 linked = vb::HasValue(r.LastMsgNum) && vb::CLng(r.LastMsgNum) >= 1;
             } catch (...) {
+                app::PassOver();
             }
             std::int16_t s = child::SlotOf(child::ActiveChild());
             if (!linked && s && child::fState(s).Icon != "online" &&
@@ -299,6 +302,7 @@ void Timer33_Timer() {
         if (child::ChildState* st = ActiveState())
             child::SetBackForward(Has(st->BF, "b"), Has(st->BF, "f"));
     } catch (...) {
+        app::PassOver();
     }
     gbLinkInPlace = false;
     gbHoldBackForward = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/boxes.h"
 #include "platform/vb/error.h"
 
 #include "db/dblife.h"
@@ -18,7 +19,7 @@ MainWindow& Win();
 // Inside a catch (...): the error as the runtime's error. A test harness's
 // refusals (a box nobody answered, a wait that would never end) are let
 // through to the test.
-vb::Error Caught();
+using app::Caught;
 
 // The object a global holds; error 91 when it holds none (the database or
 // a recordset is not open).

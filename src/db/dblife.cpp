@@ -65,11 +65,6 @@ void RegisterStopTimer(ui::Timer* timer) {
 }
 void UnregisterStopTimer(ui::Timer* timer) { std::erase(Timers(), timer); }
 
-vb::Error Caught() {
-    app::PassOver();  // a harness's refusal goes on to the test
-    return vb::CurrentError();
-}
-
 std::int32_t CurrentRecNum() {
     const std::string text = Win().RecNumText();
     if (!text.empty()) return vb::CLng(vb::Variant(text));

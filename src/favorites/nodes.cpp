@@ -31,11 +31,6 @@ mainwin::Form1Form& Win() {
 
 ui::TreeView& Tree() { return Win().TreeView1; }
 
-vb::Error Caught() {
-    app::PassOver();
-    return vb::CurrentError();
-}
-
 void DebugBox(const std::string& text, const std::string& title, int icon) {
     if (giDebug > 0) app::Box(text, icon, title);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/boxes.h"
 #include "platform/vb/error.h"
 
 namespace ui {
@@ -26,7 +27,7 @@ mainwin::Form1Form& Win();
 ui::TreeView& Tree();  // Form1.TreeView1
 // Inside a catch (...): the error as the runtime's, a test harness's
 // refusals let through.
-vb::Error Caught();
+using app::Caught;
 
 // Node pictures: 1 and 2 folders; 3 to 10 records (3/4 text, 6/5 page,
 // 8/7 image, 9/9 PDF).

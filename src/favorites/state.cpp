@@ -1,5 +1,6 @@
 #include "favorites/state.h"
 
+#include "app/boxes.h"
 #include "favorites/nodes.h"
 #include "platform/ui/tree_view.h"
 
@@ -23,6 +24,7 @@ ui::Node* NodeRef::Get() const {
     try {
         return Tree().Nodes().Find(key_);
     } catch (...) {
+        app::PassOver();
         return nullptr;
     }
 }

@@ -282,7 +282,8 @@ void Rewrite(ui::TreeView& tree, long n) {
             }
         }
     } catch (...) {
-        app::PassOver();
+        // Not passed over: the failure goes on to the caller once the
+        // edit is rolled back.
         StoreEdit::Fail(true);
         failure = std::current_exception();
     }
@@ -413,6 +414,7 @@ bool SecondIsNewer(const std::string& first, const std::string& second) {
     try {
         return MinuteOf(second) - MinuteOf(first) > 0;
     } catch (...) {
+        app::PassOver();
         return false;
     }
 }
