@@ -134,6 +134,9 @@ void ResetCaptureState() {
     records::gfLinksSave = false;
     records::gfLinksAbort = false;
     glLastDocNum = 0;
+    // A finished or abandoned capture names no row: a later capture's
+    // failure can only remove the row it appends itself.
+    records::glAppendedDocNum = 0;
     gfRecChanged = false;
     records::gfTitleChanged = false;
     Step([] { ClearSavedNames(); });

@@ -135,6 +135,9 @@ void SaveWebPageWB() {
         return;
     }
 
+    // The finished capture names no row any more (a later failure must not
+    // take this record for its own): its number is read before.
+    const std::int32_t savedDoc = records::glAppendedDocNum;
     FinishCapture();
     Step([] { ui::Screen().MousePointer(ui::vbDefault); });
     // The live browser keeps its icon; the saved copy takes a maximised
@@ -146,7 +149,7 @@ void SaveWebPageWB() {
     Step([&] {
         const int maxSlot = child::giMaxMDI;
         if (maxSlot == 0 || !ValidSlot(maxSlot) || child::fState(maxSlot).Icon != "online") return;
-        const int saved = child::FindChildByDocNum(records::glAppendedDocNum);
+        const int saved = child::FindChildByDocNum(savedDoc);
         child::MDI(maxSlot)->WindowState(ui::vbNormal);
         if (ValidSlot(saved)) child::MDI(saved)->WindowState(ui::vbMaximized);
     });

@@ -118,6 +118,32 @@ TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
     const std::string stored = vb::ToText(records::Rst()->Value("Title"));
     EXPECT_EQ(vb::Len(stored), 245);
     EXPECT_EQ(stored, vb::Left("word " + line, 245));
+
+    // Letters of two, three and four bytes count one character each, and the
+    // cut never splits one.
+    for (const std::string letter : {"\xC3\xA4", "\xE6\x96\x87", "\xF0\x9F\x8C\xBF"}) {
+        std::string letters;
+        for (int i = 0; i < 300; ++i) letters += letter;
+        DropText("word " + letters + "\r\nrest");
+        const std::string title = vb::ToText(records::Rst()->Value("Title"));
+        EXPECT_EQ(title, "word " + letters.substr(0, 240 * letter.size())) << letter;
+    }
+}
+
+// A finished capture names no row as its own any more: the clean-up of a
+// later capture that fails before it appends a row (it removes the row
+// its capture appended) leaves the record the user just made.
+TEST_F(QuickSave, AFinishedCaptureLeavesNoRowForALaterFailureToRemove) {
+    Remember("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
+    DropText("Winter plants of the north\r\n");
+    const std::int32_t made = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_GT(made, 1);
+    EXPECT_EQ(records::glAppendedDocNum, 0);
+    records::DelRec(true);
+    records::Rst()->Requery();
+    records::Rst()->MoveLast();
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), made);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Winter plants of the north");
 }
 
 TEST_F(QuickSave, ATextKeepsItsFirstLineEvenWhenTheTitleIsLeftForLater) {

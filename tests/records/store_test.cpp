@@ -216,6 +216,18 @@ TEST_F(SaveTest, HeaderColumnsAreCutToTheirLimits) {
     EXPECT_EQ(*Slots().giChangedMDI, 0);
 }
 
+TEST_F(SaveTest, ATitleOfLettersBeyondAsciiIsCutAtWholeCharacters) {
+    // Two-, three- and four-byte letters each count as one character.
+    for (const std::string letter : {"\xC3\xA4", "\xE6\x96\x87", "\xF0\x9F\x8C\xBF"}) {
+        std::string typed;
+        for (int i = 0; i < 250; ++i) typed += letter;
+        Edit();
+        main->txtTitle.Text("x" + typed);
+        SaveChanges();
+        EXPECT_EQ(vb::CStr(Column(7, "Title")), "x" + typed.substr(0, 244 * letter.size())) << letter;
+    }
+}
+
 TEST_F(SaveTest, EmptyNotesAndDateGiveTheSeparatorAlone) {
     Edit();
     main->txtSource.Text("");
