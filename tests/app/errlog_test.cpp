@@ -171,16 +171,24 @@ TEST_F(ErrLogTest, LimitOutsideStartUpEndsTheProgram) {
 }
 
 TEST_F(ErrLogTest, LimitAlwaysShowsItsBoxEvenWithoutARow) {
-    MainWindow w;
-    w.Load();
-    app::SetRecords(nullptr);
-    giErrCount = 200;
-    boxes.AnswerMsgBox(ui::vbOK, "out of sync");
-    LogErr("P", 5, "x", 0, "");
-    EXPECT_EQ(boxes.PendingAnswers(), 0u);
-    EXPECT_FALSE(w.Loaded());
-    EXPECT_TRUE(gfStopLogging);
-    gfStopLogging = false;
+    // No recordset at all, and a recordset whose current row cannot be read
+    // (3021).
+    apptest::OneRow unreadable;
+    unreadable.docNum = vb::Variant::Null();
+    for (app::RecordsView* rows : {static_cast<app::RecordsView*>(nullptr), static_cast<app::RecordsView*>(&unreadable)}) {
+        SCOPED_TRACE(rows ? "unreadable row" : "no recordset");
+        MainWindow w;
+        w.Load();
+        app::SetRecords(rows);
+        giErrCount = 200;
+        boxes.AnswerMsgBox(ui::vbOK, "out of sync");
+        LogErr("P", 5, "x", 0, "");
+        EXPECT_EQ(boxes.PendingAnswers(), 0u);
+        EXPECT_FALSE(w.Loaded());
+        EXPECT_TRUE(gfStopLogging);
+        gfStopLogging = false;
+        app::SetRecords(nullptr);
+    }
 }
 
 TEST_F(ErrLogTest, LimitDuringStartUpAndShutDown) {

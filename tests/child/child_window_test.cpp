@@ -3,8 +3,10 @@
 #include "child/showchild.h"
 #include "fixture.h"
 
+#include "platform/inet/file_address.h"
 #include "platform/ui/services.h"
 #include "platform/vb/format.h"
+#include "platform/web/dom.h"
 
 namespace childtest {
 namespace {
@@ -194,10 +196,20 @@ TEST_F(ChildWindow, CtrlShiftKeysOnTheFormRunSaveAndTheOnlineBrowser) {
 }
 
 TEST_F(ChildWindow, MouseMoveGivesThePageTheFocusWithoutClickingIt) {
+    const std::string file = S().DocumentsDir().string() + "/clicks.htm";
+    S().WriteFile(file, "<html><body><p>A page that counts its clicks</p></body></html>");
     c12->WebBrowser1.Visible(true);
     c12->Text1.Visible(false);
+    c12->WebBrowser1.Navigate(inet::PathToFileAddress(file));
+    Settle();
+    web::DocumentPtr doc = c12->WebBrowser1.Document();
+    ASSERT_TRUE(doc && doc->body());
+    int clicks = 0;
+    doc->body()->attachEvent("onclick", [&](web::EventObject&) { ++clicks; });
     c12->UserMouseMove(0, 0, 100, 100);
+    c12->UserMouseMove(0, 0, 120, 100);
     EXPECT_EQ(ui::FocusedControl(), &c12->WebBrowser1);
+    EXPECT_EQ(clicks, 0) << "a mouse move clicked the page";
 }
 
 TEST_F(ChildWindow, AStrayFavouritesDragIsCancelledWithABox) {

@@ -37,6 +37,46 @@ TEST_F(BackupTest, ASnapshotCarryingTheDatabasesTimeUnderTheNameENotraMdb) {
     EXPECT_TRUE(window.Called("CloseProgress"));
 }
 
+// A backup taken while another connection (a second program on the same
+// data folder) is half-way through a write copies no page of that write:
+// with the write's pages already in the file, the backup waits for it and
+// then gives up, leaving the old backup as it was; once the write is rolled
+// back, the backup holds the committed rows.
+TEST_F(BackupTest, AWriteHalfWayIsNeverCopied) {
+    ASSERT_TRUE(FirstOpenDB());
+    const std::string target = Folder() + "eNotra.mdb";
+    S().WriteFile(target, "old backup");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(Data("eNotra.mdb").c_str(), &writer), SQLITE_OK);
+    auto exec = [&](const std::string& sql) {
+        char* msg = nullptr;
+        const int rc = sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, &msg);
+        EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (msg ? msg : "");
+        sqlite3_free(msg);
+    };
+    // A small page cache makes the write's pages go to the file before its
+    // commit, as any large write does.
+    exec("PRAGMA cache_size = 4");
+    exec("BEGIN");
+    exec("UPDATE Imports SET Text1 = 'half-way'");
+    exec("CREATE TABLE Filler (b)");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+         "INSERT INTO Filler SELECT randomblob(4000) FROM n");
+    ASSERT_TRUE(fs::exists(Data("eNotra.mdb-journal")));
+
+    AnswerMsgBox(1, "to back up your database:");
+    EXPECT_FALSE(BackupDB(target));
+    EXPECT_EQ(dbtest::ReadBytes(target), "old backup");
+    EXPECT_FALSE(fs::exists(target + ".part"));
+
+    exec("ROLLBACK");
+    sqlite3_close(writer);
+    ASSERT_TRUE(BackupDB(target));
+    EXPECT_EQ(dbtest::SqlText(target, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(dbtest::SqlText(target, "SELECT count(*) FROM Imports WHERE Text1 = 'half-way'"), "0");
+    EXPECT_EQ(dbtest::SqlText(target, "SELECT count(*) FROM Imports"), "3");
+}
+
 TEST_F(BackupTest, SecondGenerationWhileTheDatabaseIsSuspect) {
     struct Case {
         bool suspect;

@@ -196,6 +196,30 @@ TEST_F(MaintenanceTest, ACompactionThatStopsBeforeTheReplacementLeavesNoSecondNa
     EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
 }
 
+// The compacted copy that is to take the database's place is checked where
+// it lands: a copy that is no database there (here it is spoilt just
+// before the move) is not taken for a success, and the safety copy goes
+// back in its place.
+TEST_F(MaintenanceTest, AReplacementThatIsNoDatabaseGivesTheOldDatabaseBack) {
+    OpenWithRecords(5);
+    CloseDB();
+    const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
+    bool spoilt = false;
+    window.onProgress = [&](const std::string& call) {
+        if (call != "CloseProgress" || !fs::exists(Data("eNotraCom.mdb"))) return;
+        std::ofstream(Data("eNotraCom.mdb"), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+        spoilt = true;
+    };
+    EXPECT_FALSE(CompactDB());
+    window.onProgress = nullptr;
+    EXPECT_TRUE(spoilt) << "the run should have reached the replacement";
+    EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
+    EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
+    EXPECT_FALSE(fs::exists(Data("eNotraCom.mdb")));
+    for (const auto& box : Boxes()) EXPECT_EQ(box.prompt.find("compacted"), std::string::npos) << box.prompt;
+    EXPECT_EQ(dbtest::SqlText(Data("eNotra.mdb"), "SELECT count(*) FROM Imports"), "5");
+}
+
 // What a compaction killed midway leaves goes at the next open; what only
 // looks like it stays. The safety copy's name is one file: a folder of that
 // name is never emptied for it.

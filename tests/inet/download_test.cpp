@@ -225,6 +225,22 @@ TEST_F(InetDownload, AnHttpsOnlyRequestTakesNoPlainAnswer) {
         EXPECT_EQ(got.outcome, Outcome::UnsupportedScheme) << path;
         EXPECT_TRUE(s.Get(server->Url(path)).ok()) << path;
     }
+    // From https, a redirect to plain http is refused before it is asked.
+    auto cert = testhttp::Certificate::SelfSigned();
+    testhttp::Server tls(site, cert);
+    tls.Redirect("/down", server->Url("/page.htm"));
+    tls.Redirect("/up", tls.Url("/page.htm"));
+    TempFolder::Write(temp / "ca.pem", cert.certPem);
+    inet::Options o = Opts();
+    o.caFile = (temp / "ca.pem").string();
+    inet::Session trusting(o);
+    const int plainBefore = server->TotalRequests();
+    auto down = trusting.Get(tls.Url("/down"), only);
+    EXPECT_FALSE(down.ok());
+    EXPECT_EQ(server->TotalRequests(), plainBefore);
+    auto up = trusting.Get(tls.Url("/up"), only);
+    ASSERT_TRUE(up.ok()) << up.message;
+    EXPECT_EQ(up.body, "<html><body>Hello</body></html>");
 }
 
 TEST_F(InetDownload, SlowServerTimesOut) {

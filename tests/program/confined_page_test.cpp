@@ -1,6 +1,7 @@
 // A record's saved page on the desktop, from the program's own start: it
 // shows its own style sheet and pictures, and loads nothing from outside its
-// record folder, neither another file of the disk nor the server.
+// record folder, neither another file of the disk nor the server, by
+// reference or by script.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -47,27 +48,67 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     ASSERT_NE(c, nullptr);
 
     // The tutorial's record folder gets a page of its own files; a picture of
-    // the next record's folder, one beside the data folder and the server's
-    // are what it must not reach.
+    // the next record's folder ("Web/12" beside "Web/1"), one beside the data
+    // folder, one outside it (by its file address and by a link inside the
+    // record folder pointing there) and the server's are what it must not
+    // reach, neither by reference nor by a script's fetch() or XHR.
     const fs::path record = DataFolder() / "Web" / "1";
+    const fs::path beyond = S().Root() / "beyond";
     const QRgb sheetColour = qRgb(10, 200, 30), ownColour = qRgb(200, 10, 10);
     const QRgb otherColour = qRgb(10, 10, 200), outsideColour = qRgb(200, 200, 10);
+    const QRgb beyondColour = qRgb(10, 200, 200);
     testhttp::Server server{DataFolder()};
+    server.Page("/data.json", "{\"secret\": 1}", "application/json");
     ASSERT_NO_FATAL_FAILURE(WritePicture(record / "files" / "own.png", ownColour));
     ASSERT_NO_FATAL_FAILURE(WritePicture(DataFolder() / "Web" / "12" / "other.png", otherColour));
     ASSERT_NO_FATAL_FAILURE(WritePicture(DataFolder() / "outside.png", outsideColour));
+    ASSERT_NO_FATAL_FAILURE(WritePicture(beyond / "beyond.png", beyondColour));
+    std::ofstream(record / "files" / "own.txt") << "own words";
+    std::ofstream(DataFolder() / "Web" / "12" / "secret.txt") << "the next record's words";
+    std::ofstream(beyond / "secret.txt") << "words from outside";
+    fs::create_symlink(beyond / "beyond.png", record / "files" / "link.png");
     std::ofstream(record / "files" / "look.css") << "body { background-color: rgb(10, 200, 30); margin: 0 }";
+    const std::string outsideText = inet::PathToFileAddress((beyond / "secret.txt").string());
     std::ofstream(record / "confined.htm")
         << "<html><head><link rel=stylesheet href=\"files/look.css\">"
         << "<link rel=stylesheet href=\"" << server.Url("/remote.css") << "\"></head><body>"
         << "<p>Confined page</p><img src=\"files/own.png\"> <img src=\"../12/other.png\"> "
         << "<img src=\"" << inet::PathToFileAddress((DataFolder() / "outside.png").string()) << "\"> "
-        << "<img src=\"" << server.Url("/outside.png") << "\"></body></html>";
+        << "<img src=\"" << inet::PathToFileAddress((beyond / "beyond.png").string()) << "\"> "
+        << "<img src=\"files/link.png\"> "
+        << "<img src=\"" << server.Url("/outside.png") << "\"><p id=reached></p>\n"
+        << "<script>\n"
+        << "var names = ['own', 'next', 'outside', 'server'], got = {}, asked = 0;\n"
+        << "function done(key, what) {\n"
+        << "  got[key] = what;\n"
+        << "  if (++asked < 8) return;\n"
+        << "  var out = [];\n"
+        << "  names.forEach(function (n) { out.push(n + ' ' + got[n + 'F'] + '/' + got[n + 'X']); });\n"
+        << "  document.getElementById('reached').textContent = 'Reached: ' + out.join('; ');\n"
+        << "}\n"
+        << "function ask(name, url) {\n"
+        << "  fetch(url).then(function (a) { return a.text(); }).then(function (t) { done(name + 'F', t); },\n"
+        << "    function () { done(name + 'F', 'refused'); });\n"
+        << "  var x = new XMLHttpRequest();\n"
+        << "  x.onload = function () { done(name + 'X', x.responseText); };\n"
+        << "  x.onerror = function () { done(name + 'X', 'refused'); };\n"
+        << "  try { x.open('GET', url); x.send(); } catch (e) { done(name + 'X', 'refused'); }\n"
+        << "}\n"
+        << "ask('own', 'files/own.txt');\n"
+        << "ask('next', '../12/secret.txt');\n"
+        << "ask('outside', '" << outsideText << "');\n"
+        << "ask('server', '" << server.Url("/data.json") << "');\n"
+        << "</script></body></html>";
 
     c->WebBrowser1.Navigate(inet::PathToFileAddress((record / "confined.htm").string()));
     std::string text;
-    ASSERT_TRUE(SettleUntil([&] { return (text = PageText(c->WebBrowser1)).find("Confined page") != std::string::npos; },
+    ASSERT_TRUE(SettleUntil([&] { return (text = PageText(c->WebBrowser1)).find("Reached:") != std::string::npos; },
                             15000))
+        << text;
+    EXPECT_NE(text.find("Confined page"), std::string::npos) << text;
+    EXPECT_NE(text.find("Reached: own own words/own words; next refused/refused; outside refused/refused; "
+                        "server refused/refused"),
+              std::string::npos)
         << text;
     Settle(1000);
     QWidget* area = gui::View::Instance().WidgetOf(c->WebBrowser1);
@@ -78,7 +119,8 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     EXPECT_TRUE(seen.count(sheetColour)) << "the page's own style sheet is not applied";
     EXPECT_TRUE(seen.count(ownColour)) << "the page's own picture is not shown";
     EXPECT_FALSE(seen.count(otherColour)) << "a picture of another record's folder is shown";
-    EXPECT_FALSE(seen.count(outsideColour)) << "a picture from outside the record folder is shown";
+    EXPECT_FALSE(seen.count(outsideColour)) << "a picture from beside the record folder is shown";
+    EXPECT_FALSE(seen.count(beyondColour)) << "a picture from outside the data folder is shown";
     EXPECT_EQ(server.TotalRequests(), 0);
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -280,7 +281,14 @@ fs::path UrlCache::DefaultFolder() {
 }
 
 std::shared_ptr<UrlCache> UrlCache::Default() {
-    static std::shared_ptr<UrlCache> cache = std::make_shared<UrlCache>(DefaultFolder());
+    // The user's cache follows the cache folder the environment names now:
+    // a cache made for an earlier folder would keep writing where the user's
+    // cache no longer is.
+    static std::mutex m;
+    static std::shared_ptr<UrlCache> cache;
+    const fs::path folder = DefaultFolder();
+    std::lock_guard lock(m);
+    if (!cache || cache->folder_ != folder) cache = std::make_shared<UrlCache>(folder);
     return cache;
 }
 

@@ -47,7 +47,8 @@ public:
 
     // "$XDG_CACHE_HOME/eNotra/urlcache", or "~/.cache/eNotra/urlcache".
     static std::filesystem::path DefaultFolder();
-    // The user's cache, made on first use.
+    // The user's cache in the folder DefaultFolder names at the call, made on
+    // first use there.
     static std::shared_ptr<UrlCache> Default();
 
     const std::filesystem::path& Folder() const { return folder_; }
