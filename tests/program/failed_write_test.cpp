@@ -36,6 +36,19 @@ protected:
         RunFor(3000);
         return mainwin::Form1.IfLoaded();
     }
+    // The first start in a child process of its own, closed again: the
+    // data folder and the database it makes are there for the test; 0 when
+    // it went as the user would see it.
+    int FirstStartInAChild() {
+        return testproc::InChildProcess([&] {
+            mainwin::Form1Form* f = Start();
+            if (!f) return 1;
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+            return mainwin::Form1.IsLoaded() ? 2 : 0;
+        });
+    }
     // The Notes box edited as the user's typing leaves it: the text, and the
     // record marked as changed in the window that shows it. (Record 1, the
     // tutorial, keeps its title: its notes are what an edit can change.)
@@ -91,15 +104,7 @@ TEST_F(FailedWrite, AnEditTheDiskCannotTakeStaysInTheWindowUntilASaveWorks) {
 }
 
 TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
-    ASSERT_EQ(testproc::InChildProcess([&] {
-                  mainwin::Form1Form* f = Start();
-                  if (!f) return 1;
-                  AnswerMsgBox(ui::vbOK, "were  logged  in");
-                  f->Unload();
-                  RunFor(1000);
-                  return mainwin::Form1.IsLoaded() ? 2 : 0;
-              }),
-              0);
+    ASSERT_EQ(FirstStartInAChild(), 0);
     // The files are an ordinary user's, who may read the database only.
     for (const auto& e : fs::recursive_directory_iterator(S().Root()))
         ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
@@ -138,6 +143,58 @@ TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(Bytes(DatabaseFile()), before);
     EXPECT_EQ(fs::last_write_time(DatabaseFile()), modified);
+}
+
+// Tools > Compact Database on a disk that fills half way (a file-size limit
+// below the database's size): the user is told, the database keeps every
+// record and opens again, and no work file, safety copy or second name of
+// the database is left in the data folder.
+TEST_F(FailedWrite, ACompactionTheDiskCannotTakeLeavesTheDatabaseAsItWas) {
+    ASSERT_EQ(FirstStartInAChild(), 0);
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        for (int n = 2; n <= 301; ++n)
+            d->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (?, ?, ?)", 0,
+                       {vb::Variant(n), vb::Variant("Record #" + std::to_string(n)), vb::Variant(std::string(1000, 'x'))});
+        d->Close();
+    }
+    const auto size = static_cast<long long>(fs::file_size(DatabaseFile()));
+    ASSERT_GT(size, 300000);
+    auto strays = [&] {
+        std::string found;
+        for (const auto& e : fs::directory_iterator(DataFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name == "eNotraBak.mdb" || name == "eNotraCom.mdb" || name.find(".work-") != std::string::npos)
+                found += name + " ";
+        }
+        return found;
+    };
+
+    const int rc = testproc::InChildProcess([&] {
+        if (!Main()) return 1;
+        RunFor(3000);
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) return 2;
+        if (!testproc::LimitFileSize(size / 3)) return 3;
+        AnswerMsgBox(ui::vbOK, "Do you want to do a repair now ?");
+        AnswerMsgBox(ui::vbOK, "attempting to repair your database.");
+        ChooseMenu(f->mnuFileCompactDB);
+        RunFor(2000);
+        if (!testproc::LimitFileSize(-1)) return 4;
+        if (!Shown("There was an error compacting your database.")) return 5;
+        if (!strays().empty()) return 6;
+        if (f->txtTitle.Text().empty()) return 7;
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        f->Unload();
+        RunFor(1000);
+        if (!S().Problems().empty()) return 8;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(strays(), "");
+    auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+    EXPECT_EQ(vb::CLng(d->OpenRecordset("SELECT count(*) AS n FROM Imports")->Value("n")), 301);
+    d->Close();
 }
 
 }  // namespace
