@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -48,6 +49,13 @@ protected:
             RunFor(1000);
             return mainwin::Form1.IsLoaded() ? 2 : 0;
         });
+    }
+    // Every file of the run becomes an ordinary user's (the one an
+    // unprivileged child runs as).
+    void GiveToAnOrdinaryUser() {
+        for (const auto& e : fs::recursive_directory_iterator(S().Root()))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(S().Root().c_str(), 65534, 65534), 0);
     }
     // The Notes box edited as the user's typing leaves it: the text, and the
     // record marked as changed in the window that shows it. (Record 1, the
@@ -106,9 +114,7 @@ TEST_F(FailedWrite, AnEditTheDiskCannotTakeStaysInTheWindowUntilASaveWorks) {
 TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
     ASSERT_EQ(FirstStartInAChild(), 0);
     // The files are an ordinary user's, who may read the database only.
-    for (const auto& e : fs::recursive_directory_iterator(S().Root()))
-        ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(S().Root().c_str(), 65534, 65534), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveToAnOrdinaryUser());
     fs::permissions(DatabaseFile(), fs::perms(0444));
     const std::string before = Bytes(DatabaseFile());
     const auto modified = fs::last_write_time(DatabaseFile());
@@ -143,6 +149,45 @@ TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(Bytes(DatabaseFile()), before);
     EXPECT_EQ(fs::last_write_time(DatabaseFile()), modified);
+}
+
+// File > Save As over an existing file in a folder where no new file can be
+// made (the file itself may be written): the user is told, and the old file
+// keeps its text, never half of the new one; no temporary file is left.
+TEST_F(FailedWrite, ASaveAsThatCannotBeWrittenLeavesTheOldFile) {
+    ASSERT_EQ(FirstStartInAChild(), 0);
+    const fs::path folder = S().Home() / "exports", file = folder / "notes.txt";
+    fs::create_directories(folder);
+    std::ofstream(file, std::ios::binary) << "old notes";
+    ASSERT_NO_FATAL_FAILURE(GiveToAnOrdinaryUser());
+    fs::permissions(folder, fs::perms(0555));
+
+    const int rc = testproc::InChildProcess(
+        [&] {
+            if (!Main()) return 1;
+            RunFor(3000);
+            mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+            if (!f) return 2;
+            AnswerMsgBox(ui::vbOK, "as a text file");
+            AnswerFileDialog(file.string());
+            AnswerMsgBox(ui::vbOK, "already exists");
+            AnswerMsgBox(ui::vbOK, "could not be written");
+            ChooseMenu(f->mnuFileSaveAs);
+            RunFor(500);
+            if (!Shown("could not be written")) return 3;
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+            if (!S().Problems().empty()) return 4;
+            return 0;
+        },
+        {.unprivileged = true});
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Bytes(file), "old notes");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"notes.txt"});
 }
 
 // Tools > Compact Database on a disk that fills half way (a file-size limit
