@@ -95,6 +95,7 @@ void EndRefusedFile(int& effect, bool reload) {
     effect = ui::vbDropEffectNone;
     // A refused file names no source of the next capture.
     records::gsLocalFile.clear();
+    gbLocalFile = false;
     if (reload) mainwin::Skip([] { ReloadDropTarget(); });
     gfDropPadDrop = false;
     gUrlCheck.clear();
@@ -846,14 +847,22 @@ void Drop::LocalPdfRoute() {
 }
 
 void Drop::LocalTextRoute() {
+    // A file that makes no record names no source of the next capture.
+    auto refused = [this] {
+        effect_ = ui::vbDropEffectNone;
+        records::gbLocalText = false;
+        gbLocalFile = false;
+        records::gsLocalFile.clear();
+        gsTask.clear();
+        gfDropPadDrop = false;
+        EndDrop();
+    };
     std::error_code ec;
     const auto size = fs::file_size(file_, ec);
     if (ec || size > kMaxDropText) {
-        effect_ = ui::vbDropEffectNone;
         if (ec) UnreadableNote(file_);
         else TooLargeNote();
-        gfDropPadDrop = false;
-        EndDrop();
+        refused();
         return;
     }
     Do(451, [] {
@@ -868,11 +877,7 @@ void Drop::LocalTextRoute() {
         if (made) record_ = vb::CLng(records::Rst()->Value("DocNum"));
     });
     if (!made) {
-        effect_ = ui::vbDropEffectNone;
-        records::gbLocalText = false;
-        gsTask.clear();
-        gfDropPadDrop = false;
-        EndDrop();
+        refused();
         return;
     }
     records::gsLocalFile = file_;

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/cmd_state.h"
 #include "capture/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -82,6 +83,9 @@ protected:
         EXPECT_TRUE(gsTask.empty());
         EXPECT_FALSE(gfDropPadDrop);
         EXPECT_FALSE(records::gbLocalText) << "left for the next capture";
+        // A file that made no record is no source of the next capture.
+        EXPECT_FALSE(capture::gbLocalFile);
+        EXPECT_TRUE(records::gsLocalFile.empty()) << records::gsLocalFile;
     }
 
     mainwin::Form1Form* f_ = nullptr;
