@@ -173,6 +173,7 @@ void ConnectMainWindow() {
     c.ChildNum = [valid](int i) { return valid(i) ? static_cast<long>(fState(i).ChildNum) : 0L; };
     c.DocIsSet = [valid](int i) { return valid(i) && MDI(i) && MDI(i)->Doc != nullptr; };
     c.CloseBlankChildren = [] { CloseBlankChildren(); };
+    c.ReleaseArrays = [] { ReleaseChildArrays(); };
     mainwin::Hooks& l = mainwin::Links();
     l.IsActiveDBform = [] { return IsActiveDBform(); };
     l.ReportChildForms = [] { ReportChildForms(); };

@@ -13,6 +13,9 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/pageload_complete.h"
+#ifdef ENOTRA_CHILD_HAS_MAINWIN
+#include "mainwin/flags.h"
+#endif
 #include "platform/inet/file_address.h"
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
@@ -20,11 +23,22 @@
 
 namespace nav {
 
-bool IsNavigating = false;
+#ifdef ENOTRA_CHILD_HAS_MAINWIN
+bool& IsNavigating = ::IsNavigating;
+std::string& gsLastNav = ::gsLastNav;
+bool& gbDropHintShown = ::gbDropHintShown;
+#else
+namespace {
+bool own_IsNavigating = false;
+std::string own_gsLastNav;
+bool own_gbDropHintShown = false;
+}  // namespace
+bool& IsNavigating = own_IsNavigating;
+std::string& gsLastNav = own_gsLastNav;
+bool& gbDropHintShown = own_gbDropHintShown;
+#endif
 std::string gUrlAlt;
-std::string gsLastNav;
 std::string gsLastDocUrl;
-bool gbDropHintShown = false;
 bool gbUnrequestedNavShown = false;
 bool gbAnchorNav = false;
 bool gbLinkChildPending = false;

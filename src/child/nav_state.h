@@ -16,11 +16,14 @@ class frmChildForm;
 namespace nav {
 
 // ---- Page-load tracking ----
-extern bool IsNavigating;          // between a navigate-complete and its page-load completion
+// IsNavigating, gsLastNav and gbDropHintShown are the main window's own
+// where the build has one: its diagnostics and its shutdown read and set
+// the same values.
+extern bool& IsNavigating;         // between a navigate-complete and its page-load completion
 extern std::string gUrlAlt;        // live address still waiting for its completion (Timer7)
-extern std::string gsLastNav;      // address of the last navigate-complete
+extern std::string& gsLastNav;     // address of the last navigate-complete
 extern std::string gsLastDocUrl;   // address of the last page whose load completed
-extern bool gbDropHintShown;       // the drop-target hint was offered in this run
+extern bool& gbDropHintShown;      // the drop-target hint was offered in this run
 extern bool gbUnrequestedNavShown; // the saved-page notice was shown for the record on screen
 
 // ---- Links, anchors and pop-ups ----

@@ -23,6 +23,7 @@
 #include "child/nav_internal.h"
 #include "child/nav_state.h"
 #include "child/showchild.h"
+#include "db/recstore.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
@@ -85,15 +86,12 @@ bool IsUpdatePage(const std::string& url) {
     return !page.empty() && Has(url, page);
 }
 
-// The saved page is on screen: it has a document with something in it.
+// The saved page counts as displayed by the record store's test (the
+// full-page test and a browser that is not blank); without one, nothing is
+// repaired.
 bool Displayed() {
-    frmChildForm* c = Current();
-    if (!c) return false;
-    web::DocumentPtr doc = c->WebBrowser1.Document();
-    if (!doc) return false;
-    web::ElementPtr body = doc->body();
-    if (!body) return false;
-    return !body->innerText().empty() || !doc->images().empty() || body->innerHTML().size() > 500;
+    const auto& test = records::Children().PageDisplays;
+    return !test || test();
 }
 
 void FocusBrowser() {

@@ -37,3 +37,4 @@ std::string gsLastHeaderFocus{};
 std::string gsTxtAddressSave{};
 bool gfBulkJob{};
 bool IsNavigating{};
+std::string gsLastNav{};

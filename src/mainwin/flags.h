@@ -52,3 +52,4 @@ extern std::string gsLastHeaderFocus;
 extern std::string gsTxtAddressSave;
 extern bool gfBulkJob;            // Mass Delete or Multiple Save As is at work
 extern bool IsNavigating;         // a child browser is between navigation and page complete
+extern std::string gsLastNav;     // the address of the last navigate-complete of a child browser

@@ -104,6 +104,11 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
             f->Unload();
         });
     }
+    // No slot names a window any more: the arrays stay empty for the rest
+    // of the run.
+    Skip([] {
+        if (mainwin::Children().ReleaseArrays) mainwin::Children().ReleaseArrays();
+    });
     Skip([] {
         if (Form1aForm* a = Form1a.IfLoaded()) a->Timer6.Enabled(false);
     });

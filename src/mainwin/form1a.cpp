@@ -287,10 +287,15 @@ void Form1aForm::Timer32_Timer() {
     });
     Skip([&] {
         if (!ReadsFalse(PrefValue("Pref35", true))) return;
+        // The update check's window took slot 1 and the record's slot 2.
+        // A check that opened no window (no update address) left the
+        // record's window in slot 1, current already.
         ChildLink& c = Children();
-        if (c.SetClosed) c.SetClosed(2, false);
-        if (ui::Form* w = SlotWindow(2)) w->Visible(true);
-        if (c.giMDI) *c.giMDI = 2;
+        if (ui::Form* w = SlotWindow(2)) {
+            if (c.SetClosed) c.SetClosed(2, false);
+            w->Visible(true);
+            if (c.giMDI) *c.giMDI = 2;
+        }
         if (webRoot.IsNull()) return;
         std::string root = vb::CStr(webRoot);
         if (ContainsText(root, ".pdf")) {

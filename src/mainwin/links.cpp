@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/boxes.h"
+#include "mainwin/flags.h"
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 
@@ -64,6 +65,13 @@ void EndNow() {
 
 bool ProgramEnded() { return ended; }
 
-void ProgramRunsAgain() { ended = false; }
+void ProgramRunsAgain() {
+    ended = false;
+    // What the last run's shutdown raised for its own end: this run offers
+    // its drop-target hint once again and has no navigation under way.
+    gbDropHintShown = false;
+    IsNavigating = false;
+    gsLastNav.clear();
+}
 
 }  // namespace mainwin

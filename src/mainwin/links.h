@@ -149,6 +149,8 @@ struct ChildLink {
     std::function<void()> CloseBlankChildren;
     std::function<void(const std::string& url)> DocComplete_Alt;
     std::function<bool()> IsFullPage;  // the current child shows a whole page
+    // Empties MDI() and fState() once every child has gone at shutdown.
+    std::function<void()> ReleaseArrays;
 };
 ChildLink& Children();
 // The slot of the main window's active child (its Tag), 0 when none.

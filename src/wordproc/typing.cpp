@@ -170,7 +170,11 @@ void Text1_Change(child::frmChildForm& c) {
     Step([&] { guarded = !child::IsActiveDBform() || IsImportBusy() || mbAddBlankRec; });
     if (guarded) return;
     const std::int16_t slot = SlotOf(c);
-    // A record emptied of its text gets its stored text back.
+    // A record emptied of its text gets its stored text back. The refill
+    // raises this event again; a stored text that shows empty (rich text
+    // without a visible character) would refill for ever, so the nested
+    // event does not refill a second time.
+    static bool refilling = false;
     Step([&] {
         if (HasSavedPage()) {
             ::WaitMs(250);
@@ -182,7 +186,13 @@ void Text1_Change(child::frmChildForm& c) {
             ::WaitMs(250);
         } else if (!IsStoredTextEmpty()) {
             child::frmChildForm* current = MDI(giMDI);
-            if (current && current->Text1.Text().empty()) child::ShowRecordText(current->Text1, StoredText());
+            if (!refilling && current && current->Text1.Text().empty()) {
+                struct During {
+                    During() { refilling = true; }
+                    ~During() { refilling = false; }
+                } during;
+                child::ShowRecordText(current->Text1, StoredText());
+            }
         }
     });
     Step([&] {

@@ -1,9 +1,11 @@
 #include "fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/capture_state.h"
 #include "child/child_globals.h"
+#include "db/recstore.h"
 #include "platform/ui/form.h"
 
 namespace navtest {
@@ -42,6 +44,10 @@ void NavTest::SetUp() {
     app::Startup().SetPref = [this](const std::string& n, const vb::Variant& v) { prefs[n] = v; };
     app::Startup().ShowMessage = [this](const std::string& text, bool) { notes.push_back(text); };
     app::Startup().ShowNewChild = nullptr;
+    records::Children().PageDisplays = [this] {
+        const std::size_t look = static_cast<std::size_t>(displayLooks++);
+        return pageDrawn[std::min(look, pageDrawn.size() - 1)];
+    };
     prefs["Pref02"] = vb::Variant(true);
     prefs["Pref29"] = vb::Variant(true);
     prefs["Pref31"] = vb::Variant(false);
@@ -51,6 +57,7 @@ void NavTest::SetUp() {
 }
 
 void NavTest::TearDown() {
+    records::Children().PageDisplays = nullptr;
     child::ReleaseChildArrays();
     keep.clear();
     if (frame.IsLoaded()) frame->Unload();

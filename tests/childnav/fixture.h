@@ -58,6 +58,10 @@ protected:
     std::string address, light, label, panel, sourceUrl = "http://site.example/dir/page.htm";
     bool dropPad = false, back = false, forward = false, fieldsEnabled = false;
     std::map<std::string, vb::Variant> prefs;
+    // The record store's display test: what it answers at each look (the
+    // last answer stands for every later look), and how often it was asked.
+    std::vector<bool> pageDrawn{true};
+    int displayLooks = 0;
     std::vector<std::string> notes, newChildren;
     std::shared_ptr<os::RecordingOpener> opener = std::make_shared<os::RecordingOpener>();
     ui::FormRef<TestFrame> frame;

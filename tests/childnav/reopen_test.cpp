@@ -42,19 +42,40 @@ TEST_F(ReopenTest, UndecidedAddressesReopenLive) {
     EXPECT_FALSE(nav::gbLinkChildPending);
 }
 
-// A saved main page that stays blank gets the notice, a refresh, a second
-// look and a second refresh.
-TEST_F(ReopenTest, ABlankSavedPageIsRefreshedTwice) {
-    prefs["PrefText03"] = vb::Variant(std::string("False"));
-    WriteRecordFile("index.html", "<html><body></body></html>");
-    child::frmChildForm& c = MakeChild("web", "12");
-    int loads = 0;
-    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
-    c.WebBrowser1.Navigate(FileUrl("index.html"));
-    RunFor(9000);
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...");
-    EXPECT_EQ(loads, 3);  // the page, then two refreshes
+// The current record's saved main page is looked at once its load is
+// complete: one that shows is left alone; one that does not gets the notice
+// and a refresh, a second look, and a second refresh when still not shown.
+// The notice is the user's to switch off ("False": not switched off).
+TEST_F(ReopenTest, ASavedPageThatDoesNotShowIsRefreshedAtMostTwice) {
+    struct Case {
+        std::vector<bool> drawn;
+        const char* notice;
+        std::size_t notices;
+        int loads, looks;
+    } cases[] = {
+        {{true}, "False", 0, 1, 1},
+        {{false, true}, "False", 1, 2, 2},
+        {{false}, "False", 1, 3, 2},
+        {{false}, "True", 0, 3, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.drawn.size() << k.notice << k.loads);
+        prefs["PrefText03"] = vb::Variant(std::string(k.notice));
+        pageDrawn = k.drawn;
+        displayLooks = 0;
+        notes.clear();
+        child::frmChildForm& c = MakeChild("web", "12");
+        int loads = 0;
+        c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
+        c.WebBrowser1.Navigate(FileUrl("index.html"));
+        RunFor(9000);
+        ASSERT_EQ(notes.size(), k.notices);
+        if (k.notices)
+            EXPECT_EQ(notes[0], "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...");
+        EXPECT_EQ(loads, k.loads);  // the page and its refreshes
+        EXPECT_EQ(displayLooks, k.looks);
+        c.Unload();
+    }
 }
 
 // A record whose inline-frame mark is Null is not a flagged record.

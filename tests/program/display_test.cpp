@@ -21,6 +21,8 @@
 #include "http/test_server.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "platform/dao/dao.h"
+#include "support/savedcopy/saved_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +95,71 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     Settle(200);
+}
+
+// The display check judges a saved page by what it promises: one with
+// several pictures whose body stays short is taken as not fully drawn (the
+// repair notice, the refreshes and the box); the same pictures in a long
+// page are left alone.
+TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
+    StartFirstRun();
+    CloseProgram();
+    struct Case {
+        const char* body;
+        bool repaired;
+    } cases[] = {
+        {"<p>Three pictures</p>", true},
+        {"<p>Three pictures</p><div style=\"height:1600px\">and a long text</div>", false},
+    };
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        std::ofstream(folder / name, std::ios::binary) << savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (2, 'Pictures', 'page.htm')");
+        d->Close();
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.body);
+        NewRun();
+        std::ofstream(folder / "page.htm")
+            << "<!DOCTYPE html><html><body>" << k.body
+            << "<img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\"></body></html>";
+        {
+            auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+            // The display notices on, as a new collection has them.
+            d->Execute("UPDATE UserSelections SET LastCurrentRec = 2, PrefText03 = 'False'");
+            d->Close();
+        }
+        std::vector<std::string> notices;
+        const std::size_t boxesBefore = Boxes().size();
+        if (k.repaired) AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+        ASSERT_TRUE(Main());
+        const auto show = app::Startup().ShowMessage;
+        app::Startup().ShowMessage = [&notices, show](const std::string& text, bool bold) {
+            notices.push_back(text);
+            if (show) show(text, bold);
+        };
+        child::frmChildForm* c = child::MDI(child::giMDI);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Three pictures") != std::string::npos; },
+                                15000));
+        Settle(16000);
+        bool noticed = false;
+        for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
+        EXPECT_EQ(noticed, k.repaired);
+        bool boxed = false;
+        const auto boxes = Boxes();
+        for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
+            boxed = boxed || boxes[i].title.find("Possible Display Problem") != std::string::npos;
+        EXPECT_EQ(boxed, k.repaired);
+        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        mainwin::Form1->Unload();
+        Settle(200);
+        app::Startup().ShowMessage = show;
+        ForgetProblems();
+    }
 }
 
 // One program folder serves every user of the machine: each user's first

@@ -174,5 +174,38 @@ TEST_F(TypingKept, TextAndTitleTypedOnTheDesktopAreThereAfterARestart) {
     Exit();
 }
 
+// The user empties a text record's window: the record's stored text comes
+// back, and a stored text that itself shows empty (a paragraph mark and
+// nothing else) leaves the window empty instead of refilling it for ever.
+TEST_F(TypingKept, AnEmptiedTextRecordGetsItsStoredTextBack) {
+    struct Case {
+        const char* stored;
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {kRiversRtf, "Rivers of the north"},
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\par}", ""},
+    };
+    StartProgram(true);
+    Exit(true);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stored);
+        Sql("DELETE FROM Imports WHERE DocNum = 2");
+        Sql(std::string("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', '") + k.stored + "')");
+        Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+        StartProgram(false);
+        child::frmChildForm* c = child::MDI(child::giMDI);
+        ASSERT_NE(c, nullptr);
+        QTextEdit* edit = Editor(*c);
+        TypeAtEnd(edit, "x");
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        Settle(2500);
+        EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), k.shownAfter);
+        // Each start notes the empty favourites tree in the event log.
+        Exit(true);
+    }
+}
+
 }  // namespace
 }  // namespace programtest
