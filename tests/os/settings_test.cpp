@@ -1,7 +1,6 @@
 #include "platform/os/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -118,9 +117,10 @@ TEST_F(SettingsStore, MalformedFileReadsAsFarAsItGoes) {
 }
 
 TEST_F(SettingsStore, UnreadableFileCountsAsEmpty) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     os::SaveSetting("eNotra", "Form1", "Height", "1");
-    ::chmod(os::SettingsFile("eNotra").c_str(), 0);
+    // A folder in the file's place cannot be read as a file, by root either.
+    std::filesystem::remove(os::SettingsFile("eNotra"));
+    std::filesystem::create_directory(os::SettingsFile("eNotra"));
     EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height", "dflt"), "dflt");
 }
 

@@ -19,6 +19,7 @@
 #include "child/manager.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
+#include "platform/vb/strings.h"
 #include "program_fixture.h"
 #include "support/child_process.h"
 
@@ -57,13 +58,15 @@ protected:
             ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(::chown(S().Root().c_str(), 65534, 65534), 0);
     }
-    // The Notes box edited as the user's typing leaves it: the text, and the
-    // record marked as changed in the window that shows it. (Record 1, the
-    // tutorial, keeps its title: its notes are what an edit can change.)
-    static void EditNotes(mainwin::Form1Form& f, const std::string& notes) {
-        f.txtSource.Text(notes);
-        gfRecChanged = true;
-        child::giChangedMDI = child::giMDI;
+    // The user clicks into the Notes box, selects what it holds and types
+    // over it. (Record 1, the tutorial, keeps its title: its notes are what
+    // an edit can change.)
+    void EditNotes(mainwin::Form1Form& f, const std::string& notes) {
+        f.txtSource.UserFocus();
+        f.txtSource.SelStart(0);
+        f.txtSource.SelLength(static_cast<int>(vb::Len(f.txtSource.Text())));
+        Type(f.txtSource, notes);
+        RunFor(100);
     }
     // The notes stored for record 1, read through a connection of its own.
     std::string StoredNotes() {

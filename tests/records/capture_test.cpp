@@ -2,6 +2,7 @@
 // whose columns are narrower than the program writes.
 #include "fixture.h"
 #include "app/startup.h"
+#include "db/template/recipe.h"
 #include "platform/vb/strings.h"
 
 namespace rectest {
@@ -81,8 +82,11 @@ TEST_F(RecordsTest, TheNewestRecordsDateIsProposedUnlessItIsOf1899Or1900) {
 
 TEST_F(RecordsTest, ANarrowTitleColumnTakes120CharactersAndLosesNothingElse) {
     Exec("DROP TABLE Imports");
-    Exec("CREATE TABLE Imports (DocNum LONG PRIMARY KEY, Title TEXT(130), [File Date] DATETIME, SectionName TEXT(255), "
-         "ForumName TEXT(255), WebRoot TEXT(255), Text1 MEMO, FileName MEMO, PartNumber SHORT, LastMsgNum LONG)");
+    // The records table as the program makes it, but for its title width.
+    recipe::Table narrow = recipe::Imports();
+    for (recipe::Column& c : narrow.columns)
+        if (std::string(c.name) == "Title") c.size = 130;
+    recipe::AppendTable(*Db(), narrow);
     Exec("INSERT INTO Imports (DocNum, Title) VALUES (1, 'tutorial')");
     Exec("INSERT INTO Imports (DocNum, Title) VALUES (2, 'two')");
     Rst() = Db()->OpenRecordset("SELECT * FROM Imports");

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "db/template/recipe.h"
 #include "platform/dao/data_control.h"
 #include "platform/vb/strings.h"
 
@@ -13,13 +14,13 @@ void RecordsTest::SetUp() {
     gsDataPath = dataPath;
     auto db = dao::DBEngine.CreateDatabase(dataPath + "/eNotra.mdb");
     records::Db() = db;
-    Exec("CREATE TABLE Imports (DocNum LONG PRIMARY KEY, Title TEXT(255), [File Date] DATETIME, SectionName TEXT(255), "
-         "ForumName TEXT(255), WebRoot TEXT(255), Text1 MEMO, FileName MEMO, PartNumber SHORT, LastMsgNum LONG)");
-    Exec("CREATE TABLE KeyWords (KeyWord TEXT(255), DocNum LONG)");
-    Exec("CREATE UNIQUE INDEX KeyWordDocNum ON KeyWords (KeyWord, DocNum)");
-    Exec("CREATE TABLE UserSelections (LastCurrentRec LONG, Pref12 BIT, Pref13 BIT, PrefText03 TEXT(255))");
-    Exec("INSERT INTO UserSelections (Pref12, Pref13, PrefText03) VALUES (True, True, 'False')");
-    Exec("INSERT INTO Imports (DocNum, Title) VALUES (1, 'eNotra Scrivlet Tutorial')");
+    // The program's own tables and indexes; the settings row holds only
+    // what these tests rely on.
+    for (const auto& t : recipe::TemplateTables()) recipe::AppendTable(*db, t);
+    for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*db, ix);
+    recipe::AddRow(*db, "UserSelections",
+                   {{"Pref12", vb::Variant(true)}, {"Pref13", vb::Variant(true)}, {"PrefText03", vb::Variant("False")}});
+    recipe::AddRow(*db, "Imports", {{"DocNum", vb::Variant(1)}, {"Title", vb::Variant("eNotra Scrivlet Tutorial")}});
     records::Rst() = db->OpenRecordset("SELECT * FROM Imports");
     records::RstPrefs() = db->OpenRecordset("UserSelections");
     records::RstKeys() = db->OpenRecordset("SELECT * FROM Keywords WHERE DocNum = 0");
