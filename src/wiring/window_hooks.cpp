@@ -10,6 +10,7 @@
 #include "child/main_hooks.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
+#include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/commands_built.h"
 #include "mainwin/form1a.h"
@@ -45,6 +46,9 @@ void ConnectWindowHooks() {
     });
     Fill(n.DropPadVisible, [] { return F1() && F1()->rtbDropPad.Visible(); });
     Fill(n.RecordWebRoot, [](std::int32_t doc) { return records::WebRootOf(doc); });
+    // The image viewer closed less than three seconds ago (Form1a's Timer21
+    // clears it): the filter refuses the navigation its close set off.
+    Fill(n.ImageViewerClosed, [] { return gbImageViewerClosed; });
     // The update check's own page, whatever address the settings give it.
     Fill(n.UpdatePage, [] {
         const std::string address = app::UpdateCheckAddress();

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "child/manager.h"
 #include "mainwin/form1.h"
 #include "platform/dao/lock_file.h"
 #include "program_fixture.h"
@@ -44,6 +45,8 @@ TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
     EXPECT_FALSE(mainwin::Form1.IsLoaded());
     EXPECT_FALSE(fs::exists(lock));
     EXPECT_TRUE(fs::is_regular_file(DatabaseFile()));
+    // No slot names a window after the exit: the child arrays are empty.
+    EXPECT_EQ(child::UBoundMDI(), -1);
 }
 
 }  // namespace

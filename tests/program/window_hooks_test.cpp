@@ -7,6 +7,7 @@
 #include "child/nav_state.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
+#include "mainwin/links.h"
 #include "program_fixture.h"
 
 namespace programtest {
@@ -39,6 +40,19 @@ TEST_F(ProgramStart, NavigationAndStoreHooksAnswerFromTheMainWindowAndDatabase) 
     EXPECT_EQ(n.RecordWebRoot(1), "eNotra.htm");
     EXPECT_EQ(n.RecordWebRoot(999), "");
     EXPECT_EQ(n.UpdatePage(), "update.htm");
+    // The image viewer just closed: the navigation filter hears of it until
+    // the main window's timer clears it three seconds later.
+    ASSERT_TRUE(n.ImageViewerClosed);
+    EXPECT_FALSE(n.ImageViewerClosed());
+    ASSERT_TRUE(mainwin::Links().ShowImageViewer);
+    mainwin::Links().ShowImageViewer();
+    RunFor(200);
+    ui::Form* viewer = ui::FindForm("Form3");
+    ASSERT_NE(viewer, nullptr);
+    Click(*viewer->FindControl("cmdClose"));
+    EXPECT_TRUE(n.ImageViewerClosed());
+    RunFor(3500);
+    EXPECT_FALSE(n.ImageViewerClosed());
 
     records::OtherHooks& o = records::Others();
     ASSERT_TRUE(o.SetDoc && o.ArmTimer && o.TimerEnabled && o.EnableBack && o.EnableForward &&
