@@ -18,14 +18,10 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 #include "platform/ui/form.h"
 
 namespace childtest {
-
-class TestFrame : public ui::MDIForm {
-public:
-    TestFrame() : ui::MDIForm("Form1") {}
-};
 
 struct Rec {
     std::int32_t DocNum;
@@ -57,7 +53,7 @@ protected:
     std::map<std::string, vb::Variant> prefs;
     std::vector<std::string> commandsRun;
 
-    ui::FormRef<TestFrame> frame;
+    ui::FormRef<standin::MainFrame> frame;
 
     void AddRecords(std::initializer_list<Rec> list) { records.insert(records.end(), list); }
     const Rec& Cur() const { return records[current]; }

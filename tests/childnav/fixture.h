@@ -21,13 +21,9 @@
 #include "platform/inet/file_address.h"
 #include "platform/os/shell.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 
 namespace navtest {
-
-class TestFrame : public ui::MDIForm {
-public:
-    TestFrame() : ui::MDIForm("Form1") {}
-};
 
 class NavTest : public harness::ProgramTest {
 protected:
@@ -64,7 +60,7 @@ protected:
     int displayLooks = 0;
     std::vector<std::string> notes, newChildren;
     std::shared_ptr<os::RecordingOpener> opener = std::make_shared<os::RecordingOpener>();
-    ui::FormRef<TestFrame> frame;
+    ui::FormRef<standin::MainFrame> frame;
     std::vector<std::shared_ptr<child::frmChildForm>> keep;
 };
 

@@ -23,13 +23,9 @@
 #include "gui/qt_loop.h"
 #include "gui/view.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 
 namespace desktoptest {
-
-class TestFrame : public ui::MDIForm {
-public:
-    TestFrame() : ui::MDIForm("Form1") { Caption("eNotra"); }
-};
 
 class DesktopTest : public harness::ProgramTest {
 protected:
@@ -56,7 +52,7 @@ protected:
     std::map<std::int32_t, std::string> titles;
     std::int32_t current = 0;
     std::string address, titleBox;
-    ui::FormRef<TestFrame> frame;
+    ui::FormRef<standin::MainFrame> frame;
     std::vector<std::shared_ptr<child::frmChildForm>> keep;
 };
 

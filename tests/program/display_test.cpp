@@ -145,15 +145,20 @@ TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
         ASSERT_NE(c, nullptr);
         EXPECT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Three pictures") != std::string::npos; },
                                 15000));
-        Settle(16000);
+        auto boxed = [&] {
+            const auto boxes = Boxes();
+            for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
+                if (boxes[i].title.find("Possible Display Problem") != std::string::npos) return true;
+            return false;
+        };
+        // The repair's refreshes end in the box some 15 s after the start;
+        // a page found drawn is judged within the start's first seconds.
+        if (k.repaired) EXPECT_TRUE(SettleUntil(boxed, 30000));
+        else Settle(7000);
         bool noticed = false;
         for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
         EXPECT_EQ(noticed, k.repaired);
-        bool boxed = false;
-        const auto boxes = Boxes();
-        for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
-            boxed = boxed || boxes[i].title.find("Possible Display Problem") != std::string::npos;
-        EXPECT_EQ(boxed, k.repaired);
+        EXPECT_EQ(boxed(), k.repaired);
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
         Settle(200);

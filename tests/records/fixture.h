@@ -14,6 +14,7 @@
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 #include "platform/dao/dao.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
@@ -25,9 +26,10 @@
 
 namespace rectest {
 
-class TestMain : public ui::MDIForm {
+// The main window's stand-in with the header boxes the record store fills.
+class TestMain : public standin::MainFrame {
 public:
-    TestMain() : ui::MDIForm("Form1") {
+    TestMain() {
         Toolbar1.Add();
         for (int i = 0; i < 17; ++i) Toolbar1.Add();
         lstKeys.Sorted(true);
