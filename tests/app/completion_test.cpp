@@ -23,16 +23,16 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/tree_view.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowForm : public ui::MDIForm {
+class MainWindowForm : public standin::MainFrame {
 public:
     MainWindowForm()
-        : ui::MDIForm("Form1"),
-          picHeader(this, "picHeader"),
+        : picHeader(this, "picHeader"),
           Image1(this, "Image1"),
           picNav(this, "picNav"),
           picSplitter(this, "picSplitter"),

@@ -19,6 +19,7 @@
 #include "platform/ui/tree_view.h"
 #include "platform/web/web_browser.h"
 #include "support/harness/harness.h"
+#include "support/standins/main_frame.h"
 
 namespace {
 
@@ -39,11 +40,10 @@ public:
     explicit Plain(std::string name, std::string caption = "") : ui::Form(std::move(name)) { Caption(caption); }
 };
 
-class Frame : public ui::MDIForm {
+class Frame : public standin::MainFrame {
 public:
     Frame()
-        : ui::MDIForm("Form1"),
-          txtAddress(this, "txtAddress"),
+        : txtAddress(this, "txtAddress"),
           txtURL(this, "txtURL"),
           lstAllRecs(this, "lstAllRecs"),
           Picture1(this, "Picture1"),

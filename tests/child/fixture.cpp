@@ -7,10 +7,7 @@ namespace childtest {
 
 using namespace child;
 
-void ChildTest::GoTo(std::int32_t docNum) {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].DocNum == docNum) current = static_cast<int>(i);
-}
+void ChildTest::GoTo(std::int32_t docNum) { store.Find(docNum); }
 
 child::frmChildForm& ChildTest::OpenRecord(std::int32_t docNum) {
     GoTo(docNum);
@@ -26,44 +23,13 @@ void ChildTest::SetUp() {
     gsAppDir = "eNotra";
     auto& m = child::Main();
     m = MainWindowHooks{};
-    m.Record = [this] {
-        CurrentRecord r;
-        if (current < 0 || current >= static_cast<int>(records.size())) return r;
-        const Rec& x = records[current];
-        r.exists = true;
-        r.DocNum = x.DocNum;
-        r.Title = vb::Variant(x.Title);
-        r.WebRoot = x.WebRoot;
-        r.LastMsgNum = x.LastMsgNum;
-        r.Text1 = vb::Variant(x.Text);
-        r.AbsolutePosition = current;
-        r.RecordCount = static_cast<long>(records.size());
-        return r;
-    };
-    m.FindRecord = [this](std::int32_t n) {
-        for (std::size_t i = 0; i < records.size(); ++i)
-            if (records[i].DocNum == n) {
-                current = static_cast<int>(i);
-                return true;
-            }
-        return false;
-    };
-    m.SaveChanges = [this] {
-        if (!gfRecChanged) return;
-        saves.push_back({Cur().DocNum, pendingText});
-        records[current].Text = pendingText;
-        gfRecChanged = false;
-    };
-    m.ShowFields = [this] { title = Cur().Title; };
-    m.SetRecordTitle = [this](const std::string& t) { records[current].Title = t; };
+    store.Attach(m);
     m.DisableFields = [this] { fieldsEnabled = false; };
     app::Startup().EnableFields = [this] { fieldsEnabled = true; };
     app::Startup().Pref = [this](const std::string& n) { return prefs.count(n) ? prefs[n] : vb::Variant(); };
     app::Startup().SetPref = [this](const std::string& n, const vb::Variant& v) { prefs[n] = v; };
     m.GetAddress = [this] { return address; };
     m.SetAddress = [this](const std::string& s) { address = s; };
-    m.GetTitle = [this] { return title; };
-    m.SetTitle = [this](const std::string& s) { title = s; };
     m.SetSize = [this](const std::string& s) { size = s; };
     m.SetStatusLight = [this](const std::string& s) { light = s; };
     m.SetStatusLabel = [this](const std::string& s) { label = s; };

@@ -19,35 +19,27 @@
 #include "child/showchild.h"
 #include "support/harness/harness.h"
 #include "support/standins/main_frame.h"
+#include "support/standins/record_store.h"
 #include "platform/ui/form.h"
 
 namespace childtest {
 
-struct Rec {
-    std::int32_t DocNum;
-    std::string Title;
-    vb::Variant WebRoot;  // Null for a word-processor record
-    std::string Text;
-    vb::Variant LastMsgNum = vb::Variant(static_cast<std::int32_t>(0));
-};
-
-struct Save {
-    std::int32_t DocNum;
-    std::string text;
-};
+using Rec = standin::StoredRecord;
+using Save = standin::StoredSave;
 
 class ChildTest : public harness::ProgramTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The records, the current row (index into records), and what the main
-    // window shows.
-    std::vector<Rec> records;
-    int current = 0;
-    std::vector<Save> saves;
-    std::string pendingText;  // the unsaved edit SaveChanges would store
-    std::string address, title, light, label, size;
+    // The records, the current row (index into records), the saves asked
+    // for, and what the main window shows.
+    standin::RecordStore store;
+    std::vector<Rec>& records = store.records;
+    int& current = store.current;
+    std::vector<Save>& saves = store.saves;
+    std::string& title = store.title;
+    std::string address, light, label, size;
     bool dropPad = false, back = false, forward = false, fieldsEnabled = false;
     std::map<int, bool> toolbar;
     std::map<std::string, vb::Variant> prefs;
@@ -61,10 +53,7 @@ protected:
     // Opens the current record in a new child (the empty target word).
     child::frmChildForm& OpenRecord(std::int32_t docNum);
     // The user edits the current record.
-    void Edit(const std::string& text) {
-        pendingText = text;
-        gfRecChanged = true;
-    }
+    void Edit(const std::string& text) { store.Edit(text); }
     // Lets the one-call guard and the navigation guard expire.
     void Settle() { RunFor(3100); }
 };

@@ -19,15 +19,7 @@ void NavTest::SetUp() {
     os::SetOpener(opener);
     auto& m = child::Main();
     m = child::MainWindowHooks{};
-    m.Record = [this] {
-        child::CurrentRecord r;
-        r.exists = true;
-        r.DocNum = docNum;
-        r.WebRoot = webRoot;
-        r.LastMsgNum = lastMsgNum;
-        r.PartNumber = partNumber;
-        return r;
-    };
+    store.Attach(m);
     m.GetAddress = [this] { return address; };
     m.SetAddress = [this](const std::string& s) { address = s; };
     m.GetSourceUrl = [this] { return sourceUrl; };

@@ -22,6 +22,7 @@
 #include "platform/os/shell.h"
 #include "support/harness/harness.h"
 #include "support/standins/main_frame.h"
+#include "support/standins/record_store.h"
 
 namespace navtest {
 
@@ -46,11 +47,12 @@ protected:
     void WriteRecordFile(const std::string& name, const std::string& content);
     void RunUntilIdle(child::frmChildForm& c, int ms = 3000);
 
-    // The current record and what the main window shows.
-    std::int32_t docNum = 12;
-    vb::Variant webRoot = vb::Variant(std::string("index.html"));
-    vb::Variant lastMsgNum = vb::Variant(static_cast<std::int32_t>(0));
-    vb::Variant partNumber;  // Null
+    // The current record, a saved page, and what the main window shows.
+    standin::RecordStore store{{{12, "Saved", vb::Variant(std::string("index.html"))}}};
+    std::int32_t& docNum = store.records.front().DocNum;
+    vb::Variant& webRoot = store.records.front().WebRoot;
+    vb::Variant& lastMsgNum = store.records.front().LastMsgNum;
+    vb::Variant& partNumber = store.records.front().PartNumber;
     std::string address, light, label, panel, sourceUrl = "http://site.example/dir/page.htm";
     bool dropPad = false, back = false, forward = false, fieldsEnabled = false;
     std::map<std::string, vb::Variant> prefs;

@@ -57,7 +57,7 @@ int Colours(const QImage& image, const QRect& region) {
 }
 
 TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
-    titles = {{1, "Record One"}, {2, "Record Two"}};
+    store.records = {{1, "Record One"}, {2, "Record Two"}};
     // Placed side by side as they open.
     child::frmChildForm& a = MakeChild("rtb", "1", {0, 0, 6600, 8400});
     a.Text1.Text("The first record's notes.");
@@ -94,7 +94,7 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     ASSERT_TRUE(WaitFor([&] { return frame->ActiveForm() == &a; }, 2000));
     Settle();
     EXPECT_EQ(child::giMDI, 1);
-    EXPECT_EQ(current, 1);  // the activation made its record current
+    EXPECT_EQ(store.Cur().DocNum, 1);  // the activation made its record current
     bar = BarTexts(main);
     EXPECT_EQ(bar, ModelBar(a));
     EXPECT_TRUE(bar.contains("&Tools of One"));

@@ -39,25 +39,7 @@ void DesktopTest::SetUp() {
     child::ResetChildState();
     auto& m = child::Main();
     m = child::MainWindowHooks{};
-    m.Record = [this] {
-        child::CurrentRecord r;
-        if (!titles.count(current)) return r;
-        r.exists = true;
-        r.DocNum = current;
-        r.Title = vb::Variant(titles[current]);
-        r.WebRoot = vb::Variant::Null();
-        r.LastMsgNum = vb::Variant(static_cast<std::int32_t>(0));
-        r.Text1 = vb::Variant(std::string());
-        return r;
-    };
-    m.FindRecord = [this](std::int32_t n) {
-        if (!titles.count(n)) return false;
-        current = n;
-        return true;
-    };
-    m.ShowFields = [this] { titleBox = titles.count(current) ? titles[current] : std::string(); };
-    m.GetTitle = [this] { return titleBox; };
-    m.SetTitle = [this](const std::string& s) { titleBox = s; };
+    store.Attach(m);
     m.GetAddress = [this] { return address; };
     m.SetAddress = [this](const std::string& s) { address = s; };
     app::Startup().Pref = [this](const std::string& n) { return prefs.count(n) ? prefs[n] : vb::Variant(); };
@@ -99,10 +81,9 @@ child::frmChildForm& DesktopTest::MakeChild(const std::string& kind, const std::
     if (textTag != "online") {
         // The factory opens a record's child on the current record, its
         // caption the record's title.
-        current = std::stoi(textTag);
-        titleBox = titles[current];
-        c->Caption(titleBox);
-        child::fState(slot).Caption = titleBox;
+        store.title = store.Find(std::stoi(textTag)) ? store.Cur().Title : std::string();
+        c->Caption(store.title);
+        child::fState(slot).Caption = store.title;
     }
     if (place.size() == 4) c->Move(place[0], place[1], place[2], place[3]);
     c->Show();

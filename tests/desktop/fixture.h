@@ -24,6 +24,7 @@
 #include "gui/view.h"
 #include "support/harness/harness.h"
 #include "support/standins/main_frame.h"
+#include "support/standins/record_store.h"
 
 namespace desktoptest {
 
@@ -47,11 +48,10 @@ protected:
     static gui::QtLoop& Loop();
     std::map<std::string, vb::Variant> prefs;
     std::vector<std::string> notes;
-    // A small record store behind the main window's hooks: word-processor
-    // records by number, the current one, and the header's title box.
-    std::map<std::int32_t, std::string> titles;
-    std::int32_t current = 0;
-    std::string address, titleBox;
+    // The record store behind the main window's hooks: word-processor
+    // records, the current one, and the header's title box.
+    standin::RecordStore store;
+    std::string address;
     ui::FormRef<standin::MainFrame> frame;
     std::vector<std::shared_ptr<child::frmChildForm>> keep;
 };
