@@ -47,7 +47,9 @@ struct timespec ModTime(const std::string& path) {
 
 // A consistent copy of an SQLite database through the engine's online
 // backup, written beside the target and moved into place when whole.
-void SnapshotCopy(const std::string& source, const std::string& target) {
+}  // namespace
+
+void SnapshotCopy(const std::string& source, const std::string& target, bool check) {
     const struct timespec when = ModTime(source);
     std::string work = target + ".part";
     unlink(work.c_str());
@@ -79,6 +81,19 @@ void SnapshotCopy(const std::string& source, const std::string& target) {
         vb::Raise(rc == SQLITE_FULL ? vb::err::DiskFull : vb::err::PathFileAccessError,
                   "The backup of " + source + " could not be written: " + msg);
     }
+    if (check) {
+        // The copy must read back whole before it takes the old one's place.
+        sqlite3_stmt* st = nullptr;
+        std::string result;
+        if (sqlite3_prepare_v2(to, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (result != "ok") {
+            cleanup();
+            unlink(work.c_str());
+            vb::Raise(vb::err::DbCorrupt, "The backup of " + source + " failed its check: " + result);
+        }
+    }
     cleanup();
     int fd = open(work.c_str(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
@@ -94,8 +109,6 @@ void SnapshotCopy(const std::string& source, const std::string& target) {
         vb::Raise(vb::err::PathFileAccessError, "Cannot write " + target + ": " + std::strerror(e));
     }
 }
-
-}  // namespace
 
 bool BackupDB(const std::string& path) {
     int step = 1;

@@ -9,3 +9,9 @@
 // snapshot of the database, also while the database is open, and carries the
 // database file's modification time. True when the copy was written.
 bool BackupDB(const std::string& path);
+
+// A consistent copy of an SQLite database file (also while it is open),
+// written beside `target` and moved into place when whole; with `check`, the
+// copy must also pass the engine's check first. Raises on failure, leaving
+// an older `target` as it was.
+void SnapshotCopy(const std::string& source, const std::string& target, bool check = false);

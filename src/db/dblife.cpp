@@ -1,4 +1,5 @@
 #include "db/dblife.h"
+#include "db/text_index.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -282,6 +283,14 @@ void ShowF6() {
 void OpenDatabaseObject() { db = database::OpenMainDatabase(gsDBPath); }
 
 void OpenRecords() {
+    // A database made before the text index (or one whose index was taken
+    // out) gets it here, filled from its records.
+    // Without it the searches read every record, so a failure here costs
+    // time, not records, and the open goes on.
+    try {
+        if (!gfReadOnlyDB && !textindex::Present(database::Obj(db))) textindex::Make(database::Obj(db));
+    } catch (const vb::Error&) {
+    }
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");
     app::ViewRecordset(rst);
 }

@@ -220,6 +220,9 @@ void CheckWebRecord() {
         } else if (slot > 0) {
             ChildWindow a = ActiveChild();
             step(41, [&] {
+                // A slot whose window has gone (the bulk tools close every
+                // window) shows nothing.
+                if (!a) vb::Raise(vb::err::ObjectVariableNotSet, "Object variable not set");
                 if (a.Text1) a.Text1->Visible(false);
                 if (a.WebBrowser1) {
                     a.WebBrowser1->Silent(true);
@@ -251,6 +254,7 @@ void CheckWebRecord() {
             if (H.SetAddress) H.SetAddress("");
             ChildWindow a = ActiveChild();
             try {
+                if (!a) vb::Raise(vb::err::ObjectVariableNotSet, "Object variable not set");
                 if (a.Text1) a.Text1->Visible(true);
                 if (a.WebBrowser1) a.WebBrowser1->Visible(false);
                 if (!*Slots().gfChildRecSwitch) LoadChildText(a, Str(rs->Value("Text1")));

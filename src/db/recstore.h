@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/dblife.h"
 #include "platform/dao/dao.h"
@@ -134,6 +135,8 @@ struct OtherHooks {
     std::function<void()> SyncTV;                     // Form1.SyncTV
     std::function<void()> SyncTVtitle;                // Form1.SyncTVtitle
     std::function<void(std::int32_t)> SyncDelRecTV2;  // favourites rows of a deleted record
+    // The same for many records, the tree written once.
+    std::function<void(const std::vector<std::int32_t>&)> SyncDelRecsTV;
     std::function<void()> UpdateImages;
     std::function<void()> SetDoc;                     // Form1.SetDoc
     std::function<void(const std::string& name, long ms)> ArmTimer;  // Form1a.TimerNN

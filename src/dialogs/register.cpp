@@ -11,6 +11,7 @@
 #include "dialogs/startup_windows.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
+#include "mainwin/search_dialog.h"
 
 namespace dialogs {
 
@@ -65,6 +66,14 @@ void Register() {
         // The help file each time, as the help menu sets it.
         help.CHMFile(help.HHSetHelpFile(1));
         help.HHDisplayContents(Owner() ? Owner()->hWnd() : 0);
+    };
+    // The search tools' Help buttons: a topic of the program's help.
+    mainwin::SearchHelp() = [](const std::string& topic) {
+        static HTMLHelp help;
+        help.CHMFile(help.HHSetHelpFile(1));
+        help.HHWindow("Main");
+        help.HHTopicURL(topic);
+        help.HHDisplayTopicURL(0);
     };
     h.CloseHelp = [] {
         auto& help = HelpInstance();

@@ -147,6 +147,7 @@ void Register() {
     o.SyncTV = [] { SyncTV(); };
     o.SyncTVtitle = [] { SyncTVtitle(); };
     o.SyncDelRecTV2 = [](std::int32_t doc) { SyncDelRecTV2(doc); };
+    o.SyncDelRecsTV = [](const std::vector<std::int32_t>& docs) { SyncDelRecsTV(docs); };
 
     child::MainWindowHooks& c = child::Main();
     c.FavoritesDragging = [] {

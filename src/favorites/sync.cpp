@@ -86,7 +86,9 @@ void Select(bool gotoRules) {
     }
 }
 
-void RemoveRecordNodes(std::int32_t docNum, const char* logName) {
+// The nodes and link rows of a record; with `saveEach` the tree is written
+// after each node, else the caller writes it once.
+void RemoveRecordNodes(std::int32_t docNum, const char* logName, bool saveEach = true) {
     StoreEdit edit;
     try {
         dao::Recordset& links = database::Obj(rstTVDocNum);
@@ -96,7 +98,7 @@ void RemoveRecordNodes(std::int32_t docNum, const char* logName) {
                 const std::string key = vb::CStr(links.Fields("Key").Value());
                 links.Delete();
                 if (ui::Node* n = NodeOfLinkKey(key)) Tree().Nodes().Remove(vb::Variant(n->Index()));
-                SaveFavoritesTree();
+                if (saveEach) SaveFavoritesTree();
             } catch (...) {
                 const vb::Error e = Caught();
                 if (e.Number() != ui::kErrElementNotFound)
@@ -145,6 +147,19 @@ void SyncTVtitle() {
 
 void SyncDelRecTV(std::int32_t docNum) { RemoveRecordNodes(docNum, "SyncDelRecTV"); }
 void SyncDelRecTV2(std::int32_t docNum) { RemoveRecordNodes(docNum, "SyncDelRecTV2"); }
+
+void SyncDelRecsTV(const std::vector<std::int32_t>& docNums) {
+    if (docNums.empty()) return;
+    for (std::int32_t n : docNums) RemoveRecordNodes(n, "SyncDelRecTV2", false);
+    StoreEdit edit;
+    try {
+        SaveFavoritesTree();
+    } catch (...) {
+        const vb::Error e = Caught();
+        LogErr("SyncDelRecTV2", e.Number(), e.Description(), 3, "Node Count = " + std::to_string(Count()));
+    }
+    edit.Commit();
+}
 
 void GetChildNodes(ui::Node& node) {
     int errors = 0;

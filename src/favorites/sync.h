@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ui {
 class Node;
@@ -27,6 +28,8 @@ void SyncTVtitle();
 // deleted record go; the tree is written once a node.
 void SyncDelRecTV(std::int32_t docNum);
 void SyncDelRecTV2(std::int32_t docNum);
+// The same for many records, the tree written once at the end.
+void SyncDelRecsTV(const std::vector<std::int32_t>& docNums);
 // Form1.GetChildNodes: adds the number of nodes below `node` (all depths)
 // to mlChildNodes, letting the message loop run once a child.
 void GetChildNodes(ui::Node& node);

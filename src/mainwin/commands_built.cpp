@@ -49,6 +49,16 @@ const std::map<std::string, Test>& Handlers() {
         {"mnuEditDeleteRecord_Click", kOwn},
         {"mnuEditGoto_Click", kOwn},
         {"mnuSearchFindText_Click", Hook(&Hooks::FindText)},
+        {"mnuSearchSearchAll_Click", Hook(&Hooks::ShowSearchTools)},
+        {"mnuEditDeleteMultiple_Click", kOwn},
+        // Open New Window with: the child-window manager opens them.
+        {"mnuNewOpenNew_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuNewOpenWeb_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuNewOpenFirst_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuNewOpenPrev_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuNewOpenNext_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuNewOpenLast_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuWindowArrange_Click", kOwn},
         // The import popup: the capture commands, and its Cancel, which
         // presses Esc for the capture that runs.
         {"SaveWebPageWB_Click", Hook(&Hooks::SaveWebPageWB)},

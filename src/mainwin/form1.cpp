@@ -1,4 +1,5 @@
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 
 #include "app/capture_state.h"
 #include "app/classes.h"
@@ -9,6 +10,12 @@
 #include "mainwin/commands_built.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
+#include "mainwin/mass_delete.h"
+#include "mainwin/date_dialog.h"
+#include "mainwin/search_dialog.h"
+#include "app/sounds.h"
+#include "app/uistate.h"
+#include "app/waits.h"
 #include "mainwin/wire_records.h"
 #include "platform/ui/data_object.h"
 
@@ -136,7 +143,11 @@ Form1Form::Form1Form()
       mnuEditPaste(this, "mnuEditPaste", &mnuEdit, "&Paste"),
       mnuEditSpace1(this, "mnuEditSpace1", &mnuEdit, "-"),
       mnuEditAddRecord(this, "mnuEditAddRecord", &mnuEdit, "New &Word Processor Record"),
+      mnuEditDeleteRecord(this, "mnuEditDeleteRecord", &mnuEdit, "&Delete Current Record", "Ctrl+D"),
+      mnuEditDeleteMultiple(this, "mnuEditDeleteMultiple", &mnuEdit, "Delete &Multiple Records", "Ctrl+J"),
+      mnuEditGoto(this, "mnuEditGoto", &mnuEdit, "&Go to a Record", "Ctrl+G"),
       mnuSearch(this, "mnuSearch", nullptr, "&Search"),
+      mnuSearchSearchAll(this, "mnuSearchSearchAll", &mnuSearch, "&Search All Records", "Ctrl+H"),
       mnuSearchFindText(this, "mnuSearchFindText", &mnuSearch, "&Find Text in Current Record"),
       mnuImportWB(this, "mnuImportWB", nullptr, "ImportWB"),
       SaveWebPageWB(this, "SaveWebPageWB", &mnuImportWB, "Save &Web Page"),
@@ -167,6 +178,21 @@ Form1Form::Form1Form()
       mnuFileCompactDB(this, "mnuFileCompactDB", &mnuTools, "&Compact Database"),
       mnuFileRepairDB(this, "mnuFileRepairDB", &mnuTools, "&Repair Database"),
       mnuToolsTestDB(this, "mnuToolsTestDB", &mnuTools, "Test Database &Integrity"),
+      mnuNew(this, "mnuNew", nullptr, "&New"),
+      mnuNewOpen(this, "mnuNewOpen", &mnuNew, "Open &New Window with"),
+      mnuNewOpenNew(this, "mnuNewOpenNew", &mnuNewOpen, "&Word Processor", "Ctrl+W"),
+      mnuNewSpace1(this, "mnuNewSpace1", &mnuNewOpen, "-"),
+      mnuNewOpenWeb(this, "mnuNewOpenWeb", &mnuNewOpen, "&Online Web Browser", "Ctrl+L"),
+      mnuNewSpace2(this, "mnuNewSpace2", &mnuNewOpen, "-"),
+      mnuNewOpenFirst(this, "mnuNewOpenFirst", &mnuNewOpen, "&First Record"),
+      mnuNewOpenPrev(this, "mnuNewOpenPrev", &mnuNewOpen, "&Previous Record"),
+      mnuNewOpenNext(this, "mnuNewOpenNext", &mnuNewOpen, "&Next Record"),
+      mnuNewOpenLast(this, "mnuNewOpenLast", &mnuNewOpen, "&Last Record"),
+      mnuWindow(this, "mnuWindow", nullptr, "&Window"),
+      mnuWindowArrange0(this, "mnuWindowArrange", &mnuWindow, "&Cascade"),
+      mnuWindowArrange1(this, "mnuWindowArrange", &mnuWindow, "Tile &Horizontally"),
+      mnuWindowArrange2(this, "mnuWindowArrange", &mnuWindow, "Tile &Vertically"),
+      mnuWindowArrange3(this, "mnuWindowArrange", &mnuWindow, "&Arrange Icons"),
       mnuHelp(this, "mnuHelp", nullptr, "&Help"),
       mnuHelpContents(this, "mnuHelpContents", &mnuHelp, "&Contents", "F1"),
       mnuHelpFlash(this, "mnuHelpFlash", &mnuHelp, "&View Flash Tutorials"),
@@ -409,6 +435,34 @@ Form1Form::Form1Form()
     mnuFileCompactDB.Click = [this] { mnuFileCompactDB_Click(); };
     mnuFileRepairDB.Click = [this] { mnuFileRepairDB_Click(); };
     mnuSearchFindText.Click = [] { Skip([] { if (Links().FindText) Links().FindText(); }); };
+    mnuSearchSearchAll.Click = [this] { mnuSearchSearchAll_Click(); };
+    mnuEditDeleteRecord.Click = [] { mnuEditDeleteRecord_Click(); };
+    mnuEditGoto.Click = [] { mnuEditGoto_Click(); };
+    // The header's date: the date dialog edits the current record's date.
+    txtDate.Click = [this] {
+        if (IsImportBusy()) return;
+        Skip([] { PlayClick(); });
+        gsDateTarget = "Main";
+        Skip([this] { frmDateChange->Show(ui::vbModal, this); });
+        app::DoEventsOnce();
+    };
+    mnuEditDeleteMultiple.Click = [] { mnuEditDeleteMultiple_Click(); };
+    mnuNewOpenNew.Click = [this] { mnuNewOpenNew_Click(); };
+    mnuNewOpenWeb.Click = [this] { mnuNewOpenWeb_Click(); };
+    mnuNewOpenFirst.Click = [this] { mnuNewOpenFirst_Click(); };
+    mnuNewOpenPrev.Click = [this] { mnuNewOpenPrev_Click(); };
+    mnuNewOpenNext.Click = [this] { mnuNewOpenNext_Click(); };
+    mnuNewOpenLast.Click = [this] { mnuNewOpenLast_Click(); };
+    {
+        ui::Menu* arrange[] = {&mnuWindowArrange0, &mnuWindowArrange1, &mnuWindowArrange2, &mnuWindowArrange3};
+        for (int i = 0; i < 4; ++i) {
+            arrange[i]->SetIndex(i);
+            arrange[i]->Click = [this, i] { mnuWindowArrange_Click(i); };
+        }
+    }
+    mnuWindow.WindowList(true);
+    lstSearchResults.ListField("Title");
+    lstSearchResults.BoundColumn("DocNum");
     mnuEditAddRecord.Click = [] { Skip([] { if (app::Startup().ShowNewChild) app::Startup().ShowNewChild("blank"); }); };
     mnuOptions.Click = [this] { mnuOptions_Click(); };
     mnuOptionsPreferences.Click = [this] { mnuOptionsPreferences_Click(); };
@@ -510,7 +564,7 @@ void Form1Form::ShowHeader() {
 void Form1Form::ReleaseDataControls() {
     lstAllRecs.RowSource(nullptr);
     lstSearchResults.RowSource(nullptr);
-    for (dao::Data* d : {&Data2, &Data3}) {
+    for (dao::Data* d : {&Data1, &Data2, &Data3}) {
         d->DatabaseName("");
         d->RecordSource("");
     }

@@ -86,6 +86,7 @@ public:
     ui::Timer Timer42;          // scrolls the favourites tree while a node is dragged near its edge
     ui::CommonDialog CommonDialog1;
     ui::Timer Timer23;
+    dao::Data Data1;  // the search results' rows
     dao::Data Data2;
     dao::Data Data3;
 
@@ -95,9 +96,10 @@ public:
         mnuFilePrint, mnuFilePrintPreview, mnuFilePageSetup, mnuFileSpace2, mnuFileDropDown, mnuFileAddressBar,
         mnuFileExit;
     ui::Menu mnuEdit;
-    ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditSpace1, mnuEditAddRecord;
+    ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditSpace1, mnuEditAddRecord, mnuEditDeleteRecord,
+        mnuEditDeleteMultiple, mnuEditGoto;
     ui::Menu mnuSearch;
-    ui::Menu mnuSearchFindText;
+    ui::Menu mnuSearchSearchAll, mnuSearchFindText;
     ui::Menu mnuImportWB;  // the import popup of the drop pad
     ui::Menu SaveWebPageWB, SavePageLinksWB, mnuImportSpace1, SaveAllTextWB, SaveSelectedWB, mnuImportSpace2,
         AddSelectionToCurrentWB, AddCopiedToCurrentWB, mnuImportSpace3, mnuImportCancel;
@@ -108,6 +110,14 @@ public:
     ui::Menu mnuTools;
     ui::Menu mnuToolsAddImage, mnuToolsDropTarget, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
         mnuFileCompactDB, mnuFileRepairDB, mnuToolsTestDB;
+    // Open New Window with: a further child window on a record, a new text
+    // record or the live web; the Window menu lists and arranges them.
+    ui::Menu mnuNew;
+    ui::Menu mnuNewOpen;
+    ui::Menu mnuNewOpenNew, mnuNewSpace1, mnuNewOpenWeb, mnuNewSpace2, mnuNewOpenFirst, mnuNewOpenPrev,
+        mnuNewOpenNext, mnuNewOpenLast;
+    ui::Menu mnuWindow;
+    ui::Menu mnuWindowArrange0, mnuWindowArrange1, mnuWindowArrange2, mnuWindowArrange3;
     ui::Menu mnuHelp;
     ui::Menu mnuHelpContents, mnuHelpFlash, mnuHelpBestResults, mnuHelpTips, mnuHelpShorcutKeys, mnuHelpSupport,
         mnuHelpEmail, mnuHelpUpdate, mnuHelpUninstall, mnuHelpRepair, mnuHelpAbout;
@@ -185,6 +195,16 @@ public:
     void mnuFileCompactDB_Click();
     void mnuFileRepairDB_Click();
     void mnuFileExit_Click();
+
+    // ---- Edit, Search, New and Window ----
+    void mnuSearchSearchAll_Click();
+    void mnuNewOpenNew_Click();
+    void mnuNewOpenWeb_Click();
+    void mnuNewOpenFirst_Click();
+    void mnuNewOpenPrev_Click();
+    void mnuNewOpenNext_Click();
+    void mnuNewOpenLast_Click();
+    void mnuWindowArrange_Click(int Index);
 
     // ---- Options and Tools ----
     void mnuOptions_Click();

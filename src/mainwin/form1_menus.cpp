@@ -12,12 +12,15 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/export.h"
 #include "mainwin/flags.h"
 #include "mainwin/options.h"
 #include "platform/os/process.h"
 #include "mainwin/form1.h"
+#include "mainwin/nav_internal.h"
+#include "mainwin/search_dialog.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/vb/strings.h"
 #include "platform/web/web_browser.h"
@@ -116,6 +119,56 @@ void Form1Form::mnuFileExit_Click() {
 
 void Form1Form::mnuFileSaveAs_Click() {
     ExportRecord(*this);
+}
+
+// ---- Search, New and Window ----
+
+void Form1Form::mnuSearchSearchAll_Click() { ShowSearchTools(); }
+
+// Each asks the child-window manager for a further window; the manager
+// opens it and moves the record or makes the new one.
+namespace {
+
+void OpenNewWindow(const char* target, bool rememberFolder) {
+    gfDBNav = true;
+    Skip([target] {
+        if (app::Startup().ShowNewChild) app::Startup().ShowNewChild(target);
+    });
+    if (rememberFolder) Skip([] { nav::RememberFolder(); });
+    Skip([] { nav::ArmTimer5(); });
+}
+
+}  // namespace
+
+void Form1Form::mnuNewOpenNew_Click() { OpenNewWindow("blank", false); }
+
+void Form1Form::mnuNewOpenWeb_Click() {
+    gfDBNav = true;
+    if (IsImportBusy()) {
+        gfDBNav = false;
+        return;
+    }
+    OpenNewWindow("home", false);
+}
+
+void Form1Form::mnuNewOpenFirst_Click() { OpenNewWindow("first", true); }
+
+void Form1Form::mnuNewOpenPrev_Click() {
+    bool first = false;
+    Skip([&] { first = nav::CurrentDocNum() == 1; });
+    if (first) {
+        app::Box("You're on the first record.", app::vbOKOnly | app::vbInformation, kTitle);
+        return;
+    }
+    OpenNewWindow("prev", true);
+}
+
+void Form1Form::mnuNewOpenNext_Click() { OpenNewWindow("next", true); }
+void Form1Form::mnuNewOpenLast_Click() { OpenNewWindow("last", true); }
+
+void Form1Form::mnuWindowArrange_Click(int Index) {
+    if (Index < 0 || Index > 3) return;
+    Skip([this, Index] { Arrange(Index); });
 }
 
 // ---- Options ----
@@ -299,7 +352,9 @@ void Form1Form::cmdStopWB_MouseDown(int, int Shift, float, float) {
             "            IsWBBlank: " + read([&] { return tf(IsWBBlank()); }),
         "           IsNavigating: " + tf(IsNavigating) + "             gsLastNav: ",
         "     gsStatusText: " + gsStatusText,
-        "     giChangedMDI: ",
+        "     giChangedMDI: " + read([] {
+            return std::to_string(records::Slots().giChangedMDI ? *records::Slots().giChangedMDI : 0);
+        }),
         " MDI(giMDI).WB1.Visible: " + read([&] { return wb ? tf(wb->Visible()) : std::string(); }),
         "     Doc Is Set: " + read([&] { return c.DocIsSet ? tf(c.DocIsSet(slot)) : std::string(); }),
         " IsImporting: " + tf(IsImportBusy()),

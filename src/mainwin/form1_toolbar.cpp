@@ -11,6 +11,7 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/search_dialog.h"
 #include "mainwin/form1a.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/services.h"
@@ -255,6 +256,10 @@ void Form1Form::Picture1_GotFocus() {
             return;
         }
         if (IsFormLoaded("eWiz")) return;
+        if (gfSearchToolsOpen) {
+            Skip([] { frmSearch->SetFocus(); });
+            return;
+        }
         if (IsFormLoaded("Form3") && SameText(gsLastFocus, "Form3")) {
             Skip([] { ui::Need(ui::FindForm("Form3")).SetFocus(); });
             return;

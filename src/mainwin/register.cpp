@@ -12,6 +12,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/navigation.h"
+#include "mainwin/search_dialog.h"
 #include "mainwin/wire_records.h"
 
 namespace mainwin {
@@ -153,6 +154,7 @@ void Register() {
     ConnectRecordStore();
     // The record moves, the lists' clicks and the deletion.
     RegisterNavigation();
+    RegisterSearch();
     static Form1Link window;
     database::SetMainWindow(&window);
 

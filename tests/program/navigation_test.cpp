@@ -23,7 +23,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
-#include "desktop_fixture.h"
+#include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -37,43 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Navigation : public DesktopStart {
+class Navigation : public MainWindowStart {
 protected:
-    mainwin::Form1Form& StartProgram(bool first) {
-        if (first) {
-            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        }
-        if (!::Main()) throw std::runtime_error("the program did not start");
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(1500);
-        return Form();
-    }
-    static mainwin::Form1Form& Form() {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) throw std::runtime_error("the main window is not loaded");
-        return *f;
-    }
-    void Exit(bool logged = false) {
-        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-        Form().Unload();
-        Settle(500);
-        ASSERT_FALSE(mainwin::Form1.IsLoaded());
-        NewRun();
-    }
-    void Sql(const std::string& sql) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-        d->Execute(sql);
-        d->Close();
-    }
-    long Rows(const std::string& sql) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
-        auto rs = d->OpenRecordset(sql);
-        long n = vb::CLng(rs->Fields(0).Value());
-        d->Close();
-        return n;
-    }
-    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
     static QAction* Button(int index) {
         auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
         if (!bar || index < 1 || index > bar->actions().size()) return nullptr;
@@ -86,16 +51,7 @@ protected:
         a->trigger();
         Settle(800);
     }
-    // The records list's texts as the desktop draws them (the view asks its
-    // model for each row it shows).
-    static std::vector<std::string> ListShown() {
-        std::vector<std::string> out;
-        auto* list = qobject_cast<QListView*>(W(Form().lstAllRecs));
-        if (!list || !list->model()) return out;
-        for (int i = 0; i < list->model()->rowCount(); ++i)
-            out.push_back(list->model()->index(i, 0).data().toString().toStdString());
-        return out;
-    }
+    static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
     void ClickListRow(const std::string& text) {
         auto* list = qobject_cast<QListView*>(W(Form().lstAllRecs));
         ASSERT_NE(list, nullptr);
@@ -195,16 +151,6 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
 }
 
 
-// The action the frame's menu bar shows for an item, by the item's name.
-QAction* MenuAction(QWidget* menu, const std::string& name) {
-    for (QAction* a : menu->actions()) {
-        auto* item = static_cast<ui::Menu*>(a->data().value<void*>());
-        if (item && item->Name() == name && !a->menu()) return a;
-        if (a->menu())
-            if (QAction* found = MenuAction(a->menu(), name)) return found;
-    }
-    return nullptr;
-}
 
 TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     StartProgram(true);

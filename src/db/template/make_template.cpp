@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*db, ix);
         recipe::AddRow(*db, "Imports", recipe::TutorialRecord());
         recipe::AddRow(*db, "UserSelections", recipe::FirstSettings());
+        recipe::AppendTextIndex(*db);
         db->Close();
         std::filesystem::rename(work, target);
     } catch (const vb::Error& e) {

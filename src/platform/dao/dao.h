@@ -183,6 +183,10 @@ public:
     // SELECT ... INTO [t] [IN 'file'] FROM ...). A failing statement changes
     // nothing and raises. A plain SELECT raises 3065.
     void Execute(const std::string& sql, int options = 0, const Params& params = {});
+    // Runs statements in SQLite's own language, unchanged and with no values:
+    // the schema objects the query language has no words for (virtual tables,
+    // triggers). Raises as Execute does.
+    void ExecuteNative(const std::string& sql);
     long RecordsAffected() const;
 
     TableDefCollection& TableDefs();

@@ -27,7 +27,7 @@ void Data::Refresh() {
     rs_.reset();
     pages_.clear();
     if (!recordSource_.empty()) {
-        rs_ = db_->OpenRecordset(recordSource_, recordsetType_);
+        rs_ = db_->OpenRecordset(recordSource_, recordsetType_, params_);
         rs_->OnRowsChanged([this] { RowsReplaced(); });
     }
     RowsReplaced();

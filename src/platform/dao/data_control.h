@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "platform/dao/dao.h"
 #include "platform/ui/list_controls.h"
@@ -26,7 +27,13 @@ public:
     const std::string& DatabaseName() const { return databaseName_; }
     void DatabaseName(const std::string& path);
     const std::string& RecordSource() const { return recordSource_; }
-    void RecordSource(const std::string& source) { recordSource_ = source; }
+    // A statement's values go with it, bound to its "?" marks at each
+    // Refresh: values the user typed never become part of its text.
+    void RecordSource(const std::string& source, Params params = {}) {
+        recordSource_ = source;
+        params_ = std::move(params);
+    }
+    const Params& RecordSourceParams() const { return params_; }
     int RecordsetType() const { return recordsetType_; }
     void RecordsetType(int type) { recordsetType_ = type; }
     bool ReadOnly() const { return readOnly_; }
@@ -68,6 +75,7 @@ private:
     static constexpr std::size_t kPagesKept = 16;
 
     std::string databaseName_, recordSource_;
+    Params params_;
     int recordsetType_ = dbOpenDynaset;
     bool readOnly_ = false, exclusive_ = false;
     DatabasePtr db_;

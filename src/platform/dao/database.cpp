@@ -160,6 +160,17 @@ void Database::Execute(const std::string& sql, int, const Params& params) {
     if (schema) core_->SchemaChanged();
 }
 
+void Database::ExecuteNative(const std::string& sql) {
+    core_->Check();
+    try {
+        detail::InSavepoint(*core_, [&] { core_->Exec(sql, Ctx::Execute); });
+    } catch (...) {
+        core_->SchemaChanged();
+        throw;
+    }
+    core_->SchemaChanged();
+}
+
 void Database::BeginTrans() {
     core_->Check();
     core_->Exec("SAVEPOINT dao_trans" + std::to_string(core_->transDepth + 1));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/dao/core.h"
 #include "platform/vb/error.h"
@@ -77,8 +78,8 @@ std::vector<std::string> UserTables(sqlite3* db) {
     std::vector<std::string> out;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
-                       "ORDER BY rowid",
+                       (std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND ") + detail::kOwnTablesOnly +
+                        " ORDER BY rowid").c_str(),
                        -1, &s, nullptr);
     detail::Stmt stmt(s);
     int rc;
@@ -410,6 +411,26 @@ void Engine::RepairDatabase(const std::string& path) {
             sqlite3_free(msg);
             if (rc != SQLITE_OK) detail::RaiseSqlite(dst.db, rc, Ctx::Schema, sql);
         };
+        // A full-text index is made anew over the salvaged rows: its shadow
+        // tables are SQLite's own and are never copied.
+        std::set<std::string> virtualTables, shadowTables;
+        {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(src.db,
+                                   "SELECT name, type FROM pragma_table_list WHERE schema = 'main' AND type IN "
+                                   "('virtual', 'shadow')",
+                                   -1, &s, nullptr) == SQLITE_OK) {
+                detail::Stmt st(s);
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                    const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                    (kind == "virtual" ? virtualTables : shadowTables).insert(name);
+                }
+            } else {
+                sqlite3_finalize(s);
+            }
+        }
+        std::erase_if(schema, [&](const Entry& e) { return shadowTables.count(e.name) > 0; });
         exec("PRAGMA application_id = " + OneText(src.db, "PRAGMA application_id", Ctx::Query));
         exec("PRAGMA user_version = " + OneText(src.db, "PRAGMA user_version", Ctx::Query));
         exec("BEGIN");
@@ -419,9 +440,11 @@ void Engine::RepairDatabase(const std::string& path) {
         for (const auto& e : schema)
             if (e.type == "index") exec(e.sql);
         for (const auto& e : schema)
-            if (e.type == "table") SalvageRows(src.db, dst.db, e.name);
+            if (e.type == "table" && !virtualTables.count(e.name)) SalvageRows(src.db, dst.db, e.name);
         for (const auto& e : schema)
             if (e.type == "view" || e.type == "trigger") exec(e.sql);
+        for (const auto& name : virtualTables)
+            exec("INSERT INTO " + QuoteIdent(name) + " (" + QuoteIdent(name) + ") VALUES ('rebuild')");
         // The counters of AUTOINCREMENT tables.
         {
             sqlite3_stmt* s = nullptr;

@@ -106,7 +106,7 @@ namespace {
 
 std::vector<std::string> TableNames(detail::DbCore& core, const char* type) {
     detail::Stmt s = core.Prepare(std::string("SELECT name FROM sqlite_master WHERE type = '") + type +
-                                      "' AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid",
+                                      "' AND " + detail::kOwnTablesOnly + " ORDER BY rowid",
                                   Ctx::Schema, "sqlite_master");
     std::vector<std::string> out;
     while (sqlite3_step(s.get()) == SQLITE_ROW)

@@ -70,6 +70,14 @@ vb::Variant Coerce(const FieldInfo& info, const vb::Variant& v, std::string_view
 std::string DeclForField(const FieldInfo& f);
 FieldInfo FieldFromDecl(const std::string& name, const std::string& decl, bool notNull);
 
+// A condition on sqlite_master's rows that keeps the tables of their own:
+// the engine's (sqlite_...), a full-text index and its shadow tables are
+// made and filled by SQLite itself, so lists, copies and counts pass over
+// them.
+inline constexpr const char* kOwnTablesOnly =
+    "substr(name, 1, 7) <> 'sqlite_' AND name NOT IN (SELECT name FROM pragma_table_list "
+    "WHERE schema = 'main' AND type IN ('virtual', 'shadow'))";
+
 // "name" as a quoted SQL identifier.
 std::string QuoteIdent(std::string_view name);
 

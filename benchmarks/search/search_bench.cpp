@@ -1,0 +1,190 @@
+// The search tools' statements run the way the results list runs them (the
+// statement handed to the data control, its rows counted and the titles of
+// the rows the list shows read), beside raw SQLite on the same file in the
+// same run: a phrase the text index cannot narrow against a plain LIKE scan,
+// a phrase the index narrows (in 1 % of the records) against the raw
+// full-text query, and a three-keyword search against the raw join. 100 000
+// records of page-sized text, one in ten stored as RTF.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/template/recipe.h"
+#include "db/text_index.h"
+#include "mainwin/search_query.h"
+#include "platform/dao/data_control.h"
+#include "platform/dao/dao.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRecords = 100000;
+constexpr int kListRows = 30;  // the rows a results list shows at once
+
+std::string Word(std::mt19937& rng) {
+    static const char* syllables[] = {"ka", "ro", "mi", "ten", "sul", "va", "de", "lor", "pi", "ne",
+                                      "tra", "os", "el", "qui", "bar", "no", "fe", "gu", "an", "ix"};
+    std::string w;
+    const int n = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < n; ++i) w += syllables[rng() % 20];
+    return w;
+}
+
+struct Fixture {
+    std::string dir, path;
+    Fixture() {
+        std::string tmpl = (fs::temp_directory_path() / "search-bench-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        path = dir + "/eNotra.mdb";
+        {
+            auto d = dao::DBEngine.CreateDatabase(path);
+            for (const auto& t : recipe::TemplateTables()) recipe::AppendTable(*d, t);
+            for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*d, ix);
+            recipe::AppendTextIndex(*d);
+            d->Close();
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Imports (DocNum, Title, [File Date], Text1) VALUES (?, ?, ?, ?)", -1, &ins,
+                           nullptr);
+        sqlite3_stmt* key = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO KeyWords (KeyWord, DocNum) VALUES (?, ?)", -1, &key, nullptr);
+        std::mt19937 rng(11);
+        const char* keys[] = {"history", "garden", "recipes", "travel", "music", "science", "letters", "work"};
+        for (int i = 1; i <= kRecords; ++i) {
+            std::string text;
+            while (text.size() < 4000) {
+                text += Word(rng);
+                text += (rng() % 12 == 0) ? ". " : " ";
+            }
+            if (i % 100 == 0) text.insert(text.size() / 2, " quartz lantern ");
+            if (i % 10 == 0) text = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text + "\\par}";
+            const std::string title = "Record #" + std::to_string(i);
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, title.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, 40000.0 + i / 10);
+            sqlite3_bind_text(ins, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            for (int k = 0; k < 3; ++k) {
+                sqlite3_bind_text(key, 1, keys[(i + k * (1 + i % 3)) % 8], -1, SQLITE_STATIC);
+                sqlite3_bind_int(key, 2, i);
+                sqlite3_step(key);  // a pair given twice is refused by the unique index
+                sqlite3_reset(key);
+            }
+        }
+        sqlite3_finalize(ins);
+        sqlite3_finalize(key);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Fixture& F() {
+    static Fixture f;
+    return f;
+}
+
+// What the results list does with a statement: the data control runs it,
+// the count is read, the list reads the titles of the rows it shows.
+void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
+    dao::Data data;
+    data.DatabaseName(F().path);
+    for (auto _ : state) {
+        data.RecordSource(s.sql, s.params);
+        data.Refresh();
+        const int n = data.BoundRowCount();
+        for (int r = 0; r < n && r < kListRows; ++r) benchmark::DoNotOptimize(data.BoundRowText(r, "Title"));
+        if (n != expect) state.SkipWithError("the search found another number of records");
+    }
+}
+
+void Raw(benchmark::State& state, const std::string& sql, const std::vector<std::string>& values, long expect) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(s, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+        long n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            if (n < kListRows) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+            ++n;
+        }
+        sqlite3_finalize(s);
+        if (n != expect) state.SkipWithError("the raw query found another number of records");
+    }
+    sqlite3_close(db);
+}
+
+long Count(const std::string& sql, const std::vector<std::string>& values) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(s, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    long n = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) ++n;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
+}
+
+// "qx" is in no record and too short for the index: every text is read.
+const char* kScanPhrase = "qx";
+const std::string kScanSql = "SELECT DocNum, Title FROM Imports WHERE Text1 LIKE '%' || ?1 || '%' ORDER BY DocNum";
+
+void BM_ScanPhrase_Program(benchmark::State& state) {
+    const auto s = mainwin::TextStatement({kScanPhrase}, false, std::nullopt, true);
+    ThroughTheList(state, s, Count(kScanSql, {kScanPhrase}));
+}
+void BM_ScanPhrase_RawLike(benchmark::State& state) { Raw(state, kScanSql, {kScanPhrase}, Count(kScanSql, {kScanPhrase})); }
+
+const char* kIndexedPhrase = "quartz lantern";
+std::string IndexedRawSql() {
+    return "SELECT DocNum, Title FROM Imports WHERE DocNum IN (SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?1) "
+           "ORDER BY DocNum";
+}
+std::string IndexedMatch() { return textindex::PrefilterQuery({mainwin::PhrasePattern(kIndexedPhrase, false)}); }
+
+void BM_IndexedPhrase_Program(benchmark::State& state) {
+    const auto s = mainwin::TextStatement({kIndexedPhrase}, false, std::nullopt, true);
+    ThroughTheList(state, s, kRecords / 100);
+}
+void BM_IndexedPhrase_RawFts(benchmark::State& state) { Raw(state, IndexedRawSql(), {IndexedMatch()}, kRecords / 100); }
+
+const std::vector<std::string> kKeys = {"garden", "history", "travel"};
+const std::string kKeySql =
+    "SELECT a.DocNum, a.Title FROM Imports a, KeyWords b, KeyWords c, KeyWords d WHERE a.DocNum = b.DocNum AND "
+    "a.DocNum = c.DocNum AND a.DocNum = d.DocNum AND c.KeyWord = ?1 AND b.KeyWord = ?2 AND d.KeyWord = ?3";
+
+void BM_ThreeKeywords_Program(benchmark::State& state) {
+    const auto s = mainwin::KeywordStatement(kKeys, std::nullopt);
+    ThroughTheList(state, s, Count(kKeySql, kKeys));
+}
+void BM_ThreeKeywords_RawJoin(benchmark::State& state) { Raw(state, kKeySql, kKeys, Count(kKeySql, kKeys)); }
+
+BENCHMARK(BM_ScanPhrase_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPhrase_RawLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedPhrase_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedPhrase_RawFts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeKeywords_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeKeywords_RawJoin)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

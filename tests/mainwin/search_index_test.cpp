@@ -1,0 +1,209 @@
+// The text search finds the same records whether the text index narrows
+// them first or every record is read: a table of phrases over a small set of
+// records (plain text and RTF, accents, Cyrillic, apostrophes, digits), each
+// answered by the indexed statement, by the plain scan and by the pattern
+// match run over every row here, and again after records are added, edited,
+// deleted one by one and many at once, and after compaction and repair.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/template/recipe.h"
+#include "db/text_index.h"
+#include "mainwin/search_query.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/like.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Phrases {
+    std::vector<std::string> words;
+    bool wholeWord;
+};
+
+const Phrases kPhrases[] = {
+    {{"hello"}, false},
+    {{"HELLO WORLD"}, false},
+    {{"wor*ld"}, false},
+    {{"h?llo"}, false},
+    {{"room #0#"}, false},
+    {{"[!a-z]ello"}, false},
+    {{"don't"}, true},
+    {{"don't"}, false},
+    {{"café"}, false},
+    {{"CAFÉ"}, false},
+    {{"crème brûlée"}, false},
+    {{"привет"}, false},
+    {{"ПРИВЕТ мир"}, false},
+    {{"\\'e9"}, false},
+    {{"\\par"}, false},
+    {{"a"}, false},
+    {{"lo"}, false},
+    {{"Start here"}, true},
+    {{"Start here"}, false},
+    {{"the end"}, true},
+    {{"the end"}, false},
+    {{"istanbul"}, false},
+    {{"İstanbul"}, false},
+    {{"ıstanbul"}, false},
+    {{"hello", "world"}, false},
+    {{"hello", "room"}, true},
+    {{"[abc"}, false},
+    {{"50% off"}, false},
+    {{"a\"b"}, false},
+    {{"nowhere at all"}, false},
+};
+
+const char* const kTexts[] = {
+    "Hello World, this is the first page.",
+    "Start here: hello there, the room 101 is free. It is not the end",
+    "{\\rtf1\\ansi caf\\'e9 au lait\\par Hello\\par}",
+    "Café Crème Brûlée and a CAFÉ in town",
+    "Привет мир! Это запись.",
+    "ПРИВЕТ МИР в верхнем регистре",
+    "don't stop, won't stop",
+    "İstanbul and ıstanbul and ISTANBUL",
+    "50% off [abc and jello",
+    "a\"b quoted",
+    "",
+};
+
+class SearchIndex : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "search-index-XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        path_ = dir_ + "/eNotra.mdb";
+        auto d = dao::DBEngine.CreateDatabase(path_);
+        for (const auto& t : recipe::TemplateTables()) recipe::AppendTable(*d, t);
+        for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*d, ix);
+        // Half the records before the index is made, half after: both ways
+        // of arriving in it are checked.
+        int n = 0;
+        for (const char* t : kTexts)
+            if (++n % 2) Add(*d, n, t);
+        recipe::AppendTextIndex(*d);
+        n = 0;
+        for (const char* t : kTexts)
+            if (++n % 2 == 0) Add(*d, n, t);
+        d->Close();
+        db_ = dao::DBEngine.OpenDatabase(path_);
+    }
+    void TearDown() override {
+        if (db_) db_->Close();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void Add(dao::Database& d, int n, const std::string& text) {
+        recipe::AddRow(d, "Imports", {{"DocNum", vb::Variant(n)}, {"Title", vb::Variant("Record " + std::to_string(n))},
+                                      {"Text1", vb::Variant(text)}});
+    }
+    std::vector<long> Run(const mainwin::SearchStatement& s) {
+        std::vector<long> out;
+        auto rs = db_->OpenRecordset(s.sql, dao::dbOpenSnapshot, s.params);
+        for (; !rs->EOF_(); rs->MoveNext()) out.push_back(vb::CLng(rs->Fields("DocNum").Value()));
+        return out;
+    }
+    std::vector<long> ByPatternMatch(const Phrases& p) {
+        std::vector<long> out;
+        auto rs = db_->OpenRecordset("SELECT DocNum, Text1 FROM Imports ORDER BY DocNum", dao::dbOpenSnapshot);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const vb::Variant t = rs->Fields("Text1").Value();
+            const std::string text = t.IsNull() ? std::string() : vb::CStr(t);
+            bool all = true;
+            for (const auto& w : p.words) all = all && dao::JetLike(text, mainwin::PhrasePattern(w, p.wholeWord));
+            if (all) out.push_back(vb::CLng(rs->Fields("DocNum").Value()));
+        }
+        return out;
+    }
+    void ExpectAllAgree(const std::string& when) {
+        ASSERT_TRUE(textindex::Present(*db_)) << when;
+        int indexed = 0;
+        for (const auto& p : kPhrases) {
+            const auto withIndex = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, true);
+            const auto scan = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, false);
+            if (withIndex.sql.find("MATCH") != std::string::npos) ++indexed;
+            const auto expected = ByPatternMatch(p);
+            EXPECT_EQ(Run(withIndex), expected) << when << ": " << p.words[0];
+            EXPECT_EQ(Run(scan), expected) << when << ": " << p.words[0];
+        }
+        // Most phrases of the table go through the index.
+        EXPECT_GE(indexed, 15) << when;
+    }
+    std::string dir_, path_;
+    dao::DatabasePtr db_;
+};
+
+TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
+    ExpectAllAgree("as made");
+    // The plain phrases a reader expects, spelled out once.
+    EXPECT_EQ(Run(mainwin::TextStatement({"hello"}, false, std::nullopt, true)), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(Run(mainwin::TextStatement({"Start here"}, true, std::nullopt, true)), std::vector<long>{});
+    EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{4}));
+
+    Add(*db_, 20, "A late hello to the WORLD, café and room 202");
+    ExpectAllAgree("after a record was added");
+    db_->Execute("UPDATE Imports SET Text1 = ? WHERE DocNum = ?", dao::dbFailOnError,
+                 {vb::Variant("now it says goodbye"), vb::Variant(1)});
+    db_->Execute("UPDATE Imports SET Title = ? WHERE DocNum = ?", dao::dbFailOnError,
+                 {vb::Variant("a new title"), vb::Variant(2)});
+    ExpectAllAgree("after an edit");
+    EXPECT_EQ(Run(mainwin::TextStatement({"goodbye"}, false, std::nullopt, true)), (std::vector<long>{1}));
+    db_->Execute("DELETE FROM Imports WHERE DocNum = ?", dao::dbFailOnError, {vb::Variant(3)});
+    ExpectAllAgree("after a deletion");
+    db_->BeginTrans();
+    db_->Execute("DELETE FROM Imports WHERE DocNum >= 5 AND DocNum <= 8");
+    db_->CommitTrans();
+    ExpectAllAgree("after a mass deletion");
+    db_->Close();
+    db_.reset();
+
+    const std::string compacted = dir_ + "/compacted.mdb";
+    dao::DBEngine.CompactDatabase(path_, compacted);
+    fs::rename(compacted, path_);
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    ExpectAllAgree("after compaction");
+    db_->Close();
+    db_.reset();
+
+    dao::DBEngine.RepairDatabase(path_);
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    ExpectAllAgree("after repair");
+    Add(*db_, 30, "hello after the repair");
+    ExpectAllAgree("after a record was added to the repaired file");
+    // The index's own tables are SQLite's: the table list leaves them out.
+    for (int i = 0; i < db_->TableDefs().Count(); ++i)
+        EXPECT_EQ(db_->TableDefs().Item(i)->Name().find("ImportsText"), std::string::npos);
+}
+
+TEST_F(SearchIndex, AnIndexThatLostItsTriggersIsMadeAgain) {
+    db_->Execute("DROP TRIGGER ImportsText_ad");
+    EXPECT_FALSE(textindex::Present(*db_));
+    textindex::Make(*db_);
+    ASSERT_TRUE(textindex::Present(*db_));
+    ExpectAllAgree("made again");
+}
+
+TEST(SearchIndexQuery, OnlyPlainAsciiRunsOfThreeGoToTheIndex) {
+    struct Case {
+        std::string pattern, query;
+    } cases[] = {
+        {"*hello*", "\"ell\" AND \"hel\" AND \"llo\""},
+        {"*HeLLo*", "\"ell\" AND \"hel\" AND \"llo\""},
+        {"*ab*", ""},
+        {"*ab?cd*", ""},
+        {"*café*", "\"caf\""},
+        {"*привет*", ""},
+        {"*[!a-z!0-9]don't[!a-z!0-9]*", "\"don\" AND \"n't\" AND \"on'\""},
+        {"*[abc*", "\"[ab\" AND \"abc\""},
+        {"*a\"bc*", "\"\"\"bc\" AND \"a\"\"b\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textindex::PrefilterQuery({c.pattern}), c.query) << c.pattern;
+}
+
+}  // namespace

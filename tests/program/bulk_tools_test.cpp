@@ -1,0 +1,254 @@
+// The bulk tools and the date dialog on the desktop, from the program's own
+// start: a mass delete of a range of record numbers (refusals, Stop, the
+// rows with their keywords, pictures and folders, record 1 kept, the backup
+// made and taken away again), multiple save-as of a range with gaps, and a
+// date typed day first for the record and for a search.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "main_window_start.h"
+#include "mainwin/date_dialog.h"
+#include "mainwin/mass_delete.h"
+#include "mainwin/multi_save.h"
+#include "mainwin/search_dialog.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+
+namespace programtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BulkTools : public MainWindowStart {
+protected:
+    void Click(ui::Control& c) {
+        QWidget* w = W(c);
+        ASSERT_NE(w, nullptr) << c.Name();
+        ASSERT_TRUE(w->isVisible()) << c.Name();
+        ASSERT_TRUE(w->isEnabled()) << c.Name();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+        Settle(500);
+    }
+    void Type(ui::Control& c, const std::string& text) {
+        auto* w = qobject_cast<QLineEdit*>(W(c));
+        ASSERT_NE(w, nullptr) << c.Name();
+        w->selectAll();
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, QString::fromStdString(text));
+        Settle(100);
+    }
+    void Trigger(const std::string& item) {
+        auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
+        ASSERT_NE(window, nullptr);
+        QAction* a = MenuAction(window->menuBar(), item);
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        Settle(500);
+    }
+    static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
+    void AddRecord(int n, const std::string& title, const std::string& text, const std::string& webRoot = "") {
+        Sql("INSERT INTO Imports (DocNum, Title, Text1" + std::string(webRoot.empty() ? "" : ", WebRoot") +
+            ") VALUES (" + std::to_string(n) + ", '" + title + "', '" + text + "'" +
+            (webRoot.empty() ? "" : ", '" + webRoot + "'") + ")");
+    }
+};
+
+TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne) {
+    StartProgram(true);
+    Exit(true);
+    for (int n = 2; n <= 7; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n), n == 3 ? "index.html" : "");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('peaks', 3)");
+    Sql("INSERT INTO Images (DocNum, ImagePath) VALUES (4, 'pic.png')");
+    const fs::path folder = DataFolder() / "Web" / "3";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><body>Note 3</body></html>";
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    mainwin::Form1Form& f = StartProgram(false);
+    QWidget* allRecs = W(f.cmdAllRecs);
+    ASSERT_NE(allRecs, nullptr);
+    QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
+    Settle(300);
+
+    mainwin::mnuEditDeleteMultiple_Click();
+    Settle(500);
+    ASSERT_TRUE(mainwin::frmMassDelete.IsLoaded());
+    mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
+    // Nothing chosen, then a range of one record: refused.
+    AnswerMsgBox(ui::vbOK, "You didn't select a record");
+    Click(d.cmdStartDelete);
+    Click(d.chkDeleteByRecordNumber);
+    EXPECT_EQ(d.chkDeleteByRecordNumber.Value(), ui::vbChecked);
+    Type(d.txtFirstRecNum, "5");
+    Type(d.txtLastRecNum, "5");
+    AnswerMsgBox(ui::vbOK, "must be lower than the");
+    Click(d.cmdStartDelete);
+    EXPECT_TRUE(Shown("You didn't select a record"));
+    EXPECT_TRUE(Shown("must be lower than the"));
+
+    // Stop before the first record, answered Yes: nothing goes.
+    Type(d.txtFirstRecNum, "3");
+    Type(d.txtLastRecNum, "10");
+    Click(d.cmdStopDelete);
+    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+    AnswerMsgBox(ui::vbYes, "Do you want to stop");
+    AnswerMsgBox(ui::vbNo, "0 record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    EXPECT_TRUE(Shown("Do you want to stop"));
+    EXPECT_EQ(ListShown().size(), 7u);
+
+    // The range 3 to 10 where the last record is 7.
+    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+    AnswerMsgBox(ui::vbNo, "5 record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    EXPECT_TRUE(Shown("5 record(s) were deleted."));
+    EXPECT_EQ(d.lblDelTotalNum.Caption(), "5");
+    EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Note 2"}));
+    EXPECT_FALSE(fs::exists(folder));
+    // The first run's exit left a backup: it stays, now the copy of the
+    // database as the run found it.
+    const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
+    ASSERT_TRUE(fs::exists(backup));
+    {
+        auto b = dao::DBEngine.OpenDatabase(backup.string(), false, true);
+        EXPECT_EQ(vb::CLng(b->OpenRecordset("SELECT COUNT(*) FROM Imports")->Fields(0).Value()), 7);
+        b->Close();
+    }
+    EXPECT_TRUE(W(d.cmdStartDelete)->isEnabled());
+    Click(d.cmdCancelDelete);
+    EXPECT_FALSE(mainwin::frmMassDelete.IsLoaded());
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3"), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Images WHERE DocNum = 4"), 0);
+}
+
+TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
+    StartProgram(true);
+    Exit(true);
+    AddRecord(3, "What? A/B: C|D", "Three");
+    AddRecord(4, "Same", "{\\rtf1\\ansi Four {\\b bold}\\par}");
+    AddRecord(8, "Same", "Eight");
+    AddRecord(12, "Twelve", "Twelve");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1");
+    mainwin::Form1Form& f = StartProgram(false);
+    Trigger("mnuFileMultipleSaveAs");
+    ASSERT_TRUE(mainwin::frmMultipleSaveAs.IsLoaded());
+    mainwin::frmMultipleSaveAsForm& m = mainwin::frmMultipleSaveAs.Get();
+    EXPECT_EQ(m.txtFileName.Text(), "001");
+    EXPECT_TRUE(m.optSaveAsTxt.Value());
+    const fs::path out = DataFolder() / "exports" / "new";
+    Type(m.txtFirstRecord, "3");
+    Type(m.txtLastRecord, "10");
+    Type(m.txtFileLocation, out.string());
+    Click(m.cmdStartSave);
+    auto read = [](const fs::path& p) {
+        if (!fs::exists(p)) return std::string("(none)");
+        std::string t = vb::ReadFileBytes(p.string());
+        while (!t.empty() && (t.back() == '\r' || t.back() == '\n' || t.back() == ' ')) t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(read(out / "001.txt"), "Three");
+    EXPECT_EQ(read(out / "002.txt"), "Four bold");
+    EXPECT_EQ(read(out / "003.txt"), "Eight");
+    EXPECT_FALSE(fs::exists(out / "004.txt"));
+    EXPECT_EQ(m.txtSavingFile.Caption(), "003.txt");
+    // The header shows the last record written; nothing was stored.
+    EXPECT_EQ(f.txtRecNum.Text(), "8");
+
+    // By title, as rich text: equal titles both kept.
+    Click(m.chkUseDocTitle);
+    QWidget* rtf = W(m.optSaveAsRtf);
+    ASSERT_NE(rtf, nullptr);
+    QTest::mouseClick(rtf, Qt::LeftButton, {}, QPoint(6, rtf->height() / 2));
+    Settle(200);
+    ASSERT_TRUE(m.optSaveAsRtf.Value());
+    Click(m.cmdStartSave);
+    EXPECT_TRUE(fs::exists(out / "What. A-B- C-D.rtf"));
+    ASSERT_TRUE(fs::exists(out / "Same.rtf"));
+    ASSERT_TRUE(fs::exists(out / "Same (2).rtf"));
+    EXPECT_NE(vb::ReadFileBytes((out / "Same.rtf").string()).find("\\b"), std::string::npos);
+    EXPECT_NE(vb::ReadFileBytes((out / "Same (2).rtf").string()).find("Eight"), std::string::npos);
+    EXPECT_EQ(vb::ReadFileBytes((out / "Same.rtf").string()).rfind("{\\rtf", 0), 0u);
+
+    // A first record that is not there.
+    Type(m.txtFirstRecord, "5");
+    AnswerMsgBox(ui::vbOK, "Couldn't find ");
+    Click(m.cmdStartSave);
+    EXPECT_TRUE(Shown("Record 5."));
+    Click(m.cmdCancel);
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 5);
+}
+
+TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
+    StartProgram(true);
+    Exit(true);
+    AddRecord(2, "Dated", "A dated note");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2, Pref13 = False, Pref12 = False");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    // The header's date box opens the dialog; a refusal keeps it open.
+    int shown = 0;
+    OnModal("frmDateChange", [&](ui::Form& form) {
+        auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
+        ++shown;
+        Settle(200);
+        Type(dlg.txtDateChange, "abc");
+        AnswerMsgBox(ui::vbOK, "You didn't enter a valid date.");
+        Click(dlg.cmdOK);
+        EXPECT_EQ(dlg.txtDateChange.Text(), "");
+        Type(dlg.txtDateChange, "31/12/2009");
+        Click(dlg.cmdOK);
+    });
+    QWidget* date = W(f.txtDate);
+    ASSERT_NE(date, nullptr);
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+    Settle(500);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(mainwin::frmDateChange.IsLoaded());
+    EXPECT_EQ(f.txtDate.Text(), "31/12/09");
+    const std::string fileName = vb::CStr(mainwin::Rst().Fields("FileName").Value());
+    EXPECT_EQ(fileName.substr(fileName.find('\0') + 1), "31/12/09");
+    EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2009, 12, 31));
+
+    // The search's start date, on its text tab.
+    mainwin::ShowSearchTools();
+    Settle(300);
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    s.SSTab1.UserSelectTab(1);
+    Click(s.chkGdate);
+    OnModal("frmDateChange", [&](ui::Form& form) {
+        auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
+        Settle(200);
+        EXPECT_EQ(dlg.txtDateChange.Text(), "");  // the search's dialog is open: nothing proposed
+        Type(dlg.txtDateChange, "3-4-2010");
+        Click(dlg.cmdOK);
+    });
+    QWidget* from = W(s.txtGDate1);
+    ASSERT_NE(from, nullptr);
+    QTest::mouseClick(from, Qt::LeftButton, {}, from->rect().center());
+    Settle(500);
+    EXPECT_EQ(s.txtGDate1.Text(), "3/4/2010");
+    EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
+    // Closing the dialog keeps 3 April: the box is read in the order it shows.
+    s.Unload();
+    Settle(200);
+    EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
+    Exit(true);
+}
+
+}  // namespace
+}  // namespace programtest

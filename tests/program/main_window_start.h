@@ -1,0 +1,83 @@
+// The program started on the desktop as its user starts it, with the steps
+// the main window's tests share: the first start's two questions, a start
+// with the favourites pane, the exit, rows written to or read from the
+// database between runs, a control's widget and a menu bar item by name.
+#pragma once
+
+#include <QAction>
+#include <QListView>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "desktop_fixture.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/dao/dao.h"
+
+namespace programtest {
+
+class MainWindowStart : public DesktopStart {
+protected:
+    mainwin::Form1Form& StartProgram(bool first) {
+        if (first) {
+            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        }
+        if (!::Main()) throw std::runtime_error("the program did not start");
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        Settle(1500);
+        return Form();
+    }
+    static mainwin::Form1Form& Form() {
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        if (!f) throw std::runtime_error("the main window is not loaded");
+        return *f;
+    }
+    // `logged`: the first run's exit points at the event log.
+    void Exit(bool logged = false) {
+        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+        Form().Unload();
+        Settle(500);
+        ASSERT_FALSE(mainwin::Form1.IsLoaded());
+        NewRun();
+    }
+    void Sql(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute(sql);
+        d->Close();
+    }
+    long Rows(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        auto rs = d->OpenRecordset(sql);
+        long n = vb::CLng(rs->Fields(0).Value());
+        d->Close();
+        return n;
+    }
+    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
+    // A records list's texts as the desktop draws them (the view asks its
+    // model for each row it shows); none while the list is not shown.
+    static std::vector<std::string> ListRows(const ui::Control& list) {
+        std::vector<std::string> out;
+        auto* view = qobject_cast<QListView*>(W(list));
+        if (!view || !view->isVisible() || !view->model()) return out;
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+        return out;
+    }
+    // The action a menu (or the menu bar) shows for an item, by its name.
+    static QAction* MenuAction(QWidget* menu, const std::string& name) {
+        for (QAction* a : menu->actions()) {
+            auto* item = static_cast<ui::Menu*>(a->data().value<void*>());
+            if (item && item->Name() == name && !a->menu()) return a;
+            if (a->menu())
+                if (QAction* found = MenuAction(a->menu(), name)) return found;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace programtest

@@ -1,0 +1,145 @@
+// The search tools on the desktop, from the program's own start: the
+// toolbar's Search button opens them, a text search and a keyword search list
+// their records in the search-results pane, a click on a hit shows it, and
+// the dialog opens again as it was left.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "main_window_start.h"
+#include "gui/view.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "mainwin/search_dialog.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/strings.h"
+
+namespace programtest {
+namespace {
+
+class Search : public MainWindowStart {
+protected:
+    // The toolbar's Search button.
+    void OpenSearchTools() {
+        auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GE(bar->actions().size(), 11);
+        QAction* search = bar->actions()[10];
+        ASSERT_TRUE(search->isEnabled());
+        search->trigger();
+        Settle(500);
+        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+        ASSERT_NE(W(mainwin::frmSearch.Get().SSTab1), nullptr);
+        ASSERT_TRUE(W(mainwin::frmSearch.Get().SSTab1)->isVisible());
+    }
+    // A click on the tab's caption.
+    void ShowTab(int tab) {
+        QWidget* w = W(mainwin::frmSearch.Get().SSTab1);
+        ASSERT_NE(w, nullptr);
+        auto* bar = w->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        Settle(300);
+        ASSERT_EQ(mainwin::frmSearch.Get().SSTab1.Tab(), tab);
+    }
+    void Type(ui::Control& box, const std::string& text) {
+        QWidget* w = W(box);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << box.Name();
+        w->setFocus();
+        QTest::keyClicks(w, QString::fromStdString(text));
+        Settle(200);
+    }
+    void Click(ui::Control& button) {
+        QWidget* w = W(button);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << button.Name();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        Settle(800);
+    }
+    static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
+    void ClickHit(const std::string& text) {
+        auto* list = qobject_cast<QListView*>(W(Form().lstSearchResults));
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel* model = list->model();
+        ASSERT_NE(model, nullptr);
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data().toString().toStdString() == text) {
+                QRect r = list->visualRect(model->index(i, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                Settle(800);
+                return;
+            }
+        FAIL() << "no hit " << text;
+    }
+};
+
+TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north run cold')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Mountains', 'Mountains of the NORTH, high')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (4, 'Lakes', 'Lakes lie still')");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('Peaks', 3)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('water', 2)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('water', 4)");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = False");
+    mainwin::Form1Form& f = StartProgram(false);
+
+    // The text search: both records that hold the phrase, in record order.
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(s.str1, "of the north");
+    AnswerMsgBox(ui::vbNo, "The search results will be shown");
+    Click(s.cmdStartGsearch);
+    EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers", "Mountains"}));
+    EXPECT_EQ(f.txtRecCount.Caption(), "2");
+    EXPECT_EQ(f.cmdSearchResults.Value(), 1);
+    EXPECT_FALSE(W(f.lstAllRecs)->isVisible());
+    // The hint, declined, stays away.
+    EXPECT_TRUE(Shown("The search results will be shown"));
+    EXPECT_TRUE(mainwin::ReadsTrue(mainwin::PrefValue("Pref23")));
+    // The current record did not change; a click on a hit shows it.
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
+    ClickHit("Mountains");
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(f.txtTitle.Text(), "Mountains");
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(vb::Trim(c->Text1.Text()), "Mountains of the NORTH, high");
+
+    // The dialog opens as it was left; a keyword search in another case.
+    OpenSearchTools();
+    mainwin::frmSearchForm& s2 = mainwin::frmSearch.Get();
+    EXPECT_EQ(s2.str1.Text(), "of the north");
+    ShowTab(0);
+    QWidget* one = W(s2.Option1);
+    ASSERT_NE(one, nullptr);
+    QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
+    Settle(200);
+    ASSERT_TRUE(s2.Option1.Value());
+    s2.cbo1stKeyword.UserSetText("peaks");
+    Click(s2.cmdStartSearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Mountains"}));
+    EXPECT_EQ(f.txtRecCount.Caption(), "1");
+    Exit(true);
+}
+
+}  // namespace
+}  // namespace programtest
