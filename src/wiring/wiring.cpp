@@ -13,6 +13,7 @@
 #include "images/register.h"
 #include "header/change.h"
 #include "mainwin/links.h"
+#include "mainwin/navigation.h"
 #include "mainwin/register.h"
 #include "wiring/first_child.h"
 #include "wiring/page_display.h"
@@ -83,6 +84,7 @@ void RegisterAll() {
     // the start, the record store and the child windows, and its handlers
     // join the main window when it is made.
     favorites::Register();
+    favorites::Outside().CheckTitle = [] { mainwin::CheckTitle(); };
     // The record images and the file explorer: the viewer, the image and
     // Explorer buttons, the refresh after each record move, dropped pictures.
     images::Register();

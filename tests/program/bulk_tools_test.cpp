@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,6 +134,57 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3"), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Images WHERE DocNum = 4"), 0);
+}
+
+// What a kill in the middle of the run leaves: the database file and its
+// journal as they stand on disk, copied while the run is between records,
+// and the record folders at that moment.
+TEST_F(BulkTools, AMassDeleteKilledMidRunLeavesEveryRecordAndFolder) {
+    StartProgram(true);
+    Exit(true);
+    for (int n = 2; n <= 7; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n), "index.html");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('peaks', 3)");
+    for (int n = 2; n <= 7; ++n) {
+        fs::create_directories(DataFolder() / "Web" / std::to_string(n));
+        std::ofstream(DataFolder() / "Web" / std::to_string(n) / "index.html") << "<html><body>Note</body></html>";
+    }
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    mainwin::mnuEditDeleteMultiple_Click();
+    Settle(500);
+    mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
+    Click(d.chkDeleteByRecordNumber);
+    Type(d.txtFirstRecNum, "2");
+    Type(d.txtLastRecNum, "7");
+    const fs::path killed = DataFolder() / "killed";
+    fs::create_directories(killed);
+    int foldersThen = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (foldersThen >= 0 || d.lblDelTotalNum.Caption() < "3" || d.lblDelTotalNum.Caption().size() != 1) return;
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            const fs::path from = DatabaseFile().string() + suffix;
+            if (fs::exists(from)) fs::copy_file(from, killed / (std::string("eNotra.mdb") + suffix));
+        }
+        foldersThen = 0;
+        for (int n = 2; n <= 7; ++n) foldersThen += fs::exists(DataFolder() / "Web" / std::to_string(n)) ? 1 : 0;
+    });
+    watch.start();
+    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+    AnswerMsgBox(ui::vbNo, "6 record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    watch.stop();
+    ASSERT_EQ(foldersThen, 6) << "the run was caught between records with every folder still there";
+    auto copy = dao::DBEngine.OpenDatabase((killed / "eNotra.mdb").string());
+    EXPECT_EQ(vb::CLng(copy->OpenRecordset("SELECT COUNT(*) FROM Imports")->Fields(0).Value()), 7);
+    EXPECT_EQ(vb::CLng(copy->OpenRecordset("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3")->Fields(0).Value()), 1);
+    copy->Close();
+    // The run itself went to its end.
+    for (int n = 2; n <= 7; ++n) EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(n))) << n;
+    Click(d.cmdCancelDelete);
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 1);
 }
 
 TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
