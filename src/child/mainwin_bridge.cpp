@@ -15,6 +15,7 @@
 #include "child/steps.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/mass_delete.h"
 #include "mainwin/form1a.h"
 #include "mainwin/links.h"
 #include "mainwin/navigation.h"
@@ -117,6 +118,7 @@ void ConnectMainWindow() {
     m.Commands["mnuEditAddRecord_Click"] = [] { mainwin::mnuEditAddRecord_Click(); };
     m.Commands["mnuEditDeleteRecord_Click"] = [] { mainwin::mnuEditDeleteRecord_Click(); };
     m.Commands["mnuEditGoto_Click"] = [] { mainwin::mnuEditGoto_Click(); };
+    m.Commands["mnuEditDeleteMultiple_Click"] = [] { mainwin::mnuEditDeleteMultiple_Click(); };
 
     // The main window's menu handlers the child's items forward to.
     using H = void (mainwin::Form1Form::*)();
@@ -130,6 +132,7 @@ void ConnectMainWindow() {
         {"mnuFileCompactDB_Click", &mainwin::Form1Form::mnuFileCompactDB_Click},
         {"mnuFileRepairDB_Click", &mainwin::Form1Form::mnuFileRepairDB_Click},
         {"mnuFileExit_Click", &mainwin::Form1Form::mnuFileExit_Click},
+        {"mnuSearchSearchAll_Click", &mainwin::Form1Form::mnuSearchSearchAll_Click},
         {"mnuOptionsPreferences_Click", &mainwin::Form1Form::mnuOptionsPreferences_Click},
         {"mnuOptionsWizard_Click", &mainwin::Form1Form::mnuOptionsWizard_Click},
         {"mnuOptionsFavorites_Click", &mainwin::Form1Form::mnuOptionsFavorites_Click},

@@ -83,8 +83,7 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
     Settle(300);
 
-    mainwin::mnuEditDeleteMultiple_Click();
-    Settle(500);
+    Trigger("mnuEditDeleteMultiple");
     ASSERT_TRUE(mainwin::frmMassDelete.IsLoaded());
     mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
     // Nothing chosen, then a range of one record: refused.
@@ -150,8 +149,7 @@ TEST_F(BulkTools, AMassDeleteKilledMidRunLeavesEveryRecordAndFolder) {
     }
     Sql("UPDATE UserSelections SET LastCurrentRec = 2");
     StartProgram(false);
-    mainwin::mnuEditDeleteMultiple_Click();
-    Settle(500);
+    Trigger("mnuEditDeleteMultiple");
     mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
     Click(d.chkDeleteByRecordNumber);
     Type(d.txtFirstRecNum, "2");

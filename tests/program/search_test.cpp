@@ -46,6 +46,17 @@ protected:
         ASSERT_NE(W(mainwin::frmSearch.Get().SSTab1), nullptr);
         ASSERT_TRUE(W(mainwin::frmSearch.Get().SSTab1)->isVisible());
     }
+    // Search > Search All Records of the menu bar (the record window's).
+    void OpenSearchToolsByMenu() {
+        auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
+        ASSERT_NE(window, nullptr);
+        QAction* item = MenuAction(window->menuBar(), "mnuSearchSearchAll");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        Settle(500);
+        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+    }
     // A click on the tab's caption.
     void ShowTab(int tab) {
         QWidget* w = W(mainwin::frmSearch.Get().SSTab1);
@@ -125,7 +136,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     EXPECT_EQ(vb::Trim(c->Text1.Text()), "Mountains of the NORTH, high");
 
     // The dialog opens as it was left; a keyword search in another case.
-    OpenSearchTools();
+    OpenSearchToolsByMenu();
     mainwin::frmSearchForm& s2 = mainwin::frmSearch.Get();
     EXPECT_EQ(s2.str1.Text(), "of the north");
     ShowTab(0);
