@@ -236,5 +236,58 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
 }
 
+// With no record window open the main window's own menus show: New > Open
+// New Window with opens further windows on records, and the Window menu
+// lays them out side by side.
+TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_NE(Active(), nullptr);
+    Active()->Unload();
+    Settle(800);
+    auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(window, nullptr);
+    auto open = [&](const std::string& item) {
+        QAction* a = MenuAction(window->menuBar(), item);
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        Settle(1500);
+    };
+    open("mnuNewOpenLast");
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(ActiveText(), "Rivers of the north");
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    open("mnuNewOpenFirst");
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
+    std::vector<child::frmChildForm*> shown;
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::frmChildForm* c = child::MDI(i); c && c->Visible()) shown.push_back(c);
+    ASSERT_EQ(shown.size(), 2u);
+    // Window > Tile Vertically: the two windows side by side, each half the
+    // width, as the desktop shows them.
+    QAction* tile = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu())
+            for (QAction* b : a->menu()->actions()) {
+                auto* item = static_cast<ui::Menu*>(b->data().value<void*>());
+                if (item && item->Name() == "mnuWindowArrange" && item->Index() == 2) tile = b;
+            }
+    ASSERT_NE(tile, nullptr);
+    tile->trigger();
+    Settle(500);
+    QWidget* a = gui::View::Instance().WindowOf(*shown[0]);
+    QWidget* b = gui::View::Instance().WindowOf(*shown[1]);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->geometry().top(), b->geometry().top());
+    EXPECT_NE(a->geometry().left(), b->geometry().left());
+    EXPECT_NEAR(a->geometry().width(), b->geometry().width(), 2);
+    Exit(true);
+}
+
 }  // namespace
 }  // namespace programtest

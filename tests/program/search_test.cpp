@@ -152,5 +152,90 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     Exit(true);
 }
 
+// The checks before a search, each with its own words and the focus where
+// the user must type; a search without hits brings the dialog back; dates
+// limit both searches.
+TEST_F(Search, RefusalsNoHitsAndDateRanges) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1, [File Date]) VALUES (2, 'Old', 'river notes', #3/1/2009#)");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1, [File Date]) VALUES (3, 'New', 'river notes', #3/1/2011#)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('river', 2)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('river', 3)");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True, DateRange = 'no', "
+        "date1 = #1/1/2010#, date2 = #12/31/2012#");
+    mainwin::Form1Form& f = StartProgram(false);
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    struct Case {
+        const char* boxes[4];
+        const char* message;
+        ui::TextBox* focus;
+    } cases[] = {
+        {{"", "", "", ""}, "Enter one or more words\ror phrases to search for.", nullptr},
+        {{" ", "", "", ""}, "Enter one or more words\ror phrases to search for.", nullptr},
+        {{"", "", "", "four"}, "The 1st text\r box is empty.", &s.str1},
+        {{"one", "", "three", ""}, "The 2nd text\rbox is empty", &s.str2},
+        {{"one", "two", "", "four"}, "The 3rd text\rbox is empty", &s.str3},
+        {{"one", "t\"wo", "", ""}, "Quotes  ( \" )  cannot be used ", &s.str2},
+    };
+    ui::TextBox* boxes[] = {&s.str1, &s.str2, &s.str3, &s.str4};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i) boxes[i]->Text(c.boxes[i]);
+        AnswerMsgBox(ui::vbOK, c.message);
+        Click(s.cmdStartGsearch);
+        EXPECT_TRUE(Shown(c.message)) << c.message;
+        EXPECT_TRUE(mainwin::frmSearch.IsLoaded()) << c.message;
+        if (c.focus) EXPECT_TRUE(W(*c.focus)->hasFocus()) << c.message;
+        // A refused search stores no phrase.
+        EXPECT_TRUE(mainwin::PrefValue("str1").IsNull() || vb::ToText(mainwin::PrefValue("str1")).empty()) << c.message;
+    }
+    // No hits: the count shows 0, the user is told, and the dialog comes
+    // back, modal, as it was.
+    for (int i = 0; i < 4; ++i) boxes[i]->Text(i == 0 ? "nowhere" : "");
+    bool back = false;
+    OnModal("frmSearch", [&](ui::Form& form) {
+        back = static_cast<mainwin::frmSearchForm&>(form).str1.Text() == "nowhere";
+        form.Hide();
+    });
+    AnswerMsgBox(ui::vbOK, "There are no search results.");
+    Click(s.cmdStartGsearch);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(f.txtRecCount.Caption(), "0");
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("str1")), "nowhere");
+    // With the date range: only the record of 2011, in both searches.
+    s.Show();
+    Settle(300);
+    s.str1.Text("river");
+    Click(s.chkGdate);
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
+    Click(s.cmdStartGsearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"New"}));
+    OpenSearchTools();
+    mainwin::frmSearchForm& k = mainwin::frmSearch.Get();
+    EXPECT_EQ(k.chkDate.Value(), ui::vbChecked);
+    k.Option1.Value(true);
+    // A quote in a keyword box is refused before anything else.
+    k.cbo1stKeyword.UserSetText("riv\"er");
+    AnswerMsgBox(ui::vbOK, "Quotes cannot be used in keywords.");
+    Click(k.cmdStartSearch);
+    EXPECT_TRUE(Shown("Aborting search..."));
+    k.cbo1stKeyword.UserSetText("");
+    AnswerMsgBox(ui::vbOK, "in the 1st keyword box.");
+    Click(k.cmdStartSearch);
+    k.cbo1stKeyword.UserSetText("RIVER");
+    Click(k.cmdStartSearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"New"}));
+    OpenSearchTools();
+    mainwin::frmSearchForm& n = mainwin::frmSearch.Get();
+    n.chkDate.Value(ui::vbUnchecked);
+    n.Option1.Value(true);
+    n.cbo1stKeyword.UserSetText("river");
+    Click(n.cmdStartSearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Old", "New"}));
+    Exit(true);
+}
+
 }  // namespace
 }  // namespace programtest
