@@ -237,5 +237,45 @@ TEST_F(Search, RefusalsNoHitsAndDateRanges) {
     Exit(true);
 }
 
+// The dialog opens as the settings row says, and copes with Null in every
+// field: no option for no number of keywords, whole words unless stored
+// "No" (and then stored "Yes"), a date range only for the exact "yes".
+TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
+    StartProgram(true);
+    Exit(true);
+    Sql("UPDATE UserSelections SET NumberOfKeywords = Null, WholeWordSearch = Null, DateRange = 'Yes', "
+        "date1 = Null, date2 = Null, str1 = 'kept phrase'");
+    StartProgram(false);
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    EXPECT_FALSE(s.Option1.Value() || s.Option2.Value() || s.Option3.Value());
+    EXPECT_EQ(s.chkWholeWord.Value(), ui::vbChecked);
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("WholeWordSearch")), "Yes");
+    EXPECT_EQ(s.chkDate.Value(), ui::vbUnchecked);
+    EXPECT_EQ(s.chkGdate.Value(), ui::vbUnchecked);
+    EXPECT_FALSE(s.txtDate1.Enabled());
+    EXPECT_FALSE(s.txtGDate2.Enabled());
+    EXPECT_EQ(s.str1.Text(), "kept phrase");
+    // Two keywords chosen: two boxes shown, the number stored.
+    QWidget* two = W(s.Option2);
+    ASSERT_NE(two, nullptr);
+    QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(6, two->height() / 2));
+    Settle(200);
+    EXPECT_TRUE(W(s.cbo2ndKeyword)->isVisible());
+    EXPECT_FALSE(W(s.cbo3rdKeyword)->isVisible());
+    EXPECT_EQ(vb::CLng(mainwin::PrefValue("NumberOfKeywords")), 2);
+    // The date range box, checked on one tab, shows checked on both next time.
+    Click(s.chkDate);
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
+    // Esc closes the dialog.
+    QTest::keyClick(W(s.str1), Qt::Key_Escape);
+    Settle(300);
+    EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
+    OpenSearchTools();
+    EXPECT_EQ(mainwin::frmSearch.Get().chkGdate.Value(), ui::vbChecked);
+    EXPECT_TRUE(mainwin::frmSearch.Get().Option2.Value());
+    Exit(true);
+}
+
 }  // namespace
 }  // namespace programtest
