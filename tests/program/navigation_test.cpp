@@ -30,6 +30,8 @@
 #include "mainwin/goto_dialog.h"
 #include "mainwin/navigation.h"
 #include "platform/dao/dao.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
@@ -286,7 +288,15 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
     EXPECT_EQ(a->geometry().top(), b->geometry().top());
     EXPECT_NE(a->geometry().left(), b->geometry().left());
     EXPECT_NEAR(a->geometry().width(), b->geometry().width(), 2);
+    // The toolbar's new record: the next number after the last, named by it,
+    // dated today, with no text.
+    Press(5);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(f.txtTitle.Text(), "Record #3");
+    EXPECT_EQ(ActiveText(), "");
+    EXPECT_EQ(f.txtDate.Text(), vb::FormatAsDate(vb::Now(), "m/d/yyyy"));
     Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 1);
 }
 
 }  // namespace
