@@ -6,6 +6,7 @@
 // deleted one by one and many at once, and after compaction and repair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -204,6 +205,38 @@ TEST(SearchIndexQuery, OnlyPlainAsciiRunsOfThreeGoToTheIndex) {
         {"*a\"bc*", "\"\"\"bc\" AND \"a\"\"b\""},
     };
     for (const auto& c : cases) EXPECT_EQ(textindex::PrefilterQuery({c.pattern}), c.query) << c.pattern;
+}
+
+// The keyword statements: every chosen keyword without regard to case, the
+// same keyword twice demanded once, the date range inclusive at both ends.
+TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
+    const std::pair<int, const char*> keys[] = {{1, "Garden"}, {1, "roses"}, {2, "garden"}, {2, "Roses"},
+                                                {2, "spring"}, {4, "GARDEN"}, {5, "spring"}};
+    for (const auto& [n, k] : keys)
+        db_->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES (?, ?)", dao::dbFailOnError,
+                     {vb::Variant(k), vb::Variant(n)});
+    const double day1 = 40000, day2 = 40010, day4 = 40020;
+    for (auto [n, d] : {std::pair{1, day1}, std::pair{2, day2}, std::pair{4, day4}})
+        db_->Execute("UPDATE Imports SET [File Date] = ? WHERE DocNum = ?", dao::dbFailOnError,
+                     {vb::Variant(vb::DateTime(d)), vb::Variant(n)});
+    auto run = [&](const std::vector<std::string>& k, std::optional<mainwin::DateRange> dates = std::nullopt) {
+        auto v = Run(mainwin::KeywordStatement(k, dates));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(run({"garden"}), (std::vector<long>{1, 2, 4}));
+    EXPECT_EQ(run({"GARDEN", "roses"}), (std::vector<long>{1, 2}));
+    EXPECT_EQ(run({"garden", "roses", "spring"}), (std::vector<long>{2}));
+    EXPECT_EQ(run({"garden", "garden"}), (std::vector<long>{1, 2, 4}));
+    EXPECT_EQ(run({"spring", "spring", "spring"}), (std::vector<long>{2, 5}));
+    EXPECT_EQ(run({"Title"}), std::vector<long>{});  // a column's name is a keyword like any other
+    const mainwin::DateRange ends{vb::DateTime(day2), vb::DateTime(day4)};
+    EXPECT_EQ(run({"garden"}, ends), (std::vector<long>{2, 4}));
+    EXPECT_EQ(run({"garden", "roses"}, ends), (std::vector<long>{2}));
+    EXPECT_EQ(run({"garden", "roses", "spring"}, mainwin::DateRange{vb::DateTime(day4), vb::DateTime(day4 + 5)}),
+              std::vector<long>{});
+    // The text search takes the same range.
+    EXPECT_EQ(Run(mainwin::TextStatement({"e"}, false, ends, true)), (std::vector<long>{2, 4}));
 }
 
 }  // namespace
