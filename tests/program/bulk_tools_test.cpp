@@ -71,6 +71,7 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     StartProgram(true);
     Exit(true);
     for (int n = 2; n <= 7; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n), n == 3 ? "index.html" : "");
+    Sql("UPDATE Imports SET [File Date] = #5/5/2015# WHERE DocNum = 2");
     Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('peaks', 3)");
     Sql("INSERT INTO Images (DocNum, ImagePath) VALUES (4, 'pic.png')");
     const fs::path folder = DataFolder() / "Web" / "3";
@@ -127,10 +128,26 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
         b->Close();
     }
     EXPECT_TRUE(W(d.cmdStartDelete)->isEnabled());
+
+    // By dates: equal dates refused; a range over both left records takes
+    // record 2 and keeps the tutorial record.
+    Click(d.chkDeleteByDate);
+    EXPECT_EQ(d.chkDeleteByRecordNumber.Value(), ui::vbUnchecked);
+    Type(d.txtStartDate, "1/1/2000");
+    Type(d.txtEndDate, "1/1/2000");
+    AnswerMsgBox(ui::vbOK, "The start date must be ");
+    Click(d.cmdStartDelete);
+    EXPECT_TRUE(W(d.txtEndDate)->hasFocus());
+    Type(d.txtEndDate, "12/31/2030");
+    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+    AnswerMsgBox(ui::vbNo, "1 record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    EXPECT_TRUE(Shown("1 record(s) were deleted."));
+    EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial"}));
     Click(d.cmdCancelDelete);
     EXPECT_FALSE(mainwin::frmMassDelete.IsLoaded());
     Exit(true);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 1);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 3"), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Images WHERE DocNum = 4"), 0);
 }
