@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "main_window_start.h"
 #include "mainwin/date_dialog.h"
+#include "mainwin/flags.h"
 #include "mainwin/mass_delete.h"
 #include "mainwin/multi_save.h"
 #include "mainwin/search_dialog.h"
@@ -255,7 +256,30 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     AnswerMsgBox(ui::vbOK, "Couldn't find ");
     Click(m.cmdStartSave);
     EXPECT_TRUE(Shown("Record 5."));
-    Click(m.cmdCancel);
+
+    // Close during a run: the file being written is finished, the run ends
+    // as a run ends, and the dialog closes.
+    Type(m.txtFirstRecord, "3");
+    Click(m.chkUseDocTitle);
+    const fs::path stopped = DataFolder() / "exports" / "stopped";
+    Type(m.txtFileLocation, stopped.string());
+    QTimer watch;
+    watch.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || !fs::exists(stopped / "001.rtf")) return;
+        pressed = true;
+        QWidget* close = W(m.cmdCancel);
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    });
+    watch.start();
+    Click(m.cmdStartSave);
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(fs::exists(stopped / "001.rtf"));
+    EXPECT_FALSE(fs::exists(stopped / "003.rtf"));
+    EXPECT_FALSE(mainwin::frmMultipleSaveAs.IsLoaded());
+    EXPECT_FALSE(gfBulkJob);
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 5);
 }
