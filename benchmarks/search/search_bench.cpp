@@ -111,37 +111,36 @@ void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, 
     }
 }
 
-void Raw(benchmark::State& state, const std::string& sql, const std::vector<std::string>& values, long expect) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(s, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
-        long n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            if (n < kListRows) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
-            ++n;
-        }
-        sqlite3_finalize(s);
-        if (n != expect) state.SkipWithError("the raw query found another number of records");
-    }
-    sqlite3_close(db);
-}
-
-long Count(const std::string& sql, const std::vector<std::string>& values) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+// Runs a query on a connection of its own: the rows counted, the titles of
+// the first ones read as a list reads them.
+long RawRows(sqlite3* db, const std::string& sql, const std::vector<std::string>& values) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
     for (std::size_t i = 0; i < values.size(); ++i)
         sqlite3_bind_text(s, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
     long n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++n;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (n < kListRows) benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+        ++n;
+    }
     sqlite3_finalize(s);
+    return n;
+}
+
+long Count(const std::string& sql, const std::vector<std::string>& values) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const long n = RawRows(db, sql, values);
     sqlite3_close(db);
     return n;
+}
+
+void Raw(benchmark::State& state, const std::string& sql, const std::vector<std::string>& values, long expect) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(F().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state)
+        if (RawRows(db, sql, values) != expect) state.SkipWithError("the raw query found another number of records");
+    sqlite3_close(db);
 }
 
 // "qx" is in no record and too short for the index: every text is read.
