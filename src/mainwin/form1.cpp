@@ -564,6 +564,7 @@ void Form1Form::ShowHeader() {
 void Form1Form::ReleaseDataControls() {
     lstAllRecs.RowSource(nullptr);
     lstSearchResults.RowSource(nullptr);
+    if (frmSearchForm* s = frmSearch.IfLoaded()) s->ReleaseData();
     for (dao::Data* d : {&Data1, &Data2, &Data3}) {
         d->DatabaseName("");
         d->RecordSource("");

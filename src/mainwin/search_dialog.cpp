@@ -359,11 +359,13 @@ void frmSearchForm::Form_Unload(int&) {
             const auto d = vb::ParseDateInOrder(t, order);
             if (d) StorePref(field, vb::Variant(*d));
         });
-    Skip([this] {
-        for (ui::DBCombo* b : {&cbo1stKeyword, &cbo2ndKeyword, &cbo3rdKeyword}) b->RowSource(nullptr);
-        Data1.RecordSource("");
-        Data1.DatabaseName("");
-    });
+    Skip([this] { ReleaseData(); });
+}
+
+void frmSearchForm::ReleaseData() {
+    for (ui::DBCombo* b : {&cbo1stKeyword, &cbo2ndKeyword, &cbo3rdKeyword}) b->RowSource(nullptr);
+    Data1.RecordSource("");
+    Data1.DatabaseName("");
 }
 
 void frmSearchForm::Option_Click(int n) {

@@ -63,6 +63,9 @@ public:
     void GridSearch();
     // Runs the statement the search left in gstrSearch and shows its rows.
     void ShowSearch();
+    // The keyword boxes let go of the database (it is being closed); the
+    // next load lists the keywords again.
+    void ReleaseData();
 
 private:
     ui::TextBox* PhraseBox(int i);
