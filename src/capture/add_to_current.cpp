@@ -14,6 +14,7 @@
 #include "capture/cmd_common.h"
 #include "capture/drop_router.h"
 #include "capture/import_engine.h"
+#include "capture/page_copy.h"
 #include "capture/source_app.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -189,16 +190,22 @@ void GetActiveBrowserUrl() {
     });
 }
 
+namespace {
+
+void EndAddFromDropTarget() {
+    gUrl.clear();
+    gbCaptureNav = false;
+    gfExternalSave = false;
+    gfAddSelection = false;
+    gsTask.clear();
+    records::gfForceSaveText = false;
+}
+
+}  // namespace
+
 void AddCopiedToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    auto reset = [] {
-        gUrl.clear();
-        gbCaptureNav = false;
-        gfExternalSave = false;
-        gfAddSelection = false;
-        gsTask.clear();
-        records::gfForceSaveText = false;
-    };
+    auto reset = [] { EndAddFromDropTarget(); };
     if (!f || IsImportBusy()) return;
     // Only into a word-processor record the current child shows: never
     // into a saved page, and never into a record no window shows.
@@ -239,6 +246,57 @@ void AddCopiedToCurrentFromDropTarget() {
     Step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
     SaveAdded(*f, slot);
     reset();
+}
+
+void AddSelectionToCurrentFromDropTarget() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f || IsImportBusy()) return;
+    auto step = [](const std::function<void()>& statement) {
+        mainwin::Guard(statement, [](const vb::Error& e) {
+            LogErr("AddSelectionToCurrent_Click", e.Number(), e.Description(), 0, "Last App = " + records::LastApp);
+        });
+    };
+    if (!TakesAddedText(child::giMDI)) {
+        app::Box(app::Lines({"You can only add selected  ", "text to a word processor   ", "document. ", "",
+                             "The  current  record  is  a ", "Web  page."}),
+                 app::vbInformation);
+        EndAddFromDropTarget();
+        return;
+    }
+    gsTask = "External add selection to current";
+    gfAddSelection = true;
+    records::gfForceSaveText = true;
+    if (IsBrowserSource()) {
+        gbCaptureNav = true;
+    } else if (gOS != "Windows NT 4.0" && !IsIEOpen()) {
+        app::Box("Couldn't find an open Web browser.", app::vbInformation);
+        EndAddFromDropTarget();
+        return;
+    }
+    RaiseMainWindow();
+    step([&] { f->Toolbar1.Visible(true); });
+    step([] {
+        if (records::Others().GetUrl) records::Others().GetUrl();
+    });
+    // The other browser's selection: it tells the user why it cannot be had.
+    bool copied = false;
+    step([&] { copied = CopySelectionOnPage2(); });
+    if (!copied) {
+        EndAddFromDropTarget();
+        return;
+    }
+    std::string text;
+    bool plain = false;
+    if (!ClipboardHoldsText(text, plain)) {
+        app::Box(app::Lines({"Couldn't find any selected   ", "text on this Web page."}), app::vbInformation);
+        EndAddFromDropTarget();
+        return;
+    }
+    const int slot = child::giMDI;
+    FocusTarget(*f, slot);
+    step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
+    SaveAdded(*f, slot);
+    EndAddFromDropTarget();
 }
 
 namespace {

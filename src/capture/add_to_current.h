@@ -14,6 +14,11 @@ namespace capture {
 // text into the current word-processor record.
 void AddCopiedToCurrentFromDropTarget();
 
+// The drop target's "Add Web Page Selection to Current Document": the
+// selection of the page shown in another browser, which this desktop never
+// lets the program read; the user is told so and nothing is added.
+void AddSelectionToCurrentFromDropTarget();
+
 // The import popup's "Add Copied Text to Current Document": the clipboard's
 // text into the word-processor record shown before the live browser.
 void AddCopiedToCurrentWB();

@@ -10,6 +10,7 @@
 #include "capture/cmd_save_page.h"
 #include "capture/cmd_save_text.h"
 #include "capture/drop_pad.h"
+#include "capture/email_filter.h"
 #include "capture/ext_address.h"
 #include "capture/form4.h"
 #include "capture/import_engine.h"
@@ -66,6 +67,10 @@ void RegisterCommands() {
     h.DropPadDrop = [](ui::DataObject& data, int& effect, int, int, float, float) { DropPadDrop(data, effect); };
     h.DropPadDragOver = [](ui::DataObject& data, int& effect, int state) { DropPadDragOver(data, effect, state); };
     h.mnuToolsDropTarget = [] { mnuToolsDropTarget(); };
+    // The record window's copy of the item forwards to the main window's.
+    child::Main().Commands["mnuToolsDropTarget_Click"] = [] { mnuToolsDropTarget(); };
+    h.ShowEmailFilter = [] { ShowEmailFilter(); };
+    gbEmailFilterCancelled = false;
     h.AddCopiedToCurrentWB = [] { AddCopiedToCurrentWB(); };
     h.AddSelectionToCurrentWB = [] { AddSelectionToCurrentWB(); };
     AddUrlDialog() = [] { ShowAddUrl(); };

@@ -97,9 +97,14 @@ void RemoveRecord() {
     Step([] { records::DelRec(!gbRecAdded); });
 }
 
-// A video page is better saved alone: False when the user takes that advice.
-bool VideoPageGoesOn() {
-    if (!Holds(gUrl, roles::kVideoSite)) return true;
+}  // namespace
+
+bool gbVideoAdviceGiven = false;
+
+bool VideoPageGoesOn(bool resetOnCancel, bool* asked) {
+    const bool video = Holds(gUrl, roles::kVideoSite);
+    if (asked) *asked = video;
+    if (!video) return true;
     if (Holds(gUrl, "watch?") || Holds(gUrl, "v/") || Holds(gUrl, "v=")) {
         const std::string q = "\"";
         if (app::Box(app::Lines({"This page appears to contain   ", "a  video  file,  which is usually ",
@@ -108,8 +113,10 @@ bool VideoPageGoesOn() {
                                  "use  " + q + "Save Web Page." + q, "", "Do  you  want  to  cancel this   ",
                                  "import  and  use  " + q + "Save Web ", "Page" + q + " instead ? "}),
                      app::vbYesNo + app::vbQuestion) == app::vbYes) {
-            ResetCaptureState();
-            gfSaveWebPage = false;
+            if (resetOnCancel) {
+                ResetCaptureState();
+                gfSaveWebPage = false;
+            }
             return false;
         }
         return true;
@@ -119,6 +126,8 @@ bool VideoPageGoesOn() {
              app::vbInformation);
     return true;
 }
+
+namespace {
 
 class LinksCapture {
 public:
@@ -148,7 +157,7 @@ bool LinksCapture::Prepare() {
         if (gfRecChanged) records::SaveChanges();
     });
     Step([] { records::UnloadOtherForms(); });
-    if (!VideoPageGoesOn()) return false;
+    if (!gbVideoAdviceGiven && !VideoPageGoesOn(true)) return false;
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page and links import";
     other_ = IsOtherBrowser();

@@ -11,4 +11,13 @@ namespace capture {
 // removes the record when gbLinksAbort is set.
 void SavePageLinksWB();
 
+// The advice for a page of the video site, whose video is better saved by
+// Save Web Page: False when the user chooses to cancel the links capture (the
+// capture state is then reset when `resetOnCancel` says so). `asked` tells
+// whether the page was one of the video site's.
+bool VideoPageGoesOn(bool resetOnCancel, bool* asked = nullptr);
+// Set while the drop target hands a page it has asked about to the main
+// window's command, which then does not ask again.
+extern bool gbVideoAdviceGiven;
+
 }  // namespace capture

@@ -54,4 +54,38 @@ bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question) {
     return kept;
 }
 
+bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading) {
+    // A browser that has not begun loading the address is not done with it.
+    auto loaded = [&] {
+        return !browser.Busy() && browser.ReadyState() == 4 && !browser.LocationURL().empty() &&
+               vb::LCase(browser.LocationURL()) != "about:blank";
+    };
+    auto rearm = [] {
+        gfWaitTimedOut = false;
+        mainwin::Skip([] {
+            ArmWatchdog(false);
+            ArmWatchdog(true);
+        });
+    };
+    bool kept = true;
+    int prompts = 0;
+    rearm();
+    while (!loaded()) {
+        ui::DoEvents();
+        WaitMs(10);
+        if (!gfWaitTimedOut) continue;
+        if (prompts++ > 0) {
+            if (app::Box(stillLoading, app::vbYesNo + app::vbQuestion) == app::vbYes) break;
+        } else if (app::Box(app::Lines({"This page is taking a long", "time to load.  Do you want", "to keep trying?"}),
+                            app::vbOKCancel + app::vbQuestion) == app::vbCancel) {
+            kept = false;
+            break;
+        }
+        rearm();
+    }
+    gfWaitTimedOut = false;
+    mainwin::Skip([] { ArmWatchdog(false); });
+    return kept;
+}
+
 }  // namespace capture

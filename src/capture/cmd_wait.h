@@ -18,4 +18,12 @@ namespace capture {
 // Cancel. The watchdog is off again on return.
 bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question);
 
+// The wait of the drop target's captures of another browser's page: the
+// watchdog armed anew for each 15 s; when it first runs out the user is asked
+// whether to keep trying (OK and Cancel), each later time `stillLoading` asks
+// whether to save what has loaded (Yes: the page counts as loaded, No: the
+// wait goes on). False when the user chose Cancel. The watchdog is off again
+// on return.
+bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading);
+
 }  // namespace capture

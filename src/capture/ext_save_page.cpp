@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/files.h"
+#include "app/flowlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/text.h"
@@ -14,8 +15,11 @@
 #include "app/waits.h"
 #include "capture/capture_reset.h"
 #include "capture/cmd_save_page.h"
+#include "capture/cmd_save_links.h"
 #include "capture/cmd_state.h"
+#include "capture/cmd_wait.h"
 #include "capture/ext_address.h"
+#include "capture/fetch_cache.h"
 #include "capture/fetch_resource.h"
 #include "capture/form4.h"
 #include "capture/import_engine.h"
@@ -24,6 +28,7 @@
 #include "capture/links_run.h"
 #include "capture/quick_save.h"
 #include "capture/source_app.h"
+#include "capture/write_file.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -38,6 +43,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 #include "platform/vb/strings.h"
 
 namespace capture {
@@ -178,60 +184,66 @@ void ClearCounters() {
     glCacheHits2 = 0;
 }
 
-ui::Timer* Watchdog() {
-    auto* a = mainwin::Form1a.IfLoaded();
-    return a ? &a->Timer6 : nullptr;
-}
-void ArmWatchdog() {
-    gfWaitTimedOut = false;
-    if (ui::Timer* t = Watchdog()) {
-        t->Enabled(false);
-        t->Interval(kPageLoadPeriodMs);
-        t->Enabled(true);
+// At a raised debug level a finished capture reports on itself: the names
+// saved and missed in the record folder, the counts in the record's notes
+// and its number in front of its title and among its keywords.
+void DebugReport() {
+    if (giDebug <= 0) return;
+    const std::int32_t doc = CurrentDocNum();
+    const std::string folder = gsDataPath + "/Web/" + std::to_string(doc);
+    Step([&] { WriteFile(folder + "/gsDupes.txt", gsDupes.str()); });
+    Step([&] { WriteFile(folder + "/Missed.txt", gsMissed); });
+    Step([] { Log("SaveWebPage", "e", "gsDataPath: " + gsDataPath); });
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) return;
+    std::int32_t saved = 0;
+    Step([&] { saved = GetTotalFilesInDir(folder, false) - GetTotalFilesInDir(folder, true) - 4; });
+    const std::string number = std::to_string(doc);
+    Step([&] {
+        f->txtSource.Text(f->txtSource.Text() + "  " + number + "   " + std::to_string(saved) + " saved  " +
+                          std::to_string(glFilesMissed) + " missed   ");
+        f->txtTitle.Text(number + "  " + f->txtTitle.Text());
+    });
+    if (saved > 0) {
+        Step([&] {
+            const double share = static_cast<double>(saved) / (saved + glFilesMissed) * 100.0;
+            f->txtSource.Text(f->txtSource.Text() + vb::Format(vb::Variant(share), "0.0") + "% success");
+        });
+        Step([&] {
+            auto& rs = records::Rst();
+            rs->Edit();
+            rs->Fields("Title") = vb::Variant(f->txtTitle.Text());
+            rs->Fields("ForumName") = vb::Variant(f->txtSource.Text());
+            rs->Update();
+        });
     }
-}
-void StopWatchdog() {
-    gfWaitTimedOut = false;
-    if (ui::Timer* t = Watchdog()) t->Enabled(false);
+    if (!mainwin::ReadsTrue(mainwin::PrefValue("Pref31", true))) {
+        gfRecChanged = false;
+        child::giChangedMDI = 0;
+        Step([&] { f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false); });
+    }
+    Step([&] { records::AddKeywords(number); });
+    Step([&] { f->lstKeys.AddItem(number); });
 }
 
-enum class Wait { Loaded, Cancelled };
+// The import's counts, for the flow log at a raised debug level.
+std::string ImportStatistics() {
+    const std::string crlf = "\r\n";
+    return "  ==================== END of IMPORT ===================== " + crlf + "   1st Pass Hits: " +
+           std::to_string(glCacheHits1) + "   2nd Pass Hits: " + std::to_string(glCacheHits2) + crlf +
+           "   1st Cache Array Size: " + std::to_string(glCacheCount) + "    Files Saved: " +
+           std::to_string(glFilesSaved) + crlf + "   Files Missed: " + std::to_string(glFilesMissed) + crlf +
+           " --------------" + crlf + gsMissed + crlf;
+}
 
-// Until the new child's browser has the page, asking each time the watchdog
-// runs out: first whether to keep trying, then whether to save what has
-// loaded.
-Wait WaitForPage(web::WebBrowser& wb) {
-    int prompts = 0;
-    // A browser that has not begun loading the address is not done with it.
-    auto loaded = [&] {
-        return !wb.Busy() && wb.ReadyState() == 4 && !wb.LocationURL().empty() &&
-               vb::LCase(wb.LocationURL()) != "about:blank";
-    };
-    while (!loaded()) {
-        ui::DoEvents();
-        WaitMs(10);
-        if (!gfWaitTimedOut) continue;
-        if (prompts > 0) {
-            const int answer = app::Box(
-                app::Lines({"This page is STILL taking a long", "time  to load.  Do you  want to", "try to save it anyway ?",
-                            "", "If you answer \"No,\" then eNotra", "will continue trying to load it."}),
-                app::vbYesNo + app::vbQuestion);
-            if (answer == app::vbYes) return Wait::Loaded;
-            ArmWatchdog();
-            continue;
-        }
-        ++prompts;
-        if (app::Box(app::Lines({"This page is taking a long", "time to load.  Do you want", "to keep trying?"}),
-                     app::vbOKCancel + app::vbQuestion) == app::vbCancel)
-            return Wait::Cancelled;
-        ArmWatchdog();
-    }
-    return Wait::Loaded;
+// A box shown only at a raised debug level, for the developer.
+void DebugBox(const std::string& text, const std::string& title) {
+    if (giDebug > 0) app::Box(text, app::vbOKOnly + app::vbCritical, title);
 }
 
 // The end of both commands: flags and counters cleared, the header fields
 // enabled when `fields` says so, the drop target shown again.
-void EndBlock(const std::function<bool()>& fields) {
+void EndBlock(const std::function<bool()>& fields, bool statistics = false) {
     gbCaptureNav = false;
     records::gfWBCapture = false;
     gsTask.clear();
@@ -239,6 +251,9 @@ void EndBlock(const std::function<bool()>& fields) {
     gbSalvageImport = false;
     records::gfRecDeleted = false;
     records::gfOtherBrowser = false;
+    if (statistics) {
+        if (giDebug > 0) Step([] { Log("SaveWebPage", "e", ImportStatistics()); });
+    }
     ClearCounters();
     gfSaveWebPage = false;
     gsDupes.clear();
@@ -268,6 +283,8 @@ void DirectCapture() {
         ShowSavedStatus();
         Step([] { FinishCapture(); });
         TitleToCaption();
+        ui::DoEvents();
+        DebugReport();
         return;
     }
     if (!gbSalvageImport) RemoveRecord(doc);
@@ -284,11 +301,14 @@ void BrowserCapture() {
     gfWebImport = true;
     records::gfOtherBrowser = true;
     gbCaptureNav = true;
+    if (gUrlCheck.empty()) DebugBox("gUrlCheck was - N O T - given a value in SAVEWEBPAGE", "---SaveWebPage----");
     Step([] { records::AddRec(""); });
     gbRecAdded = records::gfNewRecChild;
     const std::int32_t doc = records::glAppendedDocNum;
     const int newChild = child::giMDI;
     if (!gUrlCheck.empty() && gUrlCheck != gUrl) {
+        DebugBox(app::Lines({"gUrl does NOT match gUrlCheck ...", "", "gUrlCheck = " + gUrlCheck, "gUrl = " + gUrl}),
+                 "  ---- SavePage ----   ****BREAK****");
         gUrlCheck = StripUrlFragment(gUrlCheck);
         gUrl = gUrlCheck;
     } else if (gUrlCheck.empty() && !gUrl.empty()) {
@@ -302,6 +322,7 @@ void BrowserCapture() {
     child::frmChildForm* a = child::ActiveChild();
     const bool own = doc > 0 && a && a->Caption() == "Record #" + std::to_string(doc);
     if (!own) {
+        DebugBox(app::Lines({"Navigating in WRONG CHILD", gUrl}), "SavePage  ***BREAK***");
         if (ValidSlot(newChild) && child::MDI(newChild) != nullptr && doc > 0 &&
             child::GetChildDocNum(newChild) == doc)
             Step([newChild] { child::MDI(newChild)->Unload(); });
@@ -317,10 +338,11 @@ void BrowserCapture() {
         a->WebBrowser1.Visible(true);
         a->Icon(ChildIcon(4));
     });
-    ArmWatchdog();
-    const Wait wait = WaitForPage(a->WebBrowser1);
-    StopWatchdog();
-    if (wait == Wait::Cancelled) {
+    const bool loaded = WaitForPageOrAsk(
+        a->WebBrowser1,
+        app::Lines({"This page is STILL taking a long", "time  to load.  Do you  want to", "try to save it anyway ?", "",
+                    "If you answer \"No,\" then eNotra", "will continue trying to load it."}));
+    if (!loaded) {
         // Nothing of the page was saved: its record, folder and child go.
         if (ValidSlot(newChild) && child::MDI(newChild) == a) Step([a] { a->Unload(); });
         RemoveRecord(doc);
@@ -362,6 +384,7 @@ void BrowserCapture() {
     PreviousChildIcon();
     EmptyCaptionToRecordNumber();
     Step([] { child::CloseBlankChildren(); });
+    DebugReport();
 }
 
 }  // namespace
@@ -383,7 +406,7 @@ void SaveWebPage() {
         if (!Is(records::LastApp, "Netscape") && !records::gfOtherBrowser) DirectCapture();
         else BrowserCapture();
     }
-    EndBlock([] { return child::CountRecordChildren() > 0; });
+    EndBlock([] { return child::CountRecordChildren() > 0; }, true);
 }
 
 void SaveWebPageLinks() {
@@ -394,6 +417,9 @@ void SaveWebPageLinks() {
         if (gfRecChanged) records::SaveChanges();
     });
     Step([] { records::UnloadOtherForms(); });
+    // Yes to the video question ends the command before anything is marked.
+    bool videoAsked = false;
+    if (!VideoPageGoesOn(false, &videoAsked)) return;
     if (WrongPage(19)) return;
     NoteRecordsBefore();
     gsTask = "External save Web page and links";
@@ -420,10 +446,12 @@ void SaveWebPageLinks() {
         records::gfWBCapture = true;
         gfWebImport = true;
         records::gfOtherBrowser = true;
+        gbVideoAdviceGiven = videoAsked;
         Step([] {
             if (mainwin::Links().SavePageLinksWB) mainwin::Links().SavePageLinksWB();
             else gbLinksAbort = true;
         });
+        gbVideoAdviceGiven = false;
         if (gbLinksCancel) {
             gbLinksCancel = false;
             gfSaveWebPage = false;
@@ -511,7 +539,10 @@ void SaveWebPageLinks() {
     gbLinksImport = false;
     gsSelLinks.clear();
     gfRecChanged = false;
-    StopWatchdog();
+    gfWaitTimedOut = false;
+    Step([] {
+        if (auto* a = mainwin::Form1a.IfLoaded()) a->Timer6.Enabled(false);
+    });
     gbLinksCancel = false;
     gbLinksChosen = false;
     Step([] { ui::Screen().MousePointer(ui::vbDefault); });

@@ -8,6 +8,7 @@
 #include "app/windows.h"
 #include "capture/drop_router.h"
 #include "capture/ext_save_page.h"
+#include "capture/ext_save_text.h"
 #include "capture/source_app.h"
 #include "capture/add_to_current.h"
 #include "app/boxes.h"
@@ -78,15 +79,17 @@ form4Form::form4Form()
     CloseDropTarget.Click = [this] { CloseDropTarget_Click(); };
     CloseEnotra.Click = [this] { CloseEnotra_Click(); };
     mnuPopupCancel.Click = [this] { mnuPopupCancel_Click(); };
-    // The commands that capture from another program's page need that
-    // program's window, which this desktop does not let the program read;
-    // they stay disabled until they can be built.
-    for (ui::Menu* m : {&SaveAllText, &SaveSelectionOnPage, &AddSelectionToCurrent}) m->Enabled(false);
     // The page commands take the page's address from the clipboard, or ask
     // for it; the page is then saved by the program's own browser.
     SavePage.Click = [] { SaveWebPage(); };
     SavePageLinks.Click = [] { SaveWebPageLinks(); };
     SavePageLinks.Enabled(static_cast<bool>(mainwin::Links().SavePageLinksWB));
+    // Save All Text takes the page's text in a browser child through the
+    // main window's own command.
+    SaveAllText.Click = [] { SaveAllTextFromDropTarget(); };
+    SaveAllText.Enabled(static_cast<bool>(mainwin::Links().SaveAllTextWB));
+    SaveSelectionOnPage.Click = [] { SaveSelectionFromDropTarget(); };
+    AddSelectionToCurrent.Click = [] { AddSelectionToCurrentFromDropTarget(); };
     AddCopiedToCurrent.Click = [] { AddCopiedToCurrentFromDropTarget(); };
 }
 
@@ -147,12 +150,13 @@ void form4Form::Form_Unload(int&) {
 void form4Form::DropPad_MouseDown(int, int, float, float) {
     Step([] { GetLastApp(); });
     // The add-to-current items: only into a word-processor record, the
-    // selection only from the first browser (which this desktop never has).
+    // selection only from the shell's own browser, whose selection can be
+    // read (no source this desktop finds is that browser).
     Step([this] {
         const int slot = child::giMDI;
         const bool text = slot > 0 && slot <= child::UBoundMDI() && vb::LCase(child::fState(slot).Icon) == "rtb";
         AddCopiedToCurrent.Enabled(text);
-        AddSelectionToCurrent.Enabled(false);
+        AddSelectionToCurrent.Enabled(text && vb::LCase(records::LastApp) == "ie");
     });
     Step([this] { PopupMenu(mnuPopup); });
 }

@@ -1,9 +1,14 @@
 #include "capture/source_app.h"
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
+#include "capture/form4.h"
 #include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/form.h"
 #include "platform/ui/data_object.h"
 #include "platform/vb/strings.h"
 
@@ -33,12 +38,45 @@ bool AolCaption(const std::string& cap) {
     return false;
 }
 
+// A window of this program the walk for the source program meets: visible,
+// standing alone (no owner, not inside the main window), captioned, neither
+// a tool window nor kept on top.
+bool WalkedOwnWindow(const ui::Form& f, const ui::Form* main) {
+    if (!f.Visible() || f.MDIChild() || f.Owner() != nullptr || f.Caption().empty()) return false;
+    if (f.BorderStyle() == ui::vbFixedToolWindow || f.BorderStyle() == ui::vbSizableToolWindow || f.TopMost())
+        return false;
+    const std::string& cap = f.Caption();
+    return &f == main || Is(cap, "eNotra") || Is(cap, " eNotra") || Is(cap, "eNotra Scrivlet") ||
+           Begins(cap, "eNotra Scrivlet - ");
+}
+
 }  // namespace
 
 void GetLastApp() {
     if (IsImportBusy()) return;
     gUrlCheck.clear();
     gUrl.clear();
+    // Only the program's own windows can be seen on this desktop. So many
+    // of them in the way means the user has not made the program of
+    // interest active.
+    int own = 0;
+    const ui::Form* main = mainwin::Form1.IfLoaded();
+    for (ui::Form* f : ui::Forms()) {
+        if (!f || !WalkedOwnWindow(*f, main)) continue;
+        if (++own <= 5) continue;
+        app::Box(app::Lines({"ENotra could not  determine  which", "browser or other program you are",
+                             "trying to retrieve data from.", "", "Please try again  and be  sure to",
+                             "make this program  active by, for", "example, clicking the Title Bar of",
+                             "the program of interest."}),
+                 app::vbOKOnly + app::vbInformation);
+        mainwin::Skip([] {
+            if (auto* pad = form4.IfLoaded()) pad->Visible(true);
+        });
+        records::LastApp.clear();
+        gLastAppFullCap.clear();
+        gLastAppHwnd = 0;
+        return;
+    }
 }
 
 void GetLastApp(const ui::DataObject& drop) {

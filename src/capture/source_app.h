@@ -23,8 +23,10 @@ extern std::vector<std::string> gAllApps;
 // The source program as far as this desktop tells it. Other programs'
 // windows cannot be read here, so the press on the drop target learns
 // nothing new: the page addresses of an earlier capture are emptied and the
-// rest stays until the capture state is reset. Does nothing while a capture
-// runs.
+// rest stays until the capture state is reset. Only the program's own
+// windows are walked: more than five of them standing alone in the way give
+// the box that asks the user to make the program of interest active, and
+// empty the source. Does nothing while a capture runs.
 void GetLastApp();
 // The same for a drop, which can tell more: a browser that names the page
 // a selection was dragged from is a browser of that page.

@@ -32,6 +32,15 @@ namespace gui {
 
 namespace {
 
+// The drop a drag-over handler offers: the source sees the pointer say
+// copy (or move), or that nothing can be dropped here.
+void OfferEffect(QDropEvent& d, int effect) {
+    if (effect & ui::vbDropEffectMove) d.setDropAction(Qt::MoveAction);
+    else if (effect & ui::vbDropEffectCopy) d.setDropAction(Qt::CopyAction);
+    if (effect & (ui::vbDropEffectMove | ui::vbDropEffectCopy)) d.accept();
+    else d.ignore();
+}
+
 // The client area of a form: its back colour and picture.
 class FormClient : public QWidget {
 public:
@@ -591,9 +600,21 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::DragMove: {
             auto* d = static_cast<QDropEvent*>(e);
             if (c->OLEDropMode() == ui::vbOLEDropNone) return false;
-            d->acceptProposedAction();
+            // The control's own handler decides what it offers, and sees
+            // the drag come, move and go.
+            const bool entering = e->type() == QEvent::DragEnter;
+            if (entering) dragData_ = FromMime(*d->mimeData());
+            QPoint p = ToWidget(watched, d->position().toPoint());
+            const int effect = c->UserDragOver(dragData_, entering ? ui::vbEnter : ui::vbOver, ToTwips(p.x()),
+                                               ToTwips(p.y()), ToButtons(d->buttons()), ToShift(d->modifiers()));
+            OfferEffect(*d, effect);
             return true;
         }
+        case QEvent::DragLeave:
+            if (c->OLEDropMode() == ui::vbOLEDropNone) return false;
+            c->UserDragOver(dragData_, ui::vbLeave);
+            dragData_ = ui::DataObject();
+            return true;
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(e);
             if (c->OLEDropMode() == ui::vbOLEDropNone) return false;
@@ -992,9 +1013,21 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 return false;
             }
             case QEvent::DragEnter:
-            case QEvent::DragMove:
+            case QEvent::DragMove: {
                 if (f->OLEDropMode() == ui::vbOLEDropNone) return false;
-                static_cast<QDropEvent*>(e)->acceptProposedAction();
+                auto* d = static_cast<QDropEvent*>(e);
+                const bool entering = e->type() == QEvent::DragEnter;
+                if (entering) dragData_ = FromMime(*d->mimeData());
+                const int effect =
+                    f->UserDragOver(dragData_, entering ? ui::vbEnter : ui::vbOver, ToTwips(d->position().x()),
+                                    ToTwips(d->position().y()), ToButtons(d->buttons()), ToShift(d->modifiers()));
+                OfferEffect(*d, effect);
+                return true;
+            }
+            case QEvent::DragLeave:
+                if (f->OLEDropMode() == ui::vbOLEDropNone) return false;
+                f->UserDragOver(dragData_, ui::vbLeave);
+                dragData_ = ui::DataObject();
                 return true;
             case QEvent::Drop: {
                 auto* d = static_cast<QDropEvent*>(e);

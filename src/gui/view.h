@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "platform/ui/control.h"
+#include "platform/ui/data_object.h"
 #include "platform/ui/form.h"
 
 class QWidget;
@@ -136,6 +137,7 @@ protected:
     bool dblClicked_ = false;
     bool pressed_ = false;
     QPoint pressPos_;
+    ui::DataObject dragData_;  // what is dragged over the control now
 };
 
 // A form's window and the peers of its controls.
@@ -183,6 +185,7 @@ private:
     bool menusPending_ = false;
     bool tearingDown_ = false;
     bool pressed_ = false;
+    ui::DataObject dragData_;  // what is dragged over the form's surface now
 };
 
 // Peers of menus: the QAction of a menu item, kept in step; the menu bar

@@ -26,7 +26,7 @@
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "platform/ui/services.h"
-#include "program_fixture.h"
+#include "drop_target_menu.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ const char* kPage =
     "<html><head><title>The other browser's page</title></head>"
     "<body><p>Words of the page in the other browser.</p><img src=\"photo.gif\"></body></html>";
 
-class ExternalCapture : public ProgramStart {
+class ExternalCapture : public DropTargetMenu {
 protected:
     void SetUp() override {
         ProgramStart::SetUp();
@@ -58,24 +58,6 @@ protected:
         ProgramStart::TearDown();
     }
 
-    capture::form4Form& Open() {
-        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
-        f_->Toolbar1.UserClickButton(15);
-        RunFor(500);
-        EXPECT_TRUE(capture::form4.IsLoaded());
-        return *capture::form4;
-    }
-    // The press on the drop target and the item chosen from its menu.
-    void Choose(const std::string& item) {
-        capture::form4Form& pad = capture::form4.IsLoaded() ? *capture::form4 : Open();
-        ChoosePopupItem(item);
-        pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
-        RunFor(3000);
-    }
-    static void CopyText(const std::string& text) {
-        ui::Clipboard().Clear();
-        ui::Clipboard().SetText(text);
-    }
     void ExpectIdle() {
         EXPECT_FALSE(IsImportBusy());
         EXPECT_TRUE(gsTask.empty());

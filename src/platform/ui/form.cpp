@@ -653,6 +653,13 @@ int Form::UserDrop(DataObject& data, float x, float y, int button, int shift) {
     return drop;
 }
 
+int Form::UserDragOver(DataObject& data, int state, float x, float y, int button, int shift) {
+    if (!loaded_ || !visible_ || !AcceptsInput() || OLEDropMode() != vbOLEDropManual) return vbDropEffectNone;
+    int effect = vbDropEffectCopy;
+    Form_OLEDragOver(data, effect, button, shift, x, y, state);
+    return effect;
+}
+
 void Form::UserDragDrop(Control& source, float x, float y) {
     if (loaded_ && visible_) {
         Form_DragOver(&source, x, y, vbEnter);

@@ -165,6 +165,10 @@ public:
     // A key typed while the form itself has the focus (no control does).
     void UserKey(int keyCode, int shift = 0, int ascii = 0);
     int UserDrop(DataObject& data, float x = 15, float y = 15, int button = vbLeftButton, int shift = 0);
+    // Data dragged over the form's own surface (state vbEnter, vbOver or
+    // vbLeave); the effect its handler offers.
+    int UserDragOver(DataObject& data, int state, float x = 15, float y = 15, int button = vbLeftButton,
+                     int shift = 0);
     // A manual drag of `source` dropped on the form's own surface.
     void UserDragDrop(Control& source, float x = 15, float y = 15);
 
