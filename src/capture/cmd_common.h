@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "app/capture_state.h"
 #include "app/globals.h"
+#include "app/url_forms.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "mainwin/common.h"
@@ -45,6 +47,22 @@ inline void SetChildIcon(int slot, int index) {
 inline void ShowSavedStatus(mainwin::Form1Form& f) {
     Step([&] { f.Picture1.Picture(ui::LoadPicture(gsAppPath + "/greenled.gif")); });
     Step([&] { f.lblImportStatus.Caption("  Offline  (saved)"); });
+}
+
+// The page's address for the capture (gUrl, gUrlCheck, without its
+// fragment): the live browser's in `slot`, else the address box's; gUrl is
+// left as it was when neither is a web address.
+inline void TakeLivePageAddress(mainwin::Form1Form& f, int slot) {
+    Step([&] {
+        std::string at;
+        if (ValidSlot(slot)) at = child::MDI(slot)->WebBrowser1.LocationURL();
+        if (BeginsWebAddress(at)) gUrl = at;
+        else if (BeginsWebAddress(f.txtAddress.Text())) gUrl = f.txtAddress.Text();
+        if (!gUrl.empty()) {
+            gUrl = StripUrlFragment(gUrl);
+            gUrlCheck = gUrl;
+        }
+    });
 }
 
 }  // namespace capture::cmd

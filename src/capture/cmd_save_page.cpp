@@ -115,17 +115,7 @@ void SaveWebPageWB() {
         }
     }
 
-    // The page's address: the live browser's, else the address box's.
-    Step([&] {
-        std::string at;
-        if (ValidSlot(slot)) at = child::MDI(slot)->WebBrowser1.LocationURL();
-        if (BeginsWebAddress(at)) gUrl = at;
-        else if (BeginsWebAddress(f->txtAddress.Text())) gUrl = f->txtAddress.Text();
-        if (!gUrl.empty()) {
-            gUrl = StripUrlFragment(gUrl);
-            gUrlCheck = gUrl;
-        }
-    });
+    cmd::TakeLivePageAddress(*f, slot);
 
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });

@@ -50,6 +50,8 @@ void SaveText(bool all) {
     if (ValidSlot(live)) child::fState(live).Icon = "online";
     SetChildIcon(live, 4);
 
+    // The text comes from the page the live browser shows.
+    cmd::TakeLivePageAddress(*f, live);
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });
     const bool other = records::gfOtherBrowser;

@@ -9,6 +9,7 @@
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/uistate.h"
 #include "capture/page_copy.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -142,6 +143,51 @@ TEST_F(PageTextCapture, TheWholePageBecomesARecordAndASuspectCopyGivesWayToThePa
         SCOPED_TRACE(c.text);
         EXPECT_EQ(capture::SuspectCopy(c.text), c.suspect);
     }
+}
+
+// Both commands as the user gives them: the main window's drop pad beside
+// the live page, the item chosen from its import popup. The live page stays
+// open; nothing selected makes no record.
+TEST_F(PageTextCapture, TheImportPopupsCommandsMakeTheRecords) {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_TRUE(f->rtbDropPad.Visible());
+    const int live = child::giMDI;
+    auto choose = [&](const char* item) {
+        ChoosePopupItem(item);
+        f->rtbDropPad.UserClick();
+        RunFor(1000);
+    };
+    auto backToLivePage = [&] {
+        child::MDI(live)->SetFocus();
+        RunFor(300);
+        ASSERT_EQ(child::giMDI, live);
+    };
+    const long before = records::Rst()->RecordCount();
+    choose("SaveAllTextWB");
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_NE(child::ActiveChild()->Text1.Text().find("cell two"), std::string::npos);
+    EXPECT_NE(child::ActiveChild(), child::MDI(live));
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server_.Url("/page.htm"));
+    ASSERT_NE(child::MDI(live), nullptr) << "the live page stays open";
+    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(gsTask.empty());
+
+    backToLivePage();
+    ASSERT_TRUE(LiveDocument()->SelectText("start bold words"));
+    choose("SaveSelectedWB");
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 2);
+    EXPECT_EQ(vb::Trim(child::ActiveChild()->Text1.Text()), "start bold words");
+    EXPECT_TRUE(RowHasBold());
+    EXPECT_FALSE(IsImportBusy());
+
+    backToLivePage();
+    LiveDocument()->ClearSelection();
+    AnswerMsgBox(ui::vbOK, "Couldn't save the selected text.");
+    choose("SaveSelectedWB");
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 2);
+    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(gsTask.empty());
+    EXPECT_EQ(ui::Clipboard().GetText(), "the user's own clipboard");
 }
 
 // Save All Text in a child that shows no page, with no page text handed in:
