@@ -6,6 +6,7 @@
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
+#include "app/errlog.h"
 #include "app/files.h"
 #include "app/flowlog.h"
 #include "app/globals.h"
@@ -50,10 +51,44 @@ namespace capture {
 
 namespace {
 
-void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
-
 bool Holds(const std::string& a, const char* b) { return vb::LCase(a).find(vb::LCase(b)) != std::string::npos; }
 bool Is(const std::string& a, const char* b) { return vb::LCase(a) == vb::LCase(b); }
+
+// Which command runs, for its error log entries and its out-of-memory box.
+bool gLinksCommand = false;
+bool gMemoryBoxShown = false;
+
+void ErrorMet(const vb::Error& e) {
+    // A local page's errors are the page's own.
+    if (Holds(gUrl, "file://")) return;
+    const int n = e.Number();
+    if (giDebug > 0 && !gLinksCommand)
+        app::Box(std::to_string(n) + ":  " + e.Description() + "\rLine 0", app::vbOKOnly + app::vbCritical,
+                 "SaveWebPage");
+    if (n == 7) {
+        LogErr(gLinksCommand ? "SavePageLinks 4" : "SavePage 8 ", n, e.Description(), 0,
+               gLinksCommand ? "Last App = " + gLastAppFullCap : "LastApp = " + records::LastApp);
+        if (gMemoryBoxShown) return;
+        gMemoryBoxShown = true;
+        if (gLinksCommand)
+            app::Box(app::Lines({"There is not enough memory", "to run this operation.", "", "Try  to  close  one  or  more",
+                                 "programs  to  free  up some", "memory  or  try it again and", "select fewer links."}),
+                     app::vbOKOnly + app::vbInformation);
+        else
+            app::Box(app::Lines({"There is not enough memory", "to run this operation.", "", "Try to close one or more",
+                                 "programs to free up some", "memory."}),
+                     app::vbOKOnly + app::vbInformation);
+        return;
+    }
+    if (n == 91 || n == 92 || n == 429) return;
+    LogErr(gLinksCommand ? "SaveWebPageLinks" : "SaveWebPage 10", n, e.Description(), 0,
+           "LastApp = " + gLastAppFullCap);
+}
+
+// One statement of the commands: an error is dealt with as above and the
+// next statement runs.
+void Step(const std::function<void()>& statement) { mainwin::Guard(statement, ErrorMet); }
+
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= child::UBoundMDI() && child::MDI(slot); }
 
@@ -390,6 +425,8 @@ void BrowserCapture() {
 }  // namespace
 
 void SaveWebPage() {
+    gLinksCommand = false;
+    gMemoryBoxShown = false;
     gsImportStart = vb::CStr(vb::Variant(vb::Now()));
     Step([] {
         if (gfRecChanged) records::SaveChanges();
@@ -410,6 +447,8 @@ void SaveWebPage() {
 }
 
 void SaveWebPageLinks() {
+    gLinksCommand = true;
+    gMemoryBoxShown = false;
     gbLinksCancel = false;
     gbLinksChosen = false;
     gbLinksAbort = false;

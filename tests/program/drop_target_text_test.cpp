@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +323,16 @@ TEST_F(DropTargetText, TheDebugReportOfASavedPage) {
     EXPECT_NE(notes.find("% success"), std::string::npos) << notes;
     EXPECT_TRUE(fs::exists(DataFolder() / "Web" / doc / "gsDupes.txt"));
     EXPECT_NE(notes.find("1 missed"), std::string::npos) << "the picture the server lacks";
+    // The import's counts end the flow log (the record's own while the
+    // capture runs, else the day's).
+    std::string log;
+    for (const fs::path& file : {DataFolder() / "Web" / doc / "Flow.log"})
+        if (std::ifstream in(file, std::ios::binary); in) log.append(std::istreambuf_iterator<char>(in), {});
+    for (const auto& e : fs::directory_iterator(DataFolder() / "Web"))
+        if (e.path().filename().string().find("_Flow.Log") != std::string::npos)
+            if (std::ifstream in(e.path(), std::ios::binary); in) log.append(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("END of IMPORT"), std::string::npos) << "the import's counts in the flow log";
+    EXPECT_NE(log.find("Files Missed: 1"), std::string::npos);
     bool keyword = false;
     for (int i = 0; i < f_->lstKeys.ListCount(); ++i) keyword = keyword || f_->lstKeys.List(i) == doc;
     EXPECT_TRUE(keyword);
