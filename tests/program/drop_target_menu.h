@@ -16,6 +16,19 @@ namespace programtest {
 
 class DropTargetMenu : public ProgramStart {
 protected:
+    // The first start, its main window in f_; closed again at the end.
+    void SetUp() override {
+        ProgramStart::SetUp();
+        StartFirstRun();
+        if (HasFatalFailure()) return;
+        f_ = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f_, nullptr);
+    }
+    void TearDown() override {
+        CloseProgram();
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
     // The drop target, opened by toolbar button 15 unless it is open.
     capture::form4Form& Open() {
         if (capture::form4.IsLoaded()) return *capture::form4;
@@ -37,6 +50,8 @@ protected:
         ui::Clipboard().Clear();
         ui::Clipboard().SetText(text);
     }
+
+    mainwin::Form1Form* f_ = nullptr;
 };
 
 }  // namespace programtest

@@ -48,18 +48,10 @@ const char* kPage =
 class DropTargetText : public DropTargetMenu {
 protected:
     void SetUp() override {
-        ProgramStart::SetUp();
-        StartFirstRun();
+        DropTargetMenu::SetUp();
         if (HasFatalFailure()) return;
-        f_ = mainwin::Form1.IfLoaded();
-        ASSERT_NE(f_, nullptr);
         server_.Page("/news.htm", kPage);
         server_.Page("/youtube/watch", kPage);
-    }
-    void TearDown() override {
-        CloseProgram();
-        ForgetProblems();
-        ProgramStart::TearDown();
     }
     void ExpectIdle() {
         EXPECT_FALSE(IsImportBusy());
@@ -87,7 +79,6 @@ protected:
     }
 
     testhttp::Server server_;
-    mainwin::Form1Form* f_ = nullptr;
 };
 
 TEST_F(DropTargetText, SaveAllTextMakesARecordOfTheCopiedPagesText) {

@@ -41,21 +41,13 @@ const char* kPage =
 class ExternalCapture : public DropTargetMenu {
 protected:
     void SetUp() override {
-        ProgramStart::SetUp();
-        StartFirstRun();
+        DropTargetMenu::SetUp();
         if (HasFatalFailure()) return;
-        f_ = mainwin::Form1.IfLoaded();
-        ASSERT_NE(f_, nullptr);
         server_.Page("/page.htm", kPage);
         server_.Page("/photo.gif", "GIF89a picture", "image/gif");
         server_.Page("/frames.htm",
                      "<html><head><title>Framed</title></head><frameset cols=\"50%,50%\">"
                      "<frame src=\"page.htm\"><frame src=\"page.htm\"></frameset></html>");
-    }
-    void TearDown() override {
-        CloseProgram();
-        ForgetProblems();
-        ProgramStart::TearDown();
     }
 
     void ExpectIdle() {
@@ -69,7 +61,6 @@ protected:
     fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
 
     testhttp::Server server_;
-    mainwin::Form1Form* f_ = nullptr;
 };
 
 // The address step by itself, from the state the press on the drop target
