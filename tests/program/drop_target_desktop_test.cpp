@@ -234,6 +234,29 @@ TEST_F(DropTargetDesktop, SaveSelectedTextKeepsTheSelectionsBoldWordsAndLink) {
     EXPECT_NE(row.find("HYPERLINK \"http://example.com/next\""), std::string::npos) << row;
     EXPECT_EQ(row.find("Not selected"), std::string::npos);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "the user's own clipboard");
+
+    // Words selected inside the bold element keep their bold too (the page
+    // opened again in the live window).
+    browser->UserActivate();
+    browser->WebBrowser1.Navigate(address + "?again");
+    ASSERT_TRUE(SettleUntil(
+        [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address + "?again"; },
+        30000));
+    selected = false;
+    engine->page()->runJavaScript(
+        "var b = document.getElementById('p').childNodes[1].firstChild; var r = document.createRange();"
+        "r.setStart(b, 0); r.setEnd(b, 4); var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);"
+        "s.toString();",
+        [&](const QVariant& v) { selected = v.toString() == "bold"; });
+    ASSERT_TRUE(SettleUntil([&] { return selected; }, 5000));
+    ASSERT_TRUE(f->rtbDropPad.Visible());
+    ChoosePopupItem("SaveSelectedWB");
+    f->rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 2 && !IsImportBusy(); }, 10000));
+    c = child::ActiveChild();
+    EXPECT_EQ(vb::Trim(c->Text1.Text()), "bold");
+    c->Text1.SelStart(2);
+    EXPECT_TRUE(vb::CBool(c->Text1.SelBold()));
 }
 
 }  // namespace

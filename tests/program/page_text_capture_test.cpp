@@ -173,10 +173,11 @@ TEST_F(PageTextCapture, TheImportPopupsCommandsMakeTheRecords) {
     EXPECT_TRUE(gsTask.empty());
 
     backToLivePage();
-    ASSERT_TRUE(LiveDocument()->SelectText("start bold words"));
+    // Words inside the bold element keep their bold.
+    ASSERT_TRUE(LiveDocument()->SelectText("bold words"));
     choose("SaveSelectedWB");
     ASSERT_EQ(records::Rst()->RecordCount(), before + 2);
-    EXPECT_EQ(vb::Trim(child::ActiveChild()->Text1.Text()), "start bold words");
+    EXPECT_EQ(vb::Trim(child::ActiveChild()->Text1.Text()), "bold words");
     EXPECT_TRUE(RowHasBold());
     EXPECT_FALSE(IsImportBusy());
 

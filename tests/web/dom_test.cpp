@@ -134,7 +134,8 @@ TEST(Selection, TextAndHtmlOfARange) {
     ASSERT_TRUE(doc->SelectText("bold"));
     EXPECT_EQ(sel->type(), "Text");
     EXPECT_EQ(sel->createRange()->text(), "bold");
-    EXPECT_EQ(sel->createRange()->htmlText(), "bold");
+    // Inside an element of inline look: that element is written around it.
+    EXPECT_EQ(sel->createRange()->htmlText(), "<b>bold</b>");
 
     // Across elements: the partly selected elements are written around it.
     ASSERT_TRUE(doc->SelectText("words here"));

@@ -73,7 +73,7 @@ TEST(WebBrowserControl, CommandsUseTheClipboardPrinterAndSaveDialog) {
     ASSERT_TRUE(doc->SelectText("test"));
     WebBrowser1.ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DONTPROMPTUSER);
     EXPECT_EQ(ui::Clipboard().GetText(), "test");
-    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFHTML), "test");
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFHTML), "<b>test</b>") << "the selected words keep their look";
     WebBrowser1.ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT);
     EXPECT_EQ(doc->selection()->createRange()->text().rfind("Welcome", 0), 0u);
     WebBrowser1.ExecWB(OLECMDID_CLEARSELECTION, OLECMDEXECOPT_DODEFAULT);

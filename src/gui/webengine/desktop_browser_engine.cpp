@@ -37,18 +37,34 @@ QUrl ToQUrl(const std::string& address) {
     return QUrl(a, QUrl::TolerantMode);
 }
 
+// The markup of a selection. A selection inside bold, italic, a link and the
+// like keeps that look: the inline elements around it are written too, as
+// far as the block. Put in front of each script that reads the selection.
+#define ENOTRA_SELECTION_HTML_JS \
+    "function __enotraSelectionHtml(sel) {\n" \
+    "  var range = sel.getRangeAt(0), box = document.createElement('div');\n" \
+    "  box.appendChild(range.cloneContents());\n" \
+    "  var html = box.innerHTML;\n" \
+    "  var inline = /^(A|ABBR|B|BIG|CITE|CODE|EM|FONT|I|KBD|MARK|Q|S|SMALL|SPAN|STRIKE|STRONG|SUB|SUP|TT|U|VAR)$/;\n" \
+    "  var el = range.commonAncestorContainer;\n" \
+    "  if (el && el.nodeType !== 1) el = el.parentElement;\n" \
+    "  while (el && inline.test(el.tagName)) {\n" \
+    "    var wrap = el.cloneNode(false);\n" \
+    "    wrap.innerHTML = html;\n" \
+    "    html = wrap.outerHTML;\n" \
+    "    el = el.parentElement;\n" \
+    "  }\n" \
+    "  return html;\n" \
+    "}\n"
+
 // Reads the page as the document model needs it: the markup, and the
 // selection as text and markup.
-const char* kSnapshotScript = R"JS(
+const char* kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
   var sel = window.getSelection();
   var text = sel ? sel.toString() : '';
   var html = '';
-  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
-    var box = document.createElement('div');
-    box.appendChild(sel.getRangeAt(0).cloneContents());
-    html = box.innerHTML;
-  }
+  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) html = __enotraSelectionHtml(sel);
   var dt = document.doctype, doctype = '';
   if (dt) {
     doctype = '<!DOCTYPE ' + dt.name;
@@ -63,15 +79,11 @@ const char* kSnapshotScript = R"JS(
 })()
 )JS";
 
-const char* kSelectionScript = R"JS(
+const char* kSelectionScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
   var sel = window.getSelection();
   var html = '';
-  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
-    var box = document.createElement('div');
-    box.appendChild(sel.getRangeAt(0).cloneContents());
-    html = box.innerHTML;
-  }
+  if (sel && sel.rangeCount > 0 && !sel.isCollapsed) html = __enotraSelectionHtml(sel);
   return { selText: sel ? sel.toString() : '', selHtml: html };
 })()
 )JS";
@@ -79,7 +91,7 @@ const char* kSelectionScript = R"JS(
 // Sends the page's mouse and key events to the engine, with the page's
 // markup and selection (a hover sends neither: it changes nothing). A click on a link is
 // held back: the engine follows the link once the hooks let it.
-const char* kEventScript = R"JS(
+const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
   if (window.__pageEventsHooked) return;
   window.__pageEventsHooked = true;
@@ -117,11 +129,7 @@ const char* kEventScript = R"JS(
         m.html = document.documentElement.outerHTML;
         m.selText = sel ? sel.toString() : '';
         m.selHtml = '';
-        if (sel && sel.rangeCount > 0 && !sel.isCollapsed) {
-          var box = document.createElement('div');
-          box.appendChild(sel.getRangeAt(0).cloneContents());
-          m.selHtml = box.innerHTML;
-        }
+        if (sel && sel.rangeCount > 0 && !sel.isCollapsed) m.selHtml = __enotraSelectionHtml(sel);
       }
       if (type === 'click' && t && t.closest) {
         var a = t.closest('a[href], area[href]');

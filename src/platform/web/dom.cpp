@@ -545,8 +545,21 @@ std::string TextRange::htmlText() const {
     for (auto p = range_.endNode->parentElement(); p && !common; p = p->parentElement())
         if (std::find(chain.begin(), chain.end(), p.get()) != chain.end()) common = p;
     if (!common) return {};
+    // A range inside bold, italic, a link and the like keeps that look: the
+    // inline elements around it are written too, as far as the block.
+    static const char* const kInline[] = {"a",   "abbr", "b",  "big", "cite",  "code", "em",     "font", "i",
+                                          "kbd", "mark", "q",  "s",   "small", "span", "strike", "strong",
+                                          "sub", "sup",  "tt", "u",   "var"};
+    auto isInline = [](const Element& e) {
+        for (const char* name : kInline)
+            if (e.localName() == name) return true;
+        return false;
+    };
+    ElementPtr outer;
+    for (ElementPtr p = common; p && isInline(*p); p = p->parentElement()) outer = p;
     std::string out;
-    Serialize(*common, false, Clip::Of(range_), out);
+    if (outer) Serialize(*outer, true, Clip::Of(range_), out);
+    else Serialize(*common, false, Clip::Of(range_), out);
     return out;
 }
 
