@@ -40,10 +40,8 @@
 #include "gui/qt_loop.h"
 #include "gui/view.h"
 #include "mainwin/form1.h"
-#include "platform/os/app.h"
 #include "platform/ui/form.h"
-#include "platform/ui/loop.h"
-#include "platform/ui/services.h"
+#include "support/program_home.h"
 #include "wiring/wiring.h"
 
 namespace fs = std::filesystem;
@@ -53,45 +51,10 @@ namespace {
 
 constexpr double kSplashPauseMs = 1600;
 
-// Answers every box as a user who only wants the program started would.
-class Answers : public ui::HeadlessServices {
-public:
-    int MsgBox(const ui::MessageBoxRequest& box) override {
-        std::string prompt = box.prompt;
-        for (char& c : prompt)
-            if (c == '\r' || c == '\n') c = ' ';
-        std::fprintf(stderr, "box: %s\n", prompt.c_str());
-        switch (box.Buttons()) {
-        case ui::vbOKOnly: return ui::vbOK;
-        case ui::vbOKCancel: return ui::vbOK;
-        default: return ui::vbNo;
-        }
-    }
-};
-
-void SetEnv(const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); }
-
-// The home and program folder under `root`, as an installation leaves them.
-void UseHome(const fs::path& root) {
-    const fs::path home = root / "home";
-    SetEnv("HOME", home);
-    SetEnv("XDG_CONFIG_HOME", home / ".config");
-    SetEnv("XDG_CACHE_HOME", home / ".cache");
-    SetEnv("XDG_DATA_HOME", home / ".local/share");
-    SetEnv("XDG_DOCUMENTS_DIR", home / "Documents");
-    os::App.SetPath((root / "opt" / "eNotra").string());
-    os::App.SetLockFolder((root / "locks").string());
-}
-
+// A fresh installation: the home and program folder, and the installer's
+// folder the first start lays the tutorial down from.
 void LayDownInstallation(const fs::path& root) {
-    const fs::path home = root / "home";
-    for (const char* d : {".config", ".cache", ".local/share", "Documents"}) fs::create_directories(home / d);
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    const fs::path program = root / "opt" / "eNotra";
-    fs::create_directories(program);
-    for (const auto& e : fs::directory_iterator(ENOTRA_PROGRAM_DIR))
-        if (e.path().filename() != "enotra")
-            fs::copy(e.path(), program / e.path().filename(), fs::copy_options::recursive);
+    bench::LayDownHome(root, ENOTRA_PROGRAM_DIR);
     const fs::path installer = root / "opt" / "eNotraTmp";
     fs::create_directories(installer);
     fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
@@ -101,19 +64,6 @@ void LayDownInstallation(const fs::path& root) {
 
 fs::path DatabaseOf(const fs::path& root) {
     return root / "home" / "Documents" / "eNotra Scrivlet" / "eNotra" / "eNotra.mdb";
-}
-
-std::unique_ptr<QApplication> DesktopView() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int qargc = 1;
-    static char name[] = "bench_start_records";
-    static char* qargv[] = {name, nullptr};
-    auto app = std::make_unique<QApplication>(qargc, qargv);
-    ui::SetCurrentLoop(new gui::QtLoop);  // kept to the end, as the program's is
-    gui::View::Instance().Install();
-    return app;
 }
 
 // Adds records numbered after the last one until Imports holds `count`.
@@ -157,10 +107,9 @@ bool FillImports(const fs::path& dbFile, long count) {
 int Prepare(const fs::path& root, long count) {
     fs::remove_all(root);
     LayDownInstallation(root);
-    UseHome(root);
-    Answers answers;
+    bench::StartAnswers answers;
     ui::SetServices(&answers);
-    auto app = DesktopView();
+    auto app = bench::DesktopApp("bench_start_records");
     wiring::RegisterAll();
     if (!Main()) {
         std::fprintf(stderr, "prepare: the first start failed\n");
@@ -204,15 +153,26 @@ public:
     }
 };
 
+// Paints of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // --start ROOT: one timed start; prints its figures as "name value" lines.
 int TimedStart(const fs::path& root) {
     const auto t0 = Clock::now();
-    UseHome(root);
-    Answers answers;
+    bench::UseHome(root);
+    bench::StartAnswers answers;
     ui::SetServices(&answers);
-    auto app = DesktopView();
+    auto app = bench::DesktopApp("bench_start_records");
     FirstPaint paint;
     app->installEventFilter(&paint);
     wiring::RegisterAll();
@@ -233,13 +193,19 @@ int TimedStart(const fs::path& root) {
     auto* list = qobject_cast<QAbstractItemView*>(gui::View::Instance().WidgetOf(f.lstAllRecs));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     if (list) {
+        PaintCount painted(list->viewport());
+        // Drawn as the screen would get it: grabbing the view paints it.
         list->scrollToTop();
-        list->viewport()->repaint();
+        list->viewport()->grab();
+        const int before = painted.count;
         const auto s0 = Clock::now();
         list->scrollToBottom();
-        list->viewport()->repaint();
+        list->viewport()->grab();
         const auto s1 = Clock::now();
         std::printf("scroll %.2f\n", Ms(s1 - s0));
+        // The list drew its last rows: a paint of the view, and the last row in sight.
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        std::printf("drawn %d\n", painted.count > before && list->viewport()->rect().contains(list->visualRect(last).center()) ? 1 : 0);
         std::printf("shown %d\n", list->model() ? list->model()->rowCount() : -1);
         std::printf("visible %d\n", list->isVisible() && list->viewport()->height() > 0 ? 1 : 0);
     }
@@ -331,7 +297,7 @@ int main(int argc, char** argv) {
         auto& f = figures[n];
         const double start = Median(f["start"]);
         std::printf("%10ld %12.0f %8.2f %10.0f %12.2f %12.1f   starts:", n, start, base > 0 ? start / base : 0,
-                    Median(f["records"]), Median(f["visible"]) > 0 ? Median(f["scroll"]) : -1.0,
+                    Median(f["records"]), Median(f["visible"]) > 0 && Median(f["drawn"]) > 0 ? Median(f["scroll"]) : -1.0,
                     Median(f["rss"]) / 1024.0);
         for (double s : f["start"]) std::printf(" %.0f", s);
         std::printf("\n");

@@ -36,6 +36,7 @@
 #include "platform/os/app.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
+#include "support/program_home.h"
 #include "support/savedcopy/save_command.h"
 #include "wiring/wiring.h"
 
@@ -46,20 +47,11 @@ namespace {
 bool gDesktop = false;
 
 // Answers every box as a user saving one page would, and says what it asked.
-class Answers : public ui::HeadlessServices {
-public:
-    int MsgBox(const ui::MessageBoxRequest& box) override {
-        std::string prompt = box.prompt;
-        for (char& c : prompt)
-            if (c == '\r' || c == '\n') c = ' ';
-        std::fprintf(stderr, "box: %s\n", prompt.c_str());
+class Answers : public bench::StartAnswers {
+protected:
+    int Special(const std::string& prompt) override {
         // A page still loading after its wait: take it as it is.
-        if (prompt.find("MAY  not have finished") != std::string::npos) return ui::vbYes;
-        switch (box.Buttons()) {
-        case ui::vbOKOnly: return ui::vbOK;
-        case ui::vbOKCancel: return ui::vbOK;
-        default: return ui::vbNo;  // no updates check, no hint again, no extra questions
-        }
+        return prompt.find("MAY  not have finished") != std::string::npos ? ui::vbYes : 0;
     }
 };
 
@@ -79,28 +71,6 @@ bool SettleUntil(const std::function<bool()>& done, int ms) {
         Settle(50);
     }
     return done();
-}
-
-void SetEnv(const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); }
-
-// A fresh home and program folder under `root`, as an installation leaves
-// them before the first start.
-void MakeHome(const fs::path& root) {
-    const fs::path home = root / "home";
-    for (const char* d : {".config", ".cache", ".local/share", "Documents"}) fs::create_directories(home / d);
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    SetEnv("HOME", home);
-    SetEnv("XDG_CONFIG_HOME", home / ".config");
-    SetEnv("XDG_CACHE_HOME", home / ".cache");
-    SetEnv("XDG_DATA_HOME", home / ".local/share");
-    SetEnv("XDG_DOCUMENTS_DIR", home / "Documents");
-    const fs::path program = root / "opt" / "eNotra";
-    fs::create_directories(program);
-    for (const auto& e : fs::directory_iterator(ENOTRA_PROGRAM_DIR))
-        if (e.path().filename() != "enotra")
-            fs::copy(e.path(), program / e.path().filename(), fs::copy_options::recursive);
-    os::App.SetPath(program.string());
-    os::App.SetLockFolder((root / "locks").string());
 }
 
 int Usage() {
@@ -146,22 +116,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "save_page: %s is not empty; give a fresh folder\n", root.c_str());
         return 2;
     }
-    MakeHome(root);
+    bench::LayDownHome(root, ENOTRA_PROGRAM_DIR);
 
     Answers answers;
     ui::SetServices(&answers);
     std::unique_ptr<QApplication> app;
-    if (gDesktop) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        static int qargc = 1;
-        static char name[] = "save_page";
-        static char* qargv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(qargc, qargv);
-        ui::SetCurrentLoop(new gui::QtLoop);  // kept to the end, as the program's is
-        gui::View::Instance().Install();
-    }
+    if (gDesktop) app = bench::DesktopApp("save_page");
     wiring::RegisterAll();
     if (!Main()) {
         std::fprintf(stderr, "save_page: the program did not start\n");

@@ -1,5 +1,6 @@
 // The peers of the standard controls, lists, trees, bars and tabs.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -682,22 +683,129 @@ private:
     int rows_ = 0;  // what the view was told, until the next reset
 };
 
+// A list of rows of one height, for lists of many rows: where a row lies
+// follows from its number, so a list of a million rows is laid out at once
+// and keeps nothing per row (the list views of Qt walk and store every row
+// of the model first). The scroll bar counts rows.
+class LongListView : public QAbstractItemView {
+public:
+    explicit LongListView(QWidget* parent) : QAbstractItemView(parent) {
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setTabKeyNavigation(false);  // Tab leaves the list, as from any list box
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        verticalScrollBar()->setSingleStep(1);
+    }
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!index.isValid() || index.column() != 0 || index.parent() != rootIndex()) return {};
+        return {0, (index.row() - Top()) * RowHeight(), viewport()->width(), RowHeight()};
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        if (!index.isValid()) return;
+        const int row = index.row(), rows = RowsInSight();
+        int top = Top();
+        switch (hint) {
+        case PositionAtTop: top = row; break;
+        case PositionAtBottom: top = row - rows + 1; break;
+        case PositionAtCenter: top = row - rows / 2; break;
+        case EnsureVisible:
+            if (row < top) top = row;
+            else if (row >= top + rows) top = row - rows + 1;
+            break;
+        }
+        verticalScrollBar()->setValue(top);
+    }
+    QModelIndex indexAt(const QPoint& p) const override {
+        if (!model() || p.y() < 0 || p.x() < 0 || p.x() >= viewport()->width()) return {};
+        const int row = Top() + p.y() / RowHeight();
+        return row < Rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    }
+    void reset() override {
+        QAbstractItemView::reset();
+        updateGeometries();
+        viewport()->update();
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int n = Rows();
+        if (n == 0) return {};
+        int row = currentIndex().isValid() ? currentIndex().row() : Top();
+        switch (action) {
+        case MoveUp: case MovePrevious: --row; break;
+        case MoveDown: case MoveNext: ++row; break;
+        case MovePageUp: row -= std::max(1, RowsInSight() - 1); break;
+        case MovePageDown: row += std::max(1, RowsInSight() - 1); break;
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = n - 1; break;
+        default: break;
+        }
+        return model()->index(std::clamp(row, 0, n - 1), 0, rootIndex());
+    }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return Top() * RowHeight(); }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override {
+        const QModelIndex first = indexAt(rect.topLeft()), last = indexAt(rect.bottomLeft());
+        if (first.isValid() && selectionModel())
+            selectionModel()->select(QItemSelection(first, last.isValid() ? last : first), flags);
+    }
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        for (const QItemSelectionRange& r : selection)
+            region += visualRect(r.topLeft()).united(visualRect(r.bottomRight()));
+        return region;
+    }
+    void updateGeometries() override {
+        verticalScrollBar()->setPageStep(std::max(1, RowsInSight()));
+        verticalScrollBar()->setRange(0, std::max(0, Rows() - RowsInSight()));
+        QAbstractItemView::updateGeometries();
+    }
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void resizeEvent(QResizeEvent* e) override {
+        QAbstractItemView::resizeEvent(e);
+        updateGeometries();
+    }
+    void changeEvent(QEvent* e) override {
+        QAbstractItemView::changeEvent(e);
+        if (e->type() == QEvent::FontChange) updateGeometries();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (!model()) return;
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int h = RowHeight(), n = Rows(), top = Top();
+        for (int row = top + e->rect().top() / h; row < n && (row - top) * h <= e->rect().bottom(); ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            QStyleOptionViewItem o = option;
+            o.rect = visualRect(index);
+            if (index == currentIndex() && hasFocus()) o.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, o, index);
+        }
+    }
+
+private:
+    int Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int Top() const { return verticalScrollBar()->value(); }
+    int RowHeight() const { return std::max(1, fontMetrics().height() + 2); }
+    int RowsInSight() const { return std::max(1, viewport()->height() / RowHeight()); }
+};
+
 class DBListPeer : public RowListPeer {
 public:
     DBListPeer(ui::DBList& l, FormPeer& f) : RowListPeer(l, f), list_(l) {}
 
 protected:
     QWidget* Make(QWidget* parent) override {
-        auto* w = new QListView(parent);
+        auto* w = new LongListView(parent);
         w->setSelectionMode(QAbstractItemView::NoSelection);  // drawn from the model
-        w->setUniformItemSizes(true);  // one row measured, not all of them
         w->setModel(model_ = new BoundRowsModel(list_, w));
         Watch(w->viewport());
         return w;
     }
     void Choose(int row, int) override { list_.UserSelectRow(row); }
     void Apply(const ui::Change& c) override {
-        auto* w = static_cast<QListView*>(widget_.data());
+        auto* w = static_cast<QAbstractItemView*>(widget_.data());
         const bool reset = Is(c.property, {"Rows"});
         const bool moved = shown_ != list_.SelectedRow();
         if (reset) {

@@ -349,3 +349,74 @@ TEST_F(RecordsetTest, ClosedDatabaseInvalidatesItsRecordsets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<long> DocsOf(const dao::RecordsetPtr& rs) {
+    std::vector<long> out;
+    if (rs->RecordCount() == 0) return out;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) out.push_back(vb::CLng(rs->Fields("DocNum").Value()));
+    return out;
+}
+
+}  // namespace
+
+// Recordsets of one file take each other's keys while nobody wrote to it
+// (the program's records in stored order and its list in number order, each
+// of a million keys): whatever the order, the spelling of the query, the
+// connection or a write between, each shows what the file holds.
+TEST(SharedKeys, RecordsetsShowWhatTheFileHoldsWhicheverReadTheKeys) {
+    TempDir dir;
+    const std::string file = dir / "keys.mdb";
+    {
+        auto make = dao::DBEngine.CreateDatabase(file, ";LANGID=0x0409;CP=1252;COUNTRY=0");
+        make->Execute("CREATE TABLE T (DocNum INTEGER, Title TEXT(255) COLLATE NOCASE)");
+        make->Execute("CREATE UNIQUE INDEX PrimaryKey ON T (DocNum)");
+        // Stored in another order than their numbers.
+        for (int doc : {3, 1, 2}) make->Execute("INSERT INTO T (DocNum, Title) VALUES (?, 'x')", 0, {doc});
+        make->Close();
+    }
+    auto one = dao::DBEngine.OpenDatabase(file), two = dao::DBEngine.OpenDatabase(file);
+    auto stored = one->OpenRecordset("SELECT * FROM T");
+    auto byNumber = two->OpenRecordset("select Title, DocNum from T order by T.Docnum");
+    auto byNumberToo = one->OpenRecordset("SELECT DocNum FROM T ORDER BY [DocNum]");
+    EXPECT_EQ(DocsOf(stored), (std::vector<long>{3, 1, 2}));
+    EXPECT_EQ(DocsOf(byNumber), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3}));
+
+    // A row added through one shows in it at once, in the others at their
+    // requery, and in every recordset opened afterwards.
+    byNumber->AddNew();
+    byNumber->Fields("DocNum") = vb::Variant(4);
+    byNumber->Update();
+    EXPECT_EQ(DocsOf(byNumber), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3})) << "a dynaset keeps the rows it opened with";
+    byNumberToo->Requery();
+    EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_EQ(DocsOf(one->OpenRecordset("SELECT * FROM T")), (std::vector<long>{3, 1, 2, 4}));
+
+    // A row added inside a transaction that is rolled back shows nowhere
+    // after, though the keys it joined were the file's a moment before.
+    byNumberToo->Close();
+    byNumber->Requery();
+    two->BeginTrans();
+    byNumber->AddNew();
+    byNumber->Fields("DocNum") = vb::Variant(5);
+    byNumber->Update();
+    EXPECT_EQ(DocsOf(one->OpenRecordset("SELECT DocNum FROM T ORDER BY DocNum")),
+              (std::vector<long>{1, 2, 3, 4}))
+        << "another connection does not see it";
+    two->Rollback();
+    EXPECT_EQ(DocsOf(two->OpenRecordset("select Title, DocNum from T order by T.Docnum")),
+              (std::vector<long>{1, 2, 3, 4}));
+
+    // A row deleted through one is gone from those opened afterwards.
+    stored->Requery();
+    stored->MoveFirst();
+    stored->Delete();
+    EXPECT_EQ(DocsOf(stored), (std::vector<long>{1, 2, 4}));
+    EXPECT_EQ(DocsOf(two->OpenRecordset("SELECT DocNum FROM T ORDER BY DocNum")), (std::vector<long>{1, 2, 4}));
+    EXPECT_EQ(DocsOf(one->OpenRecordset("SELECT * FROM T")), (std::vector<long>{1, 2, 4}));
+    one->Close();
+    two->Close();
+}

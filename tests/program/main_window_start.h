@@ -62,7 +62,7 @@ protected:
     // model for each row it shows); none while the list is not shown.
     static std::vector<std::string> ListRows(const ui::Control& list) {
         std::vector<std::string> out;
-        auto* view = qobject_cast<QListView*>(W(list));
+        auto* view = qobject_cast<QAbstractItemView*>(W(list));
         if (!view || !view->isVisible() || !view->model()) return out;
         for (int i = 0; i < view->model()->rowCount(); ++i)
             out.push_back(view->model()->index(i, 0).data().toString().toStdString());

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,7 +55,7 @@ protected:
     }
     static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
     void ClickListRow(const std::string& text) {
-        auto* list = qobject_cast<QListView*>(W(Form().lstAllRecs));
+        auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstAllRecs));
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->isVisible());
         QAbstractItemModel* model = list->model();

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -68,8 +68,8 @@ protected:
         if (!f) throw std::runtime_error("the main window is not loaded");
         return *f;
     }
-    static QListView* View() {
-        return qobject_cast<QListView*>(gui::View::Instance().WidgetOf(Form().lstAllRecs));
+    static QAbstractItemView* View() {
+        return qobject_cast<QAbstractItemView*>(gui::View::Instance().WidgetOf(Form().lstAllRecs));
     }
     static int CurrentDocNum() { return vb::CLng(records::Rst()->Value("DocNum")); }
     // The text the list draws in a row, as Qt asks the list for it.
@@ -86,7 +86,7 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     mainwin::Form1Form& f = Form();
     f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
     Settle(200);
-    QListView* view = View();
+    QAbstractItemView* view = View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isVisible());
 
@@ -120,17 +120,19 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     Settle(100);
     const QRect at = view->visualRect(far);
     ASSERT_TRUE(view->viewport()->rect().contains(at.center()));
-    int clicks = 0;
-    f.lstAllRecs.Click.Connect([&] { ++clicks; });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-    Settle(200);
-    EXPECT_EQ(clicks, 1);
+    for (int waited = 0; waited < 10000 && CurrentDocNum() != 90001; waited += 100) Settle(100);
     EXPECT_EQ(f.lstAllRecs.SelectedRow(), 90000);
     EXPECT_EQ(f.lstAllRecs.Text(), TitleOf(90001));
     EXPECT_EQ(vb::CLng(f.lstAllRecs.BoundText()), 90001);
     auto list = f.Data2.Recordset();
     list->SetBookmark(f.lstAllRecs.SelectedItem());
     EXPECT_EQ(vb::CLng(list->Value("DocNum")), 90001);
+    // The program's own handling of the click made that record current:
+    // the header's number and title are the record's.
+    EXPECT_EQ(CurrentDocNum(), 90001);
+    EXPECT_EQ(f.txtRecNum.Text(), "90001");
+    EXPECT_EQ(f.txtTitle.Text(), TitleOf(90001));
 
     // A new record, as a capture makes it, shows at the end, chosen; removed
     // again as a failed capture's record is, it goes.

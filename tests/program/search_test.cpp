@@ -84,7 +84,7 @@ protected:
     }
     static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
     void ClickHit(const std::string& text) {
-        auto* list = qobject_cast<QListView*>(W(Form().lstSearchResults));
+        auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstSearchResults));
         ASSERT_NE(list, nullptr);
         QAbstractItemModel* model = list->model();
         ASSERT_NE(model, nullptr);

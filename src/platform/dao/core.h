@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct TableState {
     std::vector<std::string> primaryKey;  // in key order
     std::string rowidAlias;               // the INTEGER PRIMARY KEY column, which is the row key
     std::string DefaultOrder() const;     // the primary key, else the stored order
+    // A column whose index gives every row's key in one short scan, as an
+    // ORDER BY list ("" when there is none); looked up once.
+    std::optional<std::string> scanOrder;
 };
 
 // A statement taken from the cache; reset and unbound when it goes.

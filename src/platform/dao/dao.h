@@ -37,6 +37,29 @@ using Params = std::vector<vb::Variant>;
 namespace detail {
 struct DbCore;
 struct TableState;
+
+// The row keys of a keyed recordset, in order. Recordsets that read the same
+// keys of the same file while nobody wrote to it share one list (the start
+// opens two of a million keys each); a recordset that changes its keys makes
+// them its own first.
+class KeyList {
+public:
+    std::size_t size() const { return keys_ ? keys_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::int64_t operator[](std::size_t i) const { return (*keys_)[i]; }
+    std::int64_t back() const { return keys_->back(); }
+    const std::int64_t* begin() const { return keys_ ? keys_->data() : nullptr; }
+    const std::int64_t* end() const { return keys_ ? keys_->data() + keys_->size() : nullptr; }
+    void clear() { keys_.reset(); }
+    // The keys to change: copied when another recordset shares them, and no
+    // longer offered to others.
+    std::vector<std::int64_t>& Own();
+    const std::shared_ptr<std::vector<std::int64_t>>& Shared() const { return keys_; }
+    void Use(std::shared_ptr<std::vector<std::int64_t>> keys) { keys_ = std::move(keys); }
+
+private:
+    std::shared_ptr<std::vector<std::int64_t>> keys_;
+};
 }
 
 // A row's bookmark: valid for the recordset that gave it, and after Requery.
@@ -340,7 +363,9 @@ private:
     std::vector<Column> cols_;
     std::map<std::string, int, std::less<>> colIndex_;  // lower-case name -> index
 
-    std::vector<std::int64_t> keys_;          // keyed: row keys in order
+    std::string keyShare_;    // what names these keys among recordsets of one file ("" when not shared)
+    bool storedOrder_ = false;  // every row of the table, in stored order
+    detail::KeyList keys_;                    // keyed: row keys in order
     std::pair<std::int64_t, std::int64_t> loadedVersion_{-1, -1};  // DataVersion() when they were read
     std::vector<std::vector<vb::Variant>> rows_;  // otherwise: the rows themselves
     bool sorted_ = true;                      // keys ascending: found by binary search
