@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mainwin::StorePref("PrefText03", vb::Variant("True"));  // no display-speed question
+    mainwin::StorePref("Pref31", vb::Variant(false), true);  // Quick Save: the saver asks nothing
     Settle(500);
 
     auto save = [&] { return links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage(); };

@@ -4,15 +4,15 @@
 // a Qt tree built by hand; and a folder of 1 000 nodes dragged onto another
 // and stored.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 
 #include "support/first_paint.h"
+#include "support/program_run.h"
+#include "support/sqlite_tree.h"
 
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -37,30 +37,7 @@ QApplication& App() {
     return bench::App("bench_favorites");
 }
 
-// Waits for the first paint of the tree that draws its rows (not a paint
-// of the emptied tree before them).
-void WaitForRows(QTreeWidget* tree) {
-    struct Watch : QObject {
-        QTreeWidget* tree = nullptr;
-        bool painted = false;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint && tree->topLevelItemCount() > 0) painted = true;
-            return false;
-        }
-    } watch;
-    watch.tree = tree;
-    tree->viewport()->installEventFilter(&watch);
-    tree->viewport()->update();
-    while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    tree->viewport()->removeEventFilter(&watch);
-}
-
-void Settle(harness::Session& s, int ms) {
-    for (int t = 0; t < ms; t += 20) {
-        s.Loop().RunFor(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
+using bench::Settle;
 
 // The program started once in a scratch home (once per process: its exit
 // ends the run for good, as the program's does) with a tree of `nodes` rows:
@@ -70,33 +47,11 @@ class Program {
 public:
     explicit Program(long nodes) {
         App();
-        const fs::path built(ENOTRA_PROGRAM_DIR);
-        for (const auto& e : fs::directory_iterator(built))
-            if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
-                s_.InstallProgramFile(e.path());
-        os::App.SetPath(s_.ProgramDir().string());
-        os::App.SetLockFolder((s_.Root() / "locks").string());
-        wiring::RegisterAll();
-        s_.Services().AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        s_.Services().AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        gui::View::Instance().Install();
-        if (!Main()) {
-            for (const std::string& problem : s_.Problems()) fprintf(stderr, "%s\n", problem.c_str());
-            for (const auto& r : s_.Services().Records()) fprintf(stderr, "%s: %s\n", r.kind.c_str(), r.prompt.c_str());
-            throw std::runtime_error("the program did not start");
-        }
+        bench::StartProgram(s_, ENOTRA_PROGRAM_DIR);
         Settle(s_, 2000);
         Fill(nodes);
     }
-    ~Program() {
-        for (int i = 0; i < 8; ++i) s_.Services().AnswerMsgBox(ui::vbOK);
-        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(s_, 300);
-        for (ui::Form* f : ui::Forms()) f->AttachPeer(nullptr);
-        gui::View::Instance().Uninstall();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app::Startup() = {};
-    }
+    ~Program() { bench::EndProgram(s_); }
     harness::Session& S() { return s_; }
     mainwin::Form1Form& F() { return *mainwin::Form1.IfLoaded(); }
     std::string DatabaseFile() const { return gsDataPath + "/eNotra.mdb"; }
@@ -106,29 +61,13 @@ public:
 private:
     void Fill(long nodes) {
         dao::Database& d = *db;
-        d.Execute("DELETE FROM tv");
+        bench::TreeRows t(d);
         d.BeginTrans();
-        long made = 0;
-        std::vector<std::string> leaves;
-        auto row = [&](const std::string& parent, const std::string& text, int image) {
-            const std::string key = "k" + std::to_string(++made);
-            d.Execute("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES (?, ?, ?, ?, ?)", 0,
-                      {vb::Variant(parent), vb::Variant(key), vb::Variant(text), vb::Variant(image),
-                       vb::Variant(image == 1 ? 2 : 4)});
-            return key;
-        };
-        std::function<void(const std::string&, int)> folder = [&](const std::string& parent, int level) {
-            const std::string key = row(parent, "Folder " + std::to_string(made + 1), 1);
-            if (level == 4) {
-                leaves.push_back(key);
-                return;
-            }
-            for (int i = 0; i < 4; ++i) folder(key, level + 1);
-        };
-        for (int r = 0; r < 20; ++r) folder("0_", 1);
+        const std::vector<std::string> leaves = t.Folders(20, 4);
+        auto row = [&](const std::string& parent, const std::string& text, int image) { return t.Row(parent, text, image); };
         // The records, in pre-order under their folders: rows are appended
         // folder by folder, so each folder's records follow the folder rows.
-        const long records = nodes - made;
+        const long records = nodes - t.made;
         // A folder of exactly 1 000 records to move, and two to move it to.
         targetA = row("0_", "Target A", 1);
         targetB = row("0_", "Target B", 1);
@@ -161,7 +100,7 @@ void BM_LoadFromTableToFirstPaint(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         favorites::LoadFromTableTV();
-        WaitForRows(p.Tree());
+        bench::WaitForRows(p.Tree());
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     state.counters["nodes"] = p.F().TreeView1.Nodes().Count();
@@ -184,32 +123,9 @@ void BM_HandBuiltQtTreeFromSqlite(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        tree.clear();
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT parent, key, text, image FROM tv ORDER BY rowid", -1, &st, nullptr);
-        std::unordered_map<std::string, QTreeWidgetItem*> byKey;
-        QList<QTreeWidgetItem*> roots;
-        auto col = [&](int i) {
-            const unsigned char* s = sqlite3_column_text(st, i);
-            return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const std::string parent = col(0), key = col(1);
-            auto* it = new QTreeWidgetItem(QStringList{QString::fromStdString(col(2))});
-            if (sqlite3_column_int(st, 3) <= 2) it->setForeground(0, QColor(0, 0, 0x40));
-            byKey.emplace(key, it);
-            if (parent == "0_") roots.push_back(it);
-            else if (auto f = byKey.find(parent); f != byKey.end()) f->second->addChild(it);
-            else delete it;
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        tree.addTopLevelItems(roots);
-        WaitForRows(&tree);
+        count = bench::FillTreeFromSqlite(tree, file);
+        bench::WaitForRows(&tree);
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
-        count = static_cast<long>(byKey.size());
     }
     state.counters["nodes"] = static_cast<double>(count);
 }

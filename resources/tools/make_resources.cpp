@@ -219,6 +219,22 @@ QImage Led(const QColor& c) {
     return img;
 }
 
+// The import wizard's picture: a ring of dots fading round, on the panel's
+// dark blue.
+QImage Spinner() {
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(QColor(5, 18, 165));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * 3.14159265358979 / 6;
+        p.setBrush(QColor(255, 255, 255, 60 + i * 16));
+        p.drawEllipse(QPointF(60 + 38 * std::cos(a), 60 + 38 * std::sin(a)), 7, 7);
+    }
+    return img;
+}
+
 QImage Skin(const QColor& a, const QColor& b) {
     QImage img(1200, 90, QImage::Format_RGB32);
     QPainter p(&img);
@@ -452,6 +468,7 @@ int main(int argc, char** argv) {
     ok &= Save(Backdrop(), prog + "about.jpg");
     ok &= WriteHandCursor(prog + "hand.cur");
     ok &= Save(Led(QColor(40, 180, 60)), prog + "greenled.gif");
+    ok &= Save(Spinner(), prog + "spin01.gif");
     ok &= Save(Led(QColor(230, 200, 30)), prog + "yellowled2.gif");
     ok &= Save(Led(QColor(210, 50, 40)), prog + "redled.gif");
 

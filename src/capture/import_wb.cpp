@@ -20,6 +20,7 @@
 #include "capture/import_state.h"
 #include "capture/import_steps.h"
 #include "capture/leaf_name.h"
+#include "capture/page_dates.h"
 #include "capture/page_text.h"
 #include "capture/parse.h"
 #include "capture/parse_progress.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/screen.h"
 #include "platform/vb/bytes.h"
 #include "platform/vb/strings.h"
+#include "platform/web/dom.h"
 #include "platform/web/web_browser.h"
 
 namespace capture {
@@ -334,6 +336,9 @@ bool GetWebDataWB() {
             const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index.html", true);
             if (written.empty()) return false;
             msFile = written;
+            // The saved copy keeps the date the server gave the page.
+            if (web::WebBrowser* b = PageBrowser())
+                if (web::DocumentPtr doc = b->Document()) KeepPageDate(RecordPath(r.docNum, written), doc->lastModified());
         }
 
         return Finish();

@@ -1,5 +1,10 @@
 #include "capture/page_dates.h"
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
 #include "capture/external_page.h"
@@ -9,6 +14,7 @@
 #include "capture/text_dates.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
+#include "platform/ui/basic_controls.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
 #include "platform/web/dom.h"
@@ -86,24 +92,74 @@ std::optional<vb::DateTime> LastModOfWindows(const std::vector<OtherBrowserWindo
     return std::nullopt;
 }
 
-void GetLastModSW() {
+namespace {
+
+// The other browser's window of the capture: its date, when it matched and
+// is not the present hour and minute, in the user's order.
+std::optional<std::string> DateOfWindows() {
     std::optional<vb::DateTime> d;
     mainwin::Skip([&] { d = LastModOfWindows(OtherBrowserWindows(), gLastAppFullCap); });
-    if (d && CountsAsPageDate(*d)) gsPageDate = FormatDateOrder(*d, MonthFirst());
+    if (!d || !CountsAsPageDate(*d)) return std::nullopt;
+    return FormatDateOrder(*d, MonthFirst());
 }
 
-void GetPageDateWB() {
-    if (gsTask == "External get all Web page text") return;
-    mainwin::Skip([] {
+// The active child's page date in the user's order to `counted` when it is
+// not the present hour and minute; during Save All Text also kept in
+// gvAllTextDate. A page whose date cannot be read changes nothing.
+void ReadActivePageDate(const std::function<void(const std::string&)>& counted) {
+    if (vb::bytes::EqualsNoCase(gsTask, "External get all Web page text")) return;
+    mainwin::Skip([&] {
         web::WebBrowser* b = ActiveChildBrowser();
         web::DocumentPtr doc = b ? b->Document() : nullptr;
         if (!doc) return;
         const std::optional<vb::DateTime> d = ReadLastModified(doc->lastModified());
         if (!d) return;
         const std::string sDate = FormatDateOrder(*d, MonthFirst());
-        if (CountsAsPageDate(*d)) gsPageDate = sDate;
+        if (CountsAsPageDate(*d)) counted(sDate);
         if (gfSaveAllText) gvAllTextDate = sDate;
     });
+}
+
+void ToWizardBox(const std::string& date) {
+    if (ui::TextBox* box = Wizard().txtLastModified) box->Text(date);
+}
+
+}  // namespace
+
+void GetLastModSW() {
+    if (const auto d = DateOfWindows()) gsPageDate = *d;
+}
+
+void GetLastMod() {
+    if (const auto d = DateOfWindows()) ToWizardBox(*d);
+}
+
+void GetPageDateWB() {
+    ReadActivePageDate([](const std::string& d) { gsPageDate = d; });
+}
+
+void SetFileDateFromPage() { ReadActivePageDate(ToWizardBox); }
+
+void KeepPageDate(const std::string& path, const std::string& lastModified) {
+    const std::optional<vb::DateTime> d = ReadLastModified(lastModified);
+    if (!d || !CountsAsPageDate(*d)) return;
+    std::tm tm{};
+    tm.tm_year = vb::Year(*d) - 1900;
+    tm.tm_mon = vb::Month(*d) - 1;
+    tm.tm_mday = vb::Day(*d);
+    tm.tm_hour = vb::Hour(*d);
+    tm.tm_min = vb::Minute(*d);
+    tm.tm_sec = vb::Second(*d);
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return;
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto sys = std::chrono::system_clock::now();
+    std::filesystem::last_write_time(
+        path, now + std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+                        std::chrono::system_clock::from_time_t(t) - sys),
+        ec);
 }
 
 }  // namespace capture

@@ -39,6 +39,14 @@ void GetLastModSW();
 // gsPageDate (and during Save All Text gvAllTextDate) from the active
 // child's page.
 void GetPageDateWB();
+// The same date into the import wizard's last-modified box. A page whose
+// date cannot be read leaves the box as it was.
+void SetFileDateFromPage();
+
+// A saved page's file takes the date its server gave the page (as a
+// document's lastModified text), so that the saved copy shows the page's
+// own date; a date that is the present hour and minute changes nothing.
+void KeepPageDate(const std::string& path, const std::string& lastModified);
 
 // A last-modified date counts only when its hour and minute are not the
 // present ones (a server that dates every answer "now").

@@ -172,6 +172,8 @@ void MakeKeywords() {
     }
 }
 
+}  // namespace
+
 // Phase 20: a saved page that shows blank is refreshed until it shows.
 void CheckDisplay() {
     child::frmChildForm* a = child::ActiveChild();
@@ -211,8 +213,6 @@ void CheckDisplay() {
         if (answer == ui::vbNo) mainwin::Skip([] { mainwin::StorePref("PrefText03", vb::Variant("True")); });
     }
 }
-
-}  // namespace
 
 void SkipWizard() {
     mainwin::Form1Form* f = F();
@@ -361,47 +361,7 @@ void SkipWizard() {
     });
 
     // 9. A newsreader's or mail program's group or folder as the source.
-    const std::string cap = gLastAppFullCap;
-    if ((text::StartsWith(cap, "Agent") || text::StartsWith(cap, "Free Agent")) && Has(cap, "[")) {
-        const std::size_t a = cap.find('['), b = cap.find(']');
-        if (b != std::string::npos && b > a) {
-            if (!Has(ActiveText(), "Subject:")) {
-                mainwin::Skip([] {
-                    records::Others().ShowMessage(
-                        "For best results with Forte Agent, use\r\nMessage > Show All Header Fields ", true);
-                });
-                SleepMs(5000);
-                mainwin::Skip([] { records::Others().CloseMessage(); });
-            }
-            NewsSource(cap.substr(a + 1, b - a - 1));
-        }
-    }
-    if (Has(cap, "MicroPlanet Gravity") && Has(cap, "[")) {
-        const std::string t = ActiveText();
-        const std::size_t groups = text::Find(t, "Newsgroups:");
-        std::string source;
-        if (groups != text::npos) {
-            const std::size_t p = groups + 11;
-            std::size_t e = t.find("\r\n", p + 2);
-            std::string group = text::Trim(t.substr(p, e == std::string::npos ? std::string::npos : e - p));
-            if (group.find(',') != std::string::npos) {
-                e = t.find(',', p + 2);
-                group = text::Trim(t.substr(p, e == std::string::npos ? std::string::npos : e - p));
-            }
-            if (!group.empty() && (group.back() == ',' || group.back() == ';')) group.pop_back();
-            group = text::RemoveAll(text::RemoveAll(group, "\r\n"), "\\par");
-            if (text::EndsWith(group, "From")) group.resize(group.size() - 4);
-            source = group;
-        } else {
-            const std::size_t a = cap.find('/'), b = cap.find(']');
-            if (a != std::string::npos && b != std::string::npos && b > a) source = cap.substr(a + 1, b - a - 1);
-        }
-        if (!source.empty()) NewsSource(source);
-    }
-    if (Has(cap, "Outlook Express")) {
-        const std::size_t d = text::Find(cap, "- Outlook Express");
-        if (d != text::npos && d >= 1) NewsSource(cap.substr(0, d - 1));
-    }
+    NewsSources({});
 
     // 10. A text capture's size, and HTML source offered for removal.
     if (gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection || gfSaveAllText || records::gbLocalText) {
@@ -580,6 +540,52 @@ void SkipWizard() {
 
     // 20. A saved page that shows blank is repaired.
     CheckDisplay();
+}
+
+void NewsSources(const std::function<void()>& titleGone) {
+    const std::string cap = gLastAppFullCap;
+    if ((text::StartsWith(cap, "Agent") || text::StartsWith(cap, "Free Agent")) && Has(cap, "[")) {
+        const std::size_t a = cap.find('['), b = cap.find(']');
+        if (b != std::string::npos && b > a) {
+            if (!Has(ActiveText(), "Subject:")) {
+                mainwin::Skip([] {
+                    records::Others().ShowMessage(
+                        "For best results with Forte Agent, use\r\nMessage > Show All Header Fields ", true);
+                });
+                SleepMs(5000);
+                mainwin::Skip([] { records::Others().CloseMessage(); });
+            }
+            if (titleGone) titleGone();
+            NewsSource(cap.substr(a + 1, b - a - 1));
+        }
+    }
+    if (Has(cap, "MicroPlanet Gravity") && Has(cap, "[")) {
+        if (titleGone) titleGone();
+        const std::string t = ActiveText();
+        const std::size_t groups = text::Find(t, "Newsgroups:");
+        std::string source;
+        if (groups != text::npos) {
+            const std::size_t p = groups + 11;
+            std::size_t e = t.find("\r\n", p + 2);
+            std::string group = text::Trim(t.substr(p, e == std::string::npos ? std::string::npos : e - p));
+            if (group.find(',') != std::string::npos) {
+                e = t.find(',', p + 2);
+                group = text::Trim(t.substr(p, e == std::string::npos ? std::string::npos : e - p));
+            }
+            if (!group.empty() && (group.back() == ',' || group.back() == ';')) group.pop_back();
+            group = text::RemoveAll(text::RemoveAll(group, "\r\n"), "\\par");
+            if (text::EndsWith(group, "From")) group.resize(group.size() - 4);
+            source = group;
+        } else {
+            const std::size_t a = cap.find('/'), b = cap.find(']');
+            if (a != std::string::npos && b != std::string::npos && b > a) source = cap.substr(a + 1, b - a - 1);
+        }
+        if (!source.empty()) NewsSource(source);
+    }
+    if (Has(cap, "Outlook Express")) {
+        const std::size_t d = text::Find(cap, "- Outlook Express");
+        if (d != text::npos && d >= 1) NewsSource(cap.substr(0, d - 1));
+    }
 }
 
 std::function<void()>& ImportWizard() {

@@ -8,9 +8,19 @@
 #include <functional>
 #include <string>
 
+namespace rtf {
+class RichTextBox;
+}
+
 namespace capture {
 
 void SkipWizard();
+
+// The display check of a capture's saved page: a page that shows blank or
+// cut short is refreshed (after the notice while PrefText03 is "False")
+// until it shows, then the user is asked whether to be told again. A record
+// without a page has nothing to check.
+void CheckDisplay();
 
 // How a capture that has made its record ends: the import wizard when it is
 // asked for (Pref31) and the program has one (ImportWizard() set: it shows
@@ -38,11 +48,25 @@ std::string CleanCaption(std::string caption);
 // The source caption names a newsgroup or message of a newsreader or mail
 // program.
 bool IsNewsCaption(const std::string& caption);
+// A newsreader's group or a mail program's folder as the record's source,
+// when the source caption names one (Forte Agent with its hint when the
+// headers are hidden, MicroPlanet Gravity, Outlook Express); `titleGone`
+// runs when the caption's program gives no page title.
+void NewsSources(const std::function<void()>& titleGone);
 // A dropped file's path as the source box shows it.
 std::string CleanLocalPath(const std::string& path);
 
 // A Yes/No setting of the settings rows; Null and a missing column read
 // False.
 bool PrefIsTrue(const char* column, bool second = false);
+// A setting holds something other than nothing or a single blank.
+bool PrefHasValue(const char* column, bool second = false);
+
+// The captured text's look, as the settings ask: the whole text aligned
+// left; its paragraphs with no indent on either side.
+void AlignLeft(rtf::RichTextBox& box);
+void ZeroMargins(rtf::RichTextBox& box);
+// The file-name part of a path.
+std::string FileNameOf(const std::string& path);
 
 }  // namespace capture

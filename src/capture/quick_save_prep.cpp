@@ -28,6 +28,8 @@ namespace {
 
 using text::Has;
 
+}  // namespace
+
 bool PrefHasValue(const char* column, bool second) {
     bool has = false;
     mainwin::Skip([&] {
@@ -37,7 +39,13 @@ bool PrefHasValue(const char* column, bool second) {
     return has;
 }
 
-// The whole text's paragraphs with no indent on either side.
+void AlignLeft(rtf::RichTextBox& box) {
+    box.SelStart(0);
+    box.SelLength(static_cast<int>(vb::Len(box.Text())));
+    box.SelAlignment(vb::Variant(0));
+    box.SelLength(0);
+}
+
 void ZeroMargins(rtf::RichTextBox& box) {
     box.SelStart(0);
     box.SelLength(static_cast<int>(vb::Len(box.Text())));
@@ -47,13 +55,10 @@ void ZeroMargins(rtf::RichTextBox& box) {
     box.SelLength(0);
 }
 
-// The file-name part of a path.
 std::string FileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 bool PrefIsTrue(const char* column, bool second) {
     bool on = false;
@@ -93,10 +98,7 @@ PreparedText PrepareCapturedText() {
     // rich text is switched off.
     if (c && PrefHasValue("PrefText19", true)) {
         mainwin::Skip([&] {
-            c->Text1.SelStart(0);
-            c->Text1.SelLength(static_cast<int>(vb::Len(c->Text1.Text())));
-            c->Text1.SelAlignment(vb::Variant(0));
-            c->Text1.SelLength(0);
+            AlignLeft(c->Text1);
         });
     }
     if (c && PrefHasValue("PrefText17", true)) mainwin::Skip([&] { ZeroMargins(c->Text1); });

@@ -41,6 +41,7 @@ struct WizardBoxes {
     ui::TextBox* txtSubject = nullptr;
     ui::TextBox* txtLineNum = nullptr;
     ui::TextBox* txtDateFromText = nullptr;
+    ui::TextBox* txtLastModified = nullptr;
 };
 WizardBoxes& Wizard();
 

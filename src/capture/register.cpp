@@ -4,6 +4,7 @@
 #include "capture/ext_register.h"
 #include "capture/fetch_resource.h"
 #include "capture/import_engine.h"
+#include "capture/wizard.h"
 
 namespace capture {
 
@@ -16,6 +17,7 @@ void Register() {
     // when what it calls is there.
     RegisterExternal();
     RegisterCommands();
+    RegisterWizard();
 }
 
 }  // namespace capture

@@ -53,7 +53,22 @@ void DelRec(bool bNoNewChild) {
         if (ok) {
             FindDocNum(*rs, target);
             if (!rs->NoMatch()) {
-                rs->Delete();
+                // The row goes with its keywords, pictures and favourites
+                // links, in one transaction: a number used again inherits
+                // nothing.
+                dao::Database& d = *Db();
+                d.BeginTrans();
+                try {
+                    const dao::Params p{vb::Variant(target)};
+                    for (const char* table : {"KeyWords", "Images", "tvdocnum"})
+                        if (d.TableDefs().Exists(table))
+                            d.Execute(std::string("DELETE FROM ") + table + " WHERE DocNum = ?", 0, p);
+                    rs->Delete();
+                    d.CommitTrans();
+                } catch (...) {
+                    d.Rollback();
+                    throw;
+                }
                 n = target;
                 glAppendedDocNum = 0;
             }

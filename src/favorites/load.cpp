@@ -51,6 +51,24 @@ void FirstRowFailed(const vb::Error& e, const std::vector<std::string>& row, lon
 
 }  // namespace
 
+std::vector<TvRow> ReadTvRows() {
+    std::vector<TvRow> rows;
+    if (!rstTV || !rstTV->IsOpen()) return rows;
+    try {
+        dao::Recordset& rs = *rstTV;
+        const std::vector<vb::Variant> keys = rs.ColumnValues("key"), parents = rs.ColumnValues("parent"),
+                                       texts = rs.ColumnValues("text"), images = rs.ColumnValues("image"),
+                                       selected = rs.ColumnValues("selectedimage");
+        rows.resize(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            rows[i] = {parents[i], keys[i], texts[i], images[i], selected[i]};
+    } catch (...) {
+        app::PassOver();
+        rows.clear();
+    }
+    return rows;
+}
+
 void LoadFromTableTV() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f) return;
@@ -67,30 +85,20 @@ void LoadFromTableTV() {
     tree.Nodes().Clear();
     if (!rstTV || !rstTV->IsOpen()) return;
 
-    // The rows in their stored order, column by column.
-    std::vector<vb::Variant> keys, parents, texts, images, selected;
-    try {
-        dao::Recordset& rs = *rstTV;
-        keys = rs.ColumnValues("key");
-        parents = rs.ColumnValues("parent");
-        texts = rs.ColumnValues("text");
-        images = rs.ColumnValues("image");
-        selected = rs.ColumnValues("selectedimage");
-    } catch (...) {
-        app::PassOver();
-        return;
-    }
+    const std::vector<TvRow> rows = ReadTvRows();
+    if (rows.empty()) return;
 
     ui::Node* lastChild = nullptr;
     bool firstFailed = false;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string key = vb::Trim(Text(keys[i]));
-        const std::string parent = vb::Trim(Text(parents[i]));
-        const std::string text = vb::Trim(Text(texts[i]));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TvRow& row = rows[i];
+        const std::string key = vb::Trim(Text(row.key));
+        const std::string parent = vb::Trim(Text(row.parent));
+        const std::string text = vb::Trim(Text(row.text));
         std::int16_t image = 0, selImage = 0;
         try {
-            image = Picture(images[i]);
-            selImage = Picture(selected[i]);
+            image = Picture(row.image);
+            selImage = Picture(row.selectedImage);
             if (vb::LCase(parent) == "0_") {
                 ui::Node& n = tree.Nodes().Add(vb::Variant(), ui::tvwLast, key, text, vb::Variant(image),
                                                vb::Variant(selImage));
@@ -108,15 +116,15 @@ void LoadFromTableTV() {
             const vb::Error e = Caught();
             if (i == 0) {
                 firstFailed = true;
-                FirstRowFailed(e, {Text(parents[i]), Text(keys[i]), Text(texts[i]), std::to_string(image),
+                FirstRowFailed(e, {Text(row.parent), Text(row.key), Text(row.text), std::to_string(image),
                                    std::to_string(selImage)},
                                tree.Nodes().Count());
             } else if (e.Number() == ui::kErrKeyNotUnique) {
-                if (giDebug > 0) app::Box("The key " + Text(keys[i]) + " is not unique ", app::vbOKOnly, "LoadFromTableTV");
+                if (giDebug > 0) app::Box("The key " + Text(row.key) + " is not unique ", app::vbOKOnly, "LoadFromTableTV");
             } else if (e.Number() != ui::kErrElementNotFound) {
                 LogErr("Load Table", e.Number(), e.Description(), 5,
-                       "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n" + Text(parents[i]) + "\r\n" +
-                           Text(keys[i]) + Text(texts[i]) + "\r\n" + std::to_string(image) + "\r\n" +
+                       "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n" + Text(row.parent) + "\r\n" +
+                           Text(row.key) + Text(row.text) + "\r\n" + std::to_string(image) + "\r\n" +
                            std::to_string(selImage));
             }
         }

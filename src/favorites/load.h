@@ -1,7 +1,19 @@
 // Form1.LoadFromTableTV: the favourites tree built again from table tv.
 #pragma once
 
+#include <vector>
+
+#include "platform/vb/variant.h"
+
 namespace favorites {
+
+// One row of table tv as stored.
+struct TvRow {
+    vb::Variant parent, key, text, image, selectedImage;
+};
+// The rows of tv in their stored order; none when the table is not open or
+// cannot be read.
+std::vector<TvRow> ReadTvRows();
 
 // Replaces the tree's nodes with the rows of tv in their stored order. A row
 // whose parent is not in the tree yet, or whose key is taken, is left out;

@@ -19,6 +19,7 @@
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/vb/datetime.h"
 #include "program_fixture.h"
 #include "capture/links_dialog.h"
 #include "support/http/test_server.h"
@@ -127,6 +128,33 @@ TEST_F(CaptureHeadless, SaveWebPageFromTheImportPopupMakesASavedPageRecord) {
     web::DocumentPtr shown = child::ActiveChild()->WebBrowser1.Document();
     ASSERT_TRUE(shown);
     EXPECT_NE(shown->body()->innerText().find("Some words to keep."), std::string::npos);
+}
+
+TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSent) {
+    Start();
+    testhttp::Reply dated;
+    dated.body = kPage;
+    dated.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/page.htm", dated);
+    for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLastModified"));
+    // In either date order the record and the header keep 3 February 2009,
+    // never 2 March.
+    for (const bool monthFirst : {true, false}) {
+        SCOPED_TRACE(monthFirst ? "month first" : "day first");
+        mainwin::StorePref("Pref13", vb::Variant(monthFirst));
+        ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+        const long before = records::Rst()->RecordCount();
+        Choose("SaveWebPageWB");
+        ExpectSavedPageRecord(before);
+        const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
+        EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
+        const std::string shown = mainwin::Form1.IfLoaded()->txtDate.Text();
+        const auto read = records::ReadShownDate(shown);
+        ASSERT_TRUE(read) << shown;
+        EXPECT_EQ(vb::DateSerial(vb::Year(*read), vb::Month(*read), vb::Day(*read)), vb::DateSerial(2009, 2, 3))
+            << shown;
+    }
 }
 
 TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {

@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "capture/quick_save.h"
+
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -31,6 +33,10 @@ void ProgramStart::SetUp() {
     os::App.SetPath(S().ProgramDir().string());
     os::App.SetLockFolder((S().Root() / "locks").string());
     wiring::RegisterAll();
+    // The other subsystems' tests finish their captures with Quick Save, as
+    // for a user who switched the import wizard off; the wizard's own tests
+    // keep it.
+    if (!WantsWizard()) capture::ImportWizard() = nullptr;
     NewRun();
 }
 
@@ -72,6 +78,15 @@ void ProgramStart::CloseProgram() {
         f->Unload();
         RunFor(1000);
     }
+}
+
+void ProgramStart::RememberChoices(const std::string& title, const std::string& date, const std::string& keys) {
+    for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
+        mainwin::StorePref(c, vb::Variant(c == title));
+    for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+        mainwin::StorePref(c, vb::Variant(c == date));
+    for (const char* c : {"eWizTitleKeys", "eWizHtmlKeys", "eWizBothKeys"})
+        mainwin::StorePref(c, vb::Variant(c == keys));
 }
 
 bool ProgramStart::Shown(const std::string& text) const {

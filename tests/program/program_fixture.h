@@ -29,6 +29,12 @@ protected:
     void CloseProgram();
     // Whether a box whose prompt contains `text` was shown.
     bool Shown(const std::string& text) const;
+    // Captures end in the import wizard (as the program's default setting
+    // has it) only for the fixtures that say so; the others get Quick Save.
+    virtual bool WantsWizard() const { return false; }
+    // The import wizard's remembered choices, as its Finish writes them: one
+    // column of each group True ("none" for no column).
+    static void RememberChoices(const std::string& title, const std::string& date, const std::string& keys);
 };
 
 }  // namespace programtest

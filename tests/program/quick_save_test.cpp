@@ -46,15 +46,6 @@ protected:
         ForgetProblems();
         ProgramStart::TearDown();
     }
-    // The remembered choices: one column of each group True.
-    void Remember(const char* title, const char* date, const char* keys) {
-        for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
-            mainwin::StorePref(c, vb::Variant(std::string(c) == title));
-        for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
-            mainwin::StorePref(c, vb::Variant(std::string(c) == date));
-        for (const char* c : {"eWizTitleKeys", "eWizHtmlKeys", "eWizBothKeys"})
-            mainwin::StorePref(c, vb::Variant(std::string(c) == keys));
-    }
     void DropText(const std::string& text) {
         AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
         f_->Toolbar1.UserClickButton(15);
@@ -83,7 +74,7 @@ const char* kMail =
     "Date: Thu, 25 Dec 2008 09:15:00 -0500\r\n\r\nThe figures are in the attached sheet.\r\n";
 
 TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeaders) {
-    Remember("eWizSubject", "eWizFindDate", "eWizTitleKeys");
+    RememberChoices("eWizSubject", "eWizFindDate", "eWizTitleKeys");
     const long before = records::Rst()->RecordCount();
     DropText(kMail);
     auto& rs = records::Rst();
@@ -106,7 +97,7 @@ TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeade
 }
 
 TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
-    Remember("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
     const std::string line(300, 'w');
     DropText("   \r\nCatalogue of winter plants\r\nsecond line\r\n");
     EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Catalogue of winter plants");
@@ -147,7 +138,7 @@ TEST_F(QuickSave, AFinishedCaptureLeavesNoRowForALaterFailureToRemove) {
 }
 
 TEST_F(QuickSave, ATextKeepsItsFirstLineEvenWhenTheTitleIsLeftForLater) {
-    Remember("eWizTitleLater", "eWizCurrentDate", "eWizTitleKeys");
+    RememberChoices("eWizTitleLater", "eWizCurrentDate", "eWizTitleKeys");
     DropText("Some notes of the day\r\n");
     EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Some notes of the day");
     // ... but no title keywords: the title was left for later.
@@ -155,11 +146,51 @@ TEST_F(QuickSave, ATextKeepsItsFirstLineEvenWhenTheTitleIsLeftForLater) {
 }
 
 TEST_F(QuickSave, FilingAsksForAFolderWhenNoneIsSelected) {
-    Remember("eWizLineNum", "eWizCurrentDate", "none");
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
     mainwin::StorePref("Pref24", vb::Variant(true));
     AnswerMsgBox(ui::vbOK, "Your preferences call for adding");
     DropText("A note to be filed\r\n");
     EXPECT_TRUE(Shown("no Favorites  folder is selected.  "));
+}
+
+TEST_F(QuickSave, HtmlInADroppedTextGoesOnlyWhenTheUserSaysSoTwice) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    const std::string html = "<html><body><b>Bold</b> words <i>here</i> and <u>more</u></body></html>\r\n";
+    struct Case {
+        const char* what;
+        int remove;  // the answer to "Do you want to remove the HTML ?"
+        int keep;    // the answer to "... without the HTML ?" (0: never asked)
+        bool tagsGone;
+    };
+    const Case cases[] = {
+        {"removed and kept", ui::vbYes, ui::vbYes, true},
+        {"removed, then put back", ui::vbYes, ui::vbNo, false},
+        {"left as it came", ui::vbNo, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t mark = Boxes().size();
+        auto shownNow = [&](const std::string& text) {
+            for (std::size_t i = mark; i < Boxes().size(); ++i)
+                if (Boxes()[i].prompt.find(text) != std::string::npos) return true;
+            return false;
+        };
+        AnswerMsgBox(c.remove, "Do you want to remove the HTML ?");
+        if (c.keep) AnswerMsgBox(c.keep, "without the HTML ?");
+        DropText(html);
+        EXPECT_TRUE(shownNow("This  document may contain  HTML."));
+        EXPECT_EQ(shownNow("Do you want to keep this document"), c.keep != 0);
+        child::frmChildForm* a = child::ActiveChild();
+        ASSERT_NE(a, nullptr);
+        const std::string shownText = a->Text1.Text();
+        const std::string stored = vb::ToText(records::Rst()->Value("Text1"));
+        EXPECT_NE(shownText.find(c.tagsGone ? "Bold words here and more" : "<b>Bold</b> words <i>here</i>"),
+                  std::string::npos)
+            << shownText;
+        // The record keeps what the window shows.
+        EXPECT_EQ(stored.find("<b>") == std::string::npos, c.tagsGone);
+        EXPECT_NE(stored.find("Bold"), std::string::npos);
+    }
 }
 
 }  // namespace

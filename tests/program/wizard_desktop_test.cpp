@@ -1,0 +1,129 @@
+// The import wizard on the desktop view: after a capture it shows over the
+// main window, and the user goes through it with the mouse and keyboard.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/form4.h"
+#include "capture/wizard.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/data_object.h"
+#include "platform/vb/strings.h"
+
+namespace programtest {
+namespace {
+
+using capture::eWiz;
+
+// How many pixels of a picture are close to a colour.
+int Near(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 10 && std::abs(c.green() - colour.green()) < 10 &&
+                std::abs(c.blue() - colour.blue()) < 10)
+                ++n;
+        }
+    return n;
+}
+
+class WizardDesktop : public DesktopStart {
+protected:
+    bool WantsWizard() const override { return true; }
+};
+
+TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTyped) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(::Main());
+    mainwin::StorePref("PrefText03", vb::Variant("True"));
+    mainwin::StorePref("Pref31", vb::Variant(true), true);
+    mainwin::StorePref("Pref28", vb::Variant(true));
+    for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLineNum"));
+    Settle(1500);
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f, nullptr);
+
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    f->Toolbar1.UserClickButton(15);
+    Settle(500);
+    ASSERT_TRUE(capture::form4.IsLoaded());
+    ui::DataObject data;
+    data.SetText("Heron pond survey\r\nCounted at dawn.\r\n", ui::vbCFText);
+    Drop(capture::form4->DropPad, data);
+    ASSERT_TRUE(SettleUntil([] { return eWiz.IsLoaded() && eWiz->Visible(); }, 10000));
+
+    gui::View& view = gui::View::Instance();
+    QWidget* win = view.WindowOf(*eWiz);
+    QWidget* main = view.WindowOf(*f);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(main, nullptr);
+    Settle(500);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->windowTitle(), "       eNotra Import Wizard");
+    EXPECT_TRUE(main->frameGeometry().intersects(win->frameGeometry())) << "shown over the main window";
+    const QImage shot = win->grab().toImage();
+    SaveShot(shot, "wizard_title_page.png");
+    // The Title page as drawn: the light-blue band behind its heading, and
+    // the first line offered in its box.
+    EXPECT_GT(Near(shot, QColor(164, 200, 240)), 2000);
+    auto* line = qobject_cast<QLineEdit*>(view.WidgetOf(eWiz->txtLineNum));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text().toStdString(), "Heron pond survey");
+    EXPECT_GT(Colours(shot, QRect(line->mapTo(win, QPoint(0, 0)), line->size())), 2) << "its text drawn";
+
+    auto* next = qobject_cast<QPushButton*>(view.WidgetOf(eWiz->cmdNext));
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    Settle(300);
+    QTest::mouseClick(next, Qt::LeftButton);
+    Settle(300);
+    EXPECT_EQ(next->text().toStdString(), "&Finish");
+    auto* keyword = qobject_cast<QLineEdit*>(view.WidgetOf(eWiz->txtKeyword));
+    ASSERT_NE(keyword, nullptr);
+    ASSERT_TRUE(keyword->isVisible());
+    keyword->setFocus();
+    QTest::keyClicks(keyword, "herons");
+    QTest::keyClick(keyword, Qt::Key_Return);
+    Settle(300);
+    ASSERT_TRUE(eWiz.IsLoaded()) << "Enter in the keyword box adds the keyword, it does not finish";
+    SaveShot(win->grab().toImage(), "wizard_keywords_page.png");
+    auto* selected = qobject_cast<QListWidget*>(view.WidgetOf(eWiz->List2));
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected->count(), 1);
+    EXPECT_EQ(selected->item(0)->text().toStdString(), "herons");
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(SettleUntil([] { return !eWiz.IsLoaded(); }, 5000));
+    Settle(300);
+    EXPECT_FALSE(IsImportBusy());
+
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Heron pond survey");
+    EXPECT_EQ(f->txtTitle.Text(), "Heron pond survey");
+    auto rs = records::Db()->OpenRecordset("SELECT KeyWord FROM KeyWords WHERE DocNum = " + std::to_string(doc));
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(vb::ToText(rs->Value("KeyWord")), "herons");
+    auto* title = qobject_cast<QLineEdit*>(view.WidgetOf(f->txtTitle));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text().toStdString(), "Heron pond survey") << "the header shows the title";
+
+    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    f->Unload();
+    Settle(500);
+}
+
+}  // namespace
+}  // namespace programtest

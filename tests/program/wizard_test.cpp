@@ -1,0 +1,506 @@
+// The import wizard as the user meets it, through the program's own start
+// with the wizard chosen: a capture opens it over the main window, its
+// pages offer the capture's title, date and keywords, Finish writes what
+// was chosen, Cancel can take the new record away again, and its tree files
+// the record and makes folders. Headless.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/form4.h"
+#include "capture/quick_save_state.h"
+#include "capture/wizard.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/dblife.h"
+#include "db/recstore.h"
+#include "favorites/load.h"
+#include "favorites/nodes.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/os/help.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
+#include "program_fixture.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+using capture::eWiz;
+
+class Wizard : public ProgramStart {
+protected:
+    bool WantsWizard() const override { return true; }
+    void SetUp() override {
+        ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(::Main());
+        mainwin::StorePref("PrefText03", vb::Variant("True"));
+        mainwin::StorePref("Pref31", vb::Variant(true), true);  // the wizard, not Quick Save
+        mainwin::StorePref("Pref28", vb::Variant(true));        // no favourites reminder
+        RunFor(2000);
+        f_ = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f_, nullptr);
+        // The user's favourites: two folders, one inside the other, and the
+        // main window's tree showing them.
+        for (const auto& [parent, key, text] : {std::tuple{"0_", "kGarden", "Garden"}, {"kGarden", "kPonds", "Ponds"}})
+            records::Db()->Execute("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES (?, ?, ?, 1, 2)",
+                                   0, {vb::Variant(parent), vb::Variant(key), vb::Variant(text)});
+        rstTV->Requery();
+        favorites::LoadFromTableTV();
+        glTVNodeCount = f_->TreeView1.Nodes().Count();
+    }
+    void TearDown() override {
+        // A wizard left open is closed as the program closes it: its
+        // capture committed and the capture state cleared.
+        if (capture::eWizForm* w = eWiz.IfLoaded()) {
+            w->Unload();
+            RunFor(500);
+        }
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        ProgramStart::TearDown();
+    }
+    // A text dropped on the drop target, as the user drops it.
+    capture::eWizForm& DropText(const std::string& text) {
+        if (!capture::form4.IsLoaded()) {
+            AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+            f_->Toolbar1.UserClickButton(15);
+            RunFor(500);
+        }
+        ui::DataObject data;
+        data.SetText(text, ui::vbCFText);
+        Drop(capture::form4->DropPad, data);
+        RunFor(1500);
+        EXPECT_TRUE(eWiz.IsLoaded());
+        return *eWiz;
+    }
+    static std::vector<std::string> Entries(const ui::ListBox& l) {
+        std::vector<std::string> out;
+        for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
+        return out;
+    }
+    static bool Holds(const ui::ListBox& l, const std::string& s) {
+        const auto e = Entries(l);
+        return std::find(e.begin(), e.end(), s) != e.end();
+    }
+    // The keyword rows of a record.
+    static std::vector<std::string> KeywordRows(std::int32_t doc) {
+        std::vector<std::string> out;
+        auto rs = records::Db()->OpenRecordset("SELECT KeyWord FROM KeyWords WHERE DocNum = " + std::to_string(doc) +
+                                               " ORDER BY KeyWord");
+        for (; !rs->EOF_(); rs->MoveNext()) out.push_back(vb::ToText(rs->Value("KeyWord")));
+        return out;
+    }
+    static long Rows(const std::string& table, std::int32_t doc) {
+        auto rs = records::Db()->OpenRecordset("SELECT COUNT(*) AS N FROM " + table +
+                                               " WHERE DocNum = " + std::to_string(doc));
+        return vb::CLng(rs->Value("N"));
+    }
+    void Next() {
+        eWiz->cmdNext.UserClick();
+        RunFor(300);
+    }
+    bool ShownSince(std::size_t mark, const std::string& text) const {
+        for (std::size_t i = mark; i < Boxes().size(); ++i)
+            if (Boxes()[i].prompt.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    mainwin::Form1Form* f_ = nullptr;
+};
+
+TEST_F(Wizard, ADroppedTextIsFinishedWithTheChosenTitleDateAndKeywords) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
+    const long before = records::Rst()->RecordCount();
+    capture::eWizForm& w = DropText("Winter garden ponds\r\nThe fish sleep under the ice.\r\n");
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+
+    // It shows over the main window, on its Title page, the capture still
+    // counted as under way.
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.Owner(), f_);
+    EXPECT_EQ(w.Caption(), "       eNotra Import Wizard");
+    EXPECT_EQ(w.Tab1.Tab(), 0);
+    EXPECT_FALSE(w.cmdBack.Enabled());
+    EXPECT_TRUE(IsImportBusy());
+    EXPECT_EQ(w.txtLineNum.Text(), "Winter garden ponds");
+    EXPECT_TRUE(w.oLineNum.Value());
+    EXPECT_FALSE(w.txtEnterTitle.Enabled());
+    EXPECT_EQ(w.cmdChangeImage.Caption(), "Hide Favorites");
+    EXPECT_TRUE(w.wizTV.Visible());
+    EXPECT_GT(w.wizTV.Nodes().Count(), 0) << "the favourites, as the main window has them";
+
+    Next();
+    EXPECT_EQ(w.Tab1.Tab(), 1);
+    EXPECT_TRUE(w.cmdBack.Enabled());
+    EXPECT_TRUE(w.oCurrentDate.Value());
+    EXPECT_EQ(w.txtCurrentDate.Text(), vb::FormatAsDate(vb::Date(), "m/d/yyyy"));
+    w.cmdBack.UserClick();
+    EXPECT_EQ(w.Tab1.Tab(), 0);
+    EXPECT_FALSE(w.cmdBack.Enabled());
+    Next();
+    Next();
+    EXPECT_EQ(w.Tab1.Tab(), 2);
+    EXPECT_EQ(w.cmdNext.Caption(), "&Finish");
+    EXPECT_TRUE(w.oTitleKeywords.Value());
+    for (const char* k : {"Winter", "garden", "ponds"}) EXPECT_TRUE(Holds(w.List1, k)) << k;
+
+    // One candidate chosen, one typed: Enter adds it and finishes nothing.
+    const int i = w.List1.FindStringExact("ponds");
+    ASSERT_GE(i, 0);
+    w.List1.Selected(i, true);
+    w.cmdSelect.UserClick();
+    EXPECT_TRUE(Holds(w.List2, "ponds"));
+    EXPECT_FALSE(Holds(w.List1, "ponds"));
+    w.txtKeyword.UserFocus();
+    w.txtKeyword.UserType("fish");
+    w.txtKeyword.UserKey(ui::vbKeyReturn);
+    RunFor(100);
+    EXPECT_TRUE(eWiz.IsLoaded());
+    EXPECT_TRUE(Holds(w.List2, "fish"));
+    EXPECT_EQ(w.txtKeyword.SelLength(), 4) << "the typed word selected for the next";
+
+    Next();  // Finish
+    EXPECT_FALSE(eWiz.IsLoaded());
+    EXPECT_FALSE(IsImportBusy());
+    auto& rs = records::Rst();
+    EXPECT_EQ(vb::CLng(rs->Value("DocNum")), doc);
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "Winter garden ponds");
+    EXPECT_EQ(f_->txtTitle.Text(), "Winter garden ponds");
+    const vb::DateTime date = vb::CDate(rs->Value("File Date"));
+    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::Date());
+    EXPECT_EQ(KeywordRows(doc), (std::vector<std::string>{"fish", "ponds"}));
+    EXPECT_TRUE(Holds(f_->lstKeys, "fish"));
+    EXPECT_TRUE(Holds(f_->lstKeys, "ponds"));
+    EXPECT_FALSE(Holds(f_->lstKeys, "Winter")) << "only the chosen keywords";
+    // The records list shows the record, and the choices are remembered.
+    bool listed = false;
+    for (int r = 0; r < f_->lstAllRecs.RowCount(); ++r) listed = listed || f_->lstAllRecs.RowText(r) == "Winter garden ponds";
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(vb::CBool(mainwin::PrefValue("eWizLineNum")));
+    EXPECT_FALSE(vb::CBool(mainwin::PrefValue("eWizWebTitle")));
+    EXPECT_TRUE(vb::CBool(mainwin::PrefValue("eWizCurrentDate")));
+}
+
+TEST_F(Wizard, TheRememberedChoiceArmsEachPageAndAnEmptyCandidateIsPassedOver) {
+    struct Case {
+        const char* title;
+        const char* date;
+        bool webTitle, lineNum, subject, later;
+        bool lastDate, currentDate;
+    };
+    // A dropped text has no page title: a remembered web title gives way to
+    // the first line; a remembered in-text or last-modified date with none
+    // to offer gives way to the last record's date; "Enter a title" opens
+    // its box.
+    const Case cases[] = {
+        {"eWizWebTitle", "eWizFindDate", false, true, false, false, true, false},
+        {"eWizTitleLater", "eWizCurrentDate", false, false, false, true, false, true},
+        {"eWizSubject", "eWizLastModified", false, true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        RememberChoices(c.title, c.date, "eWizTitleKeys");
+        capture::eWizForm& w = DropText("Pond notes without a date\r\nmore\r\n");
+        EXPECT_EQ(w.oWebTitle.Value(), c.webTitle);
+        EXPECT_FALSE(w.oWebTitle.Enabled()) << "nothing to offer";
+        EXPECT_EQ(w.oLineNum.Value(), c.lineNum);
+        EXPECT_EQ(w.oSubject.Value(), c.subject);
+        EXPECT_EQ(w.oTitleLater.Value(), c.later);
+        EXPECT_EQ(w.txtEnterTitle.Enabled(), c.later);
+        EXPECT_FALSE(w.oFindDate.Value());
+        EXPECT_EQ(w.oLastDate.Value(), c.lastDate);
+        EXPECT_EQ(w.oCurrentDate.Value(), c.currentDate);
+        if (std::string(c.date) == "eWizLastModified") {
+            EXPECT_TRUE(w.oLastModified.Enabled());
+        }
+        AnswerMsgBox(ui::vbNo, "delete the record you just added");
+        w.cmdCancel_Click();
+        RunFor(300);
+        EXPECT_FALSE(eWiz.IsLoaded());
+    }
+}
+
+TEST_F(Wizard, TheKeywordListsMoveEntriesWithoutDoublingThem) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Lists\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> list1, list2, selected1;
+        void (capture::eWizForm::*button)();
+        std::vector<std::string> after1, after2;
+    };
+    const Case cases[] = {
+        {"> with nothing selected", {"pond"}, {}, {}, &capture::eWizForm::cmdSelect_Click, {"pond"}, {}},
+        {"> on a word the other list has in other case", {"Apple"}, {"apple"}, {"Apple"},
+         &capture::eWizForm::cmdSelect_Click, {}, {"apple"}},
+        {"> on two spellings of one word", {"web", "Web"}, {}, {"web", "Web"}, &capture::eWizForm::cmdSelect_Click,
+         {}, {"web"}},
+        {">> takes all, doubling none", {"a1", "b2", "c3"}, {"B2"}, {}, &capture::eWizForm::cmdSelectAll_Click, {},
+         {"a1", "B2", "c3"}},
+        {"<< gives all back", {}, {"x", "y"}, {}, &capture::eWizForm::cmdDeselectAll_Click, {"x", "y"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.List1.Clear();
+        w.List2.Clear();
+        for (const auto& s : c.list1) w.List1.AddItem(s);
+        for (const auto& s : c.list2) w.List2.AddItem(s);
+        for (int i = 0; i < w.List1.ListCount(); ++i)
+            w.List1.Selected(i, std::find(c.selected1.begin(), c.selected1.end(), w.List1.List(i)) != c.selected1.end());
+        (w.*c.button)();
+        EXPECT_EQ(Entries(w.List1), c.after1);
+        EXPECT_EQ(Entries(w.List2), c.after2);
+    }
+    // "Add" keeps a typed keyword as typed, once, whatever its case.
+    w.List2.Clear();
+    w.List2.AddItem("cats");
+    for (const char* typed : {"Cats", " cats ", ""}) {
+        w.txtKeyword.Text(typed);
+        w.cmdAddKeyword_Click();
+    }
+    EXPECT_EQ(Entries(w.List2), (std::vector<std::string>{" cats ", "cats"}));
+}
+
+TEST_F(Wizard, FilingAsksForAFolderOnceThenFinishesWithoutOne) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    gsKey.clear();
+    capture::eWizForm& w = DropText("A note to file\r\n");
+    mainwin::Skip([&] { f_->TreeView1.SelectedItem(nullptr); });
+    w.chkAddToFavs.Value(ui::vbChecked);
+    Next();
+    Next();
+    const std::size_t mark = Boxes().size();
+    AnswerMsgBox(ui::vbOK, "No Folder Is Selected");
+    Next();
+    EXPECT_TRUE(ShownSince(mark, "but no Favorites folder is now"));
+    EXPECT_TRUE(eWiz.IsLoaded()) << "the first Finish stays on the page";
+    EXPECT_EQ(w.Tab1.Tab(), 2);
+    AnswerMsgBox(ui::vbOK, "Not  adding  this  record");
+    Next();
+    EXPECT_TRUE(ShownSince(mark, "Not  adding  this  record  to"));
+    EXPECT_FALSE(eWiz.IsLoaded());
+    EXPECT_EQ(Rows("tvdocnum", records::GetLastDBRecord()), 0);
+}
+
+TEST_F(Wizard, AFolderClickedInTheWizardFilesTheRecordThere) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Filed note\r\n");
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    // The first root folder of the favourites.
+    ui::Node* folder = nullptr;
+    for (ui::Node* n = &w.wizTV.Nodes()(1); n; n = n->Next())
+        if (favorites::IsFolder(*n)) {
+            folder = n;
+            break;
+        }
+    ASSERT_NE(folder, nullptr);
+    const std::string key = folder->Key(), name = folder->Text();
+    w.wizTV.UserClickNode(*folder);
+    RunFor(200);
+    EXPECT_EQ(gsKey, key);
+    EXPECT_EQ(w.lblCurrentFolder.Caption(), name);
+    EXPECT_EQ(w.chkAddToFavs.Value(), ui::vbChecked);
+    ASSERT_NE(f_->TreeView1.SelectedItem(), nullptr);
+    EXPECT_EQ(f_->TreeView1.SelectedItem()->Key(), key) << "the main tree on the same folder";
+    Next();
+    Next();
+    Next();
+    EXPECT_FALSE(eWiz.IsLoaded());
+    EXPECT_EQ(Rows("tvdocnum", doc), 1);
+    // The record's node stands in that folder of the main tree, under its title.
+    bool filed = false;
+    for (ui::Node* n = f_->TreeView1.Nodes()(key).Child(); n; n = n->Next()) filed = filed || n->Text() == "Filed note";
+    EXPECT_TRUE(filed);
+    EXPECT_TRUE(vb::CBool(mainwin::PrefValue("Pref24")));
+}
+
+TEST_F(Wizard, AFolderMadeInTheWizardIsStoredWithTheNameTyped) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Folder note\r\n");
+    ui::Node& anchor = w.wizTV.Nodes()(1);
+    const std::string anchorKey = anchor.Key();
+    struct Case {
+        const char* item;
+        std::optional<std::string> typed;
+        const char* stored;
+    };
+    const Case cases[] = {{"mnuChildFolder", std::string("Garden ponds"), "Garden ponds"},
+                          // Esc in the label: the folder keeps its first name.
+                          {"mnuNextFolder", std::nullopt, "(new folder)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ChoosePopupItem(c.item);
+        w.wizTV.UserClickNode(w.wizTV.Nodes()(anchorKey), ui::vbRightButton);
+        RunFor(200);
+        ui::Node* editing = w.wizTV.EditingNode();
+        ASSERT_NE(editing, nullptr);
+        const std::string key = editing->Key();
+        EXPECT_EQ(gsKey, key);
+        const auto tvRows = [] {
+            auto rs = records::Db()->OpenRecordset("SELECT COUNT(*) AS N FROM tv");
+            return vb::CLng(rs->Value("N"));
+        };
+        const long rowsBefore = tvRows();
+        w.wizTV.UserEndLabelEdit(c.typed);
+        RunFor(200);
+        EXPECT_EQ(tvRows(), rowsBefore) << "a rename adds no row";
+        // Stored in tv, shown by the main tree, beside or below the anchor.
+        auto rs = records::Db()->OpenRecordset("SELECT text, parent FROM tv WHERE key = '" + key + "'");
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(vb::ToText(rs->Value("text")), c.stored);
+        ui::Node& shown = f_->TreeView1.Nodes()(key);
+        EXPECT_EQ(shown.Text(), c.stored);
+        if (std::string(c.item) == "mnuChildFolder") {
+            EXPECT_EQ(vb::ToText(rs->Value("parent")), anchorKey);
+        }
+        EXPECT_EQ(w.chkAddToFavs.Value(), ui::vbChecked);
+    }
+}
+
+TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Failing folder note\r\n");
+    auto rows = [] {
+        std::vector<std::string> out;
+        auto rs = records::Db()->OpenRecordset("SELECT [key], [text] FROM tv ORDER BY rowid");
+        for (; !rs->EOF_(); rs->MoveNext()) out.push_back(vb::ToText(rs->Value("key")) + "|" + vb::ToText(rs->Value("text")));
+        return out;
+    };
+    const auto before = rows();
+    // A node of the main tree whose key the key column cannot hold: the
+    // write of the whole tree fails after the rows before it are written.
+    f_->TreeView1.Nodes().Add(vb::Variant("kGarden"), ui::tvwChild, std::string(31, 'k'), "Too long", vb::Variant(1),
+                              vb::Variant(2));
+    AnswerMsgBox(ui::vbOK, "could not be saved");
+    ChoosePopupItem("mnuChildFolder");
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kPonds"), ui::vbRightButton);
+    RunFor(200);
+    EXPECT_TRUE(Shown("could not be saved"));
+    EXPECT_EQ(rows(), before);
+    // The main tree shows what is stored.
+    EXPECT_EQ(f_->TreeView1.Nodes().Count(), static_cast<int>(before.size()));
+    EXPECT_TRUE(mainwin::Form1.IsLoaded());
+}
+
+TEST_F(Wizard, HelpShowsThePagesTopicAndTheFavouritesPanelIsRemembered) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    auto viewer = std::make_shared<os::RecordingHelpViewer>();
+    os::SetHelpViewer(viewer);
+    capture::eWizForm& w = DropText("Help note\r\n");
+    for (const char* topic : {"SelectTitle.htm", "SelectDate.htm", "SelectKeyword.htm"}) {
+        w.cmdHelp.UserClick();
+        ASSERT_FALSE(viewer->shown.empty());
+        EXPECT_EQ(viewer->shown.back().topic, topic);
+        EXPECT_NE(viewer->shown.back().helpFile.find("eNotra.chm>Main"), std::string::npos);
+        Next();
+    }
+    os::SetHelpViewer(nullptr);
+
+    capture::eWizForm& v = DropText("Panel note\r\n");
+    v.cmdChangeImage.UserClick();
+    EXPECT_EQ(v.cmdChangeImage.Caption(), "Show Favorites");
+    EXPECT_FALSE(v.wizTV.Visible());
+    EXPECT_TRUE(v.WebBrowser1.Visible());
+    EXPECT_EQ(vb::ToText(mainwin::PrefValue("PrefText14")), "False");
+    const int nodes = v.wizTV.Nodes().Count();
+    v.cmdChangeImage.UserClick();
+    EXPECT_EQ(v.wizTV.Nodes().Count(), nodes) << "shown again, not built again";
+    v.cmdChangeImage.UserClick();
+    AnswerMsgBox(ui::vbNo, "delete the record you just added");
+    v.cmdCancel_Click();
+    RunFor(300);
+    // The next capture's wizard opens on the picture panel: the program's
+    // own picture page.
+    capture::eWizForm& x = DropText("Next note\r\n");
+    EXPECT_EQ(x.cmdChangeImage.Caption(), "Show Favorites");
+    EXPECT_TRUE(x.WebBrowser1.Visible());
+    EXPECT_FALSE(x.mbTreeLoaded);
+    RunFor(500);
+    EXPECT_NE(x.WebBrowser1.LocationURL().find("wizard.htm"), std::string::npos) << x.WebBrowser1.LocationURL();
+}
+
+// A served page saved with its files, the wizard then cancelled: Yes takes
+// the record, its folder and every row naming it away; No keeps it.
+class WizardPage : public Wizard {
+protected:
+    void OpenLive(const std::string& url) {
+        AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+        gsTxtAddress = url;
+        ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+        for (int t = 0; t < 100; ++t) {
+            RunFor(100);
+            child::frmChildForm* c = child::ActiveChild();
+            if (c && !c->WebBrowser1.Busy() && c->WebBrowser1.LocationURL() == url) return;
+        }
+    }
+    fs::path Folder(std::int32_t doc) const { return DataFolder() / "Web" / std::to_string(doc); }
+    testhttp::Server server;
+};
+
+TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
+    RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizTitleKeys");
+    server.Page("/page.htm", "<html><head><title>Served pond page</title></head><body><p>Koi and goldfish.</p>"
+                             "<img src=\"fish.gif\"></body></html>");
+    server.Page("/fish.gif", "GIF89a picture", "image/gif");
+    struct Case {
+        int answer;
+        bool kept;
+    };
+    for (const Case c : {Case{ui::vbYes, false}, Case{ui::vbNo, true}}) {
+        SCOPED_TRACE(c.kept ? "No" : "Yes");
+        OpenLive(server.Url("/page.htm"));
+        const long before = records::Rst()->RecordCount();
+        ChoosePopupItem("SaveWebPageWB");
+        f_->rtbDropPad.UserClick();
+        RunFor(1500);
+        ASSERT_TRUE(eWiz.IsLoaded());
+        const std::int32_t doc = records::GetLastDBRecord();
+        EXPECT_TRUE(fs::exists(Folder(doc) / "page.htm"));
+        EXPECT_EQ(eWiz->txtWebTitle.Text(), "Served pond page");
+        AnswerMsgBox(c.answer, "Do you want to delete the record you just added ?");
+        // Esc asks the question, as the window's close button does.
+        eWiz->txtWebTitle.UserKey(ui::vbKeyEscape);
+        RunFor(1500);
+        EXPECT_FALSE(eWiz.IsLoaded());
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_EQ(records::Rst()->RecordCount(), before + (c.kept ? 1 : 0));
+        EXPECT_EQ(fs::exists(Folder(doc)), c.kept);
+        if (!c.kept) {
+            for (const char* table : {"Imports", "KeyWords", "Images", "tvdocnum"})
+                EXPECT_EQ(Rows(table, doc), 0) << table;
+        } else {
+            EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/page.htm"));
+            // The record's window shows the saved copy from its folder.
+            ASSERT_NE(child::ActiveChild(), nullptr);
+            EXPECT_NE(child::ActiveChild()->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"),
+                      std::string::npos);
+        }
+        EXPECT_FALSE(gbCancelImport);
+    }
+}
+
+}  // namespace
+}  // namespace programtest
