@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "capture/page_dates.h"
 #include "capture/page_text.h"
 #include "capture/quick_save_state.h"
 #include "capture/record_text.h"
@@ -337,6 +338,47 @@ TEST(EmailFilterCut, KeepsTheMessageBetweenTheMarkers) {
     EXPECT_EQ(EmailFilterCut("From: a", "From:", "missing"), "From: a");
     EXPECT_EQ(EmailFilterCut("END rest", "", "END"), "");
     EXPECT_EQ(EmailFilterCut("text", " ", " "), "text");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LastModOfWindows, OnlyAWebPageWhoseTitleHoldsTheCaptionGivesADate) {
+    using W = capture::OtherBrowserWindow;
+    const W page{"Internet Explorer", "HTMLDocument", "http://example.org/a", "Pond news - spring", "02/03/2009 10:20:30"};
+    const W other{"Internet Explorer", "HTMLDocument", "http://example.org/b", "Weather", "05/06/2010 11:00:00"};
+    W control = page;
+    control.name = "Microsoft Web Browser Control";
+    W local = page;
+    local.locationUrl = "file:///home/u/a.htm";
+    W noAddress = page;
+    noAddress.locationUrl.clear();
+    W folder = page;
+    folder.documentType = "ShellFolderView";
+    W shortTitle = page;
+    shortTitle.title = "Pond";  // a title under ten characters: its own length of the caption is compared
+    struct Case {
+        const char* what;
+        std::vector<W> windows;
+        std::string caption;
+        std::optional<vb::DateTime> date;
+    };
+    const vb::DateTime feb3(vb::DateSerial(2009, 2, 3).value + vb::TimeSerial(10, 20, 30).value);
+    const Case cases[] = {
+        {"the matching page", {other, page}, "Pond news - spring - Browser", feb3},
+        {"no window matches: no date", {other}, "Pond news - spring", std::nullopt},
+        {"none at all", {}, "Pond news", std::nullopt},
+        {"an embedded browser control is passed over", {control}, "Pond news", std::nullopt},
+        {"a local file is passed over", {local}, "Pond news", std::nullopt},
+        {"an empty address is passed over", {noAddress}, "Pond news", std::nullopt},
+        {"a folder window is passed over", {folder}, "Pond news", std::nullopt},
+        {"a short title", {shortTitle}, "Pond news - spring", feb3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(capture::LastModOfWindows(c.windows, c.caption), c.date);
+    }
 }
 
 }  // namespace

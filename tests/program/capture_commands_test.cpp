@@ -4,6 +4,7 @@
 // saved copy shown offline are read back. Headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/ui/loop.h"
 #include "platform/vb/datetime.h"
 #include "program_fixture.h"
 #include "capture/links_dialog.h"
@@ -155,6 +157,52 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
         EXPECT_EQ(vb::DateSerial(vb::Year(*read), vb::Month(*read), vb::Day(*read)), vb::DateSerial(2009, 2, 3))
             << shown;
     }
+}
+
+TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
+    Start();
+    // Two pictures and a body far shorter than such a page should be: the
+    // saved copy looks cut short however often it is refreshed.
+    server.Page("/short.htm", "<html><head><title>Short page</title></head><body><p>Two dots.</p>"
+                              "<img src=\"a.gif\" height=\"10\"><img src=\"b.gif\" height=\"10\"></body></html>");
+    for (const char* gif : {"/a.gif", "/b.gif"}) server.Page(gif, "GIF89a picture", "image/gif");
+    std::vector<std::string> notices;
+    auto shown = records::Others().ShowMessage;
+    records::Others().ShowMessage = [&](const std::string& text, bool bold) {
+        notices.push_back(text);
+        if (shown) shown(text, bold);
+    };
+    struct Case {
+        const char* pref;  // PrefText03 before the capture
+        bool told;         // the notice and the question
+        const char* after;
+    };
+    for (const Case c : {Case{"False", true, "True"}, Case{"True", false, "True"}}) {
+        SCOPED_TRACE(c.pref);
+        mainwin::StorePref("PrefText03", vb::Variant(c.pref));
+        notices.clear();
+        ASSERT_TRUE(OpenLive(server.Url("/short.htm")));
+        const std::size_t boxes = Boxes().size();
+        if (c.told) AnswerMsgBox(ui::vbNo, "Possible Display Problem");
+        const std::uint32_t start = ui::GetTickCount();
+        Choose("SaveWebPageWB");
+        const std::uint32_t took = ui::GetTickCount() - start;
+        // The notice's 3.2 s (when told), then four refreshes 2.5, 3, 3.5
+        // and 3.5 s apart, on the program's own clock.
+        EXPECT_GE(took, (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u);
+        const bool noticed =
+            std::find(notices.begin(), notices.end(),
+                      "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...") !=
+            notices.end();
+        EXPECT_EQ(noticed, c.told);
+        bool asked = false;
+        for (std::size_t i = boxes; i < Boxes().size(); ++i)
+            asked = asked || Boxes()[i].title == "              Possible Display Problem";
+        EXPECT_EQ(asked, c.told);
+        EXPECT_EQ(vb::ToText(mainwin::PrefValue("PrefText03")), c.after);
+        EXPECT_FALSE(IsImportBusy());
+    }
+    records::Others().ShowMessage = shown;
 }
 
 TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {

@@ -284,6 +284,24 @@ TEST_F(Wizard, TheKeywordListsMoveEntriesWithoutDoublingThem) {
     EXPECT_EQ(Entries(w.List2), (std::vector<std::string>{" cats ", "cats"}));
 }
 
+TEST_F(Wizard, FinishStoresTheSelectedKeywordsCleanedAndEachOnce) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Keyword note\r\n");
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    Next();
+    Next();
+    w.List1.Clear();
+    w.List1.AddItem("never stored");
+    for (const char* k : {"@mention", "*starred", "'quoted'", "Tom's boat's", "plain", "Plain words"}) w.List2.AddItem(k);
+    Next();
+    ASSERT_FALSE(eWiz.IsLoaded());
+    // "@" and "*" entries are passed over, quotes and every "'s" go, the
+    // available list is never stored.
+    EXPECT_EQ(KeywordRows(doc), (std::vector<std::string>{"plain", "Plain words", "quoted", "Tom boat"}));
+    EXPECT_FALSE(Holds(f_->lstKeys, "never stored"));
+    EXPECT_TRUE(Holds(f_->lstKeys, "Tom boat"));
+}
+
 TEST_F(Wizard, FilingAsksForAFolderOnceThenFinishesWithoutOne) {
     RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
     gsKey.clear();
