@@ -55,7 +55,16 @@ std::vector<TvRow> ReadTvRows() {
     std::vector<TvRow> rows;
     if (!rstTV || !rstTV->IsOpen()) return rows;
     try {
-        dao::Recordset& rs = *rstTV;
+        // The rows read once, in the table's order: a snapshot of the same
+        // table on the same connection reads them in one query, where the
+        // table recordset would read each column in a pass of its own.
+        dao::RecordsetPtr snapshot;
+        try {
+            if (db) snapshot = db->OpenRecordset("tv", dao::dbOpenSnapshot);
+        } catch (const vb::Error&) {
+            snapshot.reset();
+        }
+        dao::Recordset& rs = snapshot ? *snapshot : *rstTV;
         const std::vector<vb::Variant> keys = rs.ColumnValues("key"), parents = rs.ColumnValues("parent"),
                                        texts = rs.ColumnValues("text"), images = rs.ColumnValues("image"),
                                        selected = rs.ColumnValues("selectedimage");
