@@ -33,6 +33,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "platform/web/dom.h"
 #include "program_fixture.h"
 #include "support/http/test_server.h"
 
@@ -517,6 +518,38 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
                       std::string::npos);
         }
         EXPECT_FALSE(gbCancelImport);
+    }
+}
+
+TEST_F(WizardPage, ActivatingTheWizardReloadsAnErrorPageAndTidiesTheTitle) {
+    RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizTitleKeys");
+    server.Page("/error.htm", "<html><head><title>Oops</title></head><body><p>The page cannot be displayed</p>"
+                              "</body></html>");
+    server.Page("/fine.htm", "<html><head><title>Fine</title></head><body><p>All well.</p></body></html>");
+    struct Case {
+        const char* page;
+        bool reloaded;
+    };
+    for (const Case c : {Case{"/error.htm", true}, Case{"/fine.htm", false}}) {
+        SCOPED_TRACE(c.page);
+        OpenLive(server.Url(c.page));
+        ChoosePopupItem("SaveWebPageWB");
+        f_->rtbDropPad.UserClick();
+        RunFor(1500);
+        ASSERT_TRUE(eWiz.IsLoaded());
+        child::frmChildForm* shown = child::MDI(child::giMDI);
+        ASSERT_NE(shown, nullptr);
+        const web::DocumentPtr before = shown->WebBrowser1.Document();
+        eWiz->txtWebTitle.Text("  A title with blanks  ");
+        f_->UserActivate();
+        eWiz->UserActivate();
+        RunFor(1000);
+        EXPECT_EQ(shown->WebBrowser1.Document() != before, c.reloaded);
+        EXPECT_EQ(eWiz->txtWebTitle.Text(), "A title with blanks");
+        AnswerMsgBox(ui::vbNo, "delete the record you just added");
+        eWiz->txtWebTitle.UserKey(ui::vbKeyEscape);
+        RunFor(1500);
+        EXPECT_FALSE(eWiz.IsLoaded());
     }
 }
 
