@@ -521,6 +521,46 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
     }
 }
 
+TEST_F(WizardPage, ThePagesOwnKeywordsAreOfferedAndEachSourceChosenIsRemembered) {
+    RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizHtmlKeys");
+    server.Page("/keys.htm", "<html><head><title>Garden pond care</title>"
+                             "<meta name=\"keywords\" content=\"koi, water lilies, filters\"></head>"
+                             "<body><p>How to keep a pond.</p></body></html>");
+    OpenLive(server.Url("/keys.htm"));
+    ChoosePopupItem("SaveWebPageWB");
+    f_->rtbDropPad.UserClick();
+    RunFor(1500);
+    ASSERT_TRUE(eWiz.IsLoaded());
+    capture::eWizForm& w = *eWiz;
+    EXPECT_TRUE(w.mbHasHtmlKeys);
+    Next();
+    Next();
+    EXPECT_TRUE(w.oHtmlKeywords.Value());
+    for (const char* k : {"koi", "water lilies", "filters"}) EXPECT_TRUE(Holds(w.List1, k)) << k;
+    EXPECT_FALSE(Holds(w.List1, "Garden"));
+    struct Case {
+        ui::OptionButton* option;
+        const char* remembered;
+        std::vector<const char*> offered;
+    };
+    const Case cases[] = {
+        {&w.oBothKeywords, "eWizBothKeys", {"koi", "filters", "Garden", "pond"}},
+        {&w.oTitleKeywords, "eWizTitleKeys", {"Garden", "pond", "care"}},
+        {&w.oHtmlKeywords, "eWizHtmlKeys", {"koi", "water lilies"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        c.option->UserClick();
+        RunFor(100);
+        for (const char* k : c.offered) EXPECT_TRUE(Holds(w.List1, k)) << k;
+        for (const char* col : {"eWizTitleKeys", "eWizHtmlKeys", "eWizBothKeys"})
+            EXPECT_EQ(vb::CBool(mainwin::PrefValue(col)), std::string(col) == c.remembered) << col;
+    }
+    AnswerMsgBox(ui::vbNo, "delete the record you just added");
+    w.txtWebTitle.UserKey(ui::vbKeyEscape);
+    RunFor(1500);
+}
+
 TEST_F(WizardPage, ActivatingTheWizardReloadsAnErrorPageAndTidiesTheTitle) {
     RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizTitleKeys");
     server.Page("/error.htm", "<html><head><title>Oops</title></head><body><p>The page cannot be displayed</p>"
