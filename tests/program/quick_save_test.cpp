@@ -125,7 +125,7 @@ TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
 // later capture that fails before it appends a row (it removes the row
 // its capture appended) leaves the record the user just made.
 TEST_F(QuickSave, AFinishedCaptureLeavesNoRowForALaterFailureToRemove) {
-    Remember("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "eWizTitleKeys");
     DropText("Winter plants of the north\r\n");
     const std::int32_t made = vb::CLng(records::Rst()->Value("DocNum"));
     ASSERT_GT(made, 1);
