@@ -67,11 +67,14 @@ bool ProgramEnded() { return ended; }
 
 void ProgramRunsAgain() {
     ended = false;
-    // What the last run's shutdown raised for its own end: this run offers
-    // its drop-target hint once again and has no navigation under way.
+    // What the last run left raised for its own end: this run offers its
+    // drop-target hint once again and has no navigation under way.
     gbDropHintShown = false;
     IsNavigating = false;
     gsLastNav.clear();
+    // The image viewer's close holds navigations back until Timer21; a
+    // close the last run made does not hold back this one's.
+    gbImageViewerClosed = false;
 }
 
 }  // namespace mainwin
