@@ -8,12 +8,16 @@
 // program's capture alone and its whole run (start included), against
 // wget's whole run.
 //
-// Run by hand: build/benchmarks/capture/bench_save_bench
+// Run by hand: build/benchmarks/capture/bench_save_bench; with
+// ENOTRA_BENCH_DESKTOP=1 in the environment the program saves through Qt
+// WebEngine on the offscreen view (save_page --desktop) instead of the
+// headless browser. --benchmark_repetitions=N gives the mean and spread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -39,6 +43,11 @@ QApplication& App() {
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+bool Desktop() {
+    const char* v = std::getenv("ENOTRA_BENCH_DESKTOP");
+    return v && *v && std::string(v) != "0";
 }
 
 std::string LastLine(std::string s) {
@@ -81,7 +90,8 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         fs::remove_all(ours);
         fs::remove_all(peer);
         const int before = server.TotalRequests();
-        const Ran program = Run(Quote(saver) + " " + Quote(url) + " " + Quote(ours.string()) + " --links",
+        const Ran program = Run(Quote(saver) + " " + Quote(url) + " " + Quote(ours.string()) + " --links" +
+                                    (Desktop() ? " --desktop" : ""),
                                 work / "save_page.err");
         const int programRequests = server.TotalRequests() - before;
         const Ran wget = Run("wget -q -p -k -E -nH -r -l 1 -P " + Quote(peer.string()) + " " + Quote(url),
@@ -95,7 +105,7 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         const double capture = CaptureMs(program.err);
         const savedcopy::BenchJudgement mine = savedcopy::JudgeBenchCopy(site.string(), copy);
         const savedcopy::BenchJudgement theirs = savedcopy::JudgeBenchCopy(site.string(), (peer / "index.html").string());
-        Report("program", n, mine, capture);
+        Report(Desktop() ? "program (desktop)" : "program", n, mine, capture);
         std::cout << "  whole run " << static_cast<long>(program.ms) << " ms, " << programRequests
                   << " requests to the server\n";
         Report("wget   ", n, theirs, wget.ms);

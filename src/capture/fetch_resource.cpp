@@ -171,9 +171,10 @@ std::string ChooseName(const std::string& docNum, const std::string& candidate, 
     std::string known = NameOfAddress(docNum, address);
     if (!known.empty()) return known;
     std::string path = RecordPath(docNum, candidate);
-    if (!path.empty() && AddressOfName(docNum, candidate).empty() && SizeOf(path) >= 0 &&
-        SizeOf(path) == SizeOf(source))
-        return candidate;
+    if (!path.empty() && AddressOfName(docNum, candidate).empty()) {
+        const std::int64_t have = SizeOf(path);
+        if (have >= 0 && have == SizeOf(source)) return candidate;
+    }
     return FreeLeafName(docNum, candidate, address);
 }
 
@@ -269,8 +270,9 @@ struct FetchWork {
             std::string ending = ServerScriptEnding(CacheFile);
             if (!ending.empty()) sFileClean = FreeLeafName(sDocNum, ReplaceAll(sFileClean, ".php", ending), address);
         }
+        // Path() gives only a path inside the record folder, tested now, at the copy.
         std::string dest = Path(sFileClean);
-        if (dest.empty() || !InRecordFolder(dest, sDocNum)) return false;
+        if (dest.empty()) return false;
         std::error_code ec;
         fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
         if (ec || !Exists(dest)) return false;

@@ -52,10 +52,12 @@ protected:
         ASSERT_TRUE(Main());
         mainwin::StorePref("PrefText03", vb::Variant("True"));
         Settle(500);
+        // A page of a screen's height: a short page with pictures reads to
+        // the display check as shown badly, which refreshes it for 12 s.
         server.Page("/site/index.html",
                     "<html><head><title>Main page</title></head><body><h1>Main page words</h1>"
                     "<img src=\"img/main.png\" alt=\"main\"><p><a href=\"page2.html\">page 2</a> "
-                    "<a href=\"other.html\">other</a></p></body></html>");
+                    "<a href=\"other.html\">other</a></p><div style=\"height:800px\"></div></body></html>");
         server.Page("/site/page2.html",
                     "<html><head><title>Second page</title></head><body><p>Second page words</p>"
                     "<img src=\"img/p2.png\" alt=\"p2\"><a href=\"index.html\">back</a></body></html>");
@@ -119,6 +121,9 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
         }
         Click(f.cmdOk);
     });
+    // On a busy machine the chosen page may take over 30 s to load; the
+    // user then keeps waiting for it (the fixture forgets answers not asked for).
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     ChoosePopupItem("SavePageLinksWB");
     form1->rtbDropPad.UserClick();
     *watch = false;
