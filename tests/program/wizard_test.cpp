@@ -424,6 +424,29 @@ TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
     EXPECT_TRUE(mainwin::Form1.IsLoaded());
 }
 
+TEST_F(Wizard, APaintDuringSaveWebPageBringsBothTreesOntoTheRememberedFolder) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Paint note\r\n");
+    mainwin::StorePref("PrefText14", vb::Variant("TRUE"));
+    struct Case {
+        bool savingPage;
+        const char* expected;  // the wizard tree's selection after the paint
+    };
+    for (const Case c : {Case{false, "kGarden"}, Case{true, "kPonds"}}) {
+        SCOPED_TRACE(c.savingPage ? "Save Web Page under way" : "no Save Web Page");
+        w.wizTV.SelectedItem(&w.wizTV.Nodes()("kGarden"));
+        f_->TreeView1.SelectedItem(&f_->TreeView1.Nodes()("kGarden"));
+        gsKey = "kPonds";
+        gfSaveWebPage = c.savingPage;
+        w.Form_Paint();
+        gfSaveWebPage = false;
+        ASSERT_NE(w.wizTV.SelectedItem(), nullptr);
+        EXPECT_EQ(w.wizTV.SelectedItem()->Key(), c.expected);
+        ASSERT_NE(f_->TreeView1.SelectedItem(), nullptr);
+        EXPECT_EQ(f_->TreeView1.SelectedItem()->Key(), c.expected);
+    }
+}
+
 TEST_F(Wizard, HelpShowsThePagesTopicAndTheFavouritesPanelIsRemembered) {
     RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
     auto viewer = std::make_shared<os::RecordingHelpViewer>();
