@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(w, nullptr) << c.Name();
         w->selectAll();
         QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, QString::fromStdString(text));
+        KeyIn(w, text);
         Settle(100);
     }
     void Trigger(const std::string& item) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QListView>
+#include <QTest>
 #include <QWidget>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,15 @@ protected:
         for (int i = 0; i < view->model()->rowCount(); ++i)
             out.push_back(view->model()->index(i, 0).data().toString().toStdString());
         return out;
+    }
+    // Types text into the focused widget key by key; a character with no
+    // key of its own (a letter of a localised folder name) comes as the
+    // text of a key event, as an input method gives it.
+    static void KeyIn(QWidget* w, const std::string& text) {
+        for (QChar ch : QString::fromStdString(text)) {
+            if (ch.unicode() < 0x80) QTest::keyClicks(w, QString(ch));
+            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
     }
     // The action a menu (or the menu bar) shows for an item, by its name.
     static QAction* MenuAction(QWidget* menu, const std::string& name) {

@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << box.Name();
         w->setFocus();
-        QTest::keyClicks(w, QString::fromStdString(text));
+        KeyIn(w, text);
         Settle(200);
     }
     void Click(ui::Control& button) {
