@@ -69,14 +69,12 @@ protected:
             out.push_back(view->model()->index(i, 0).data().toString().toStdString());
         return out;
     }
-    // Types text into the focused widget key by key; a character with no
-    // key of its own (a letter of a localised folder name) comes as the
-    // text of a key event, as an input method gives it.
+    // Types text into the widget key by key, each character as the text of
+    // a key event (as an input method gives it): the test library has keys
+    // for few characters, and none for the letters of a localised folder.
     static void KeyIn(QWidget* w, const std::string& text) {
-        for (QChar ch : QString::fromStdString(text)) {
-            if (ch.unicode() < 0x80) QTest::keyClicks(w, QString(ch));
-            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
+        for (QChar ch : QString::fromStdString(text))
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     // The action a menu (or the menu bar) shows for an item, by its name.
     static QAction* MenuAction(QWidget* menu, const std::string& name) {
