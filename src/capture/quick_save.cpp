@@ -442,6 +442,10 @@ void SkipWizard() {
                 app::DoEventsOnce();
                 a->WebBrowser1.Navigate(path);
             }
+            // The record's window shows the saved page, also where the
+            // record was made as a text window before the page was saved.
+            a->Text1.Visible(false);
+            a->WebBrowser1.Visible(true);
             app::DoEventsOnce();
         });
         if (a && !IsPdfUrl(gUrl) && ActiveText().empty()) {

@@ -75,6 +75,12 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     gfSaveWebPage = false;
     gsTask.clear();
     Settle(300);
+    // The record's window shows the saved frame set, not its text.
+    child::frmChildForm* shown = child::ActiveChild();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->WebBrowser1.Visible());
+    EXPECT_FALSE(shown->Text1.Visible());
+    EXPECT_NE(shown->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/frames.htm"), std::string::npos);
 
     // The record: the main file, the browser's folder of frame documents
     // with the picture, the frames' text.
