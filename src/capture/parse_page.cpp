@@ -286,7 +286,10 @@ bool AttributeValue(std::string_view s, std::size_t eq, std::size_t& start, std:
 // The "=" of an attribute named exactly `name` at `at` (blanks allowed
 // before the "="), or npos.
 std::size_t AttributeEquals(std::string_view s, std::size_t at, std::string_view name) {
-    if (at > 0 && (NameChar(s[at - 1]) || s[at - 1] == ':')) return npos;
+    if (at > 0 && NameChar(s[at - 1])) return npos;
+    // A prefixed attribute is another attribute, but for the "xlink:href"
+    // that older SVG pictures name their file by.
+    if (at > 0 && s[at - 1] == ':' && !(name == "href" && at >= 6 && At(s, at - 6, "xlink:"))) return npos;
     std::size_t k = at + name.size();
     while (At(s, k) == ' ' || At(s, k) == '\r' || At(s, k) == '\n' || At(s, k) == '\t') ++k;
     return At(s, k) == '=' ? k : npos;

@@ -122,6 +122,15 @@ TEST_F(ParseTest, RollOvers) {
     // A handler that names no picture does not end the phase.
     EXPECT_TRUE(Has(out, "onmouseover=\"this.src='out.gif'\""));
     EXPECT_TRUE(Has(out, "onmouseout=\"this.src='out.gif';\""));
+
+    // A preload named twice points at its saved copy both times; one that
+    // could not be saved is never pointed at a file that is not there.
+    Serve("dir/img/pre.gif");
+    const std::string pre = Page(
+        "<body onload=\"MSFPpreload('img/pre.gif');MSFPpreload('img/pre.gif');"
+        "MSFPpreload('img/gone.gif');MSFPpreload('img/gone.gif')\">");
+    EXPECT_TRUE(Has(pre, "MSFPpreload('pre.gif');MSFPpreload('pre.gif');")) << pre;
+    EXPECT_FALSE(Has(pre, "MSFPpreload('gone.gif')")) << pre;
 }
 
 TEST_F(ParseTest, UrlAndBackgroundImages) {
@@ -138,6 +147,33 @@ TEST_F(ParseTest, UrlAndBackgroundImages) {
     EXPECT_TRUE(Has(out, "background=#FFFFFF"));
     EXPECT_TRUE(Has(out, "background =bg.jpg>"));
     EXPECT_FALSE(seam.Fetched("http://h.test/dir/img/x.gif"));
+}
+
+// The kinds of reference a page of today uses, each saved and pointed at its
+// local copy: a video's poster, SVG pictures by href and xlink:href, an
+// image button, a lazy picture, a picture element's sources, and in a sheet
+// pictures of every modern format.
+TEST_F(ParseTest, ModernReferencesAreSavedAndPointedAtTheirCopies) {
+    for (const char* p : {"dir/img/poster.jpg", "dir/img/shape.png", "dir/img/old.png", "dir/img/go.gif",
+                          "dir/img/lazy.jpg", "dir/img/w1.webp", "dir/img/w2.webp", "dir/css/a.webp",
+                          "dir/css/b.avif", "dir/css/c.svg"})
+        Serve(p);
+    Serve("dir/css/k.css", ".a{background:url(a.webp)} .b{background:url(\"b.avif\")} .c{background:url('c.svg')}");
+    const std::string out = Page(
+        "<video poster=\"img/poster.jpg\"></video><svg><image href=\"img/shape.png\"/>"
+        "<image xlink:href=\"img/old.png\"/></svg><input type=\"image\" src=\"img/go.gif\">"
+        "<img data-src=\"img/lazy.jpg\"><picture><source srcset=\"img/w1.webp 1x, img/w2.webp 2x\"></picture>"
+        "<link rel=\"stylesheet\" href=\"css/k.css\">");
+    EXPECT_EQ(out,
+              "<video poster=\"poster.jpg\"></video><svg><image href=\"shape.png\"/>"
+              "<image xlink:href=\"old.png\"/></svg><input type=\"image\" src=\"go.gif\">"
+              "<img data-src=\"lazy.jpg\"><picture><source srcset=\"w1.webp 1x, w2.webp 2x\"></picture>"
+              "<link rel=\"stylesheet\" href=\"k.css\">");
+    for (const char* p : {"dir/img/poster.jpg", "dir/img/shape.png", "dir/img/old.png", "dir/img/go.gif",
+                          "dir/img/lazy.jpg", "dir/img/w1.webp", "dir/img/w2.webp", "dir/css/a.webp",
+                          "dir/css/b.avif", "dir/css/c.svg"})
+        EXPECT_TRUE(seam.Fetched(std::string("http://h.test/") + p)) << p;
+    EXPECT_EQ(seam.File("k.css"), ".a{background:url(a.webp)} .b{background:url(\"b.avif\")} .c{background:url('c.svg')}");
 }
 
 TEST_F(ParseTest, LinkedSheetsAndImports) {
