@@ -112,7 +112,7 @@ TEST_F(FetchResource, BadAnswersLeaveNoFile) {
     server->RedirectChain("/a/b/loop.gif", 12, "/a/b/loop.gif");
     server->Truncated("/a/b/cut.png", kPng, 5000);
     server->Page("/a/b/s.js", "<html>login</html>", "text/html");
-    for (const char* ref : {"missing.gif", "page.gif", "loop.gif", "cut.png"}) EXPECT_EQ(Get(ref), "") << ref;
+    for (const char* ref : {"missing.gif", "page.gif", "loop.gif", "cut.png", "s.js"}) EXPECT_EQ(Get(ref), "") << ref;
     EXPECT_TRUE(Files().empty());
 }
 
@@ -123,6 +123,10 @@ TEST_F(FetchResource, ReferencesThatReachOutsideStayInside) {
     EXPECT_EQ(Get("../../x.gif"), "x.gif");
     std::string pw = Get("/etc/passwd");
     EXPECT_EQ(Get(std::string("nul\0/../../x.gif", 16)), "");
+    // Escaped separators are a name's own characters, never a way out.
+    Site("a/b/a%2F..%2Fb.gif", kGif + "e");
+    const std::string escaped = Get("a%2F..%2Fb.gif");
+    EXPECT_EQ(escaped.find('/'), std::string::npos) << escaped;
     for (const std::string& f : Files()) {
         EXPECT_TRUE(InRecordFolder(Folder() + f, "7")) << f;
         EXPECT_EQ(f.find('/'), std::string::npos);

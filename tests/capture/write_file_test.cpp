@@ -10,6 +10,7 @@
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
+#include "capture/import_steps.h"
 #include "capture/write_file.h"
 #include "support/harness/harness.h"
 
@@ -176,6 +177,53 @@ TEST_F(WriteFileTest, SavedPicturesByTheirFirstBytes) {
     // Only a file of the record folder itself is read.
     std::ofstream(gsDataPath + "/Web/x.jpg") << "GIF89a";
     EXPECT_FALSE(IsSavedGif("../x.jpg", "12"));
+}
+
+// A saved picture whose bytes show another type takes that type's extension
+// under a name no other file has, and only the page's references to that
+// very file follow it.
+TEST_F(WriteFileTest, SavedPicturesTakeTheirTrueTypeUnderAFreeName) {
+    std::ofstream(folder + "a.jpg", std::ios::binary) << "GIF89a first";
+    std::ofstream(folder + "a.gif", std::ios::binary) << "GIF89a another picture";
+    std::ofstream(folder + "banana.jpg", std::ios::binary) << std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10);
+    std::ofstream(folder + "b.gif", std::ios::binary) << std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10);
+    const std::string html = "<img src=\"a.jpg\"><img src='banana.jpg'><img src=b.gif>"
+                             "<div style=\"background:url(a.jpg)\"></div><img src=\"data.jpg\">";
+    const std::string out = capture::importsteps::FixImageTypes(html, "12");
+    EXPECT_EQ(out, "<img src=\"a1.gif\"><img src='banana.jpg'><img src=b.jpg>"
+                   "<div style=\"background:url(a1.gif)\"></div><img src=\"data.jpg\">");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"a.gif", "a1.gif", "b.jpg", "banana.jpg"}));
+    EXPECT_EQ(Read(folder + "a.gif"), "GIF89a another picture");
+    EXPECT_EQ(Read(folder + "a1.gif"), "GIF89a first");
+}
+
+// The main page under a name the disk refuses goes to a free name after the
+// fallback; a file of the page that has the fallback's name is kept.
+TEST_F(WriteFileTest, MainPageWhoseNameFailsTakesAFreeFallbackName) {
+    using capture::importsteps::WriteMainFile;
+    EXPECT_EQ(WriteMainFile("12", "page.htm", "<p>page</p>", "index.html", false), "page.htm");
+    EXPECT_EQ(Read(folder + "page.htm"), "<p>page</p>");
+    fs::create_directory(folder + "story.htm");  // a name the write cannot take
+    std::ofstream(folder + "index.html") << "a linked page";
+    EXPECT_EQ(WriteMainFile("12", "story.htm", "<p>story</p>", "index.html", false), "index1.html");
+    EXPECT_EQ(Read(folder + "index1.html"), "<p>story</p>");
+    EXPECT_EQ(Read(folder + "index.html"), "a linked page");
+    // Nowhere to write at all: no name is given back.
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;
+    if (!root) EXPECT_EQ(WriteMainFile("12", "other.htm", "<p>x</p>", "index.html", false), "");
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+// A page whose lines end in a bare line feed gets CR LF at each of them; a
+// CR LF already there stays one, and a page of other line ends is left as it
+// came.
+TEST_F(WriteFileTest, BareLineFeedsOfAPageBecomeCrLf) {
+    using capture::importsteps::CrLfLineEnds;
+    EXPECT_EQ(CrLfLineEnds("<p>one</p>\n<p>two</p>\r\n<p>three;\n", true),
+              "<p>one</p>\r\n<p>two</p>\r\n<p>three;\r\n");
+    EXPECT_EQ(CrLfLineEnds("<p>done</p>\r\n<p>more</p>\r\n", true), "<p>done</p>\r\n<p>more</p>\r\n");
+    EXPECT_EQ(CrLfLineEnds("x\nq\n", true), "x\nq\n");
 }
 
 }  // namespace

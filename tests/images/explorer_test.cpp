@@ -176,7 +176,7 @@ TEST_F(ExplorerTest, CtrlClickStartsInTheRecordsSavedPageAndTheTipSaysSo) {
 }
 
 TEST(FileOrDriveExists, RootEntriesAndPatterns) {
-    const fs::path dir = fs::temp_directory_path() / ("s21_fode_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("enotra_fode_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "x.txt") << "x";
     EXPECT_TRUE(images::FileOrDriveExists("/"));

@@ -17,6 +17,7 @@
 #include "fixture_url.h"
 #include "quiet_events.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "platform/inet/download.h"
 #include "platform/web/engine.h"
 #include "http/test_server.h"
 
@@ -323,4 +324,30 @@ TEST_F(DesktopEngineTest, DocumentCarriesTheDrawnHeightOfThePage) {
     Load(low);
     EXPECT_LT(engine.Document()->body()->scrollHeight(), 526);
     std::filesystem::remove_all(tmpl);
+}
+
+// A site's cookies set in the browser go with the program's own downloads
+// from that site, so a page seen behind a login is captured as seen; another
+// host's downloads carry none.
+TEST_F(DesktopEngineTest, TheBrowsersCookiesGoWithDownloadsFromTheirSiteOnly) {
+    testhttp::Server server;
+    testhttp::Reply login;
+    login.body = "<html><body>signed in</body></html>";
+    login.headers.push_back({"Set-Cookie", "session=k7x2; Path=/"});
+    server.Set("/login.htm", login);
+    server.Page("/member.htm", "<html><body>members only</body></html>");
+    Load(server.Url("/login.htm"));
+    // The cookie store tells of a new cookie a little after the page.
+    const std::string member = server.Url("/member.htm");
+    auto sent = [&] {
+        inet::SharedSession().Get(member);
+        auto seen = server.Last("/member.htm");
+        return seen && seen->headers.count("cookie") && seen->headers.at("cookie") == "session=k7x2";
+    };
+    EXPECT_TRUE(WaitFor(sent, 10000));
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.Port()) + "/member.htm";
+    inet::SharedSession().Get(elsewhere);
+    auto seen = server.Last("/member.htm");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->headers.count("cookie"), 0u);
 }
