@@ -57,6 +57,20 @@ TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
     EXPECT_EQ(f.Text1.SelText(), "b");
     f.Text1.UserKey(ui::vbKeyDelete);
     EXPECT_EQ(f.Text1.Text(), "a\r\n");
+    // Ctrl with the arrows goes by words; with Shift it selects them.
+    f.Text1.SelStart(0);
+    f.Text1.UserType("tide tables ");
+    f.Text1.SelStart(0);
+    f.Text1.UserKey(ui::vbKeyRight, ui::vbCtrlMask | ui::vbShiftMask);
+    EXPECT_EQ(f.Text1.SelText(), "tide ");
+    f.Text1.UserKey(ui::vbKeyRight, ui::vbCtrlMask);
+    EXPECT_EQ(f.Text1.SelStart(), 12);
+    EXPECT_EQ(f.Text1.SelLength(), 0);
+    f.Text1.UserKey(ui::vbKeyLeft, ui::vbCtrlMask | ui::vbShiftMask);
+    EXPECT_EQ(f.Text1.SelText(), "tables ");
+    f.Text1.SelStart(0);
+    f.Text1.SelLength(12);
+    f.Text1.SelText("");
     f.Text1.UserKey(ui::vbKeyF(5));  // swallowed by the handler: nothing typed
     f.Text1.MaxLength(3);
     f.Text1.UserKey(ui::vbKeyEnd);

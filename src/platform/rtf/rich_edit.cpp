@@ -168,6 +168,14 @@ void RichEdit::SelectWord() {
     if (c.hasSelection()) Select(c.selectionStart(), c.selectionEnd());
 }
 
+int RichEdit::WordStep(int from, bool forward) const {
+    QTextCursor c = cursor_->c;
+    c.clearSelection();
+    c.setPosition(from);
+    c.movePosition(forward ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+    return c.position();
+}
+
 std::string RichEdit::SelText() const { return doc_.RangeText(SelStart(), SelLength()); }
 
 void RichEdit::SelText(std::string_view text) {

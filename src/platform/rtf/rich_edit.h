@@ -68,6 +68,9 @@ public:
     int Position() const;
     // Selects the word at the caret (what a double click does).
     void SelectWord();
+    // Where the caret goes from `from` by one word (Ctrl with an arrow key):
+    // the start of the next word, or of this or the previous one.
+    int WordStep(int from, bool forward) const;
 
     // ---- character formats of the selection (of the caret when empty)
     vb::Variant SelBold() const;

@@ -84,11 +84,19 @@ void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
     const int len = edit_.Doc().Length();
     const int s = SelStart(), e = s + SelLength();
     const bool extend = (shift & ui::vbShiftMask) != 0;
+    // Ctrl with an arrow moves by words, as every editor does.
+    const bool byWord = (shift & ui::vbCtrlMask) != 0;
     auto moveTo = [&](int p) { edit_.Select(extend ? edit_.Anchor() : p, p); };
     switch (keyCode) {
         case ui::vbKeyDelete: edit_.UserDelete(true); break;
-        case ui::vbKeyLeft: moveTo(extend || s == e ? std::max(0, edit_.Position() - 1) : s); break;
-        case ui::vbKeyRight: moveTo(extend || s == e ? std::min(len, edit_.Position() + 1) : e); break;
+        case ui::vbKeyLeft:
+            if (byWord) moveTo(edit_.WordStep(edit_.Position(), false));
+            else moveTo(extend || s == e ? std::max(0, edit_.Position() - 1) : s);
+            break;
+        case ui::vbKeyRight:
+            if (byWord) moveTo(edit_.WordStep(edit_.Position(), true));
+            else moveTo(extend || s == e ? std::min(len, edit_.Position() + 1) : e);
+            break;
         case ui::vbKeyHome: moveTo(0); break;
         case ui::vbKeyEnd: moveTo(len); break;
         default:
