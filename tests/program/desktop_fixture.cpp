@@ -3,9 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <memory>
 #include <set>
+#include <stdexcept>
+
+#include "app/startup.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
 
 #include "gui/qt_loop.h"
 #include "gui/view.h"
@@ -99,6 +107,80 @@ bool DesktopStart::SaveShot(const QImage& shot, const QString& name) {
     const QString dir = QString(ENOTRA_BINARY_DIR) + "/screenshots";
     QDir().mkpath(dir);
     return shot.save(dir + "/" + name);
+}
+
+mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
+    if (first) {
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    }
+    if (!::Main()) throw std::runtime_error("the program did not start");
+    mainwin::StorePref("PrefText03", vb::Variant("True"));  // the favourites pane shows
+    Settle(1500);
+    return Form();
+}
+
+mainwin::Form1Form& DesktopStart::Form() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) throw std::runtime_error("the main window is not loaded");
+    return *f;
+}
+
+void DesktopStart::Exit(bool logged) {
+    if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+    Form().Unload();
+    Settle(500);
+    ASSERT_FALSE(mainwin::Form1.IsLoaded());
+    NewRun();
+}
+
+QWidget* DesktopStart::W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
+
+void DesktopStart::Click(QWidget* w, QPoint at) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    QTest::mouseMove(w, at);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    Settle(300);
+}
+
+void DesktopStart::Click(const ui::Control& c) {
+    QWidget* w = W(c);
+    ASSERT_NE(w, nullptr);
+    Click(w, w->rect().center());
+}
+
+QTreeWidget* DesktopStart::Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }
+
+namespace {
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
+    if (!tree) return nullptr;
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+}  // namespace
+
+void DesktopStart::ClickNode(const QString& text) {
+    ASSERT_NE(Tree(), nullptr);
+    QTreeWidgetItem* it = Node(Tree(), text);
+    ASSERT_NE(it, nullptr) << text.toStdString();
+    Tree()->scrollToItem(it);
+    Click(Tree()->viewport(), Tree()->visualItemRect(it).center());
+}
+
+std::vector<std::string> DesktopStart::TreeChildren(const QString& folder) {
+    std::vector<std::string> out;
+    QTreeWidgetItem* it = Node(Tree(), folder);
+    for (int i = 0; it && i < it->childCount(); ++i) out.push_back(it->child(i)->text(0).toStdString());
+    return out;
+}
+
+bool DesktopStart::ShowsBold(QTextEdit* edit, const QString& word) {
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(word) && it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                return true;
+    return false;
 }
 
 int Colours(const QImage& image, const QRect& region) {

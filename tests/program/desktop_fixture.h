@@ -4,14 +4,26 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/view.h"
 #include "program_fixture.h"
 
+class QTextEdit;
+class QTreeWidget;
+class QWidget;
+
+namespace mainwin {
+class Form1Form;
+}
+namespace ui {
+class Control;
+}
 namespace web {
 class WebBrowser;
 }
@@ -30,6 +42,23 @@ protected:
     std::string PageText(web::WebBrowser& browser);
     // Saves a picture of what the user sees for a look by eye.
     static bool SaveShot(const QImage& shot, const QString& name);
+
+    // A start of the program as the user makes it (the first one answers
+    // the set-up questions), the favourites pane shown; and its exit, which
+    // points at the event log when the run logged something.
+    mainwin::Form1Form& StartProgram(bool first);
+    static mainwin::Form1Form& Form();
+    void Exit(bool logged);
+    // What the user clicks, and the main window's favourites tree.
+    static QWidget* W(const ui::Control& c);
+    void Click(QWidget* w, QPoint at);
+    void Click(const ui::Control& c);
+    static QTreeWidget* Tree();
+    void ClickNode(const QString& text);
+    // The texts of a folder's nodes as the tree shows them.
+    static std::vector<std::string> TreeChildren(const QString& folder);
+    // Whether the editor shows `word` in bold.
+    static bool ShowsBold(QTextEdit* edit, const QString& word);
 };
 
 // How many colours a region shows (every second pixel): a blank area shows

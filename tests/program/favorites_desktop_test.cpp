@@ -43,24 +43,6 @@ const QColor kFolder(250, 210, 80), kTextRecord(60, 90, 200), kRemove(200, 30, 3
 
 class FavoritesDesktop : public DesktopStart {
 protected:
-    mainwin::Form1Form& StartProgram(bool first) {
-        if (first) {
-            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        }
-        if (!::Main()) throw std::runtime_error("the program did not start");
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(1500);
-        return Form();
-    }
-    static mainwin::Form1Form& Form() {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) throw std::runtime_error("the main window is not loaded");
-        return *f;
-    }
-    static QTreeWidget* Tree() {
-        return qobject_cast<QTreeWidget*>(gui::View::Instance().WidgetOf(Form().TreeView1));
-    }
     static QTreeWidgetItem* Item(const QString& text) {
         const auto found = Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
@@ -118,15 +100,6 @@ protected:
         ClickButton(d.cmdNewNodeTV);
         ClickButton(d.cmdCloseNewNodeTV);
         EXPECT_FALSE(favorites::frmNewNode.IsLoaded());
-    }
-    // The exit points at the event log only when the run logged something:
-    // the first run's note of an empty favourites tree.
-    void Exit(bool logged) {
-        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-        Form().Unload();
-        Settle(500);
-        ASSERT_FALSE(mainwin::Form1.IsLoaded());
-        NewRun();
     }
 };
 
