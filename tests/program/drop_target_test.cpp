@@ -242,6 +242,13 @@ TEST_F(DropTarget, BadDropsGiveAClearBoxAndLeaveNoRow) {
         EXPECT_EQ(records::Rst()->RecordCount(), before);
         ExpectIdle();
     }
+    // A refused file is no source of the next capture.
+    ui::DataObject text;
+    text.SetText("Words after the refusals");
+    text.SetText("http://example.org/after.htm", ui::vbCFSourceUrl);
+    DropOnPad(text);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "http://example.org/after.htm");
 }
 
 TEST_F(DropTarget, ADropWhileACaptureRunsIsRefused) {
