@@ -350,7 +350,7 @@ void Form1Form::cmdStopWB_MouseDown(int, int Shift, float, float) {
         " MDI(giMDI).WB1.Busy: " + read([&] { return wb ? tf(wb->Busy()) : std::string(); }),
         " WB1.ReadyState_Complete: " + read([&] { return wb ? tf(wb->ReadyState() == 4) : std::string(); }) +
             "            IsWBBlank: " + read([&] { return tf(IsWBBlank()); }),
-        "           IsNavigating: " + tf(IsNavigating) + "             gsLastNav: ",
+        "           IsNavigating: " + tf(IsNavigating) + "             gsLastNav: " + gsLastNav,
         "     gsStatusText: " + gsStatusText,
         "     giChangedMDI: " + read([] {
             return std::to_string(records::Slots().giChangedMDI ? *records::Slots().giChangedMDI : 0);
