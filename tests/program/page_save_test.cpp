@@ -298,6 +298,9 @@ TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
     // The browser's area shows every kind's picture and every numbered one.
     QWidget* view = gui::View::Instance().WidgetOf(record->WebBrowser1);
     ASSERT_NE(view, nullptr);
+    const std::vector<std::string> kinds = {"a", "s1", "p1", "q", "\xc3\xa9t\xc3\xa9", "sp ace", "lazy", "js", "input",
+                                            "poster", "svgimg", "frameimg", "framecss", "bg", "imp", "imp2",
+                                            "styleblock", "inline"};
     int decoded = 0;
     std::set<QRgb> seen;
     QImage shot;
@@ -308,13 +311,17 @@ TEST_F(PageSave, TheSavedCopyShowsOfflineInItsRecordWindowWithItsScripts) {
             for (int x = 0; x < shot.width(); ++x) seen.insert(shot.pixel(x, y) | 0xff000000u);
         decoded = 0;
         for (int i = 0; i < kPictures; ++i) decoded += seen.count(Colour(testhttp::BenchSeed(i))) ? 1 : 0;
-        // Two hundred pictures take a while to draw on a loaded machine.
-        return decoded == kPictures && seen.count(Colour(testhttp::BenchSeed("js")));
-    }, 45000);
+        // Two hundred pictures take a while to draw on a loaded machine, and
+        // the frame's pictures come with its own load: wait for every one
+        // the checks below look for.
+        if (decoded != kPictures) return false;
+        for (const std::string& kind : kinds)
+            if (!seen.count(Colour(testhttp::BenchSeed(kind)))) return false;
+        return true;
+    }, 60000);
     SaveShot(shot, "saved_bench_page.png");
     EXPECT_GT(Colours(shot, shot.rect()), 16);
-    for (const char* kind : {"a", "s1", "p1", "q", "\xc3\xa9t\xc3\xa9", "sp ace", "lazy", "js", "input", "poster",
-                             "svgimg", "frameimg", "framecss", "bg", "imp", "imp2", "styleblock", "inline"})
+    for (const std::string& kind : kinds)
         EXPECT_TRUE(seen.count(Colour(testhttp::BenchSeed(kind)))) << "the picture of " << kind << " is not shown";
     EXPECT_EQ(decoded, kPictures);
 
