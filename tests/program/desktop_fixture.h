@@ -48,7 +48,7 @@ protected:
     // points at the event log when the run logged something.
     mainwin::Form1Form& StartProgram(bool first);
     static mainwin::Form1Form& Form();
-    void Exit(bool logged);
+    void Exit(bool logged = false);
     // What the user clicks, and the main window's favourites tree.
     static QWidget* W(const ui::Control& c);
     void Click(QWidget* w, QPoint at);

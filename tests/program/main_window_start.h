@@ -23,29 +23,6 @@ namespace programtest {
 
 class MainWindowStart : public DesktopStart {
 protected:
-    mainwin::Form1Form& StartProgram(bool first) {
-        if (first) {
-            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        }
-        if (!::Main()) throw std::runtime_error("the program did not start");
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(1500);
-        return Form();
-    }
-    static mainwin::Form1Form& Form() {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) throw std::runtime_error("the main window is not loaded");
-        return *f;
-    }
-    // `logged`: the first run's exit points at the event log.
-    void Exit(bool logged = false) {
-        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-        Form().Unload();
-        Settle(500);
-        ASSERT_FALSE(mainwin::Form1.IsLoaded());
-        NewRun();
-    }
     void Sql(const std::string& sql) {
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
         d->Execute(sql);
@@ -58,7 +35,6 @@ protected:
         d->Close();
         return n;
     }
-    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
     // A records list's texts as the desktop draws them (the view asks its
     // model for each row it shows); none while the list is not shown.
     static std::vector<std::string> ListRows(const ui::Control& list) {

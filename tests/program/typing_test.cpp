@@ -35,30 +35,6 @@ constexpr const char* kRiversRtf =
 
 class TypingKept : public DesktopStart {
 protected:
-    mainwin::Form1Form& StartProgram(bool first) {
-        if (first) {
-            AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-            AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        }
-        if (!::Main()) throw std::runtime_error("the program did not start");
-        mainwin::StorePref("PrefText03", vb::Variant("True"));  // the favourites pane shows
-        Settle(1500);
-        return Form();
-    }
-    static mainwin::Form1Form& Form() {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) throw std::runtime_error("the main window is not loaded");
-        return *f;
-    }
-    // The first run's exit points at the event log, where its start noted
-    // an empty favourites tree.
-    void Exit(bool logged = false) {
-        if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-        Form().Unload();
-        Settle(500);
-        ASSERT_FALSE(mainwin::Form1.IsLoaded());
-        NewRun();
-    }
     // A statement on the closed database, through a connection of its own.
     void Sql(const std::string& sql) {
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
@@ -73,37 +49,7 @@ protected:
         d->Close();
         return v.IsNull() ? std::string("(null)") : vb::CStr(v);
     }
-    static QWidget* W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
     static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
-    // Whether the editor shows `word` in bold.
-    static bool ShowsBold(QTextEdit* edit, const QString& word) {
-        for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (it.fragment().text().contains(word) && it.fragment().charFormat().fontWeight() >= QFont::Bold)
-                    return true;
-        return false;
-    }
-    void Click(QWidget* w, QPoint at) {
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-        QTest::mouseMove(w, at);
-        QTest::mouseClick(w, Qt::LeftButton, {}, at);
-        Settle(300);
-    }
-    void Click(const ui::Control& c) {
-        QWidget* w = W(c);
-        ASSERT_NE(w, nullptr);
-        Click(w, w->rect().center());
-    }
-    // A node of the favourites tree, by the text it shows.
-    static QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }
-    void ClickNode(const QString& text) {
-        ASSERT_NE(Tree(), nullptr);
-        const auto found = Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        Tree()->scrollToItem(found.front());
-        Click(Tree()->viewport(), Tree()->visualItemRect(found.front()).center());
-    }
     // The user clicks into a box and types at its end.
     void TypeAtEnd(QWidget* w, const QString& text) {
         ASSERT_NE(w, nullptr);
