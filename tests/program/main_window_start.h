@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +64,14 @@ protected:
                 if (QAction* found = MenuAction(a->menu(), name)) return found;
         }
         return nullptr;
+    }
+    // The main window's menu-bar item of that name, found and enabled.
+    static QAction* MenuBarItem(const std::string& name) {
+        auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
+        QAction* item = window ? MenuAction(window->menuBar(), name) : nullptr;
+        EXPECT_NE(item, nullptr) << name;
+        if (item) EXPECT_TRUE(item->isEnabled()) << name;
+        return item;
     }
 };
 

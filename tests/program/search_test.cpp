@@ -20,84 +20,18 @@
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
-#include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/search_dialog.h"
+#include "search_tools.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
 namespace {
 
-class Search : public MainWindowStart {
-protected:
-    // The toolbar's Search button.
-    void OpenSearchTools() {
-        auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
-        ASSERT_NE(bar, nullptr);
-        ASSERT_GE(bar->actions().size(), 11);
-        QAction* search = bar->actions()[10];
-        ASSERT_TRUE(search->isEnabled());
-        search->trigger();
-        Settle(500);
-        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
-        ASSERT_NE(W(mainwin::frmSearch.Get().SSTab1), nullptr);
-        ASSERT_TRUE(W(mainwin::frmSearch.Get().SSTab1)->isVisible());
-    }
-    // Search > Search All Records of the menu bar (the record window's).
-    void OpenSearchToolsByMenu() {
-        auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
-        ASSERT_NE(window, nullptr);
-        QAction* item = MenuAction(window->menuBar(), "mnuSearchSearchAll");
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        Settle(500);
-        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
-    }
-    // A click on the tab's caption.
-    void ShowTab(int tab) {
-        QWidget* w = W(mainwin::frmSearch.Get().SSTab1);
-        ASSERT_NE(w, nullptr);
-        auto* bar = w->findChild<QTabBar*>();
-        ASSERT_NE(bar, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-        Settle(300);
-        ASSERT_EQ(mainwin::frmSearch.Get().SSTab1.Tab(), tab);
-    }
-    void Type(ui::Control& box, const std::string& text) {
-        QWidget* w = W(box);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible()) << box.Name();
-        w->setFocus();
-        KeyIn(w, text);
-        Settle(200);
-    }
-    void Click(ui::Control& button) {
-        QWidget* w = W(button);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible()) << button.Name();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        Settle(800);
-    }
-    static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
-    void ClickHit(const std::string& text) {
-        auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstSearchResults));
-        ASSERT_NE(list, nullptr);
-        QAbstractItemModel* model = list->model();
-        ASSERT_NE(model, nullptr);
-        for (int i = 0; i < model->rowCount(); ++i)
-            if (model->index(i, 0).data().toString().toStdString() == text) {
-                QRect r = list->visualRect(model->index(i, 0));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-                Settle(800);
-                return;
-            }
-        FAIL() << "no hit " << text;
-    }
-};
+class Search : public SearchTools {};
 
 TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     StartProgram(true);

@@ -22,13 +22,14 @@
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
-#include "desktop_fixture.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/search_dialog.h"
 #include "platform/dao/dao.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/services.h"
+#include "search_tools.h"
 #include "support/http/test_server.h"
 #include "support/savedcopy/saved_copy.h"
 
@@ -38,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-class UsersDay : public DesktopStart {
+class UsersDay : public SearchTools {
 protected:
     // The keyword list of the header, as it shows.
     static Strings Keys() {
@@ -206,6 +207,33 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     EXPECT_EQ(shownText->toPlainText().trimmed().toStdString(), "Harbour log: the spring tide came in early.");
     EXPECT_TRUE(ShowsBold(shownText, "Harbour")) << shownText->toHtml().toStdString();
     EXPECT_FALSE(ShowsBold(shownText, "spring"));
+
+    // The search tools find the day's records: by a keyword the page was
+    // given, and by words that both records hold.
+    OpenSearchTools();
+    mainwin::frmSearchForm& byKey = mainwin::frmSearch.Get();
+    ShowTab(0);
+    QWidget* one = W(byKey.Option1);
+    ASSERT_NE(one, nullptr);
+    Click(one, QPoint(6, one->height() / 2));
+    ASSERT_TRUE(byKey.Option1.Value());
+    Type(byKey.cbo1stKeyword, "coast");
+    AnswerMsgBox(ui::vbNo, "The search results will be shown");
+    Click(byKey.cmdStartSearch);
+    EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
+    EXPECT_EQ(Hits(), Strings{"Tides of the northern coast"});
+    EXPECT_EQ(g.txtRecCount.Caption(), "1");
+    OpenSearchTools();
+    mainwin::frmSearchForm& byText = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(byText.str1, "spring tide");
+    Click(byText.cmdStartGsearch);
+    EXPECT_EQ(Hits(), (Strings{"Tides of the northern coast", "Record #" + std::to_string(note)}));
+    EXPECT_EQ(g.txtRecCount.Caption(), "2");
+    // A click on a hit shows its record.
+    ClickHit("Tides of the northern coast");
+    EXPECT_EQ(g.txtRecNum.Text(), std::to_string(page));
+    EXPECT_EQ(g.txtTitle.Text(), "Tides of the northern coast");
     Exit(false);
 }
 

@@ -1,0 +1,91 @@
+// The search tools as the user reaches them on the desktop: the toolbar's
+// Search button or the Search menu opens the dialog, a click on a tab's
+// caption shows it, words are typed key by key, and the hits are the rows
+// the search-results pane shows.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <string>
+#include <vector>
+
+#include "gui/view.h"
+#include "main_window_start.h"
+#include "mainwin/form1.h"
+#include "mainwin/search_dialog.h"
+
+namespace programtest {
+
+class SearchTools : public MainWindowStart {
+protected:
+    using DesktopStart::Click;
+    // The toolbar's Search button.
+    void OpenSearchTools() {
+        auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GE(bar->actions().size(), 11);
+        QAction* search = bar->actions()[10];
+        ASSERT_TRUE(search->isEnabled());
+        search->trigger();
+        Settle(500);
+        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+        ASSERT_NE(W(mainwin::frmSearch.Get().SSTab1), nullptr);
+        ASSERT_TRUE(W(mainwin::frmSearch.Get().SSTab1)->isVisible());
+    }
+    // Search > Search All Records of the menu bar (the record window's).
+    void OpenSearchToolsByMenu() {
+        QAction* item = MenuBarItem("mnuSearchSearchAll");
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        Settle(500);
+        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+    }
+    // A click on the tab's caption.
+    void ShowTab(int tab) {
+        QWidget* w = W(mainwin::frmSearch.Get().SSTab1);
+        ASSERT_NE(w, nullptr);
+        auto* bar = w->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        Settle(300);
+        ASSERT_EQ(mainwin::frmSearch.Get().SSTab1.Tab(), tab);
+    }
+    void Type(ui::Control& box, const std::string& text) {
+        QWidget* w = W(box);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << box.Name();
+        w->setFocus();
+        KeyIn(w, text);
+        Settle(200);
+    }
+    // A click on a button or box of the dialog, and the time its work takes.
+    void Click(ui::Control& button) {
+        QWidget* w = W(button);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << button.Name();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        Settle(800);
+    }
+    static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
+    void ClickHit(const std::string& text) {
+        auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstSearchResults));
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel* model = list->model();
+        ASSERT_NE(model, nullptr);
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data().toString().toStdString() == text) {
+                QRect r = list->visualRect(model->index(i, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                Settle(800);
+                return;
+            }
+        FAIL() << "no hit " << text;
+    }
+};
+
+}  // namespace programtest
