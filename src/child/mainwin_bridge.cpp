@@ -13,6 +13,7 @@
 #include "child/nav_state.h"
 #include "child/showchild.h"
 #include "child/steps.h"
+#include "mainwin/find_dialog.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/mass_delete.h"
@@ -151,6 +152,36 @@ void ConnectMainWindow() {
         {"mnuHelpUninstall_Click", &mainwin::Form1Form::mnuHelpUninstall_Click},
         {"mnuHelpRepair_Click", &mainwin::Form1Form::mnuHelpRepair_Click},
         {"mnuHelpAbout_Click", &mainwin::Form1Form::mnuHelpAbout_Click},
+        // The word processor's Edit, Tools, Format, popup and page commands.
+        {"mnuEditUndo_Click", &mainwin::Form1Form::mnuEditUndo_Click},
+        {"mnuRtbUndo_Click", &mainwin::Form1Form::mnuRtbUndo_Click},
+        {"mnuEditCut_Click", &mainwin::Form1Form::mnuEditCut_Click},
+        {"mnuEditCopy_Click", &mainwin::Form1Form::mnuEditCopy_Click},
+        {"mnuEditPaste_Click", &mainwin::Form1Form::mnuEditPaste_Click},
+        {"mnuEditPasteTable_Click", &mainwin::Form1Form::mnuEditPasteTable_Click},
+        {"mnuSelectAll_Click", &mainwin::Form1Form::mnuSelectAll_Click},
+        {"mnuToolsPlainText_Click", &mainwin::Form1Form::mnuToolsPlainText_Click},
+        {"mnuToolsNoRichText_Click", &mainwin::Form1Form::mnuToolsNoRichText_Click},
+        {"mnuFormatBold_Click", &mainwin::Form1Form::mnuFormatBold_Click},
+        {"mnuFormatItalic_Click", &mainwin::Form1Form::mnuFormatItalic_Click},
+        {"mnuFormatUnderline_Click", &mainwin::Form1Form::mnuFormatUnderline_Click},
+        {"mnuRTBBold_Click", &mainwin::Form1Form::mnuRTBBold_Click},
+        {"mnuRTBItalic_Click", &mainwin::Form1Form::mnuRTBItalic_Click},
+        {"mnuRTBUnderline_Click", &mainwin::Form1Form::mnuRTBUnderline_Click},
+        {"mnuRTBFontsize_Click", &mainwin::Form1Form::mnuRTBFontsize_Click},
+        {"mnuFormatFont_Click", &mainwin::Form1Form::mnuFormatFont_Click},
+        {"mnuRtbChangeFont_Click", &mainwin::Form1Form::mnuRtbChangeFont_Click},
+        {"mnuFormatBullets_Click", &mainwin::Form1Form::mnuFormatBullets_Click},
+        {"mnuFormatLeft_Click", &mainwin::Form1Form::mnuFormatLeft_Click},
+        {"mnuFormatCenter_Click", &mainwin::Form1Form::mnuFormatCenter_Click},
+        {"mnuFormatRight_Click", &mainwin::Form1Form::mnuFormatRight_Click},
+        {"mnuFormatMargin1_Click", &mainwin::Form1Form::mnuFormatMargin1_Click},
+        {"mnuFormatMargin5_Click", &mainwin::Form1Form::mnuFormatMargin5_Click},
+        {"mnuFormatMargin0_Click", &mainwin::Form1Form::mnuFormatMargin0_Click},
+        {"mnuSearchFindText_Click", &mainwin::Form1Form::mnuSearchFindText_Click},
+        {"YellowHighlight_Click", &mainwin::Form1Form::YellowHighlight_Click},
+        {"BlueHighlight_Click", &mainwin::Form1Form::BlueHighlight_Click},
+        {"RemoveHighlight_Click", &mainwin::Form1Form::RemoveHighlight_Click},
     };
     for (const auto& [name, h] : handlers)
         m.Commands[name] = [h] {
@@ -182,6 +213,10 @@ void ConnectMainWindow() {
     l.ReportChildForms = [] { ReportChildForms(); };
     l.MaximizeBrowser = [](bool workspace, int a, int, int) { MaximizeBrowser(workspace, a, false); };
     l.SetDoc = m.SetDoc;
+    // F3 in a child: Find Next while the finder is open.
+    m.FindNext = [] {
+        if (mainwin::frmFind.IsLoaded()) mainwin::frmFind->cmdFindNext_Click();
+    };
 }
 
 }  // namespace child

@@ -37,12 +37,11 @@ const std::map<std::string, Test>& Handlers() {
         {"mnuFileExit_Click", kOwn},
         {"mnuFileCompactDB_Click", Filled([] { return Database().CompactDB2; })},
         {"mnuFileRepairDB_Click", Filled([] { return Database().RepairDatabase; })},
-        // The Edit menu's clipboard commands act on the active child's
-        // focused control; they are the word processor's.
-        {"mnuEditUndo_Click", kNone},
-        {"mnuEditCut_Click", kNone},
-        {"mnuEditCopy_Click", kNone},
-        {"mnuEditPaste_Click", kNone},
+        // The Edit menu's clipboard commands act on the focused control.
+        {"mnuEditUndo_Click", kOwn},
+        {"mnuEditCut_Click", kOwn},
+        {"mnuEditCopy_Click", kOwn},
+        {"mnuEditPaste_Click", kOwn},
         // The record commands: a new word-processor record, deleting the
         // current one, going to one by its number.
         {"mnuEditAddRecord_Click", kOwn},

@@ -1,4 +1,5 @@
 #include "mainwin/form1.h"
+#include "mainwin/wp_commands.h"
 #include "mainwin/navigation.h"
 
 #include "app/capture_state.h"
@@ -522,6 +523,7 @@ Form1Form::Form1Form()
 
     database::RegisterStopTimer(&Timer23);
     AttachRecordHeader(*this);
+    AttachWordProcessorMenus(*this);
     // The favourites tree's handlers join its controls.
     if (Links().AttachFavorites) Links().AttachFavorites(*this);
     EnableAvailableCommands();

@@ -241,6 +241,50 @@ public:
     void Label6_MouseDown(int Button, int Shift, float X, float Y);
     void lblSearchTotal_MouseDown(int Button, int Shift, float X, float Y);
 
+    // ---- Word processor: Edit, plain text, Format, highlights, finder ----
+    void mnuEdit_Click();
+    void mnuRtbPopup_Click();
+    void mnuEditUndo_Click();
+    void mnuRtbUndo_Click();
+    void mnuEditCopy_Click();
+    void mnuEditCut_Click();
+    void mnuEditPaste_Click();
+    void mnuSelectAll_Click();
+    void PlainText();
+    void mnuToolsPlainText_Click();
+    void mnuToolsNoRichText_Click();
+    void mnuEditPasteTable_Click();
+    void mnuRtbPasteTable_Click();
+    void mnuFormatBold_Click();
+    void mnuFormatItalic_Click();
+    void mnuFormatUnderline_Click();
+    void mnuRTBBold_Click();
+    void mnuRTBItalic_Click();
+    void mnuRTBUnderline_Click();
+    void mnuFormatBullets_Click();
+    void mnuFormatLeft_Click();
+    void mnuFormatCenter_Click();
+    void mnuFormatRight_Click();
+    void mnuFormatMargin0_Click();
+    void mnuFormatMargin1_Click();
+    void mnuFormatMargin5_Click();
+    void mnuRTBFontsize_Click();
+    void mnuFormatFont_Click();
+    void mnuRtbChangeFont_Click();
+    void ChangeFont();
+    // The toolbar's font-size menu: the size at that position (1 .. 17).
+    void FontSizeChosen(int position);
+    void HighlightSelection(const std::string& colour);
+    void RemoveHighlightSelection();
+    void YellowHighlight_Click();
+    void BlueHighlight_Click();
+    void RemoveHighlight_Click();
+    // Right clicks in pages show no menu for the next 5 seconds.
+    void ArmPageMenuGuard();
+    void FindText();
+    void mnuSearchFindText_Click();
+    void mnuSearchFindNext_Click();
+
     // Enables the menu items whose commands are present (their routines'
     // hooks filled) and disables the others.
     void EnableAvailableCommands();

@@ -14,6 +14,7 @@
 #include "mainwin/navigation.h"
 #include "mainwin/search_dialog.h"
 #include "mainwin/wire_records.h"
+#include "mainwin/wp_commands.h"
 
 namespace mainwin {
 
@@ -155,6 +156,7 @@ void Register() {
     // The record moves, the lists' clicks and the deletion.
     RegisterNavigation();
     RegisterSearch();
+    RegisterWordProcessor();
     static Form1Link window;
     database::SetMainWindow(&window);
 

@@ -20,6 +20,7 @@
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "mainwin/links.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -28,6 +29,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "wordproc/step.h"
+#include "wordproc/mouse.h"
 
 namespace wordproc {
 
@@ -51,16 +54,6 @@ std::set<const void*>& ShortcutDown() {
     return down;
 }
 
-// A failing step is passed over and the handler goes on.
-template <class F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (const vb::Error&) {
-    } catch (...) {
-        app::PassOver();
-    }
-}
 
 vb::Variant Field(const char* name) {
     if (!rst || rst->BOF() || rst->EOF_()) return vb::Variant::Null();
@@ -255,8 +248,12 @@ void Text1_KeyDown(child::frmChildForm& c, int& KeyCode, int Shift) {
 void Text1_KeyUp(child::frmChildForm& c, int& KeyCode, int Shift) {
     gsLastFocus = "Text1";
     Step([&] { KeepSelection(c, ActiveSlot()); });
-    // Ctrl+F opens the text finder, which is not part of this program yet.
-    if (Shift == ui::vbCtrlMask && KeyCode == 'F') return;
+    if (Shift == ui::vbCtrlMask && KeyCode == 'F') {
+        Step([] {
+            if (mainwin::Links().FindText) mainwin::Links().FindText();
+        });
+        return;
+    }
     Step([&] {
         if ((ui::Clipboard().GetFormat(ui::vbCFText) || ui::Clipboard().GetFormat(ui::vbCFRTF)) &&
             child::Main().EnableToolbarButton)
@@ -360,6 +357,7 @@ void Attach(child::frmChildForm& c) {
     c.Text1.KeyUp = [self](int& k, int s) { Text1_KeyUp(*self, k, s); };
     c.Text1.GotFocus = [self] { Text1_GotFocus(*self); };
     c.Text1.LostFocus = [self] { Text1_LostFocus(*self); };
+    AttachMouse(c);
 }
 
 void Register() {

@@ -21,6 +21,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
+#include "platform/vb/strings.h"
 
 namespace programtest {
 
@@ -30,6 +31,15 @@ protected:
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
         d->Execute(sql);
         d->Close();
+    }
+    // A field of a record as stored, "(null)" for Null.
+    std::string Stored(const char* field, int docNum) {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        auto rs = d->OpenRecordset("SELECT [" + std::string(field) + "] FROM Imports WHERE DocNum = " +
+                                   std::to_string(docNum));
+        vb::Variant v = rs->Value(field);
+        d->Close();
+        return v.IsNull() ? std::string("(null)") : vb::CStr(v);
     }
     long Rows(const std::string& sql) {
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);

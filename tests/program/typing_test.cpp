@@ -21,6 +21,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "desktop_fixture.h"
+#include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -33,22 +34,8 @@ namespace {
 constexpr const char* kRiversRtf =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the {\\b north}\\par}";
 
-class TypingKept : public DesktopStart {
+class TypingKept : public MainWindowStart {
 protected:
-    // A statement on the closed database, through a connection of its own.
-    void Sql(const std::string& sql) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-        d->Execute(sql);
-        d->Close();
-    }
-    std::string Stored(const char* field, int docNum) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
-        auto rs = d->OpenRecordset("SELECT [" + std::string(field) + "] FROM Imports WHERE DocNum = " +
-                                   std::to_string(docNum));
-        vb::Variant v = rs->Value(field);
-        d->Close();
-        return v.IsNull() ? std::string("(null)") : vb::CStr(v);
-    }
     static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
     // The user clicks into a box and types at its end.
     void TypeAtEnd(QWidget* w, const QString& text) {

@@ -1,5 +1,7 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QEventLoop>
 #include <QWebEngineDownloadRequest>
 #include <atomic>
@@ -616,6 +618,17 @@ void DesktopBrowserEngine::FollowLink(const web::DocumentPtr&, const web::Elemen
 // Saving the page whole
 
 int DesktopBrowserEngine::RefusedRequests() const { return guard_->refused.load(); }
+
+bool DesktopBrowserEngine::FindInPage(const std::string& text, bool matchCase) {
+    if (text.empty() || page_->url().isEmpty()) return false;
+    // The page's own find moves the selection to the next match, so what
+    // was found reads back as the page's selection.
+    const QByteArray arg = QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    const QString script = QStringLiteral("window.find(%1[0], %2, false, false, false, false, false)")
+                               .arg(QString::fromUtf8(arg), matchCase ? QStringLiteral("true") : QStringLiteral("false"));
+    QVariant found;
+    return RunAndWait(script, found) && found.toBool();
+}
 
 bool DesktopBrowserEngine::SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
     if (page_->url().isEmpty()) return false;

@@ -74,6 +74,7 @@ public:
     void SetSilent(bool silent) override { silent_ = silent; }
     // The page's own complete save: the page and "<name>_files" beside it.
     bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) override;
+    bool FindInPage(const std::string& text, bool matchCase) override;
     // Requests of pages from local files that the guard refused.
     int RefusedRequests() const;
     void SetScriptsEnabled(bool enabled) override;

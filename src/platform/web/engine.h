@@ -160,6 +160,10 @@ public:
         return false;
     }
 
+    // Finds the next occurrence of `text` in the page shown, after the
+    // current selection, and selects it; false when there is none.
+    virtual bool FindInPage(const std::string& text, bool matchCase) { return false; }
+
     // No dialogs of the page's own (script errors, alerts).
     virtual void SetSilent(bool silent) {}
     // Offline: loads from the network are refused.

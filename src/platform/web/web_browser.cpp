@@ -142,6 +142,8 @@ void WebBrowser::Stop() { engine_->Stop(); }
 void WebBrowser::ExecWB(int cmdID, int cmdexecopt, const vb::Variant&, vb::Variant*) { engine_->Exec(cmdID, cmdexecopt); }
 int WebBrowser::QueryStatusWB(int cmdID) const { return engine_->QueryStatus(cmdID); }
 
+bool WebBrowser::FindInPage(const std::string& text, bool matchCase) { return engine_->FindInPage(text, matchCase); }
+
 bool WebBrowser::Busy() const { return engine_->Busy(); }
 int WebBrowser::ReadyState() const { return engine_->ReadyState(); }
 std::string WebBrowser::LocationURL() const { return engine_->LocationURL(); }

@@ -71,6 +71,9 @@ public:
     // here raises errCommandNotSupported.
     void ExecWB(int cmdID, int cmdexecopt, const vb::Variant& pvaIn = {}, vb::Variant* pvaOut = nullptr);
     int QueryStatusWB(int cmdID) const;
+    // The page's find: the next occurrence of the text after the selection
+    // becomes the selection; false when there is none.
+    bool FindInPage(const std::string& text, bool matchCase);
     // Saves the page shown whole (engine.h, SaveCompletePage): the page at
     // `path`, its frames and files in "<name>_files" beside it.
     bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting = {});

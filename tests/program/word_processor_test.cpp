@@ -1,0 +1,298 @@
+// The word processor's commands on the desktop, from the program's own
+// start: a text record made bold, italic, a font size and centred through
+// the menus and the toolbar, copied, cut, pasted and undone, found step by
+// step with the text finder, turned into plain text; and a saved page found
+// in, highlighted and unhighlighted, read back from the page and its file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QWebEnginePage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "gui/view.h"
+#include "gui/webengine/desktop_browser_engine.h"
+#include "main_window_start.h"
+#include "mainwin/common.h"
+#include "mainwin/find_dialog.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "platform/ui/data_object.h"
+#include "platform/ui/services.h"
+#include "platform/vb/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+constexpr const char* kRiversRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the north and the south\\par}";
+
+class WordProcessor : public MainWindowStart {
+protected:
+    // A start on record 2, a text record holding `rtf`.
+    child::frmChildForm* StartOnText(const char* rtf) {
+        StartProgram(true);
+        Exit(true);
+        Sql(std::string("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', '") + rtf + "')");
+        Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+        StartProgram(false);
+        child::frmChildForm* c = child::MDI(child::giMDI);
+        if (c) Editor(*c)->setFocus();
+        Settle(200);
+        return c;
+    }
+    static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
+    static QMenuBar* Bar() {
+        auto* w = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
+        return w ? w->menuBar() : nullptr;
+    }
+    // The user selects the first `word` in the editor, as a drag over it.
+    void SelectWord(QTextEdit* edit, const QString& word, int from = 0) {
+        const int at = edit->toPlainText().indexOf(word, from);
+        ASSERT_GE(at, 0) << word.toStdString();
+        QTextCursor cur(edit->document());
+        cur.setPosition(at);
+        cur.setPosition(at + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
+        edit->setTextCursor(cur);
+        Settle(100);
+    }
+    void CaretToEnd(QTextEdit* edit) {
+        QTextCursor cur(edit->document());
+        cur.movePosition(QTextCursor::End);
+        cur.movePosition(QTextCursor::PreviousCharacter);
+        edit->setTextCursor(cur);
+        Settle(100);
+    }
+    // The user opens the bar's menu that holds the item and chooses it;
+    // whether the item was there and enabled.
+    bool Choose(const std::string& item) {
+        QAction* a = Bar() ? MenuAction(Bar(), item) : nullptr;
+        if (!a) return false;
+        if (auto* menu = qobject_cast<QMenu*>(a->parent())) emit menu->aboutToShow();
+        Settle(50);
+        if (!a->isEnabled()) return false;
+        a->trigger();
+        Settle(200);
+        return true;
+    }
+    static QTextCharFormat FormatOf(QTextEdit* edit, const QString& word) {
+        QTextCursor cur(edit->document());
+        cur.setPosition(edit->toPlainText().indexOf(word) + 1);
+        return cur.charFormat();
+    }
+};
+
+TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheToolbar) {
+    child::frmChildForm* c = StartOnText(kRiversRtf);
+    ASSERT_NE(c, nullptr);
+    mainwin::Form1Form& f = Form();
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+
+    // Bold and italic from the Format menu, a size from the toolbar's
+    // drop-down, and centred.
+    SelectWord(edit, "Rivers");
+    ASSERT_TRUE(Choose("mnuFormatBold"));
+    ASSERT_TRUE(Choose("mnuFormatItalic"));
+    f.Toolbar1.UserClickButtonMenu(22, 6);
+    Settle(100);
+    ASSERT_TRUE(Choose("mnuFormatCenter"));
+    EXPECT_TRUE(ShowsBold(edit, "Rivers"));
+    EXPECT_TRUE(FormatOf(edit, "Rivers").fontItalic());
+    EXPECT_EQ(FormatOf(edit, "Rivers").fontPointSize(), 14);
+    EXPECT_FALSE(ShowsBold(edit, "north"));
+    EXPECT_TRUE(edit->document()->firstBlock().blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(vb::CStr(mainwin::PrefValue("PrefText19", true)), "center");
+    // Bold again on a selection that is partly bold leaves it as it is.
+    SelectWord(edit, "Rivers of");
+    ASSERT_TRUE(Choose("mnuFormatBold"));
+    EXPECT_TRUE(ShowsBold(edit, "Rivers"));
+    EXPECT_FALSE(ShowsBold(edit, "of"));
+    // Nothing selected: Bullets asks for a selection.
+    CaretToEnd(edit);
+    AnswerMsgBox(ui::vbOK, "First select some text in");
+    ASSERT_TRUE(Choose("mnuFormatBullets"));
+    EXPECT_TRUE(Shown("the word processor."));
+
+    // Copy puts text and rich text on the clipboard; Paste brings the bold
+    // word in with its format.
+    SelectWord(edit, "Rivers");
+    ASSERT_TRUE(Choose("mnuEditCopy"));
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Rivers");
+    EXPECT_TRUE(ui::Clipboard().GetFormat(ui::vbCFRTF));
+    CaretToEnd(edit);
+    ASSERT_TRUE(Choose("mnuEditPaste"));
+    EXPECT_TRUE(edit->toPlainText().trimmed().endsWith("the southRivers")) << edit->toPlainText().toStdString();
+    {
+        // The pasted word is bold, the word before it is not.
+        QTextCursor cur(edit->document());
+        cur.setPosition(edit->toPlainText().indexOf("southRivers") + 7);
+        EXPECT_GE(cur.charFormat().fontWeight(), QFont::Bold);
+        cur.setPosition(edit->toPlainText().indexOf("southRivers") + 2);
+        EXPECT_LT(cur.charFormat().fontWeight(), QFont::Bold);
+    }
+    // Cut takes the word out; Undo brings it back.
+    SelectWord(edit, "north ");
+    ASSERT_TRUE(Choose("mnuEditCut"));
+    EXPECT_EQ(edit->toPlainText().indexOf("north"), -1);
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "north ");
+    ASSERT_TRUE(Choose("mnuEditUndo"));
+    EXPECT_GE(edit->toPlainText().indexOf("north and"), 0) << edit->toPlainText().toStdString();
+    EXPECT_TRUE(gfRecChanged);
+
+    // The finder finds "the" twice, then says it found no more, then starts
+    // again at the beginning.
+    ASSERT_TRUE(Choose("mnuSearchFindText"));
+    ASSERT_TRUE(mainwin::frmFind.IsLoaded());
+    mainwin::frmFind->cboFind.UserSetText("the");
+    Settle(50);
+    const int first = edit->toPlainText().indexOf("the");
+    const int second = edit->toPlainText().indexOf("the", first + 1);
+    mainwin::frmFind->cmdFindNext.UserClick();
+    Settle(100);
+    EXPECT_EQ(edit->textCursor().selectedText().toStdString(), "the");
+    EXPECT_EQ(edit->textCursor().selectionStart(), first);
+    mainwin::frmFind->cmdFindNext.UserClick();
+    Settle(100);
+    EXPECT_EQ(edit->textCursor().selectionStart(), second);
+    AnswerMsgBox(ui::vbOK, "was not found.");
+    mainwin::frmFind->cmdFindNext.UserClick();
+    Settle(100);
+    EXPECT_TRUE(Shown("\"the\"\rwas not found."));
+    mainwin::frmFind->cmdFindNext.UserClick();
+    Settle(100);
+    EXPECT_EQ(edit->textCursor().selectionStart(), first);
+    mainwin::frmFind->cmdCancel.UserClick();
+    Settle(100);
+    EXPECT_FALSE(mainwin::frmFind.IsLoaded());
+
+    // Stored with its formats as the program closes, and shown so again.
+    Exit();
+    const std::string stored = Stored("Text1", 2);
+    EXPECT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
+    EXPECT_NE(stored.find("\\b"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\\fs28"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\\qc"), std::string::npos) << stored;
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    child::frmChildForm* again = child::MDI(child::giMDI);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(ShowsBold(Editor(*again), "Rivers"));
+    EXPECT_EQ(FormatOf(Editor(*again), "Rivers").fontPointSize(), 14);
+    Exit();
+}
+
+TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
+    child::frmChildForm* c = StartOnText(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the {\\b north}\\par}");
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("Name\tDepth\r\nNile\t11");
+    ASSERT_TRUE(Choose("mnuToolsPlainText"));
+    EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), "Rivers of the north");
+    EXPECT_FALSE(ShowsBold(edit, "north"));
+    // Stored at once as plain text, and the clipboard is the user's still.
+    EXPECT_EQ(vb::Trim(vb::CStr(records::Rst()->Value("Text1"))), "Rivers of the north");
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
+
+    CaretToEnd(edit);
+    ASSERT_TRUE(Choose("mnuEditPasteTable"));
+    EXPECT_NE(edit->toPlainText().toStdString().find("north  Name\tDepth"), std::string::npos)
+        << edit->toPlainText().toStdString();
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
+    Exit();
+}
+
+class SavedPageTools : public WordProcessor {
+protected:
+    static constexpr const char* kPage =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Birds</title></head>\n"
+        "<body><p id=\"p\">Alpha beta gamma.</p>\n<p>The heron stands in the reeds.</p></body></html>\n";
+    fs::path PageFile() const { return DataFolder() / "Web" / "2" / "page.htm"; }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The user selects `word` in the page.
+    void SelectInPage(child::frmChildForm& c, const std::string& word) {
+        auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&c.WebBrowser1.engine());
+        ASSERT_NE(engine, nullptr);
+        bool selected = false;
+        engine->page()->runJavaScript(
+            QString::fromStdString("window.getSelection().removeAllRanges(); window.find('" + word +
+                                   "'); window.getSelection().toString();"),
+            [&](const QVariant& v) { selected = v.toString().toStdString() == word; });
+        ASSERT_TRUE(SettleUntil([&] { return selected; }, 5000));
+    }
+    static std::string PageSelection(child::frmChildForm& c) {
+        web::DocumentPtr doc = c.WebBrowser1.Document();
+        return doc ? doc->selection()->createRange()->text() : std::string("(no document)");
+    }
+};
+
+TEST_F(SavedPageTools, ASavedPageIsSearchedHighlightedAndUnhighlightedInItsFile) {
+    StartProgram(true);
+    Exit(true);
+    fs::create_directories(PageFile().parent_path());
+    std::ofstream(PageFile(), std::ios::binary) << kPage;
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (2, 'Birds', 'page.htm')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("heron") != std::string::npos; }, 15000));
+
+    // Find Text on a page opens the page's find bar; it selects the match.
+    ASSERT_TRUE(Choose("mnuSearchFindText"));
+    ASSERT_TRUE(mainwin::frmFindPage.IsLoaded());
+    mainwin::frmFindPage->txtFind.Text("heron");
+    mainwin::frmFindPage->cmdFindNext.UserClick();
+    Settle(200);
+    EXPECT_EQ(PageSelection(*c), "heron");
+    mainwin::frmFindPage->cmdCancel.UserClick();
+    Settle(100);
+
+    // Yellow highlight from the page's popup: one span in the file, shown
+    // after the reload.
+    SelectInPage(*c, "gamma");
+    c->RunItem("YellowHighlight");
+    const std::string highlighted = Read(PageFile());
+    EXPECT_EQ(highlighted, std::string(kPage).replace(std::string(kPage).find("gamma"), 5,
+                                                      "<span style=\"background-color: #FFFF00\">gamma</span>"));
+    EXPECT_TRUE(gbPageMenuBlocked);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("gamma") != std::string::npos; }, 15000));
+
+    // A word that occurs twice is refused, and the file stays.
+    SelectInPage(*c, "e");
+    AnswerMsgBox(ui::vbOK, "too complex to highlight");
+    c->RunItem("BlueHighlight");
+    EXPECT_TRUE(Shown("There are duplicate values of"));
+    EXPECT_EQ(Read(PageFile()), highlighted);
+
+    // Remove Highlight gives back the file as it was, byte for byte.
+    SelectInPage(*c, "gamma");
+    c->RunItem("RemoveHighlight");
+    EXPECT_EQ(Read(PageFile()), kPage);
+    Exit();
+}
+
+}  // namespace
+}  // namespace programtest
