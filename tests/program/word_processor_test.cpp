@@ -65,16 +65,22 @@ protected:
     void SelectWord(QTextEdit* edit, const QString& word, int from = 0) {
         const int at = edit->toPlainText().indexOf(word, from);
         ASSERT_GE(at, 0) << word.toStdString();
+        ClickInto(edit);
         QTextCursor cur(edit->document());
         cur.setPosition(at);
         cur.setPosition(at + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
         edit->setTextCursor(cur);
         Settle(100);
     }
+    // The user clicks into the editor, which takes the focus.
+    void ClickInto(QTextEdit* edit) {
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 4, 4));
+        Settle(100);
+    }
     void CaretToEnd(QTextEdit* edit) {
+        ClickInto(edit);
         QTextCursor cur(edit->document());
-        cur.movePosition(QTextCursor::End);
-        cur.movePosition(QTextCursor::PreviousCharacter);
+        cur.setPosition(static_cast<int>(edit->toPlainText().trimmed().size()));
         edit->setTextCursor(cur);
         Settle(100);
     }
@@ -182,7 +188,8 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     EXPECT_FALSE(mainwin::frmFind.IsLoaded());
 
     // Stored with its formats as the program closes, and shown so again.
-    Exit();
+    // Each start notes the empty favourites tree in the event log.
+    Exit(true);
     const std::string stored = Stored("Text1", 2);
     EXPECT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
     EXPECT_NE(stored.find("\\b"), std::string::npos) << stored;
@@ -194,7 +201,8 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(ShowsBold(Editor(*again), "Rivers"));
     EXPECT_EQ(FormatOf(Editor(*again), "Rivers").fontPointSize(), 14);
-    Exit();
+    // Each start notes the empty favourites tree in the event log.
+    Exit(true);
 }
 
 TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
@@ -216,7 +224,8 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
     EXPECT_NE(edit->toPlainText().toStdString().find("north  Name\tDepth"), std::string::npos)
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
-    Exit();
+    // Each start notes the empty favourites tree in the event log.
+    Exit(true);
 }
 
 class SavedPageTools : public WordProcessor {
@@ -291,7 +300,8 @@ TEST_F(SavedPageTools, ASavedPageIsSearchedHighlightedAndUnhighlightedInItsFile)
     SelectInPage(*c, "gamma");
     c->RunItem("RemoveHighlight");
     EXPECT_EQ(Read(PageFile()), kPage);
-    Exit();
+    // Each start notes the empty favourites tree in the event log.
+    Exit(true);
 }
 
 }  // namespace
