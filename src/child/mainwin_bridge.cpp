@@ -178,7 +178,6 @@ void ConnectMainWindow() {
         {"mnuFormatMargin1_Click", &mainwin::Form1Form::mnuFormatMargin1_Click},
         {"mnuFormatMargin5_Click", &mainwin::Form1Form::mnuFormatMargin5_Click},
         {"mnuFormatMargin0_Click", &mainwin::Form1Form::mnuFormatMargin0_Click},
-        {"mnuSearchFindText_Click", &mainwin::Form1Form::mnuSearchFindText_Click},
         {"YellowHighlight_Click", &mainwin::Form1Form::YellowHighlight_Click},
         {"BlueHighlight_Click", &mainwin::Form1Form::BlueHighlight_Click},
         {"RemoveHighlight_Click", &mainwin::Form1Form::RemoveHighlight_Click},
@@ -213,6 +212,10 @@ void ConnectMainWindow() {
     l.ReportChildForms = [] { ReportChildForms(); };
     l.MaximizeBrowser = [](bool workspace, int a, int, int) { MaximizeBrowser(workspace, a, false); };
     l.SetDoc = m.SetDoc;
+    // Find Text runs the main window's finder as its own menu does.
+    m.Commands["mnuSearchFindText_Click"] = [] {
+        if (mainwin::Links().FindText) mainwin::Links().FindText();
+    };
     // F3 in a child: Find Next while the finder is open.
     m.FindNext = [] {
         if (mainwin::frmFind.IsLoaded()) mainwin::frmFind->cmdFindNext_Click();
