@@ -17,7 +17,7 @@
 
 namespace child {
 
-class frmChildForm : public ui::Form {
+class frmChildForm : public ui::Form, private web::DocumentEvents {
 public:
     frmChildForm();
     ~frmChildForm() override;
@@ -27,9 +27,9 @@ public:
     rtf::RichTextBox Text1;
     ui::Timer Timer2, Timer3, Timer4, Timer5;
 
-    // The page document whose events reach this child (null: none), and the
+    // The page document whose events reach this child (empty: none), and the
     // browser whose new-window requests the popup blocker hears.
-    web::DocumentPtr Doc;
+    web::DocumentHook Doc{*this};
     web::WebBrowser* Web_V1 = nullptr;
     bool mbHidePending = false;
 
@@ -86,7 +86,40 @@ public:
     // back is dropped.
     static void Forward(const std::string& handler);
 
+    // ---- The page's events (page_keys.cpp, page_mouse.cpp, page_events.cpp) ----
+    void doc_onkeydown();
+    void Doc_onmousedown();
+    bool Doc_onclick();
+    bool doc_onkeypress();
+    void Doc_onkeyup();
+    void Doc_onmouseover();
+    void Doc_onmouseup();
+    bool Doc_ondblclick();
+    bool Doc_oncontextmenu();
+    bool Doc_ondragstart();
+    void WebBrowser1_GotFocus();
+    void WebBrowser1_LostFocus() {}
+    // The link text of this child's last page mouse-down, the title of the
+    // last web link it followed and when (the same-link guard expires).
+    std::string msMouseDownText;
+    std::string msLastLinkTitle;
+    double mdLastLinkTime = 0;
+
 private:
+    // The document's events reach the handlers above.
+    void onkeydown() override { doc_onkeydown(); }
+    void onmousedown() override { Doc_onmousedown(); }
+    bool onclick() override { return Doc_onclick(); }
+    bool onkeypress() override { return doc_onkeypress(); }
+    void onkeyup() override { Doc_onkeyup(); }
+    void onmouseover() override { Doc_onmouseover(); }
+    void onmouseup() override { Doc_onmouseup(); }
+    bool ondblclick() override { return Doc_ondblclick(); }
+    bool oncontextmenu() override { return Doc_oncontextmenu(); }
+    bool ondragstart() override { return Doc_ondragstart(); }
+    // The mouse-down's second half: following a link (page_mouse.cpp).
+    void FollowPageLink(std::string sStatusText);
+
     void BuildMenus();
     void KindDisplayRecord(int g);
     void KindDisplayOnline(int g);

@@ -7,6 +7,7 @@
 #include "mainwin/flags.h"
 #endif
 #include "child/child_globals.h"
+#include "child/page_events.h"
 #include "child/frmchild.h"
 #include "child/guard_timers.h"
 #include "child/main_hooks.h"
@@ -186,6 +187,7 @@ bool TimerRunning(const std::string& name) {
 }
 
 void ResetChildState() {
+    ResetPageEventState();
     gbChildUnloadBusy = gfDontRunMouseDown = gbPageMenuBlocked = false;
     gsStatusText.clear();
     gfNewChildRecent = gfImportTimedOut = gfNewChildSetup = false;

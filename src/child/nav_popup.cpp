@@ -220,6 +220,7 @@ std::string RebuildUrl(const std::string& sUrl) {
 void Timer2_Timer(frmChildForm& child) {
     child.Timer2.Enabled(false);
     UserClick(child) = false;
+    gbLinkClickNav = false;  // a script link holds navigation back for this moment only
 }
 
 void Timer3_Timer(frmChildForm& child) {
@@ -244,6 +245,7 @@ void WireChild(frmChildForm& c) {
         WebBrowser1_DocumentComplete(*self, pDisp, URL);
     };
     c.WebBrowser1.StatusTextChange = [self](const std::string& text) { WebBrowser1_StatusTextChange(*self, text); };
+    c.WebBrowser1.GotFocus.Connect([self] { self->WebBrowser1_GotFocus(); });
     c.WebBrowser1.CommandStateChange = [self](int command, bool enable) {
         WebBrowser1_CommandStateChange(*self, command, enable);
     };

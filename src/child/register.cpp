@@ -63,7 +63,7 @@ void Register() {
     };
     s.ChildDoc = []() -> std::shared_ptr<web::Document> {
         frmChildForm* c = Current();
-        return c ? c->Doc : nullptr;
+        return c ? c->Doc.get() : nullptr;
     };
     s.ChildSlots = [] {
         std::vector<app::ChildSlot> slots;

@@ -21,6 +21,8 @@ std::string StripQuotes(std::string s) {
     }
     return s;
 }
+}  // namespace
+
 void AppendKey(const std::string& key, std::int32_t docNum) {
     auto& keys = RstKeys();
     if (!keys) vb::Raise(vb::err::ObjectVariableNotSet);
@@ -34,7 +36,6 @@ void AppendKey(const std::string& key, std::int32_t docNum) {
         throw;
     }
 }
-}  // namespace
 
 std::string AddKeywords(std::string sKey) {
     int line = 1;

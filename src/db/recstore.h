@@ -244,6 +244,9 @@ void UnloadOtherForms();
 
 // ---- Keywords ----
 std::string AddKeywords(std::string sKey);
+// Stores one keyword row as it is; a row the database refuses (3022: the
+// record has it already) is dropped and the error passed on.
+void AppendKey(const std::string& key, std::int32_t docNum);
 void AddKeyToRec(const std::string& sKey);
 void ShowKeys();
 

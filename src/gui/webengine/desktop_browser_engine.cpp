@@ -91,18 +91,26 @@ const char* kSelectionScript = ENOTRA_SELECTION_HTML_JS R"JS(
 )JS";
 
 // Sends the page's mouse and key events to the engine, with the page's
-// markup and selection (a hover sends neither: it changes nothing). A click on a link is
-// held back: the engine follows the link once the hooks let it.
+// selection, and its markup only when the page changed since the last event
+// that carried it (a hover sends neither: it changes nothing). Mouse events
+// name the link under the pointer. What a handler may cancel is held back
+// here and carried out by the engine once the hooks let it go: a click on a
+// link, the Ctrl keys of the program's shortcuts, F5, and the context menu
+// over a selection (the program shows its own menu there).
 const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
   if (window.__pageEventsHooked) return;
   window.__pageEventsHooked = true;
-  var bridge = null, queue = [], lastOver = null;
+  var bridge = null, queue = [], lastOver = null, changes = 0, sentChanges = -1;
   new QWebChannel(qt.webChannelTransport, function (channel) {
     bridge = channel.objects.bridge;
     queue.forEach(function (m) { bridge.pageEvent(m); });
     queue = [];
   });
+  try {
+    new MutationObserver(function () { changes++; }).observe(document,
+      { childList: true, subtree: true, attributes: true, characterData: true });
+  } catch (e) { changes = -2; }
   function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
   function path(el) {
     var p = [];
@@ -114,6 +122,7 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return p;
   }
+  var shortcutKeys = 'ACXVKSPZWDJGHFMTYEL';
   ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
    'mouseover', 'dragstart'].forEach(function (type) {
     document.addEventListener(type, function (ev) {
@@ -126,20 +135,31 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
                 button: !mouse ? 0 : ev.button === 2 ? 2 : ev.button === 1 ? 4 : 1,
                 keyCode: ev.keyCode || 0, shiftKey: !!ev.shiftKey, ctrlKey: !!ev.ctrlKey,
                 altKey: !!ev.altKey, clientX: ev.clientX || 0, clientY: ev.clientY || 0 };
+      var sel = window.getSelection();
       if (type !== 'mouseover') {
-        var sel = window.getSelection();
-        m.html = document.documentElement.outerHTML;
+        if (changes !== sentChanges || changes < 0) {
+          m.html = document.documentElement.outerHTML;
+          sentChanges = changes;
+        }
         m.selText = sel ? sel.toString() : '';
         m.selHtml = '';
         if (sel && sel.rangeCount > 0 && !sel.isCollapsed) m.selHtml = __enotraSelectionHtml(sel);
       }
-      if (type === 'click' && t && t.closest) {
-        var a = t.closest('a[href], area[href]');
-        if (a && a.href.indexOf('javascript:') !== 0) {
-          ev.preventDefault();
-          m.link = a.href;
-          m.target = a.target || '';
-        }
+      var a = mouse && t && t.closest ? t.closest('a[href], area[href]') : null;
+      if (a) m.hoverLink = a.href;
+      if (type === 'click' && a && a.href.indexOf('javascript:') !== 0) {
+        ev.preventDefault();
+        m.link = a.href;
+        m.target = a.target || '';
+      }
+      if (type === 'keydown' && (ev.keyCode === 116 ||
+          (ev.ctrlKey && !ev.altKey && shortcutKeys.indexOf(String.fromCharCode(ev.keyCode)) >= 0))) {
+        ev.preventDefault();
+        m.held = true;
+      }
+      if (type === 'contextmenu' && sel && sel.toString().trim() !== '') {
+        ev.preventDefault();
+        m.held = true;
       }
       send(m);
     }, true);
@@ -569,10 +589,12 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
 
 void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     const QString type = m.value("type").toString();
-    // The page sends its markup with the event: a read of the page from here
-    // would wait on the very page that is delivering the event.
-    web::DocumentPtr doc = m.contains("html") ? Adopt(m) : snapshot_;
+    // The page sends its markup with the event when it changed: a read of
+    // the page from here would wait on the very page that is delivering it.
+    web::DocumentPtr doc = m.contains("html") || !snapshot_ ? Adopt(m) : snapshot_;
     if (!doc || !doc->documentElement()) return;
+    if (!m.contains("html") && m.contains("selText"))
+        doc->SetShownSelection(m.value("selText").toString().toStdString(), m.value("selHtml").toString().toStdString());
     web::ElementPtr el = doc->documentElement();
     for (const QVariant& step : m.value("path").toList()) {
         auto kids = el->children();
@@ -580,6 +602,10 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
         if (i < 0 || i >= static_cast<int>(kids.size())) break;
         el = kids[static_cast<std::size_t>(i)];
     }
+    // The browser shows the address of the link under the pointer before
+    // the button goes down: the program reads it from there.
+    if (type == "mousedown" && m.contains("hoverLink") && events_)
+        events_->StatusTextChange(m.value("hoverLink").toString().toStdString());
     auto ev = std::make_shared<web::EventObject>();
     ev->type = type.toStdString();
     ev->srcElement = el;
@@ -592,6 +618,7 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     ev->clientY = m.value("clientY").toInt();
     ++inPageEvent_;
     bool allow = true;
+    QPointer<QObject> alive(this);
     try {
         allow = doc->Dispatch(ev);
     } catch (...) {
@@ -599,12 +626,31 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
         // error cancels the page's own action.
         allow = false;
     }
+    if (!alive) return;
     --inPageEvent_;
     if (type == "click" && m.contains("link") && allow) {
         const std::string link = m.value("link").toString().toStdString();
         const std::string target = m.value("target").toString().toStdString();
         Navigate({link, 0, target});
     }
+    if (m.value("held").toBool() && allow) CarryOutHeld(type, ev->keyCode);
+}
+
+// What the page held back for the hooks, done as the browser would have.
+void DesktopBrowserEngine::CarryOutHeld(const QString& type, int keyCode) {
+    if (type == "keydown") {
+        switch (keyCode) {
+        case 116: Refresh(0); return;
+        case 'A': page_->triggerAction(QWebEnginePage::SelectAll); return;
+        case 'C': page_->triggerAction(QWebEnginePage::Copy); return;
+        case 'X': page_->triggerAction(QWebEnginePage::Cut); return;
+        case 'V': page_->triggerAction(QWebEnginePage::Paste); return;
+        case 'Z': page_->triggerAction(QWebEnginePage::Undo); return;
+        default: return;  // the other shortcuts are the program's, not the page's
+        }
+    }
+    // A context menu the program let go: the page's own script menu shows
+    // no more, as a browser's would not after the page answered.
 }
 
 void DesktopBrowserEngine::FollowLink(const web::DocumentPtr&, const web::ElementPtr& link) {

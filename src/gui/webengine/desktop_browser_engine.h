@@ -104,6 +104,7 @@ private:
     // Runs `script` in the page's isolated world and waits for its answer.
     bool RunAndWait(const QString& script, QVariant& result);
 
+    void CarryOutHeld(const QString& type, int keyCode);
     // DefaultActions: Element::click() on a link of a snapshot.
     void FollowLink(const web::DocumentPtr& doc, const web::ElementPtr& link) override;
 

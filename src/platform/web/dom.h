@@ -399,6 +399,11 @@ public:
 
     // Set Doc = doc (null: Set Doc = Nothing).
     void Set(DocumentPtr doc);
+    DocumentHook& operator=(DocumentPtr doc) {
+        Set(std::move(doc));
+        return *this;
+    }
+    bool operator==(std::nullptr_t) const { return !doc_; }
     const DocumentPtr& get() const { return doc_; }
     bool IsNothing() const { return !doc_; }
     explicit operator bool() const { return static_cast<bool>(doc_); }

@@ -1,0 +1,96 @@
+// The live address of a link clicked in a saved copy, and the child's page
+// document hook: page events reach the child that holds the document, and
+// follow it when the browser re-reads the page.
+#include <gtest/gtest.h>
+
+#include "app/capture_state.h"
+#include "child/live_link.h"
+#include "fixture.h"
+#include "platform/web/html_parser.h"
+
+namespace childtest {
+namespace {
+
+using child::FileLinkToLiveUrl;
+using child::IsOpenableWebAddress;
+using child::RecordLinkToLiveUrl;
+using child::ScriptLinkToLiveUrl;
+
+const std::string kSource = "http://H/news/index.htm";
+
+TEST(LiveLink, LinksIntoTheRecordFolderGoBehindThePagesFolder) {
+    struct Case {
+        std::string link, dataPath;
+        int docNum;
+        std::string live;
+    } cases[] = {
+        {"file:///C:/Data/eNotra/Web/12/page2.htm", "C:\\Data\\eNotra", 12, "http://H/news/page2.htm"},
+        {"file:///C:/Data/eNotra/Web/12/img/a.htm", "C:\\Data\\eNotra", 12, "http://H/news/img/a.htm"},
+        {"FILE:///c:/data/ENOTRA/web/12/Page2.htm", "C:\\Data\\eNotra", 12, "http://H/news/Page2.htm"},
+        // Only this record's folder comes off, never the folder of record 123.
+        {"file:///C:/Data/eNotra/Web/123/x.htm", "C:\\Data\\eNotra", 12,
+         "http://H/news/file:///C:/Data/eNotra/Web/123/x.htm"},
+        // This system's data folder, with blanks decoded or still escaped.
+        {"file:///home/u/my eNotra/Web/12/page2.htm", "/home/u/my eNotra", 12, "http://H/news/page2.htm"},
+        {"file:///home/u/my%20eNotra/Web/12/page2.htm", "/home/u/my eNotra", 12, "http://H/news/page2.htm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordLinkToLiveUrl(c.link, kSource, c.dataPath, c.docNum), c.live) << c.link;
+    EXPECT_EQ(RecordLinkToLiveUrl("file:///C:/Data/eNotra/Web/12/a.htm", "", "C:\\Data\\eNotra", 12), "/a.htm");
+}
+
+TEST(LiveLink, RootLinksResolvedAgainstTheDriveGoBehindTheSitesRoot) {
+    EXPECT_EQ(FileLinkToLiveUrl("file:///C:/shop/list.htm", kSource, "C:\\Data\\eNotra").address,
+              "http://H/shop/list.htm");
+    EXPECT_EQ(FileLinkToLiveUrl("file:///shop/list.htm", kSource, "/home/u/eNotra").address, "http://H/shop/list.htm");
+    // Another drive than the data folder's keeps its drive.
+    EXPECT_EQ(FileLinkToLiveUrl("file:///C:/shop/list.htm", kSource, "D:\\eNotra").address,
+              "http://H/C:/shop/list.htm");
+    EXPECT_EQ(FileLinkToLiveUrl("file:///C:/shop/list.htm", kSource, "C:\\Data\\eNotra").base, "http://H/");
+}
+
+TEST(LiveLink, ScriptLinksTakeTheirHrefOrNothing) {
+    const std::string outer =
+        "<a href=\"/shop/list.htm\" onmouseover=\"window.defaultStatus='Our shop'\">Shop</a>";
+    EXPECT_EQ(ScriptLinkToLiveUrl("Our shop", kSource, outer).address, "http://H/news/shop/list.htm");
+    // No href in quotes, or no status script: no address at all.
+    EXPECT_EQ(ScriptLinkToLiveUrl("Our shop", kSource, "<a onmouseover=\"window.defaultStatus='x'\">").address, "");
+    EXPECT_EQ(ScriptLinkToLiveUrl("Our shop", kSource, "<a href=\"/x.htm\">").address, "");
+    EXPECT_EQ(ScriptLinkToLiveUrl("Our shop", kSource, "<a href=\"/x.htm onmouseover=window.defaultStatus").address,
+              "");
+}
+
+TEST(LiveLink, OnlyWebSchemesMayBeOpened) {
+    for (const char* ok : {"http://H/a.htm", "HTTPS://H/", "ftp://H/f.zip", "feed://H/news.xml"})
+        EXPECT_TRUE(IsOpenableWebAddress(ok)) << ok;
+    for (const char* no : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "http://", "/news/a.htm",
+                           "mailto:a@b"})
+        EXPECT_FALSE(IsOpenableWebAddress(no)) << no;
+}
+
+class PageHook : public ChildTest {};
+
+TEST_F(PageHook, AChildsDocumentDeliversItsEventsAndFollowsAReread) {
+    AddRecords({Rec{1, "Tutorial", "eNotra.htm"}});
+    child::frmChildForm& c = OpenRecord(1);
+    auto doc = web::ParseHtml("<html><body><p id=p>Words</p></body></html>", "file:///x/eNotra/Web/1/eNotra.htm");
+    c.Doc = doc;
+    ASSERT_TRUE(c.Doc != nullptr);
+    gbOwnBrowserDrag = false;
+    EXPECT_TRUE(web::UserDragStart(doc->getElementById("p")).defaultAction);
+    EXPECT_TRUE(gbOwnBrowserDrag);
+    // A fresh reading of the page takes the child's hook with it.
+    auto next = web::ParseHtml("<html><body><p id=p>Words</p></body></html>", doc->URL());
+    doc->MoveHooksTo(next);
+    EXPECT_EQ(c.Doc.get(), next);
+    gbOwnBrowserDrag = false;
+    web::UserDragStart(doc->getElementById("p"));
+    EXPECT_FALSE(gbOwnBrowserDrag);  // the old document reaches nobody
+    web::UserDragStart(next->getElementById("p"));
+    EXPECT_TRUE(gbOwnBrowserDrag);
+    c.Doc = nullptr;
+    EXPECT_TRUE(c.Doc == nullptr);
+}
+
+}  // namespace
+}  // namespace childtest
