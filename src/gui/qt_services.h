@@ -30,6 +30,10 @@ public:
     void WriteClipboard(const ui::DataObject& data) override;
     std::vector<std::string> PrinterNames() override;
     void Print(const ui::PrintJob& job) override;
+    bool PrintPdf(const std::string& pdf, const std::string& printer, int copies) override;
+    // Print to File: jobs go to this PDF file instead of a printer (the
+    // print dialog sets it when the user picks a file; "" for the printer).
+    void SetOutputFile(std::string path) { outputFile_ = std::move(path); }
     void MousePointerChanged(int pointer) override;
     void Beep() override;
     void ShowToolTip(const ui::ToolTipRequest& tip) override;
@@ -43,6 +47,7 @@ public:
 private:
     bool overrideCursor_ = false;
     std::string printer_;  // the one chosen in the printer dialog
+    std::string outputFile_;
     std::vector<QPointer<QFileDialog>> openDialogs_;  // newest last
 };
 

@@ -426,7 +426,7 @@ Form1Form::Form1Form()
     mnuFileSave.Click = [this] { mnuFileSave_Click(); };
     mnuFileSaveAs.Click = [this] { mnuFileSaveAs_Click(); };
     mnuFileMultipleSaveAs.Click = [this] { mnuFileMultipleSaveAs_Click(); };
-    mnuFilePrint.Click = [] { Skip([] { if (Links().PrintDocument) Links().PrintDocument(); }); };
+    mnuFilePrint.Click = [] { Skip([] { if (!CaptureBusy() && Links().PrintDocument) Links().PrintDocument(); }); };
     mnuFilePrintPreview.Click = [this] { mnuFilePrintPreview_Click(); };
     mnuFilePageSetup.Click = [this] { mnuFilePageSetup_Click(); };
     mnuFileDropDown.Visible(false);

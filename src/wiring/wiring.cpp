@@ -11,6 +11,7 @@
 #include "dialogs/register.h"
 #include "favorites/register.h"
 #include "images/register.h"
+#include "mail/register.h"
 #include "header/change.h"
 #include "mainwin/links.h"
 #include "mainwin/navigation.h"
@@ -92,6 +93,8 @@ void RegisterAll() {
     // each window as it is made.
     header::Register();
     wordproc::Register();
+    // Printing and mail: the print, e-mail and support commands.
+    mail::Register();
 
     // The start's first record window, unless the navigation pane supplies
     // its own.

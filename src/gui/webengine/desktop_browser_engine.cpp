@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QEventLoop>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QWebEngineDownloadRequest>
 #include <atomic>
 #include <QFile>
@@ -21,6 +23,8 @@
 #include "gui/webengine/cookie_handover.h"
 #include "platform/inet/file_address.h"
 #include "platform/vb/error.h"
+#include "platform/ui/printer.h"
+#include "platform/ui/services.h"
 #include "platform/web/fetcher.h"
 #include "platform/web/html_parser.h"
 
@@ -730,6 +734,42 @@ int DesktopBrowserEngine::QueryStatus(int command) {
     return web::OLECMDF_SUPPORTED | (enabled ? web::OLECMDF_ENABLED : 0);
 }
 
+void DesktopBrowserEngine::PrintPage(bool prompt) {
+    // The page as the user sees it, laid out by the browser itself: its
+    // pictures, styles and frames, on Letter pages with half-inch margins.
+    ui::Services& services = ui::CurrentServices();
+    ui::PrinterDialogRequest req;
+    req.flags = 0x4;  // a page offers no selection to print
+    if (prompt && !services.PrinterDialog(req)) return;
+    const std::string printer = !req.printerName.empty() ? req.printerName : ui::Printer().DeviceName();
+    struct Answer {
+        bool done = false;
+        QByteArray pdf;
+        QEventLoop* loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    answer->loop = &loop;
+    QPointer<QObject> guard(this);
+    const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
+                             QPageLayout::Inch);
+    page_->printToPdf(
+        [answer](const QByteArray& pdf) {
+            answer->done = true;
+            answer->pdf = pdf;
+            if (answer->loop) answer->loop->quit();
+        },
+        layout);
+    if (!answer->done) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    answer->loop = nullptr;
+    if (!guard || !answer->done || answer->pdf.isEmpty())
+        vb::Raise(web::errCommandNotSupported, "The page could not be laid out for printing");
+    if (!services.PrintPdf(answer->pdf.toStdString(), printer, req.copies)) vb::Raise(482, "Printer error");
+}
+
 void DesktopBrowserEngine::Exec(int command, int option) {
     const bool prompt = option != web::OLECMDEXECOPT_DONTPROMPTUSER;
     auto needHost = [&] {
@@ -744,7 +784,7 @@ void DesktopBrowserEngine::Exec(int command, int option) {
         page_->runJavaScript("window.getSelection().removeAllRanges();", QWebEngineScript::ApplicationWorld);
         return;
     case web::OLECMDID_COPY: page_->triggerAction(QWebEnginePage::Copy); return;
-    case web::OLECMDID_PRINT: needHost(); host_->Print(Document(), prompt); return;
+    case web::OLECMDID_PRINT: PrintPage(prompt); return;
     case web::OLECMDID_PRINTPREVIEW: needHost(); host_->PrintPreview(Document()); return;
     case web::OLECMDID_PAGESETUP: needHost(); host_->PageSetup(); return;
     case web::OLECMDID_SAVEAS: needHost(); host_->SaveAs(Document(), prompt); return;

@@ -101,6 +101,11 @@ private:
     // Lets the loop run until a page asked for is there to be read, within
     // the read's time bound.
     void WaitForNewPage();
+    // OLECMDID_PRINT: the page laid out by the browser, to the printer
+    // the user picks (when `prompt`). Raises the browser's unsupported-
+    // command error when the page cannot be laid out, 482 when the printer
+    // does not take it.
+    void PrintPage(bool prompt);
     // Runs `script` in the page's isolated world and waits for its answer.
     bool RunAndWait(const QString& script, QVariant& result);
 

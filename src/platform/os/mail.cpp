@@ -234,14 +234,27 @@ std::optional<std::string> BuildMimeMessage(const MailMessage& msg, std::string*
     m += "X-Unsent: 1\r\n";  // mail programs open it as a draft
     const std::string textHeaders =
         "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+    // The body: the plain text alone, or the text and its HTML form as
+    // alternatives of one part.
+    std::string bodyPart;
+    if (msg.htmlBody.empty()) {
+        bodyPart = textHeaders + "\r\n" + QuotedPrintable(msg.body) + "\r\n";
+    } else {
+        std::string alt = NewBoundary();
+        bodyPart = "Content-Type: multipart/alternative; boundary=\"" + alt + "\"\r\n\r\n";
+        bodyPart += "--" + alt + "\r\n" + textHeaders + "\r\n" + QuotedPrintable(msg.body) + "\r\n";
+        bodyPart += "--" + alt + "\r\nContent-Type: text/html; charset=UTF-8\r\n";
+        bodyPart += "Content-Transfer-Encoding: base64\r\n\r\n" + Base64(msg.htmlBody, true) + "\r\n";
+        bodyPart += "--" + alt + "--\r\n";
+    }
     if (files.empty()) {
-        m += textHeaders + "\r\n" + QuotedPrintable(msg.body) + "\r\n";
+        m += bodyPart;
         return m;
     }
     std::string boundary = NewBoundary();
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     m += "This is a multi-part message in MIME format.\r\n";
-    m += "--" + boundary + "\r\n" + textHeaders + "\r\n" + QuotedPrintable(msg.body) + "\r\n";
+    m += "--" + boundary + "\r\n" + bodyPart;
     for (const auto& [name, content] : files) {
         m += "--" + boundary + "\r\n";
         m += "Content-Type: " + ContentType(name) + "; " + FileNameParameters("name", name) + "\r\n";
@@ -254,7 +267,7 @@ std::optional<std::string> BuildMimeMessage(const MailMessage& msg, std::string*
 }
 
 bool DesktopMailHandOff::Send(const MailMessage& msg, const std::string& emlPath) {
-    std::string xdgEmail = FindProgram("xdg-email");
+    std::string xdgEmail = msg.htmlBody.empty() ? FindProgram("xdg-email") : std::string();
     if (!xdgEmail.empty()) {
         std::vector<std::string> argv = {xdgEmail, "--utf8", "--subject", msg.subject, "--body", msg.body};
         std::vector<std::string> to;

@@ -24,6 +24,9 @@ struct MailAttachment {
 struct MailMessage {
     std::string subject;
     std::string body;  // plain text, UTF-8
+    // An HTML form of the message (UTF-8), sent beside the plain text as
+    // its alternative; empty for a plain-text message.
+    std::string htmlBody;
     std::vector<MailRecipient> recipients;
     std::vector<MailAttachment> attachments;
 };
@@ -45,7 +48,8 @@ public:
 };
 
 // xdg-email with the subject, body, recipients and attachments as
-// arguments (the mail program's compose window); without it, xdg-open of the
+// arguments (the mail program's compose window); without it, or for a
+// message with an HTML part, which xdg-email cannot carry, xdg-open of the
 // .eml file.
 class DesktopMailHandOff : public MailHandOff {
 public:

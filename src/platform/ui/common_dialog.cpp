@@ -1,5 +1,7 @@
 #include "platform/ui/common_dialog.h"
 
+#include "platform/ui/printer.h"
+
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
 
@@ -70,6 +72,7 @@ void CommonDialog::ShowPrinter() {
     Copies = req.copies;
     FromPage = req.fromPage;
     ToPage = req.toPage;
+    if (PrinterDefault && !req.printerName.empty()) Printer().DeviceName(req.printerName);
 }
 
 }  // namespace ui

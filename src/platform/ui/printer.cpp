@@ -14,6 +14,8 @@ std::vector<std::string> Printers() { return CurrentServices().PrinterNames(); }
 
 std::string PrinterObject::DeviceName() const {
     auto names = Printers();
+    for (const auto& n : names)
+        if (n == chosen_) return n;
     return names.empty() ? "" : names.front();
 }
 
@@ -40,6 +42,12 @@ void PrinterObject::Print(const std::string& line) {
 void PrinterObject::PrintRichText(const std::string& rtf) {
     Begin();
     job_.pages.back().items.push_back(PrintItem{PrintItem::RichText, CurrentX, CurrentY, rtf, Font});
+}
+
+void PrinterObject::PrintRichTextRange(PrintItem item) {
+    Begin();
+    item.kind = PrintItem::RichText;
+    job_.pages.back().items.push_back(std::move(item));
 }
 
 void PrinterObject::NewPage() {

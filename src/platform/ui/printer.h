@@ -29,13 +29,19 @@ public:
 
     FontInfo Font;
     float CurrentX = 0, CurrentY = 0;
+    // The printer jobs go to: the one last chosen in a printer dialog that
+    // makes its choice the default, else the first installed.
     std::string DeviceName() const;
+    void DeviceName(std::string name) { chosen_ = std::move(name); }
 
     // Raises 482 ("Printer error") when no printer is installed.
     void Print(const std::string& line);
     // Rich text (RTF) laid out from the current position; the rich-text box
     // prints through this.
     void PrintRichText(const std::string& rtf);
+    // A range of rich text placed by its layout (see PrintItem); positions
+    // relative to the printable area.
+    void PrintRichTextRange(PrintItem item);
     void NewPage();
     void EndDoc();
     void KillDoc();
@@ -48,6 +54,7 @@ private:
     int scaleMode_ = 1;
     PrintJob job_;
     bool started_ = false;
+    std::string chosen_;
 };
 
 PrinterObject& Printer();

@@ -35,6 +35,7 @@ void HeadlessServices::Reset() {
     clipboard_.Clear();
     printers_ = {"Headless Printer"};
     jobs_.clear();
+    pdfJobs_.clear();
     beeps_ = 0;
     pointer_ = 0;
     openDialogs_.clear();
@@ -179,10 +180,11 @@ void HeadlessServices::AnswerColorDialog(std::optional<std::int32_t> color) {
     }
     answers_.push_back(a);
 }
-void HeadlessServices::AnswerPrinterDialog(bool ok, int copies) {
+void HeadlessServices::AnswerPrinterDialog(bool ok, int copies, bool selection, std::string printer) {
     Answer a = MakeAnswer("ShowPrinter", "");
-    if (ok) a.text = "";
+    if (ok) a.text = std::move(printer);
     a.result = copies;
+    a.color = selection ? 1 : 0;
     answers_.push_back(a);
 }
 void HeadlessServices::AnswerFolderDialog(std::optional<std::string> folder) {
@@ -286,7 +288,11 @@ bool HeadlessServices::PrinterDialog(PrinterDialogRequest& req) {
     records_.push_back(Record{"ShowPrinter", "", "", static_cast<int>(req.flags), a.text ? vbOK : vbCancel, ""});
     if (!a.text) return false;
     req.copies = a.result > 0 ? a.result : 1;
-    if (req.printerName.empty() && !printers_.empty()) req.printerName = printers_.front();
+    // The selection can be chosen only where the dialog offers it.
+    if (a.color != 0 && (req.flags & 0x4) == 0) req.flags |= 0x1;
+    else req.flags &= ~0x1L;
+    if (!a.text->empty()) req.printerName = *a.text;
+    else if (req.printerName.empty() && !printers_.empty()) req.printerName = printers_.front();
     return true;
 }
 

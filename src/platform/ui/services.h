@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -128,6 +129,14 @@ struct PrintItem {
     float x = 0, y = 0;  // twips on the page
     std::string text;    // a line of text, or RTF
     FontInfo font;
+    // A range of rich text (`document` set): the document laid out at
+    // `width` twips, and of that layout the band from `layoutTop` to
+    // `layoutBottom` (twips) drawn at x, y. The characters `start` up to
+    // `end` are the ones that band holds. Every page of one text shares the
+    // one document. Without it, `text` is RTF laid out from x, y on.
+    std::shared_ptr<const std::string> document;
+    float width = 0, layoutTop = 0, layoutBottom = 0;
+    int start = 0, end = 0;
 };
 struct PrintedPage {
     std::vector<PrintItem> items;
@@ -153,6 +162,10 @@ public:
     virtual void WriteClipboard(const DataObject& data) = 0;
     virtual std::vector<std::string> PrinterNames() = 0;
     virtual void Print(const PrintJob& job) = 0;
+    // A document already laid out as PDF (a web page printed by the
+    // browser engine) for the printer named; false when it cannot be
+    // printed.
+    virtual bool PrintPdf(const std::string& pdf, const std::string& printer, int copies) { return false; }
     virtual void MousePointerChanged(int pointer) {}
     virtual void Beep() {}
     virtual void ShowToolTip(const ToolTipRequest& tip) {}
@@ -248,7 +261,9 @@ public:
     const std::vector<std::string>& OpenFileDialogs() const { return openDialogs_; }
     void AnswerFontDialog(std::optional<FontInfo> font, std::int32_t color = 0);
     void AnswerColorDialog(std::optional<std::int32_t> color);
-    void AnswerPrinterDialog(bool ok, int copies = 1);
+    // `selection`: the user chose to print the selection (where the dialog
+    // offered it); `printer`: the printer picked (the first when empty).
+    void AnswerPrinterDialog(bool ok, int copies = 1, bool selection = false, std::string printer = "");
     void AnswerFolderDialog(std::optional<std::string> folder);
     // The item (by name, "" to dismiss) picked from the next popup menu.
     void ChoosePopupItem(std::string itemName);
@@ -280,6 +295,15 @@ public:
     void WriteClipboard(const DataObject& data) override { clipboard_ = data; }
     std::vector<std::string> PrinterNames() override { return printers_; }
     void Print(const PrintJob& job) override { jobs_.push_back(job); }
+    bool PrintPdf(const std::string& pdf, const std::string& printer, int copies) override {
+        pdfJobs_.push_back(PdfJob{pdf, printer, copies});
+        return true;
+    }
+    struct PdfJob {
+        std::string pdf, printer;
+        int copies = 1;
+    };
+    const std::vector<PdfJob>& PdfJobs() const { return pdfJobs_; }
     void MousePointerChanged(int pointer) override { pointer_ = pointer; }
     void Beep() override { ++beeps_; }
     void ShowToolTip(const ToolTipRequest& tip) override { toolTips_.push_back(tip); }
@@ -309,6 +333,7 @@ private:
     DataObject clipboard_;
     std::vector<std::string> printers_{"Headless Printer"};
     std::vector<PrintJob> jobs_;
+    std::vector<PdfJob> pdfJobs_;
     int beeps_ = 0;
     int pointer_ = 0;
     std::vector<ToolTipRequest> toolTips_;
