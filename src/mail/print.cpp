@@ -72,7 +72,9 @@ std::string Header(const std::string& label, const std::string& text, std::size_
 
 void mnuFilePrint_Click() {
     if (mainwin::CaptureBusy()) return;
-    mainwin::Skip([] { PrintDocument(); });
+    mainwin::Skip([] {
+        if (mainwin::Links().PrintDocument) mainwin::Links().PrintDocument();
+    });
 }
 
 void PrintRTF(rtf::RichTextBox& control, long left, float top, float right, float bottom) {

@@ -11,6 +11,8 @@ class RichTextBox;
 namespace mail {
 
 // The menu item: nothing while the import wizard is open or a capture runs.
+// (Form1's and the child's items run it through the main window's link, so
+// what answers that link answers them.)
 void mnuFilePrint_Click();
 // The toolbar's print button and the menu item's work.
 void PrintDocument();
