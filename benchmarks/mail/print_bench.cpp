@@ -18,13 +18,15 @@
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/form.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/services.h"
 
 namespace {
 
-// About 50 lines of 12 points to a page: 200 pages.
+// About 50 lines of 12 points to a page.
+constexpr int kPages = 200;
 std::string LongText() {
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-    for (int i = 1; i <= 200 * 48; ++i)
+    for (int i = 1; i <= kPages * 48; ++i)
         rtf += "Line " + std::to_string(i) + " of a long record that goes on over many printed pages.\\par ";
     return rtf + "}";
 }
@@ -36,12 +38,22 @@ struct Holder : ui::Form {
 
 QString Out(const char* name) { return QDir::tempPath() + "/" + name; }
 
+// A printer is there (whatever this machine has installed), and its jobs
+// are drawn by the desktop's printing into a PDF file.
+class PdfOut : public ui::HeadlessServices {
+public:
+    explicit PdfOut(const QString& file) { qt_.SetOutputFile(file.toStdString()); }
+    void Print(const ui::PrintJob& job) override { qt_.Print(job); }
+
+private:
+    gui::QtServices qt_;
+};
+
 void BM_PrintRTF(benchmark::State& state) {
     bench::App("bench_mail");
     Holder form;
     form.Text1.TextRTF(LongText());
-    gui::QtServices services;
-    services.SetOutputFile(Out("bench_print_rtf.pdf").toStdString());
+    PdfOut services(Out("bench_print_rtf.pdf"));
     ui::SetServices(&services);
     for (auto _ : state) mail::PrintRTF(form.Text1, 1440, 1440, 1440, 1440);
     ui::SetServices(nullptr);

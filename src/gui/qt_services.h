@@ -34,6 +34,7 @@ public:
     // Print to File: jobs go to this PDF file instead of a printer (the
     // print dialog sets it when the user picks a file; "" for the printer).
     void SetOutputFile(std::string path) { outputFile_ = std::move(path); }
+    bool PrintsToFile() const override { return !outputFile_.empty(); }
     void MousePointerChanged(int pointer) override;
     void Beep() override;
     void ShowToolTip(const ui::ToolTipRequest& tip) override;

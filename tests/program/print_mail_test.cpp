@@ -22,6 +22,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
+#include "../support/pdf_text.h"
 #include "desktop_fixture.h"
 #include "gui/qt_services.h"
 #include "mail/frm_email.h"
@@ -62,21 +63,10 @@ private:
     std::string file_;
 };
 
-std::string Run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The text of each page of a PDF, as a reader shows it.
 std::vector<std::string> PdfPages(const std::string& pdf) {
     std::vector<std::string> pages;
-    const std::string all = Run("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    const std::string all = testpdf::PdfText(pdf, true);
     std::size_t from = 0;
     for (std::size_t ff = all.find('\f'); ff != std::string::npos; ff = all.find('\f', from)) {
         pages.push_back(all.substr(from, ff - from));

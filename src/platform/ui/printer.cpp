@@ -20,7 +20,7 @@ std::string PrinterObject::DeviceName() const {
 }
 
 void PrinterObject::Begin() {
-    if (Printers().empty()) vb::Raise(482, "Printer error");
+    if (Printers().empty() && !CurrentServices().PrintsToFile()) vb::Raise(482, "Printer error");
     if (started_) return;
     started_ = true;
     job_ = PrintJob{DeviceName(), {PrintedPage{}}};

@@ -166,6 +166,9 @@ public:
     // browser engine) for the printer named; false when it cannot be
     // printed.
     virtual bool PrintPdf(const std::string& pdf, const std::string& printer, int copies) { return false; }
+    // Jobs go to a file the user chose in the print dialog (Print to
+    // File), which needs no printer installed.
+    virtual bool PrintsToFile() const { return false; }
     virtual void MousePointerChanged(int pointer) {}
     virtual void Beep() {}
     virtual void ShowToolTip(const ToolTipRequest& tip) {}
