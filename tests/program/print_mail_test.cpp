@@ -25,6 +25,7 @@
 #include "../support/pdf_text.h"
 #include "desktop_fixture.h"
 #include "gui/qt_services.h"
+#include "http/test_server.h"
 #include "mail/frm_email.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -295,7 +296,7 @@ TEST_F(PrintAndMail, TheEmailUtilityHandsTheRecordToTheMailProgram) {
     NoUnansweredBoxes();
 }
 
-TEST_F(PrintAndMail, ASavedPageGoesZippedAndTheSupportMailTakesTheCleanedLog) {
+TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCleanedLog) {
     StartProgram(true);
     Exit(true);
     const fs::path folder = DataFolder() / "Web" / "2";
@@ -329,6 +330,26 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedAndTheSupportMailTakesTheCleanedLog) {
     std::vector<std::string> names = ZipNames(m.attachments[0].path);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"b.png", "page.htm"}));
+
+    // As a Web page: the page at the record's source, as it is now, in an
+    // HTML message whose addresses resolve against the page's own.
+    testhttp::Server server;
+    server.Page("/list", "<html><head><title>List</title></head><body><h1>Bridges of the city</h1>"
+                         "<img src=\"arch.png\"></body></html>");
+    f.txtURL.Text(server.Url("/list"));
+    OnModal("frmEmail", [](ui::Form& form) {
+        auto& e = static_cast<mail::frmEmailForm&>(form);
+        e.optWebPageEmail.UserClick();
+        e.cmdOK.UserClick();
+    });
+    f.mnuToolsEmail.UserClick();
+    Settle(300);
+    ASSERT_EQ(mail_->sent.size(), 2u);
+    const os::MailMessage& page = mail_->sent[1].message;
+    EXPECT_EQ(page.subject, "Bridges");
+    EXPECT_NE(page.htmlBody.find("<h1>Bridges of the city</h1>"), std::string::npos) << page.htmlBody;
+    EXPECT_NE(page.htmlBody.find("<base href=\"" + server.Url("/list") + "\">"), std::string::npos);
+    EXPECT_TRUE(page.attachments.empty());
 
     // The support mail: the log, cleaned, on the clipboard, and a new mail
     // to the support address.
