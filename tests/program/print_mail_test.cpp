@@ -226,6 +226,15 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     Settle(200);
     EXPECT_TRUE(Printed().empty());
     EXPECT_EQ(services_->Records().size(), boxes + 1) << "only the dialog showed";
+
+    // With no record window there is nothing to print: the printer error.
+    c->Unload();
+    Settle(300);
+    ASSERT_EQ(child::ActiveChild(), nullptr);
+    services_->AnswerMsgBox(ui::vbOK, "A printer error occurred.");
+    f.mnuFilePrint.UserClick();
+    Settle(200);
+    EXPECT_TRUE(Printed().empty());
     NoUnansweredBoxes();
 }
 
