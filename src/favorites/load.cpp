@@ -64,13 +64,16 @@ std::vector<TvRow> ReadTvRows() {
         } catch (const vb::Error&) {
             snapshot.reset();
         }
-        dao::Recordset& rs = snapshot ? *snapshot : *rstTV;
-        const std::vector<vb::Variant> keys = rs.ColumnValues("key"), parents = rs.ColumnValues("parent"),
-                                       texts = rs.ColumnValues("text"), images = rs.ColumnValues("image"),
-                                       selected = rs.ColumnValues("selectedimage");
-        rows.resize(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            rows[i] = {parents[i], keys[i], texts[i], images[i], selected[i]};
+        std::vector<std::vector<vb::Variant>> c;
+        if (snapshot) {
+            c = snapshot->TakeColumns({"parent", "key", "text", "image", "selectedimage"});
+        } else {
+            for (const char* f : {"parent", "key", "text", "image", "selectedimage"}) c.push_back(rstTV->ColumnValues(f));
+        }
+        rows.reserve(c[1].size());
+        for (std::size_t i = 0; i < c[1].size(); ++i)
+            rows.push_back({std::move(c[0][i]), std::move(c[1][i]), std::move(c[2][i]), std::move(c[3][i]),
+                            std::move(c[4][i])});
     } catch (...) {
         app::PassOver();
         rows.clear();

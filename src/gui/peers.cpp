@@ -1164,13 +1164,32 @@ private:
         }
         it.setExpanded(n.Expanded());
     }
+    // A node's row. Its node, picture and colour as it was made are held
+    // by the item and answered when the view asks, rather than each stored
+    // as a value of its own (three allocations a row in a tree of
+    // thousands); what is set on the item later (a change of the node, the
+    // drop highlight) is answered first.
+    class NodeItem : public QTreeWidgetItem {
+    public:
+        NodeItem(ui::Node& n, QIcon icon, QBrush colour)
+            : QTreeWidgetItem(QTreeWidgetItem::UserType), node_(&n), icon_(std::move(icon)), colour_(std::move(colour)) {}
+        QVariant data(int column, int role) const override {
+            if (column == 0 && role == Qt::UserRole) return QVariant::fromValue(static_cast<void*>(node_));
+            QVariant v = QTreeWidgetItem::data(column, role);
+            if (v.isValid() || column != 0) return v;
+            if (role == Qt::DecorationRole && !icon_.isNull()) return icon_;
+            if (role == Qt::ForegroundRole && colour_.style() != Qt::NoBrush) return colour_;
+            return v;
+        }
+
+    private:
+        ui::Node* node_;
+        QIcon icon_;
+        QBrush colour_;
+    };
     QTreeWidgetItem* Make1(ui::Node& n) {
-        auto* it = new QTreeWidgetItem;
-        it->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&n)));
+        auto* it = new NodeItem(n, IconFor(n), BrushFor(n));
         it->setText(0, Q(n.Text()));
-        QIcon icon = NodeIconOf(tree_.ImageListControl(), n);
-        if (!icon.isNull()) it->setIcon(0, icon);
-        if (n.ForeColor() != ui::vbWindowText) it->setForeground(0, ToColor(n.ForeColor()));
         if (n.Bold()) {
             QFont f = widget_->font();
             f.setBold(true);
@@ -1179,9 +1198,41 @@ private:
         items_[&n] = it;
         return it;
     }
+    // A tree of thousands of nodes shows a handful of pictures and colours:
+    // the nodes of one picture pair share one icon, and of one colour one
+    // brush, while the tree is built, rather than each making its own.
+    struct Shared {
+        std::unordered_map<std::string, QIcon> icons;
+        std::unordered_map<std::int32_t, QBrush> brushes;
+    };
+    QIcon IconFor(const ui::Node& n) {
+        if (!shared_) return NodeIconOf(tree_.ImageListControl(), n);
+        std::string key = vb::ToText(n.Image());
+        key += '\n';
+        key += vb::ToText(n.SelectedImage());
+        auto found = shared_->icons.find(key);
+        if (found != shared_->icons.end()) return found->second;
+        return shared_->icons.emplace(std::move(key), NodeIconOf(tree_.ImageListControl(), n)).first->second;
+    }
+    // No brush for the view's own text colour.
+    QBrush BrushFor(const ui::Node& n) {
+        const std::int32_t c = n.ForeColor();
+        if (c == ui::vbWindowText) return {};
+        if (!shared_) return QBrush(ToColor(c));
+        auto found = shared_->brushes.find(c);
+        if (found != shared_->brushes.end()) return found->second;
+        return shared_->brushes.emplace(c, QBrush(ToColor(c))).first->second;
+    }
     void Rebuild() {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
         Clear();
+        items_.reserve(static_cast<std::size_t>(tree_.Nodes().Count()));
+        Shared shared;
+        shared_ = &shared;
+        struct Done {
+            Shared*& shared;
+            ~Done() { shared = nullptr; }
+        } done{shared_};
         // Roots in their sibling order, each with its subtree built before
         // it joins the tree, so a long tree goes in at once.
         QList<QTreeWidgetItem*> roots;
@@ -1244,6 +1295,7 @@ private:
     ui::TreeView& tree_;
     std::unordered_map<const ui::Node*, QTreeWidgetItem*> items_;
     std::vector<ui::Node*> pending_;  // added, not drawn yet, in the order added
+    Shared* shared_ = nullptr;  // the pictures and colours of a rebuild under way
     bool rebuildPending_ = false;
     bool catchUpQueued_ = false;
     ui::Node* highlighted_ = nullptr;

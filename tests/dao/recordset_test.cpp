@@ -420,3 +420,27 @@ TEST(SharedKeys, RecordsetsShowWhatTheFileHoldsWhicheverReadTheKeys) {
     one->Close();
     two->Close();
 }
+
+namespace {
+
+// The columns handed over are those of the rows in the recordset's order,
+// Null kept, for a snapshot and for a table recordset alike; the recordset
+// is closed afterwards.
+TEST_F(RecordsetTest, TakeColumnsHandsOverTheNamedColumnsInOrderAndCloses) {
+    db->Execute("UPDATE Imports SET Text1 = Null WHERE DocNum = 2");
+    for (int type : {dbOpenSnapshot, dbOpenTable}) {
+        dao::RecordsetPtr rs = db->OpenRecordset("Imports", type);
+        const auto c = rs->TakeColumns({"Title", "DocNum", "Text1"});
+        ASSERT_EQ(c.size(), 3u) << type;
+        ASSERT_EQ(c[0].size(), 5u) << type;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(vb::CStr(c[0][static_cast<std::size_t>(i)]), "Record #" + std::to_string(i + 1)) << type;
+            EXPECT_EQ(vb::CLng(c[1][static_cast<std::size_t>(i)]), i + 1) << type;
+        }
+        EXPECT_TRUE(c[2][1].IsNull()) << type;
+        EXPECT_EQ(vb::CStr(c[2][4]), "text of 5") << type;
+        EXPECT_FALSE(rs->IsOpen()) << type;
+    }
+}
+
+}  // namespace

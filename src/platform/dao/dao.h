@@ -304,6 +304,10 @@ public:
     // without moving the current row: what a list reads for the rows it
     // shows. Reads those rows only, by their keys.
     std::vector<vb::Variant> ColumnValues(std::string_view field, long first, long count);
+    // The values of these fields, one column each in the recordset's order,
+    // handed over and the recordset closed: a snapshot read once for the
+    // purpose gives up its rows without copying them.
+    std::vector<std::vector<vb::Variant>> TakeColumns(const std::vector<std::string_view>& fields);
     // The bookmark of the row at a position, without moving there.
     Bookmark BookmarkAt(long pos) const;
     // The position of a bookmark's row; -1 when the row is not in the recordset.

@@ -644,6 +644,24 @@ std::vector<vb::Variant> Recordset::ColumnValues(std::string_view field) {
     return out;
 }
 
+std::vector<std::vector<vb::Variant>> Recordset::TakeColumns(const std::vector<std::string_view>& fields) {
+    CheckOpen();
+    std::vector<std::vector<vb::Variant>> out;
+    out.reserve(fields.size());
+    if (keyed_) {
+        for (std::string_view f : fields) out.push_back(ColumnValues(f));
+    } else {
+        std::vector<std::size_t> at;
+        for (std::string_view f : fields) at.push_back(static_cast<std::size_t>(ColumnIndex(f)));
+        out.resize(fields.size());
+        for (auto& column : out) column.reserve(rows_.size());
+        for (auto& row : rows_)
+            for (std::size_t i = 0; i < at.size(); ++i) out[i].push_back(std::move(row[at[i]]));
+    }
+    Close();
+    return out;
+}
+
 // ---- fields
 
 int Recordset::FieldCount() const {
