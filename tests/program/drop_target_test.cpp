@@ -25,7 +25,7 @@
 #include "mainwin/form1.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/services.h"
-#include "program_fixture.h"
+#include "drop_target_menu.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
@@ -33,37 +33,8 @@ namespace fs = std::filesystem;
 namespace programtest {
 namespace {
 
-class DropTarget : public ProgramStart {
+class DropTarget : public DropTargetMenu {
 protected:
-    void SetUp() override {
-        ProgramStart::SetUp();
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(::Main());
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        RunFor(2000);
-        f_ = mainwin::Form1.IfLoaded();
-        ASSERT_NE(f_, nullptr);
-    }
-    void TearDown() override {
-        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
-            f->Unload();
-            RunFor(1000);
-        }
-        ForgetProblems();
-        ProgramStart::TearDown();
-    }
-
-    // The toolbar's drop target button, its first-use notice declined.
-    capture::form4Form& Open() {
-        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
-        f_->Toolbar1.UserClickButton(15);
-        RunFor(500);
-        capture::form4Form* pad = capture::form4.IfLoaded();
-        EXPECT_NE(pad, nullptr);
-        return *capture::form4;
-    }
     int DropOnPad(ui::DataObject& data) {
         const int effect = Drop(Open().DropPad, data);
         RunFor(1500);
@@ -87,8 +58,6 @@ protected:
         EXPECT_FALSE(capture::gbLocalFile);
         EXPECT_TRUE(records::gsLocalFile.empty()) << records::gsLocalFile;
     }
-
-    mainwin::Form1Form* f_ = nullptr;
 };
 
 TEST_F(DropTarget, TheToolbarOpensItAndTheFirstUseNoticeStaysAwayOnceDeclined) {

@@ -20,40 +20,17 @@
 #include "platform/ui/services.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
-#include "program_fixture.h"
+#include "drop_target_menu.h"
 
 namespace programtest {
 namespace {
 
-class QuickSave : public ProgramStart {
+class QuickSave : public DropTargetMenu {
 protected:
-    void SetUp() override {
-        ProgramStart::SetUp();
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(::Main());
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        RunFor(2000);
-        f_ = mainwin::Form1.IfLoaded();
-        ASSERT_NE(f_, nullptr);
-    }
-    void TearDown() override {
-        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
-            f->Unload();
-            RunFor(1000);
-        }
-        ForgetProblems();
-        ProgramStart::TearDown();
-    }
     void DropText(const std::string& text) {
-        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
-        f_->Toolbar1.UserClickButton(15);
-        RunFor(500);
-        ASSERT_TRUE(capture::form4.IsLoaded());
         ui::DataObject data;
         data.SetText(text, ui::vbCFText);
-        Drop(capture::form4->DropPad, data);
+        Drop(Open().DropPad, data);
         RunFor(1500);
     }
     std::vector<std::string> ShownKeys() const {
@@ -65,8 +42,6 @@ protected:
         const auto keys = ShownKeys();
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
-
-    mainwin::Form1Form* f_ = nullptr;
 };
 
 const char* kMail =
