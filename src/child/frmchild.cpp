@@ -1069,7 +1069,17 @@ void frmChildForm::mnuRtbPopup_Click() {
         EnableItem("mnuRtbPaste", clip);
         EnableItem("mnuRtbPasteTable", clip);
     }
-    if (ui::Menu* m = Item("mnuRtbPopup")) PopupMenu(*m);
+    // Showing the popup raises its opening again, which must not show it
+    // a second time.
+    static bool showing = false;
+    if (showing) return;
+    if (ui::Menu* m = Item("mnuRtbPopup")) {
+        showing = true;
+        struct Reset {
+            ~Reset() { showing = false; }
+        } reset;
+        PopupMenu(*m);
+    }
 }
 
 // ---- Commands ----

@@ -1622,6 +1622,16 @@ protected:
         return keyCode == ui::vbKeyUp || keyCode == ui::vbKeyDown || keyCode == ui::vbKeyPageUp ||
                keyCode == ui::vbKeyPageDown;
     }
+    bool DblClickAfterWidget() const override { return true; }
+    // The mouse reaches the editor's viewport first; what the viewport
+    // leaves passes on to the editor itself, which must not report it again.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget_.data() &&
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+             e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove))
+            return false;
+        return ControlPeer::eventFilter(watched, e);
+    }
     void Apply(const ui::Change& c) override {
         auto* w = static_cast<QTextEdit*>(widget_.data());
         if (Is(c.property, {"Locked"})) w->setReadOnly(box_.Locked());

@@ -1,5 +1,6 @@
 #include "gui/view.h"
 
+#include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -531,7 +532,14 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::MouseButtonDblClick) {
                 dblClicked_ = true;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));
-                if (control_) control_->DblClick();
+                if (control_ && DblClickAfterWidget()) {
+                    QPointer<QWidget> w = widget_;
+                    QTimer::singleShot(0, w, [this, w] {
+                        if (w && control_) control_->DblClick();
+                    });
+                } else if (control_) {
+                    control_->DblClick();
+                }
             } else {
                 dblClicked_ = false;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));

@@ -123,6 +123,9 @@ protected:
     // Whether mouse presses go on to the widget (buttons draw their press,
     // text boxes place the caret); false when the peer takes them itself.
     virtual bool PassMouseToWidget() const { return true; }
+    // The widget handles a double click first (an editor selects the word
+    // under the pointer), and the program hears of it after.
+    virtual bool DblClickAfterWidget() const { return false; }
     // Extra objects whose input counts as the control's (a combo's edit, a
     // list's viewport).
     void Watch(QObject* object);

@@ -62,6 +62,7 @@ void Text1_DblClick(child::frmChildForm& c) {
     std::string pick;
     int start = 0;
     Step([&] {
+        if (t.SelLength() == 0) t.Edit().SelectWord();
         pick = t.SelText();
         start = t.SelStart();
     });

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "child/child_globals.h"
@@ -225,6 +226,41 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
     // Each start notes the empty favourites tree in the event log.
+    Exit(true);
+}
+
+// A double click on a word adds it to the record's keywords, once; the
+// user's clipboard stays. The right button opens the word processor's
+// popup, whose Bold acts on the selection.
+TEST_F(WordProcessor, ADoubleClickedWordBecomesAKeywordAndTheRightButtonOpensThePopup) {
+    child::frmChildForm* c = StartOnText(kRiversRtf);
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("the user's own");
+    ClickInto(edit);
+    auto doubleClick = [&](const QString& word) {
+        QTextCursor cur(edit->document());
+        cur.setPosition(edit->toPlainText().indexOf(word) + 2);
+        QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect(cur).center());
+        Settle(300);
+    };
+    doubleClick("north");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
+    EXPECT_EQ(ListRows(Form().lstKeys), std::vector<std::string>{"north"});
+    EXPECT_EQ(edit->textCursor().selectedText().toStdString(), "");
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "the user's own");
+    AnswerMsgBox(ui::vbOK, "You already added");
+    doubleClick("north");
+    EXPECT_TRUE(Shown("\"north\""));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
+
+    SelectWord(edit, "south");
+    ChoosePopupItem("mnuRTBBold");
+    QTest::mousePress(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
+    QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
+    Settle(300);
+    EXPECT_TRUE(ShowsBold(edit, "south"));
     Exit(true);
 }
 
