@@ -6,6 +6,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/services.h"
+#include "platform/ui/text_compare.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
@@ -21,11 +22,24 @@ std::string StripQuotes(std::string s) {
     }
     return s;
 }
+// The index refuses a second pair of keyword and record in ASCII letter
+// case only; a keyword that differs from one of the record's only in other
+// letters' case is refused the same way, with the same error.
+void RefuseOtherCaseDuplicate(const std::string& key, std::int32_t docNum) {
+    auto& db = Db();
+    if (!db) return;
+    auto rows = db->OpenRecordset("SELECT KeyWord FROM KeyWords WHERE DocNum = ?", dao::dbOpenSnapshot,
+                                  {vb::Variant(docNum)});
+    for (; !rows->EOF_(); rows->MoveNext())
+        if (ui::TextEquals(Str(rows->Value("KeyWord")), key))
+            vb::Raise(vb::err::DuplicateKey, "The record already has the keyword \"" + key + "\".");
+}
 }  // namespace
 
 void AppendKey(const std::string& key, std::int32_t docNum) {
     auto& keys = RstKeys();
     if (!keys) vb::Raise(vb::err::ObjectVariableNotSet);
+    RefuseOtherCaseDuplicate(key, docNum);
     try {
         keys->AddNew();
         keys->Fields("KeyWord") = vb::Variant(key);
@@ -74,6 +88,30 @@ void AddKeyToRec(const std::string& sKey) {
     } catch (const vb::Error&) {
     }
     ShowKeys();
+}
+
+void AddKeywordRow(const std::string& key, std::int32_t docNum) { AppendKey(key, docNum); }
+
+bool DeleteKeywordRow(const std::string& key) {
+    auto& keys = RstKeys();
+    if (!keys) return false;
+    try {
+        if (keys->BOF() && keys->EOF_()) return false;
+        keys->MoveFirst();
+        for (; !keys->EOF_(); keys->MoveNext())
+            if (Str(keys->Value("KeyWord")) == key) break;
+        if (keys->EOF_()) {
+            keys->MoveFirst();
+            for (; !keys->EOF_(); keys->MoveNext())
+                if (ui::TextEquals(Str(keys->Value("KeyWord")), key)) break;
+        }
+        if (keys->EOF_()) return false;
+        keys->Delete();
+        keys->Requery();
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
 }
 
 void ShowKeys() {

@@ -248,6 +248,12 @@ std::string AddKeywords(std::string sKey);
 // record has it already) is dropped and the error passed on.
 void AppendKey(const std::string& key, std::int32_t docNum);
 void AddKeyToRec(const std::string& sKey);
+// A keyword row for the record; raises 3022 when the record has the keyword
+// already (letter case ignored, beyond ASCII too).
+void AddKeywordRow(const std::string& key, std::int32_t docNum);
+// Deletes the current record's keyword row of that value (the exact text,
+// else the same in other letter case); false when there is none.
+bool DeleteKeywordRow(const std::string& key);
 void ShowKeys();
 
 // ---- Titles ----

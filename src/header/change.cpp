@@ -14,6 +14,11 @@
 #include "child/manager.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "header/fields.h"
+#include "header/header_internal.h"
+#include "header/keys.h"
+#include "header/keywords.h"
+#include "header/mouse.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
@@ -24,16 +29,15 @@
 
 namespace header {
 
+using namespace detail;
+
 namespace {
 
 using records::gfRecDeleted;
 using records::mbAddBlankRec;
 using records::mbTextChange;
 
-constexpr const char* kTutorialTitle = "eNotra Scrivlet Tutorial";
 constexpr std::size_t kFieldLimit = 255;
-
-mainwin::Form1Form* MainWindow() { return mainwin::Form1.IfLoaded(); }
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -50,6 +54,15 @@ bool TypedInto(const char* box) {
     return Lower(active->Name()) == Lower(box);
 }
 
+// The user's own edit of the box (typed, pasted, dropped): it is the active
+// control and the edit can be undone, which no program write allows. Such an
+// edit counts also in the first seconds after the start, when the program's
+// own writes are passed over.
+bool UserEdit(ui::TextBox& box) {
+    mainwin::Form1Form* f = MainWindow();
+    return f && f->ActiveControl() == &box && box.CanUndo();
+}
+
 bool HasActiveControl() {
     mainwin::Form1Form* f = MainWindow();
     return f && f->ActiveControl();
@@ -62,11 +75,6 @@ std::int16_t CurrentChildSlot(bool trimmed) {
     std::string tag = vb::CStr(c->Tag());
     if (trimmed) tag = vb::Trim(tag);
     return static_cast<std::int16_t>(vb::CInt(vb::Variant(tag)));
-}
-
-void SaveButton(bool on) {
-    if (mainwin::Form1Form* f = MainWindow(); f && f->Toolbar1.ButtonCount() >= 17)
-        f->Toolbar1.Buttons(vb::Variant(17)).Enabled(on);
 }
 
 // The record is marked changed: the flag, the Save button, the child whose
@@ -99,11 +107,6 @@ void NotesTooLong(bool typed) {
                          "length, see  Help > Tips and   ",
                          typed ? "Tricks > eNotra Favorites Tips. " : "Tricks > eNotra Favorites tips. "}),
              app::vbInformation, "         Notes Are Too Long");
-}
-
-std::int32_t CurrentDocNum() {
-    if (!rst) vb::Raise(vb::err::ObjectVariableNotSet);
-    return vb::CLng(rst->Value("DocNum"));
 }
 
 void StoreTitle(const std::string& title) {
@@ -170,7 +173,7 @@ void txtTitle_Change() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
     ui::TextBox& box = f->txtTitle;
-    if (IsImportBusy() || gfStartup || gfRecDeleted || gfBulkJob || gfDBNav) return;
+    if (IsImportBusy() || (gfStartup && !UserEdit(box)) || gfRecDeleted || gfBulkJob || gfDBNav) return;
     if (SkipNextChange()) {
         SkipNextChange() = false;
         return;
@@ -254,7 +257,8 @@ void txtTitle_Change() {
 void txtURL_Change() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
-    if (IsImportBusy() || gfStartup || gfRecDeleted || gfBulkJob || gfDBNav || mbAddBlankRec) return;
+    if (IsImportBusy() || (gfStartup && !UserEdit(f->txtURL)) || gfRecDeleted || gfBulkJob || gfDBNav || mbAddBlankRec)
+        return;
     bool marked = false;
     try {
         if (TypedInto("txtURL")) {
@@ -288,8 +292,16 @@ void Attach(ui::Form& form) {
     f->txtTitle.Change = [] { txtTitle_Change(); };
     f->txtURL.Change = [] { txtURL_Change(); };
     f->txtSource.Change = [] { txtSource_Change(); };
+    AttachFields(*f);
+    AttachKeywords(*f);
+    AttachKeys(*f);
+    AttachMouse(*f);
 }
 
-void Register() { mainwin::Links().AttachHeaderFields = Attach; }
+void Register() {
+    mainwin::Links().AttachHeaderFields = Attach;
+    mainwin::Links().SetRecNotes = [] { SetRecNotes(); };
+    RegisterKeywordCommands();
+}
 
 }  // namespace header

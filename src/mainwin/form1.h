@@ -135,6 +135,10 @@ public:
     bool mbIndrag = false;
     bool mfTreeClick = false;
     bool mbToggleWiz = false, mbToggleFav = false, mbTogglePop = false;
+    // The keyword entry box: the click that gave it the focus selects its
+    // whole text, and 600 ms after the focus it is selected again.
+    bool mbSelectAddKey = false;
+    ui::Timer Timer22{this, "Timer22", 0, false};
     std::unique_ptr<cSplitDDC> Splitter;
     // The load's stage marker: the first open keeps its own while it opens
     // the database, so the rest of the load runs at 0.

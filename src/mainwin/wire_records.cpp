@@ -16,7 +16,6 @@ void ConnectRecordStore() {
     l.SaveChanges = [] { records::SaveChanges(); };
     l.ShowKeys = [] { records::ShowKeys(); };
     l.DisableFields = [] { records::DisableFields(); };
-    l.SetRecNotes = [] { records::GetRecNotes(); };
     l.SaveText1 = [] { records::SaveText1(); };
     l.UnloadOtherForms = [] { records::UnloadOtherForms(); };
     // The guard flags live in the store; the timer form only clears them.

@@ -1,10 +1,11 @@
 // A user's day with the program, from its first start in an empty home to a
 // start on the next day, as the user works it on the desktop view: a page
-// open in another program saved through the drop target, the record filed
-// in a new favourites folder, a text record written with one word made bold,
-// a backup and a compaction; then, after a restart, every record, keyword
-// and folder is there, the saved page shows from its folder without asking
-// the server anything, and the text keeps its bold word.
+// open in another program saved through the drop target, a keyword typed
+// into the header, the record filed in a new favourites folder, a text
+// record written with one word made bold, a backup and a compaction; then,
+// after a restart, every record, keyword and folder is there, the saved
+// page shows from its folder without asking the server anything, and the
+// text keeps its bold word.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -99,8 +100,16 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     EXPECT_TRUE(SettleUntil([&] { return PageText(shown->WebBrowser1).find("Spring tides") != std::string::npos; },
                             20000))
         << PageText(shown->WebBrowser1);
-    // The keywords the capture gave it, listed in the header.
+    // A keyword of the user's own, typed into the header's entry box.
+    QWidget* keyBox = W(f.txtAddKey);
+    ASSERT_NE(keyBox, nullptr);
+    Click(keyBox, keyBox->rect().center());
+    QTest::keyClicks(keyBox, "spring tides");
+    QTest::keyClick(keyBox, Qt::Key_Return);
+    Settle(300);
+    // The keywords the capture gave it and the user's, listed in the header.
     const Strings keys = Keys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "spring tides"), keys.end()) << ::testing::PrintToString(keys);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "coast"), keys.end()) << ::testing::PrintToString(keys);
     if (capture::form4.IsLoaded()) capture::form4->Unload();
 

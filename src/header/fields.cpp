@@ -1,0 +1,355 @@
+#include "header/fields.h"
+
+#include <string>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/sounds.h"
+#include "app/text.h"
+#include "app/uistate.h"
+#include "app/waits.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "db/dblife.h"
+#include "db/recstore.h"
+#include "header/header_internal.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1.h"
+#include "mainwin/links.h"
+#include "mainwin/nav_internal.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/text_compare.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+
+namespace header {
+
+using namespace detail;
+
+const char* const kBrowserKeysHint =
+    "Browser keys (backspace, left/right arrows, Ctrl+C, space, etc.)  MAY not work in this field. To fix this, "
+    "click the browser and click this field again.";
+
+namespace {
+
+// The current child when it shows a page (saved, a PDF or the live web).
+child::frmChildForm* PageChild() {
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    if (!c || child::fState(child::giMDI).Deleted || !c->WebBrowser1.Visible()) return nullptr;
+    return c;
+}
+
+bool IsPdfShown(child::frmChildForm& c, bool hostToo) {
+    const std::string url = c.WebBrowser1.LocationURL();
+    if (hostToo) return InStrText(url, ".pdf") || InStrText(url, ":pdf");
+    return IsPdfUrl(url);
+}
+
+// Asks the active child's page to drop its own selection.
+void ClearPageSelection(bool hostToo) {
+    if (!child::IsActiveForm()) return;
+    child::frmChildForm* a = child::ActiveChild();
+    if (!a || !a->WebBrowser1.Visible() || IsPdfShown(*a, hostToo)) return;
+    if (web::DocumentPtr d = a->WebBrowser1.Document()) d->ClearSelection();
+}
+
+// The current child's page events come from the document now shown.
+void ReattachPage() {
+    if (!child::IsActiveForm()) return;
+    child::frmChildForm* c = PageChild();
+    if (!c || IsPdfUrl(c->WebBrowser1.LocationURL())) return;
+    c->Doc = c->WebBrowser1.Document();
+}
+
+// The focus steps shared by the three boxes, past their own first rows.
+void FocusCommon(ui::TextBox& box, const std::string& name) {
+    mainwin::Form1Form* f = MainWindow();
+    Step([&] { f->txtAddress.SelLength(0); });
+    Step(ReattachPage);
+    gbAddKeyFocus = false;
+    gsFocusedField = name;
+    Step([&] {
+        if (!PageChild()) return;
+        gsLastHeaderFocus = name;
+        ShowBrowserKeysHint();
+    });
+    (void)box;
+}
+
+bool WizardShowing() {
+    if (!IsFormLoaded("eWiz")) return false;
+    for (ui::Form* w : ui::Forms())
+        if (ui::TextEquals(w->Name(), "eWiz") && w->Visible()) {
+            Step([w] { w->SetFocus(); });
+            return true;
+        }
+    return false;
+}
+
+// The child whose record was edited shows "   Saving Record #n" in its
+// caption for the pause, then its own caption again.
+void SavingCaption(std::uint32_t ms) {
+    if (child::giChangedMDI == 0) return;
+    child::frmChildForm* c = child::MDI(child::giChangedMDI);
+    if (!c) return;
+    std::string number = vb::Trim(vb::CStr(c->Text1.Tag()));
+    if (number.empty() || !vb::IsNumeric(vb::Variant(number))) number = MainWindow()->txtRecNum.Text();
+    const std::string kept = c->Caption();
+    c->Caption("   Saving Record #" + number);
+    ui::Sleep(ms);
+    c->Caption(kept);
+}
+
+// Writes the columns into the current row; a refused write is taken back and
+// reported to the caller, so the edit stays pending (the record switch or
+// the close stores it and says so when it cannot).
+template <class F>
+bool Write(F&& assign) {
+    try {
+        rst->Edit();
+        assign(*rst);
+        rst->Update();
+        return true;
+    } catch (const vb::Error&) {
+        Step([] {
+            if (rst->EditMode() != 0) rst->CancelUpdate();
+        });
+        return false;
+    }
+}
+
+void ResetAfterSave() {
+    gfRecChanged = false;
+    SaveButton(false);
+    records::mfLegitChange = false;
+    CutCopy(false);
+}
+
+}  // namespace
+
+void ShowBrowserKeysHint() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f || f->StatusBar1.PanelCount() < 1) return;
+    ui::Panel& p = f->StatusBar1.Panels(vb::Variant(1));
+    auto clear = [&p] {
+        p.Text("");
+        p.Picture(nullptr);
+    };
+    if (gbFocusReturnPending || gfStartup || IsImportBusy()) return clear();
+    if (!child::IsActiveForm()) {
+        if (ui::TextEquals(gsLastFocus, "txtAddress")) return;
+        return clear();
+    }
+    child::frmChildForm* a = child::ActiveChild();
+    if (!a || !a->WebBrowser1.Visible()) return clear();
+    const std::string tag = vb::Trim(vb::CStr(a->Tag()));
+    if (tag.empty() || !vb::IsNumeric(vb::Variant(tag))) return;
+    for (int blanks : {23, 21, 18, 15, 12, 8}) {
+        p.Text(std::string(blanks, ' ') + kBrowserKeysHint);
+        ui::Sleep(80);
+    }
+    p.Text(kBrowserKeysHint);
+    ShowStatusLed("", kBrowserKeysHint);
+}
+
+void txtTitle_GotFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f) return;
+    if (giDebug > 0) {
+        ui::Sleep(200);
+        PlaySnd(2);
+        ui::Sleep(400);
+        ClickTwice();
+        ui::Sleep(200);
+    }
+    if (!IsImportBusy()) {
+        Step(records::SaveText1);
+    } else {
+        if (WizardShowing()) return;
+        if (!IsFormLoaded("eWiz") && vb::CStr(child::Pref("Pref31")) == "True") {
+            Step([f] { f->Picture1.SetFocus(); });
+            return;
+        }
+    }
+    if (gfStartup) return;
+    Step([f] { f->txtAddress.SelLength(0); });
+    if (gbFocusReturnPending) return;
+    FocusCommon(f->txtTitle, "txtTitle");
+    gsLastHeaderFocus = "txtTitle";
+    if (ui::TextEquals(gsLastFocus, "txtAddress")) gsLastFocus.clear();
+}
+
+void txtURL_GotFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f) return;
+    if (WizardShowing()) return;
+    Step(records::SaveText1);
+    Step([] { ClearPageSelection(true); });
+    FocusCommon(f->txtURL, "txtURL");
+    gsLastFocus = "txtURL";
+}
+
+void txtSource_GotFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f) return;
+    Step(records::SaveText1);
+    gsLastFocus = "txtSource";
+    // Reached with its text selected (by the keyboard): what is pending is
+    // stored before anything else moves.
+    if (f->txtSource.SelLength() > 0) Step(records::SaveChanges);
+    if (WizardShowing()) return;
+    Step([] { ClearPageSelection(false); });
+    FocusCommon(f->txtSource, "txtSource");
+}
+
+void txtSource_LostFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f || gfBulkJob || gfDBNav) return;
+    if (!gfRecChanged) {
+        gsLastFocus = "txtSource";
+        return;
+    }
+    if (!OnShownRecord()) return;
+    const std::string notes = f->txtSource.Text();
+    const std::string date = f->txtDate.Text();
+    SaveButton(false);
+    Step([] { SavingCaption(1200); });
+    if (!Write([&](dao::Recordset& r) {
+            r.Fields("ForumName") = vb::Variant(vb::Left(notes, 255));
+            r.Fields("FileName") = vb::Variant(records::CombinedField(notes, date));
+        })) {
+        SaveButton(true);
+        return;
+    }
+    ResetAfterSave();
+    HintOff();
+}
+
+void txtURL_LostFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f) return;
+    HintOff();
+    if (gfBulkJob || gfDBNav) return;
+    records::mfLegitChange = false;
+    if (!gfRecChanged) {
+        gsLastFocus = "txtURL";
+        return;
+    }
+    if (!OnShownRecord()) return;
+    const std::string source = f->txtURL.Text();
+    Step([] { SavingCaption(1300); });
+    // The column holds 255 characters: a longer address is stored cut, as
+    // the record switch stores it, never refused while the flags say saved.
+    if (!Write([&](dao::Recordset& r) { r.Fields("SectionName") = vb::Variant(vb::Left(source, 255)); })) return;
+    ResetAfterSave();
+}
+
+void txtTitle_LostFocus() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f || IsFormLoaded("eWiz")) return;
+    HintOff();
+    if (gfBulkJob || gfDBNav) return;
+    bool saved = false;
+    if (gfRecChanged) {
+        if (!OnShownRecord()) return;
+        ui::TextBox& box = f->txtTitle;
+        Step([&] {
+            records::mfLegitChange = true;
+            if (box.Text().find('"') != std::string::npos) box.Text(vb::Replace(box.Text(), "\"", "'"));
+            records::mfLegitChange = true;
+            if (box.Text().find('|') != std::string::npos) box.Text(vb::Replace(box.Text(), "|", " "));
+            records::mfLegitChange = true;
+            if (vb::Trim(box.Text()) != box.Text()) box.Text(vb::Trim(box.Text()));
+        });
+        const std::string title = box.Text();
+        if (!Write([&](dao::Recordset& r) { r.Fields("Title") = vb::Variant(vb::Left(title, 245)); })) return;
+        saved = true;
+        gfRecChanged = false;
+        if (child::giChangedMDI != 0) {
+            Step([] { SavingCaption(1200); });
+            SaveButton(false);
+            if (records::mbTextChange) {
+                Step([] {
+                    child::frmChildForm* c = child::MDI(child::giChangedMDI);
+                    if (!gbCtrl && c) {
+                        child::fState(child::giChangedMDI).SelLength = 0;
+                        c->Text1.SelLength(0);
+                    }
+                });
+                Step([&] { box.SelLength(0); });
+                records::mbTextChange = false;
+            }
+        }
+    }
+    if (saved || gfTitleChanged) {
+        records::gfRecSwitching = true;
+        Step([] { mainwin::nav::ArmTimer15(3000); });
+        Step([f] { records::ChangeDupeTitle(f->txtTitle.Text()); });
+        Step([] { records::SyncNavBox(true); });
+        Step([] {
+            if (records::Others().SyncTVtitle) records::Others().SyncTVtitle();
+        });
+        gfTitleChanged = false;
+        gfRecChanged = false;
+    }
+    gfRecChanged = false;
+    SaveButton(false);
+    records::gfRecSwitching = false;
+    records::mfLegitChange = false;
+    CutCopy(false);
+}
+
+void SetRecNotes() {
+    if (!rst) return;
+    std::int32_t kept = 0;
+    try {
+        kept = CurrentDocNum();
+    } catch (const vb::Error&) {
+    }
+    auto back = [kept] {
+        Step([kept] {
+            if (kept) rst->FindFirst("[DocNum] = ?", {vb::Variant(kept)});
+        });
+    };
+    try {
+        rst->FindFirst("[DocNum] = ?", {vb::Variant(std::int32_t{1})});
+        if (!rst->NoMatch()) {
+            vb::Variant notes = rst->Value("ForumName");
+            if (notes.IsNull() || vb::CStr(notes).empty()) {
+                rst->Edit();
+                rst->Fields("ForumName") = vb::Variant(" ");
+                rst->Update();
+            }
+        }
+    } catch (const vb::Error& e) {
+        Step([] {
+            if (rst->EditMode() != 0) rst->CancelUpdate();
+        });
+        if (giDebug > 0)
+            app::Box(std::to_string(e.Number()) + ":  " + e.Description(), app::vbCritical, "SetRecNotes");
+    }
+    back();
+}
+
+void AttachFields(ui::Form& form) {
+    auto* f = dynamic_cast<mainwin::Form1Form*>(&form);
+    if (!f) return;
+    f->txtTitle.GotFocus = [] { txtTitle_GotFocus(); };
+    f->txtURL.GotFocus = [] { txtURL_GotFocus(); };
+    f->txtSource.GotFocus = [] { txtSource_GotFocus(); };
+    f->txtTitle.LostFocus = [] { txtTitle_LostFocus(); };
+    f->txtURL.LostFocus = [] { txtURL_LostFocus(); };
+    f->txtSource.LostFocus = [] { txtSource_LostFocus(); };
+    f->txtDate.GotFocus = [] { Step(records::SaveText1); };
+    for (ui::TextBox* b : {&f->txtRecNum, &f->txtSize})
+        b->GotFocus = [] {
+            Step(records::SaveText1);
+            gbAddKeyFocus = false;
+        };
+}
+
+}  // namespace header

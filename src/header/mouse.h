@@ -1,0 +1,28 @@
+// The mouse on the record header's boxes: the caret position kept for the
+// hand-over to a page, the toolbar's edit buttons after a release, the
+// tooltips (when the preferences show tooltips), the Source box as a link,
+// and the read-only Record box saving the child's pending text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ui {
+class Form;
+}
+
+namespace header {
+
+// The address the Source box's text opens, or "" when it opens nothing:
+// only a text that is, trimmed, an http, https or ftp address from its
+// first character on ("feed:" is read as http); a script, file or data
+// address, or an address after other words, is plain text.
+std::string SourceLinkAddress(const std::string& text);
+
+// What opens a Source link in the program's own online browser. Empty until
+// the browser bar fills it; a link then opens nothing.
+std::function<void(const std::string& address)>& OpenSourceLink();
+
+void AttachMouse(ui::Form& form);
+
+}  // namespace header
