@@ -169,11 +169,4 @@ BENCHMARK(BM_HandBuiltQtTreeFromSqlite)->Arg(10000)->UseManualTime()->Unit(bench
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    Started().reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Started()); }

@@ -2,10 +2,13 @@
 // the desktop starts it, in a scratch home; ended as the program ends.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <stdexcept>
@@ -58,6 +61,18 @@ inline void EndProgram(harness::Session& s) {
     gui::View::Instance().Uninstall();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app::Startup() = {};
+}
+
+// A benchmark program's main: every benchmark run, then the one started
+// program ended before the benchmark library shuts down.
+template <class Program>
+int RunBenchmarks(int argc, char** argv, std::unique_ptr<Program>& started) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    started.reset();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Rows written into table tv for a benchmark, keys "k1", "k2", ... in the
