@@ -122,6 +122,18 @@ bool Write(F&& assign) {
     }
 }
 
+// Whether the record the header shows holds the title box's text (as much of
+// it as the column keeps).
+bool TitleStored(mainwin::Form1Form& f) {
+    try {
+        if (!OnShownRecord()) return false;
+        vb::Variant t = rst->Value("Title");
+        return !t.IsNull() && vb::CStr(t) == vb::Left(f.txtTitle.Text(), 245);
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
 void ResetAfterSave() {
     gfRecChanged = false;
     SaveButton(false);
@@ -265,8 +277,6 @@ void txtTitle_LostFocus() {
             records::mfLegitChange = true;
             if (vb::Trim(box.Text()) != box.Text()) box.Text(vb::Trim(box.Text()));
         });
-        const std::string title = box.Text();
-        if (!Write([&](dao::Recordset& r) { r.Fields("Title") = vb::Variant(vb::Left(title, 245)); })) return;
         saved = true;
         gfRecChanged = false;
         if (child::giChangedMDI != 0) {
@@ -289,6 +299,17 @@ void txtTitle_LostFocus() {
         records::gfRecSwitching = true;
         Step([] { mainwin::nav::ArmTimer15(3000); });
         Step([f] { records::ChangeDupeTitle(f->txtTitle.Text()); });
+        // The de-duplication stores the cleaned title in the record; only when
+        // that did not land is it written here (one write, not two), and a
+        // refused write leaves the edit pending for the switch or the close.
+        if (saved && !TitleStored(*f) &&
+            !Write([f](dao::Recordset& r) { r.Fields("Title") = vb::Variant(vb::Left(f->txtTitle.Text(), 245)); })) {
+            gfRecChanged = true;
+            gfTitleChanged = true;
+            SaveButton(true);
+            records::gfRecSwitching = false;
+            return;
+        }
         Step([] { records::SyncNavBox(true); });
         Step([] {
             if (records::Others().SyncTVtitle) records::Others().SyncTVtitle();
