@@ -285,6 +285,25 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"north"}));
 }
 
+// Escape puts the stored notes back over an edit; the title names the
+// record's window as it is typed.
+TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsTyped) {
+    Records();
+    Sql("UPDATE Imports SET ForumName = 'river notes' WHERE DocNum = 2");
+    mainwin::Form1Form& f = Start();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    TypeInto(f.txtSource, " changed");
+    ASSERT_EQ(f.txtSource.Text(), "river notes changed");
+    Key(f.txtSource, Qt::Key_Escape);
+    EXPECT_EQ(f.txtSource.Text(), "river notes");
+    TypeInto(f.txtTitle, " north");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Rivers north");
+    Exit(true);
+}
+
 // A new record's title, notes and keyword, the caret still in the entry box
 // at the close: the next start shows all three.
 TEST_F(HeaderFields, ANewRecordsHeaderIsThereAtTheNextStart) {
