@@ -22,7 +22,7 @@ extern std::string gsPendingSize;     // size text the last record child left fo
 extern std::string& gsStatusText;      // last status text of the active browser child
 extern bool& gbPageMenuBlocked;        // a right click in a page shows no menu (Timer19)
 extern std::int16_t giChangedMDI;     // slot whose record has unsaved edits
-extern bool gfAddressKeyDown;         // the user typed into the address box
+extern bool& gfAddressKeyDown;        // the user typed into the address box
 extern bool gfExtSaveLinks;           // Save Web Page and Links from another browser
 extern std::int32_t glRestoredDocNum; // record whose page the navigation filter reloaded
 extern bool& gfPageShift;              // Shift held at a key-down in a page (300 ms)
@@ -40,7 +40,7 @@ extern bool& gfNewChildSetup;          // a record word's work runs for a new ch
 extern bool gfRecNavRefused;          // a record command stood at the first or last record
 extern std::string& gsTxtAddressSave;  // the address kept for the live-web words
 extern bool& gfImportTimedOut;         // the page-load watchdog fired (Timer6)
-extern bool gfLocalAddressNav;        // the address box opened a local file
+extern bool& gfLocalAddressNav;       // the address box opened a local file (Timer20)
 extern bool gbDropTargetUrl;          // a URL dropped on the drop target is being opened
 extern std::int16_t& giPrevMDIPending; // giPrevMDI as the factory left it (Timer31)
 extern bool gfLinksHandover;

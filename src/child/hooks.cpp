@@ -31,6 +31,8 @@ bool& gfUpdate = ::gfUpdate;
 bool& gfPageShift = ::gbDocShift;
 bool& gfPageDblClick = ::gbDocDblClick;
 bool& gfAddressSetByCode = ::gbAddressSetByCode;
+bool& gfAddressKeyDown = ::gfAddressKeyPress;
+bool& gfLocalAddressNav = ::gbAddressNav;
 #else
 namespace {
 bool own_gbChildUnloadBusy = false;
@@ -46,6 +48,8 @@ bool own_gfUpdate = false;
 bool own_gfPageShift = false;
 bool own_gfPageDblClick = false;
 bool own_gfAddressSetByCode = false;
+bool own_gfAddressKeyDown = false;
+bool own_gfLocalAddressNav = false;
 }  // namespace
 bool& gbChildUnloadBusy = own_gbChildUnloadBusy;
 bool& gfDontRunMouseDown = own_gfDontRunMouseDown;
@@ -60,13 +64,14 @@ bool& gfUpdate = own_gfUpdate;
 bool& gfPageShift = own_gfPageShift;
 bool& gfPageDblClick = own_gfPageDblClick;
 bool& gfAddressSetByCode = own_gfAddressSetByCode;
+bool& gfAddressKeyDown = own_gfAddressKeyDown;
+bool& gfLocalAddressNav = own_gfLocalAddressNav;
 #endif
 std::int16_t giUnloadedMDI = 0;
 std::int16_t giMaxMDI = 0;
 bool gfChildMinimized = false;
 std::string gsPendingSize;
 std::int16_t giChangedMDI = 0;
-bool gfAddressKeyDown = false;
 bool gfExtSaveLinks = false;
 std::int32_t glRestoredDocNum = 0;
 bool gfHideLoadingChild = false;
@@ -74,7 +79,6 @@ bool gfShowingNewChild = false;
 std::int16_t giNewChildIndex = 0;
 std::int16_t giNewChildIndexWB = 0;
 bool gfRecNavRefused = false;
-bool gfLocalAddressNav = false;
 bool gbDropTargetUrl = false;
 bool gfLinksHandover = false;
 bool gfOtherBrowserCapture = false;

@@ -11,6 +11,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "child/pageload_complete.h"
 #include "child/showchild.h"
 #include "child/steps.h"
 #include "mainwin/find_dialog.h"
@@ -96,9 +97,7 @@ void ConnectMainWindow() {
     m.DisableFields = Lend([](mainwin::Hooks& h) -> auto& { return h.DisableFields; });
     // The current child's page document is hooked for its events.
     m.SetDoc = [] {
-        if (giMDI < 1 || giMDI > UBoundMDI() || !MDI(giMDI)) return;
-        frmChildForm* c = MDI(giMDI);
-        if (c->WebBrowser1.Visible()) c->Doc = c->WebBrowser1.Document();
+        if (auto* f = F1()) f->SetDoc();
     };
     m.ShowNotes = Lend([](mainwin::Hooks& h) -> auto& { return h.ShowNotes; });
     m.CloseDB = [] {
@@ -181,6 +180,8 @@ void ConnectMainWindow() {
         {"YellowHighlight_Click", &mainwin::Form1Form::YellowHighlight_Click},
         {"BlueHighlight_Click", &mainwin::Form1Form::BlueHighlight_Click},
         {"RemoveHighlight_Click", &mainwin::Form1Form::RemoveHighlight_Click},
+        {"cmdRefreshWB_Click", &mainwin::Form1Form::cmdRefreshWB_Click},
+        {"mnuFileAddressBar_Click", &mainwin::Form1Form::mnuFileAddressBar_Click},
     };
     for (const auto& [name, h] : handlers)
         m.Commands[name] = [h] {
@@ -207,11 +208,20 @@ void ConnectMainWindow() {
     c.DocIsSet = [valid](int i) { return valid(i) && MDI(i) && MDI(i)->Doc != nullptr; };
     c.CloseBlankChildren = [] { CloseBlankChildren(); };
     c.ReleaseArrays = [] { ReleaseChildArrays(); };
+    c.HookDocument = [valid](int i) {
+        if (valid(i) && MDI(i)) MDI(i)->Doc = MDI(i)->WebBrowser1.Document();
+    };
+    c.LastBrowser = [] { return static_cast<int>(giLastBrowser); };
+    c.ReuseFirstBrowser = [](const std::string& target) { ReuseFirstBrowser(target); };
+    c.DocComplete_Alt = [](const std::string& url) { nav::DocComplete_Alt(url); };
+    // The page mouse-down's repair waits two seconds before its first look.
+    m.Commands["FixDisplayProblem"] = [] {
+        if (auto* f = F1()) f->FixDisplayProblem(2000);
+    };
     mainwin::Hooks& l = mainwin::Links();
     l.IsActiveDBform = [] { return IsActiveDBform(); };
     l.ReportChildForms = [] { ReportChildForms(); };
     l.MaximizeBrowser = [](bool workspace, int a, int, int) { MaximizeBrowser(workspace, a, false); };
-    l.SetDoc = m.SetDoc;
     // Find Text runs the main window's finder as its own menu does.
     m.Commands["mnuSearchFindText_Click"] = [] {
         if (mainwin::Links().FindText) mainwin::Links().FindText();

@@ -13,6 +13,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/pageload_complete.h"
+#include "db/recstore.h"
 #ifdef ENOTRA_CHILD_HAS_MAINWIN
 #include "mainwin/flags.h"
 #endif
@@ -27,29 +28,39 @@ namespace nav {
 bool& IsNavigating = ::IsNavigating;
 std::string& gsLastNav = ::gsLastNav;
 bool& gbDropHintShown = ::gbDropHintShown;
+std::string& gUrlAlt = ::gUrlAlt;
+std::string& gsLastLocation = ::gsLastLocation;
+bool& gbAnchorNav = ::gbAnchorNav;
+bool& gbLinkInPlace = ::gbInPageNav;
+bool& gbHoldBackForward = ::gbBFUpdatePending;
 #else
 namespace {
 bool own_IsNavigating = false;
 std::string own_gsLastNav;
 bool own_gbDropHintShown = false;
+std::string own_gUrlAlt;
+std::string own_gsLastLocation;
+bool own_gbAnchorNav = false;
+bool own_gbLinkInPlace = false;
+bool own_gbHoldBackForward = false;
 }  // namespace
 bool& IsNavigating = own_IsNavigating;
 std::string& gsLastNav = own_gsLastNav;
 bool& gbDropHintShown = own_gbDropHintShown;
+std::string& gUrlAlt = own_gUrlAlt;
+std::string& gsLastLocation = own_gsLastLocation;
+bool& gbAnchorNav = own_gbAnchorNav;
+bool& gbLinkInPlace = own_gbLinkInPlace;
+bool& gbHoldBackForward = own_gbHoldBackForward;
 #endif
-std::string gUrlAlt;
 std::string gsLastDocUrl;
 bool gbUnrequestedNavShown = false;
-bool gbAnchorNav = false;
 bool gbLinkChildPending = false;
 bool gbPopupPending = false;
-bool gbLinkInPlace = false;
-bool gbHoldBackForward = false;
 bool gbLinkClicked = false;
 bool gbLinkClickNav = false;
-std::string gsLastLocation;
-bool mfBackWB = false;
-bool mfForwardWB = false;
+bool& mfBackWB = records::mfBackWB;
+bool& mfForwardWB = records::mfForwardWB;
 
 namespace {
 
@@ -103,6 +114,9 @@ NavTimersForm& NavTimers() {
 }
 
 ui::Timer* NavTimer(const std::string& name) {
+    // Where the program has its timer form, its timers of these names are
+    // the ones armed: their flags are the same ones.
+    if (ui::Form* f = ui::FindForm("Form1a"); f && f->FindControl(name)) return nullptr;
     return dynamic_cast<ui::Timer*>(NavTimers().FindControl(name));
 }
 

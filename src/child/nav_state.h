@@ -20,26 +20,26 @@ namespace nav {
 // where the build has one: its diagnostics and its shutdown read and set
 // the same values.
 extern bool& IsNavigating;         // between a navigate-complete and its page-load completion
-extern std::string gUrlAlt;        // live address still waiting for its completion (Timer7)
+extern std::string& gUrlAlt;       // live address still waiting for its completion (Timer7)
 extern std::string& gsLastNav;     // address of the last navigate-complete
 extern std::string gsLastDocUrl;   // address of the last page whose load completed
 extern bool& gbDropHintShown;      // the drop-target hint was offered in this run
 extern bool gbUnrequestedNavShown; // the saved-page notice was shown for the record on screen
 
 // ---- Links, anchors and pop-ups ----
-extern bool gbAnchorNav;           // an in-page "#" link was just followed
+extern bool& gbAnchorNav;          // an in-page "#" link was just followed
 extern bool gbLinkChildPending;    // a link is being opened in a new online child (Timer3)
 extern bool gbPopupPending;        // an allowed pop-up is being opened (Timer4)
-extern bool gbLinkInPlace;         // a saved page's link is followed inside its own child
-extern bool gbHoldBackForward;     // command-state reports are ignored until Timer33
+extern bool& gbLinkInPlace;        // a saved page's link is followed inside its own child
+extern bool& gbHoldBackForward;    // command-state reports are ignored until Timer33
 extern bool gbLinkClicked;         // the page's mouse-down was on a link
 extern bool gbLinkClickNav;        // ... on a link whose status text shows a script
-extern std::string gsLastLocation; // active child's address at the last Shift-click in a page
+extern std::string& gsLastLocation; // active child's address at the last Shift-click in a page
 
 // The main window's Back/Forward press flags (set by its buttons before the
-// browser steps, cleared once the step has landed).
-extern bool mfBackWB;
-extern bool mfForwardWB;
+// browser steps, cleared once the step has landed): the record store's own.
+extern bool& mfBackWB;
+extern bool& mfForwardWB;
 
 // A child's mbUserClick: the user pressed the mouse in its page less than
 // 1.5 s ago (the page's mouse-down sets it and arms the child's Timer2).

@@ -876,6 +876,9 @@ protected:
                e->type() != QEvent::MouseButtonRelease;
     }
     ComboWidget* Combo() const { return static_cast<ComboWidget*>(widget_.data()); }
+    // A click into the box raises no Click: that is a choice from its list,
+    // which the model's selection raises.
+    void Clicked() override {}
     void ShowDropped() {
         if (DroppedInModel()) Combo()->showPopup();
         else Combo()->hidePopup();

@@ -33,7 +33,7 @@ const std::map<std::string, Test>& Handlers() {
         {"mnuFilePrintPreview_Click", kOwn},
         {"mnuFilePageSetup_Click", kOwn},
         {"mnuFileAddressBar_Click", kOwn},
-        {"mnuFileDropDown_Click", kNone},  // its key only
+        {"mnuFileDropDown_Click", kOwn},  // its key only
         {"mnuFileExit_Click", kOwn},
         {"mnuFileCompactDB_Click", Filled([] { return Database().CompactDB2; })},
         {"mnuFileRepairDB_Click", Filled([] { return Database().RepairDatabase; })},

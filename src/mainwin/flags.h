@@ -33,6 +33,7 @@ extern bool gbNavToRecordBusy;     // Timer40
 extern bool gbTextDragging;        // Timer41
 extern bool gbInPageNav;           // Timer33: a link inside the saved page was followed
 extern bool gbBFUpdatePending;     // Timer33: the command-state handler waits for it
+extern bool gbAnchorNav;           // Timer33: an in-page "#" link was just followed
 extern std::string gUrlAlt;        // Timer7: an online page whose completion may come late
 extern std::string gsStatusText;   // the last status text a browser reported
 
@@ -50,6 +51,14 @@ extern bool gbAddKeyFocus;        // the keyword box has just taken the focus
 extern bool gfFocusByProgram;     // the last focus change came from the program
 extern std::string gsLastHeaderFocus;
 extern std::string gsTxtAddressSave;
+// The address box: a key went down or a character was typed in it since
+// its last navigation; a character was typed (only typing autocompletes).
+extern bool gfAddressTyping;
+extern bool gfAddressKeyPress;
+// Form1.mbWBSetFocus: a header field (the address box among them) has just
+// taken the focus while a page was shown and clicked the page body to hand
+// it the keys.
+extern bool gbWBSetFocus;
 extern bool gfBulkJob;            // Mass Delete or Multiple Save As is at work
 extern bool IsNavigating;         // a child browser is between navigation and page complete
 extern std::string gsLastNav;     // the address of the last navigate-complete of a child browser

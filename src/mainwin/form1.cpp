@@ -1,5 +1,6 @@
 #include "mainwin/form1.h"
 #include "mainwin/wp_commands.h"
+#include "mainwin/browser_bar.h"
 #include "mainwin/navigation.h"
 
 #include "app/capture_state.h"
@@ -95,6 +96,7 @@ Form1Form::Form1Form()
       cmdSearchWB(this, "cmdSearchWB", &Picture2),
       cmdGoWB(this, "cmdGoWB", &Picture2),
       txtAddress(this, "txtAddress", &Picture2),
+      lblURL(this, "lblURL", &Picture2),
       cmdExplore(this, "cmdExplore", &Picture2),
       Picture1(this, "Picture1", &Picture2),
       lblImportStatus(this, "lblImportStatus", &Picture2),
@@ -123,6 +125,7 @@ Form1Form::Form1Form()
       Timer42(this, "Timer42", 0, false),
       CommonDialog1(this, "CommonDialog1"),
       Timer23(this, "Timer23"),
+      Timer29(this, "Timer29", 0, false),
       mnuFile(this, "mnuFile", nullptr, "&File"),
       mnuFileBackupDatabase(this, "mnuFileBackupDatabase", &mnuFile, "&Back Up Database", "Ctrl+K"),
       mnuFileSpace3(this, "mnuFileSpace3", &mnuFile, "-"),
@@ -307,6 +310,9 @@ Form1Form::Form1Form()
         browserButtons[i]->Tag(vb::Variant(browserTips[i]));  // kept for the tool-tip switch
     }
     Place(txtAddress, 3600, 140, 4450, 330);
+    Place(lblURL, 2950, 190, 600, 240);
+    lblURL.Caption("Address");
+    lblURL.BackStyle(0);
     Place(cmdExplore, 8110, 130, 360, 330);
     cmdExplore.Style(1);
     cmdExplore.Click = [] {
@@ -522,8 +528,10 @@ Form1Form::Form1Form()
     cmdFavorites.Click = [this] { cmdFavorites_Click(); };
 
     database::RegisterStopTimer(&Timer23);
+    database::RegisterStopTimer(&Timer29);
     AttachRecordHeader(*this);
     AttachWordProcessorMenus(*this);
+    AttachBrowserBar(*this);
     // The favourites tree's handlers join its controls.
     if (Links().AttachFavorites) Links().AttachFavorites(*this);
     EnableAvailableCommands();
@@ -533,6 +541,7 @@ Form1Form::~Form1Form() {
     if (Links().DetachFavorites) Links().DetachFavorites(*this);
     DetachRecordHeader(*this);
     database::UnregisterStopTimer(&Timer23);
+    database::UnregisterStopTimer(&Timer29);
 }
 
 void Form1Form::EnableAvailableCommands() {

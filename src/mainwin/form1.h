@@ -58,6 +58,7 @@ public:
     ui::Shape Shape3;
     ui::CommandButton cmdBackWB, cmdForwardWB, cmdStopWB, cmdRefreshWB, cmdHomeWB, cmdSearchWB, cmdGoWB;
     ui::ComboBox txtAddress;
+    ui::Label lblURL;  // "Address"
     ui::CommandButton cmdExplore;
     ui::PictureBox Picture1;  // status light and focus sink
     ui::Label lblImportStatus;
@@ -86,6 +87,7 @@ public:
     ui::Timer Timer42;          // scrolls the favourites tree while a node is dragged near its edge
     ui::CommonDialog CommonDialog1;
     ui::Timer Timer23;
+    ui::Timer Timer29;  // shows the browser's own address after a choice from the address list
     dao::Data Data1;  // the search results' rows
     dao::Data Data2;
     dao::Data Data3;
@@ -128,7 +130,6 @@ public:
 
     // ---- State ----
     bool mfLoadFailed = false;
-    bool mfLegitChange = false;
     bool mfShift = false;
     // A favourites node is being dragged; a click on a favourites record
     // node is loading its record (a records-list click meanwhile is its echo).
@@ -288,6 +289,40 @@ public:
     void FindText();
     void mnuSearchFindText_Click();
     void mnuSearchFindNext_Click();
+
+    // ---- Browser bar and address box (browser_bar.cpp, address_box.cpp) ----
+    bool mfNoAutoComplete = false;
+    bool mfTakeBrowserAddress = false;
+    // The active child's page document hooked for its page events.
+    void SetDoc();
+    // The record's source address opened live in the online browser, and
+    // the header fields enabled again.
+    void ShowWebBrowser();
+    void HideWebBrowser();
+    void cmdBackWB_Click();
+    void cmdForwardWB_Click();
+    void cmdStopWB_Click();
+    void cmdRefreshWB_Click();
+    void cmdHomeWB_Click();
+    void cmdSearchWB_Click();
+    void cmdGoWB_Click();
+    // Refreshes a page that does not show after `firstWaitMs`.
+    void FixDisplayProblem(int firstWaitMs);
+    void txtAddress_Change();
+    void txtAddress_KeyDown(int& KeyCode, int Shift);
+    void txtAddress_KeyPress(int& KeyAscii);
+    void txtAddress_KeyUp(int& KeyCode, int Shift);
+    void txtAddress_Click();
+    void txtAddress_GotFocus();
+    void txtAddress_LostFocus();
+    void Dropdown();
+    void mnuFileAddressBar_Click();
+    void Timer29_Timer();
+    void BrowserButtonMouseMove(ui::CommandButton& b);
+    void lblURL_MouseMove();
+    void AttachAddressBox();
+    void AddressEntered();
+    void OpenLocalAddress(const std::string& address, int entry, const std::string& task);
 
     // Enables the menu items whose commands are present (their routines'
     // hooks filled) and disables the others.

@@ -66,16 +66,6 @@ void SetSplash(const std::string& text) {
         }
 }
 
-// The address history's entries as the address box's list.
-void LoadAddressHistory(ui::ComboBox& box) {
-    std::string count = GetSetting("HistoryList", "ComboCount", "-1");
-    long last = vb::IsNumeric(vb::Variant(count)) ? vb::CLng(vb::Variant(count)) : -1;
-    for (long i = 0; i <= last && i < 1000; ++i) {
-        std::string entry = GetSetting("HistoryList", "Combo" + std::to_string(i), "");
-        if (!entry.empty()) box.AddItem(entry);
-    }
-}
-
 }  // namespace
 
 void Form1Form::MDIForm_Load() {
@@ -130,10 +120,7 @@ void Form1Form::LoadSteps() {
 
     // ---- Current record, window state and panes ----
     add(210, [this] {
-        if (Links().AddressHistoryLoad)
-            Links().AddressHistoryLoad(txtAddress);
-        else
-            LoadAddressHistory(txtAddress);
+        if (Links().AddressHistoryLoad) Links().AddressHistoryLoad(txtAddress);
     });
     add(240, [this] {
         std::string w = GetSetting("Form1", "Width", "");

@@ -11,6 +11,8 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+
+#include "db/recstore.h"
 #include "mainwin/search_dialog.h"
 #include "mainwin/form1a.h"
 #include "platform/rtf/rich_text_box.h"
@@ -201,7 +203,7 @@ void Form1Form::ToolbarPaste() {
         return;
     }
     ReplaceSelection(c, StripCtrlChars(ui::Clipboard().GetText(ui::vbCFText)));
-    mfLegitChange = true;
+    records::mfLegitChange = true;
 }
 
 void Form1Form::ToolbarEmailGate() {

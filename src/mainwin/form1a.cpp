@@ -58,10 +58,6 @@ void Clears(ui::Timer& t, std::function<void()> clear) {
 
 std::string SizeText(double n) { return vb::Format(vb::Variant(n), "##,###,###"); }
 
-bool PageDisplays() {
-    bool full = Children().IsFullPage ? Children().IsFullPage() : false;
-    return full && !IsWBBlank();
-}
 
 }  // namespace
 
@@ -321,52 +317,8 @@ void Form1aForm::Timer32_Timer() {
     });
     if (visible) {
         if (gfUnloading) return;  // the shutdown stops every timer
-        if (!PageDisplays()) {
-            vb::Variant notices = vb::Variant::Null();
-            Skip([&] { notices = PrefValue("PrefText03"); });
-            const std::string n = vb::ToText(notices);
-            if (SameText(n, "False")) {
-                Skip([] {
-                    if (app::Startup().ShowMessage)
-                        app::Startup().ShowMessage(
-                            "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
-                            true);
-                    WaitMs(3200);
-                    if (ui::Form* m = ui::FindForm("frmMessage")) {
-                        m->Hide();
-                        m->Unload();
-                    }
-                });
-            }
-            bool shown = false;
-            const int waits[] = {2500, 3000, 3500, 3500};
-            for (int i = 0; i < 4 && !shown; ++i) {
-                Skip([] {
-                    if (web::WebBrowser* wb = BrowserOf(CurrentChildWindow())) wb->Refresh();
-                });
-                WaitMs(waits[i]);
-                if (i < 3) Skip([&] { shown = PageDisplays(); });
-            }
-            if (!shown) {
-                if (SameText(n, "False")) {
-                    Skip([] {
-                        const std::string text =
-                            std::string("This page seems to be having display ") + kCr +
-                            "problems.  This is  usually  caused by  " + kCr + "an unrequested navigation to a data-  " +
-                            kCr + "collecting/marketing site. " + kCr + kCr + "This can often be fixed by refreshing " +
-                            kCr + "the page, navigating to the previous " + kCr +
-                            "record and back again,  or reloading " + kCr + "eNotra. " + kCr + kCr +
-                            "Sorry for the inconvenience. " + kCr + kCr + "Do you want to see this message in " +
-                            kCr + "the future ? ";
-                        int answer = app::Box(text, app::vbYesNo | app::vbQuestion,
-                                              "              Possible Display Problem");
-                        if (answer == app::vbNo) StorePref("PrefText03", vb::Variant("True"));
-                    });
-                } else if (!SameText(n, "True") && giDebug > 0) {
-                    app::Box("Value in PrefText03 is WRONG: " + n, app::vbOKOnly | app::vbCritical);
-                }
-            }
-        }
+        // The same repair as after Back and Forward, at once.
+        Skip([] { Form1->FixDisplayProblem(0); });
     }
     Timer32.Enabled(false);
 }
@@ -397,6 +349,7 @@ void Form1aForm::Timer33_Timer() {
         Form1->cmdForwardWB.Enabled(ContainsText(bf, "f"));
         gbInPageNav = false;
         gbBFUpdatePending = false;
+        gbAnchorNav = false;
         step = 8;
         vb::Variant root = Rst().Fields("WebRoot").Value();
         // A record without a saved page never shows its own main page.

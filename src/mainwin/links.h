@@ -109,6 +109,9 @@ struct Hooks {
     // the Click too).
     std::function<void()> cmdExplore_Click;
     std::function<void(int button, int shift, float x, float y)> cmdExplore_MouseDown, cmdExplore_MouseMove;
+    // The address bar's way into a folder: the explorer in mode 1, the
+    // folder remembered, opened at `startDir`.
+    std::function<void(const std::string& folder, const std::string& startDir)> ExploreFolder;
     // Information windows.
     std::function<void()> ShowPrefs;     // frmPrefs, modal
     std::function<void()> ShowAbout;     // frmAbout1, modal
@@ -149,6 +152,13 @@ struct ChildLink {
     std::function<void()> CloseBlankChildren;
     std::function<void(const std::string& url)> DocComplete_Alt;
     std::function<bool()> IsFullPage;  // the current child shows a whole page
+    // The child's page document is hooked for its page events: set to its
+    // browser's current document (none when that is no HTML document).
+    std::function<void(int slot)> HookDocument;
+    // The last live browser (giLastBrowser, 0 for none), and the address
+    // box's way into it (ReuseFirstBrowser with a target word).
+    std::function<int()> LastBrowser;
+    std::function<void(const std::string& target)> ReuseFirstBrowser;
     // Empties MDI() and fState() once every child has gone at shutdown.
     std::function<void()> ReleaseArrays;
 };

@@ -8,7 +8,9 @@
 #include "db/dbtest.h"
 #include "platform/ui/services.h"
 #include "app/globals.h"
+#include "mainwin/browser_bar.h"
 #include "mainwin/common.h"
+#include "mainwin/browser_bar.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/navigation.h"
@@ -157,6 +159,7 @@ void Register() {
     RegisterNavigation();
     RegisterSearch();
     RegisterWordProcessor();
+    RegisterBrowserBar();
     static Form1Link window;
     database::SetMainWindow(&window);
 

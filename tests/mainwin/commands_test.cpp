@@ -15,6 +15,7 @@
 #include "http/test_server.h"
 #include "mainwin/export.h"
 #include "mainwin/flags.h"
+#include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/update.h"
@@ -151,7 +152,7 @@ TEST_F(CommandsTest, ClipboardButtonsWorkOnTheFocusedTextBox) {
     title.SelStart(6);
     ClickButton(9);
     EXPECT_EQ(title.Text(), "alpha a b c");
-    EXPECT_TRUE(Form1->mfLegitChange);
+    EXPECT_TRUE(records::mfLegitChange);
 }
 
 TEST_F(CommandsTest, EmailGateRefusesTheLiveBrowser) {
