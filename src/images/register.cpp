@@ -7,6 +7,8 @@
 #include "images/explorer.h"
 #include "images/form3.h"
 #include "images/image_list.h"
+#include "images/image_state.h"
+#include "images/open_dialog.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
 
@@ -18,6 +20,15 @@ void Register() {
     h.ShowImageViewer = [] { Form3->Show(ui::vbModeless, mainwin::Form1.IfLoaded()); };
     h.SetImageButtonState = [](long doc) { SetImageButtonState(static_cast<std::int32_t>(doc)); };
     h.cmdExplore_Click = [] {
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) MainOpenImage().ParentForm(f->hWnd());
+        cmdExplore_Click();
+    };
+    // The address bar opens a folder in the explorer: mode 1, the folder
+    // remembered, the dialog started where the box said.
+    h.ExploreFolder = [](const std::string& folder, const std::string& startDir) {
+        giExploreMode = 1;
+        SaveInitDir(folder);
+        gsOpenStartDir = startDir;
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) MainOpenImage().ParentForm(f->hWnd());
         cmdExplore_Click();
     };
