@@ -19,13 +19,10 @@
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "mainwin/form1.h"
-#include "platform/os/app.h"
 #include "platform/ui/services.h"
 #include "support/harness/harness.h"
 #include "support/http/test_server.h"
-#include "wiring/wiring.h"
-
-namespace fs = std::filesystem;
+#include "support/program_start.h"
 
 namespace {
 
@@ -40,14 +37,7 @@ struct Program {
     harness::Session s;
     testhttp::Server server;
     Program() {
-        for (const auto& e : fs::directory_iterator(fs::path(ENOTRA_PROGRAM_DIR)))
-            if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
-                s.InstallProgramFile(e.path());
-        os::App.SetPath(s.ProgramDir().string());
-        os::App.SetLockFolder((s.Root() / "locks").string());
-        wiring::RegisterAll();
-        s.Services().AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        s.Services().AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        bench::PrepareStart(s, ENOTRA_PROGRAM_DIR);
         if (!Main()) throw std::runtime_error("the program did not start");
         // The start keeps the focus off the address box until its check ran.
         for (int t = 0; gfStartup && t < 15000; t += 100) s.Loop().RunFor(100);

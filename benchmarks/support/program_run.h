@@ -20,6 +20,7 @@
 #include "platform/os/app.h"
 #include "platform/ui/form.h"
 #include "support/harness/harness.h"
+#include "support/program_start.h"
 #include "wiring/wiring.h"
 
 namespace bench {
@@ -35,15 +36,7 @@ inline void Settle(harness::Session& s, int ms) {
 // The program folder laid down from the build, every subsystem registered,
 // the first start's two questions answered and the main window shown.
 inline void StartProgram(harness::Session& s, const char* programDir) {
-    namespace fs = std::filesystem;
-    for (const auto& e : fs::directory_iterator(fs::path(programDir)))
-        if ((e.is_regular_file() || e.is_directory()) && e.path().filename() != "enotra")
-            s.InstallProgramFile(e.path());
-    os::App.SetPath(s.ProgramDir().string());
-    os::App.SetLockFolder((s.Root() / "locks").string());
-    wiring::RegisterAll();
-    s.Services().AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-    s.Services().AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    PrepareStart(s, programDir);
     gui::View::Instance().Install();
     if (!Main()) {
         for (const std::string& problem : s.Problems()) fprintf(stderr, "%s\n", problem.c_str());
