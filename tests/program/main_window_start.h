@@ -49,16 +49,6 @@ protected:
         d->Close();
         return n;
     }
-    // A column of one record, read by a connection of its own; "(null)"
-    // for a Null.
-    std::string Stored(const char* field, int docNum) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
-        auto rs = d->OpenRecordset("SELECT [" + std::string(field) + "] FROM Imports WHERE DocNum = " +
-                                   std::to_string(docNum));
-        vb::Variant v = rs->Value(field);
-        d->Close();
-        return v.IsNull() ? std::string("(null)") : vb::CStr(v);
-    }
     // A records list's texts as the desktop draws them (the view asks its
     // model for each row it shows); none while the list is not shown.
     static std::vector<std::string> ListRows(const ui::Control& list) {
