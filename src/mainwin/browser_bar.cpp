@@ -408,24 +408,20 @@ void Form1Form::lblURL_MouseMove() {
 }
 
 void AttachBrowserBar(Form1Form& f) {
+    // The buttons' tags and first tool tips are set with the main window's
+    // layout.
     struct Button {
         ui::CommandButton* button;
-        const char* tag;
         void (Form1Form::*click)();
     };
     const Button buttons[] = {
-        {&f.cmdBackWB, "Go Back", &Form1Form::cmdBackWB_Click},
-        {&f.cmdForwardWB, "Go Forward", &Form1Form::cmdForwardWB_Click},
-        {&f.cmdStopWB, "Stop All Browser Activity", &Form1Form::cmdStopWB_Click},
-        {&f.cmdRefreshWB, "Reload the Current Web Page", &Form1Form::cmdRefreshWB_Click},
-        {&f.cmdHomeWB, "", &Form1Form::cmdHomeWB_Click},
-        {&f.cmdSearchWB, "Search the Web", &Form1Form::cmdSearchWB_Click},
-        {&f.cmdGoWB, "", &Form1Form::cmdGoWB_Click},
+        {&f.cmdBackWB, &Form1Form::cmdBackWB_Click},       {&f.cmdForwardWB, &Form1Form::cmdForwardWB_Click},
+        {&f.cmdStopWB, &Form1Form::cmdStopWB_Click},       {&f.cmdRefreshWB, &Form1Form::cmdRefreshWB_Click},
+        {&f.cmdHomeWB, &Form1Form::cmdHomeWB_Click},       {&f.cmdSearchWB, &Form1Form::cmdSearchWB_Click},
+        {&f.cmdGoWB, &Form1Form::cmdGoWB_Click},
     };
     for (const Button& b : buttons) {
         ui::CommandButton* c = b.button;
-        c->Tag(vb::Variant(std::string(b.tag)));
-        c->ToolTipText(b.tag);
         c->Click = [&f, click = b.click] { (f.*click)(); };
         c->GotFocus = [c] { gsLastFocus = c->Name(); };
         c->MouseMove = [&f, c](int, int, float, float) { f.BrowserButtonMouseMove(*c); };

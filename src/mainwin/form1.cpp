@@ -301,8 +301,10 @@ Form1Form::Form1Form()
     Place(Shape3, 0, 0, 12000, 620);
     ui::CommandButton* browserButtons[] = {&cmdBackWB, &cmdForwardWB, &cmdStopWB, &cmdRefreshWB,
                                            &cmdHomeWB, &cmdSearchWB,  &cmdGoWB};
-    const char* browserTips[] = {"Back", "Forward", "Stop All Browser Activity", "Reload the Current Web Page",
-                                 "Home", "Search the Web", "Go"};
+    // Each button's tag is its first tool tip; Home and Go have none: theirs
+    // are made as the mouse moves over them.
+    const char* browserTips[] = {"Go Back", "Go Forward", "Stop All Browser Activity", "Reload the Current Web Page",
+                                 "", "Search the Web", ""};
     for (int i = 0; i < 7; ++i) {
         Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 480.0f, 130, 420, 360);
         browserButtons[i]->Style(1);

@@ -215,7 +215,7 @@ TEST_F(DialogsTest, TheToolTipAndDateSwitchesActOnTheMainWindowAtOnce) {
         p.chkMonthDay.UserClick();
         EXPECT_EQ(f.txtDate.Text(), "6/1/12");  // a Null year setting counts as not set
 
-        ASSERT_EQ(f.cmdBackWB.ToolTipText(), "Back");
+        ASSERT_EQ(f.cmdBackWB.ToolTipText(), "Go Back");
         p.chkShowTooltips.UserClick();
         EXPECT_TRUE(app::PrefIsFalse(Live("Pref11")));
         for (ui::Control* c : std::initializer_list<ui::Control*>{&f.cmdBackWB, &f.cmdAllRecs, &f.Picture1, &f.txtTitle})
@@ -224,7 +224,7 @@ TEST_F(DialogsTest, TheToolTipAndDateSwitchesActOnTheMainWindowAtOnce) {
         EXPECT_FALSE(f.TreeView1.ShowToolTips());
         f.Picture1.ToolTipText("set meanwhile");
         p.chkShowTooltips.UserClick();
-        EXPECT_EQ(f.cmdBackWB.ToolTipText(), "Back");
+        EXPECT_EQ(f.cmdBackWB.ToolTipText(), "Go Back");
         EXPECT_EQ(f.cmdAllRecs.ToolTipText(), "All Records");
         EXPECT_EQ(f.Picture1.ToolTipText(), "set meanwhile");  // no tip of its own to give back
         EXPECT_TRUE(f.Toolbar1.ShowTips());

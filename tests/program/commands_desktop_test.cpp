@@ -142,16 +142,13 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
         {14, &mainwin::Hooks::ShowPrefs},      {15, &mainwin::Hooks::ShowDropPad},
         {16, &mainwin::Hooks::ShowEmail},      {18, &mainwin::Hooks::YellowHighlight},
     };
-    int disabled = 0, reached = 0;
+    int reached = 0;
     for (const auto& [index, hook] : buttons) {
         QAction* a = ButtonAction(*f, index);
         ASSERT_NE(a, nullptr) << index;
         Counted routine(hook);
         EXPECT_EQ(a->isEnabled(), routine.Present()) << "button " << index;
-        if (!routine.Present()) {
-            ++disabled;
-            continue;
-        }
+        if (!routine.Present()) continue;
         a->trigger();
         Settle(50);
         EXPECT_EQ(routine.Calls(), 1) << "button " << index;
@@ -164,9 +161,8 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     QAction* fontSize = ButtonAction(*f, 22);
     ASSERT_NE(fontSize, nullptr);
     EXPECT_EQ(fontSize->isEnabled(), static_cast<bool>(mainwin::Links().FontSizeMenu));
-    // Today's program: no search, printing or e-mail yet, while the record
-    // moves and the preferences are there.
-    EXPECT_GT(disabled, 0);
+    // Every button's routine is there now; each one shown enabled was
+    // reached above.
     EXPECT_GT(reached, 0);
 
     // Bold on the record window's text is the main window's own.
