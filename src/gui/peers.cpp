@@ -844,6 +844,18 @@ public:
         QComboBox::hidePopup();
         if (dropped && !View::Instance().Applying()) dropped(false);
     }
+
+protected:
+    // A press the box leaves alone (on its edit part) stays the box's: passed
+    // on, it would reach the container and take the focus from the box.
+    void mousePressEvent(QMouseEvent* e) override {
+        QComboBox::mousePressEvent(e);
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QComboBox::mouseReleaseEvent(e);
+        e->accept();
+    }
 };
 
 // A combo: the edit part's keys go to the model, a pick from the list

@@ -37,9 +37,10 @@ protected:
     void Enter(mainwin::Form1Form& f, const std::string& address) {
         auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
         ASSERT_NE(box, nullptr);
-        // F6 puts the keys into the box.
-        QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F6);
+        // A click into the box gives it the keys.
+        Click(box, box->rect().center());
         Settle(100);
+        EXPECT_EQ(ui::FocusedControl(), &f.txtAddress);
         // What the box shows goes, key by key, wherever the caret stands.
         for (std::size_t i = f.txtAddress.Text().size(); i > 0; --i) {
             QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
