@@ -83,7 +83,19 @@ void ConnectMainWindow() {
         }
     };
     m.FocusOnStatusLight = [] { return F1() && ui::FocusedControl() == &F1()->Picture1; };
-    m.StatusPanelText = [] { return std::string(); };
+    // The status bar's first panel: the link under the pointer, which the
+    // page's mouse-down reads back.
+    m.StatusPanelText = [] {
+        std::string t;
+        if (F1()) Step([&] { t = F1()->StatusBar1.Panels(vb::Variant(1)).Text(); });
+        return t;
+    };
+    m.SetStatusPanelText = [](const std::string& t) {
+        if (F1()) Step([&] { F1()->StatusBar1.Panels(vb::Variant(1)).Text(t); });
+    };
+    m.ClearStatusPanelPicture = [] {
+        if (F1()) Step([] { F1()->StatusBar1.Panels(vb::Variant(1)).Picture(nullptr); });
+    };
     m.ArmTimer = [](const std::string& name, long ms) {
         auto* form = mainwin::Form1a.IfLoaded();
         auto* t = form ? dynamic_cast<ui::Timer*>(form->FindControl(name)) : nullptr;

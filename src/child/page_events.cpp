@@ -142,7 +142,7 @@ bool frmChildForm::Doc_onclick() {
     if (!nav::DropPadShown() && !Has(nav::StatusLabelText(), "Browser")) {
         bool fewer = false;
         try {
-            fewer = r.exists && vb::HasValue(r.LastMsgNum) && vb::CLng(r.LastMsgNum) < 1;
+            fewer = r.exists && vb::IsNumeric(r.LastMsgNum) && vb::CLng(r.LastMsgNum) < 1;
         } catch (const vb::Error&) {
             return false;
         }

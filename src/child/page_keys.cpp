@@ -104,8 +104,12 @@ void frmChildForm::doc_onkeydown() {
             UpdatePasteButton(false);
             Step([] { UpdateEditButtons(); });
         }
-        gfDocKeyDown = true;
-        ArmTimer("Timer10", 150);
+        // The modifier itself is no handled key: the key it goes with follows
+        // at once and must not be taken for a repeat.
+        if (key != 17) {
+            gfDocKeyDown = true;
+            ArmTimer("Timer10", 150);
+        }
         if (!Doc && Main().SetDoc) Step([] { Main().SetDoc(); });
         if (ctrl) {
             gfKeyUpGuard = true;

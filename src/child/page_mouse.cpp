@@ -269,7 +269,8 @@ void frmChildForm::FollowPageLink(std::string link) {
         const std::string webRoot = inet::PathToFileAddress(dataPath + "/Web/");
         if (Has(link, "eNotra/Web") || Has(link, webRoot)) {
             if (!Has(link, "file:///")) return closing();
-            const bool linked = r.exists && (!vb::HasValue(r.LastMsgNum) || vb::CLng(r.LastMsgNum) >= 1);
+            // A record whose count of linked pages has no value counts as holding them.
+            const bool linked = r.exists && (!vb::IsNumeric(r.LastMsgNum) || vb::CLng(r.LastMsgNum) >= 1);
             if (!linked) {
                 const std::string live = RecordLinkToLiveUrl(link, source, dataPath, r.exists ? r.DocNum : 0);
                 if (IsOpenableWebAddress(live)) OpenLive(live);

@@ -1,0 +1,201 @@
+// What the user does inside a shown page, on the desktop from the program's
+// own start: a double-clicked word becomes the record's keyword, a right
+// click on a selection shows the program's own menu, Ctrl+K backs up and F5
+// refreshes once each, and a link of a saved copy opens its live page in the
+// online browser while the saved copy asks the network for nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "gui/view.h"
+#include "gui/webengine/desktop_browser_engine.h"
+#include "main_window_start.h"
+#include "platform/ui/services.h"
+#include "support/http/test_server.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+class PageEvents : public MainWindowStart {
+protected:
+    static gui::DesktopBrowserEngine* Engine(child::frmChildForm& c) {
+        return dynamic_cast<gui::DesktopBrowserEngine*>(&c.WebBrowser1.engine());
+    }
+    // The widget of the page that takes the mouse and the keys.
+    static QWidget* PageWidget(child::frmChildForm& c) {
+        QWidget* view = W(c.WebBrowser1);
+        if (!view) return nullptr;
+        return view->focusProxy() ? view->focusProxy() : view;
+    }
+    // Where a word of the page shows, in the page widget's pixels.
+    QPoint WordAt(child::frmChildForm& c, const QString& word) {
+        auto at = std::make_shared<QPoint>(-1, -1);
+        auto done = std::make_shared<bool>(false);
+        Engine(c)->page()->runJavaScript(
+            "(function (w) { var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+            "  while ((n = walk.nextNode())) { var i = n.data.indexOf(w); if (i < 0) continue;"
+            "    var r = document.createRange(); r.setStart(n, i); r.setEnd(n, i + w.length);"
+            "    var b = r.getBoundingClientRect(); return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)]; }"
+            "  return [-1, -1]; })('" + word + "')",
+            [at, done](const QVariant& v) {
+                const QVariantList l = v.toList();
+                if (l.size() == 2) *at = QPoint(l[0].toInt(), l[1].toInt());
+                *done = true;
+            });
+        SettleUntil([&] { return *done; }, 5000);
+        return *at;
+    }
+    // A double-click as the user makes it: two clicks close together. The
+    // test library spaces its clicks apart so that they never make one.
+    void DoubleClick(QWidget* page, QPoint at) {
+        QTest::mouseMove(page, at);
+        Settle(100);
+        QTest::lastMouseTimestamp += 1000;
+        const ulong t = static_cast<ulong>(QTest::lastMouseTimestamp);
+        const QPointF global = page->mapToGlobal(QPointF(at));
+        auto send = [&](QEvent::Type type, ulong when, Qt::MouseButtons held) {
+            QMouseEvent ev(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier);
+            ev.setTimestamp(when);
+            QApplication::sendEvent(page, &ev);
+        };
+        send(QEvent::MouseButtonPress, t, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, t + 10, Qt::NoButton);
+        send(QEvent::MouseButtonPress, t + 20, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, t + 30, Qt::NoButton);
+        QTest::lastMouseTimestamp += 1000;
+    }
+    std::vector<std::string> Keys(mainwin::Form1Form& f) {
+        std::vector<std::string> out;
+        for (int i = 0; i < f.lstKeys.ListCount(); ++i) out.push_back(f.lstKeys.List(i));
+        return out;
+    }
+};
+
+TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgramsOwn) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("collection") != std::string::npos; }, 10000));
+    QWidget* page = PageWidget(*c);
+    ASSERT_NE(page, nullptr);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("the user's own words");
+
+    const QPoint word = WordAt(*c, "collection");
+    ASSERT_GE(word.x(), 0);
+    DoubleClick(page, word);
+    ASSERT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1 AND KeyWord = 'collection'") == 1; },
+                            5000));
+    // The header's list shows it; the clipboard is the user's still.
+    std::vector<std::string> keys = Keys(f);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "collection"), keys.end());
+    EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
+
+    // A right click on the selected word: the program's menu, and not the
+    // browser's own.
+    Settle(4500);  // past the double-click's guard on the page's mouse-downs
+    ChoosePopupItem("");  // the user closes it
+    int browserMenus = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            ++browserMenus;
+            menu->close();
+        }
+    });
+    watch.start(50);
+    QTest::mouseClick(page, Qt::RightButton, {}, word);
+    Settle(1500);
+    watch.stop();
+    EXPECT_EQ(browserMenus, 0);
+    int shown = 0;
+    for (const auto& r : ui::DefaultHeadlessServices().Records())
+        if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++shown;
+    EXPECT_EQ(shown, 1);
+    std::vector<std::string> items;
+    for (ui::Menu* m : c->Item("mnuBrowser")->Items()) items.push_back(m->Caption());
+    EXPECT_EQ(items, (std::vector<std::string>{"Add to &Keywords", "-", "&Yellow Highlight", "&Blue Highlight",
+                                                "&Remove Highlight", "-", "&Copy", "-", "C&ancel\tEsc"}));
+
+    // Ctrl+K in the page backs the database up, once.
+    const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
+    fs::remove(backup);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
+    QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
+    Settle(500);
+    fs::remove(backup);
+    Settle(1000);
+    EXPECT_FALSE(fs::exists(backup)) << "the backup ran twice";
+
+    // F5 in the page: one refresh.
+    int loads = 0;
+    QObject::connect(Engine(*c)->page(), &QWebEnginePage::loadFinished, [&](bool) { ++loads; });
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
+    loads = 0;
+    QTest::keyClick(page, Qt::Key_F5);
+    SettleUntil([&] { return loads > 0; }, 5000);
+    Settle(1500);
+    EXPECT_EQ(loads, 1);
+    Exit(true);
+}
+
+TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
+    StartProgram(true);
+    Exit(true);
+    testhttp::Server server{DataFolder()};
+    server.Page("/news/page2.htm", "<html><body><p>The live second page</p></body></html>");
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.htm") << "<html><body><p>The saved news</p>"
+                                        << "<p><a id=next href=\"page2.htm\">Read the second page</a></p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum, SectionName) VALUES (2, 'News', 'index.htm', 0, '" +
+        server.Url("/news/index.htm") + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* saved = child::MDI(child::giMDI);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(saved->WebBrowser1).find("The saved news") != std::string::npos; },
+                            10000));
+    QWidget* page = PageWidget(*saved);
+    const QPoint link = WordAt(*saved, "second");
+    ASSERT_GE(link.x(), 0);
+    QTest::mouseMove(page, link);
+    Settle(300);
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");  // the online browser's first hint
+    QTest::mouseClick(page, Qt::LeftButton, {}, link);
+
+    // The online browser opens the live page; the saved copy stays.
+    child::frmChildForm* online = nullptr;
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            for (int i = 1; i <= child::UBoundMDI(); ++i)
+                if (child::MDI(i) && child::MDI(i) != saved && child::fState(i).Icon == "online") online = child::MDI(i);
+            return online && PageText(online->WebBrowser1).find("The live second page") != std::string::npos;
+        },
+        15000));
+    EXPECT_EQ(server.Requests("/news/page2.htm"), 1);
+    EXPECT_EQ(server.Requests("/news/index.htm"), 0);  // the saved copy asked its site for nothing
+    EXPECT_NE(PageText(saved->WebBrowser1).find("The saved news"), std::string::npos);
+    Exit(true);
+}
+
+}  // namespace
+}  // namespace programtest
