@@ -33,7 +33,11 @@
 
 namespace child {
 
-bool gbWBSetFocus = false;
+namespace {
+// Form1.mbWBSetFocus; the main window's own flag where it has one.
+bool own_gbWBSetFocus = false;
+}  // namespace
+bool& gbWBSetFocus = own_gbWBSetFocus;
 bool gfReturnFocus = false;
 bool gfFindKeys = false;
 

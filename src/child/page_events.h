@@ -6,7 +6,7 @@ namespace child {
 
 // A header field took the focus while a page was shown (Form1.mbWBSetFocus):
 // the body click it makes goes through, the next page key clears it.
-extern bool gbWBSetFocus;
+extern bool& gbWBSetFocus;
 // A title edit was saved: the browser's next focus goes back to the field
 // the user was in (gsLastFocus).
 extern bool gfReturnFocus;
