@@ -27,6 +27,7 @@
 #include "platform/vb/strings.h"
 
 #ifdef ENOTRA_CHILD_HAS_MAINWIN
+#include "mainwin/find_dialog.h"
 #include "mainwin/flags.h"
 #include "mainwin/links.h"
 #endif
@@ -39,16 +40,17 @@ bool own_gbWBSetFocus = false;
 }  // namespace
 bool& gbWBSetFocus = own_gbWBSetFocus;
 bool gfReturnFocus = false;
-bool gfFindKeys = false;
 
 #ifdef ENOTRA_CHILD_HAS_MAINWIN
+bool& gfFindKeys = mainwin::gfSendingCtrlF;
 bool& gfDocKeyDown = ::gbDocKeyBusy;
 bool& gfKeyUpGuard = ::gbCtrl;
 bool& gfClickChild = ::gbDocLinkHandled;
 #else
 namespace {
-bool own_gfDocKeyDown = false, own_gfKeyUpGuard = false, own_gfClickChild = false;
+bool own_gfFindKeys = false, own_gfDocKeyDown = false, own_gfKeyUpGuard = false, own_gfClickChild = false;
 }
+bool& gfFindKeys = own_gfFindKeys;
 bool& gfDocKeyDown = own_gfDocKeyDown;
 bool& gfKeyUpGuard = own_gfKeyUpGuard;
 bool& gfClickChild = own_gfClickChild;

@@ -11,7 +11,7 @@ extern bool& gbWBSetFocus;
 // the user was in (gsLastFocus).
 extern bool gfReturnFocus;
 // Find sends its own Ctrl+F to the page: page Ctrl keys pass untouched.
-extern bool gfFindKeys;
+extern bool& gfFindKeys;
 // Clicks the current child's page body, as a header field does when it
 // takes the focus (the page's click handler lets it through).
 void ClickPageBody();
