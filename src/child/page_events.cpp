@@ -34,11 +34,15 @@
 
 namespace child {
 
-namespace {
 // Form1.mbWBSetFocus; the main window's own flag where it has one.
+#ifdef ENOTRA_CHILD_HAS_MAINWIN
+bool& gbWBSetFocus = ::gbWBSetFocus;
+#else
+namespace {
 bool own_gbWBSetFocus = false;
 }  // namespace
 bool& gbWBSetFocus = own_gbWBSetFocus;
+#endif
 bool gfReturnFocus = false;
 
 #ifdef ENOTRA_CHILD_HAS_MAINWIN

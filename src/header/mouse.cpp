@@ -53,11 +53,6 @@ std::string SourceLinkAddress(const std::string& text) {
     return t;
 }
 
-std::function<void(const std::string&)>& OpenSourceLink() {
-    static std::function<void(const std::string&)> open;
-    return open;
-}
-
 void AttachMouse(ui::Form& form) {
     auto* f = dynamic_cast<mainwin::Form1Form*>(&form);
     if (!f) return;
@@ -101,7 +96,8 @@ void AttachMouse(ui::Form& form) {
         const std::string address = SourceLinkAddress(f->txtURL.Text());
         if (button == 1 && !address.empty()) {
             Step([] { PlayClick(); });
-            if (OpenSourceLink()) Step([&] { OpenSourceLink()(address); });
+            // The program's own online browser opens the Source address.
+            Step([f] { f->ShowWebBrowser(); });
         }
         EditButtons(f->txtURL, false);
     };

@@ -19,10 +19,6 @@ namespace header {
 // address, or an address after other words, is plain text.
 std::string SourceLinkAddress(const std::string& text);
 
-// What opens a Source link in the program's own online browser. Empty until
-// the browser bar fills it; a link then opens nothing.
-std::function<void(const std::string& address)>& OpenSourceLink();
-
 void AttachMouse(ui::Form& form);
 
 }  // namespace header

@@ -144,5 +144,31 @@ TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetw
     EXPECT_EQ(FilesHolding("s3cretword"), std::vector<std::string>{});
 }
 
+TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path served = S().Root() / "served";
+    fs::create_directories(served);
+    std::ofstream(served / "source.htm") << "<html><body><p>The page the record came from</p></body></html>";
+    testhttp::Server server{served};
+
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    f.txtURL.Text(server.Url("/source.htm"));
+    Click(f.txtURL);
+    ASSERT_TRUE(Shows("The page the record came from"));
+    EXPECT_EQ(f.txtAddress.Text(), server.Url("/source.htm"));
+    EXPECT_GE(server.Requests("/source.htm"), 1);
+
+    // Words that are not a web address open nothing.
+    const int before = child::giLastBrowser;
+    f.txtURL.Text("javascript:alert(1)");
+    Click(f.txtURL);
+    Settle(500);
+    EXPECT_EQ(child::giLastBrowser, before);
+    Exit(true);
+}
+
 }  // namespace
 }  // namespace programtest
