@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QWebEngineDownloadRequest>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <QFile>
 #include <QTimer>
 #include <QWebChannel>
@@ -501,29 +503,48 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
 // ---------------------------------------------------------------------------
 // Reading the page
 
-bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
+namespace {
+
+// Starts an asynchronous call of the page and waits for its answer, at most
+// `timeoutMs`. False when no answer came in time or the engine was deleted
+// while the loop ran (the answer then arrives into a shared slot nobody
+// reads).
+template <class T>
+bool AwaitAnswer(QObject* owner, int timeoutMs, const std::function<void(const std::function<void(const T&)>&)>& start,
+                 T& out) {
     struct Answer {
         bool done = false;
-        QVariant value;
+        T value;
         QEventLoop* loop = nullptr;
     };
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     answer->loop = &loop;
-    QPointer<QObject> guard(this);
-    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+    QPointer<QObject> guard(owner);
+    start([answer](const T& v) {
         answer->done = true;
         answer->value = v;
         if (answer->loop) answer->loop->quit();
     });
     if (!answer->done) {
-        QTimer::singleShot(readTimeoutMs_, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     answer->loop = nullptr;
     if (!guard || !answer->done) return false;
-    result = answer->value;
+    out = std::move(answer->value);
     return true;
+}
+
+}  // namespace
+
+bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
+    return AwaitAnswer<QVariant>(
+        this, readTimeoutMs_,
+        [&](const std::function<void(const QVariant&)>& done) {
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
+        },
+        result);
 }
 
 void DesktopBrowserEngine::WaitForNewPage() {
@@ -742,32 +763,14 @@ void DesktopBrowserEngine::PrintPage(bool prompt) {
     req.flags = 0x4;  // a page offers no selection to print
     if (prompt && !services.PrinterDialog(req)) return;
     const std::string printer = !req.printerName.empty() ? req.printerName : ui::Printer().DeviceName();
-    struct Answer {
-        bool done = false;
-        QByteArray pdf;
-        QEventLoop* loop = nullptr;
-    };
-    auto answer = std::make_shared<Answer>();
-    QEventLoop loop;
-    answer->loop = &loop;
-    QPointer<QObject> guard(this);
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
                              QPageLayout::Inch);
-    page_->printToPdf(
-        [answer](const QByteArray& pdf) {
-            answer->done = true;
-            answer->pdf = pdf;
-            if (answer->loop) answer->loop->quit();
-        },
-        layout);
-    if (!answer->done) {
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    answer->loop = nullptr;
-    if (!guard || !answer->done || answer->pdf.isEmpty())
-        vb::Raise(web::errCommandNotSupported, "The page could not be laid out for printing");
-    if (!services.PrintPdf(answer->pdf.toStdString(), printer, req.copies)) vb::Raise(482, "Printer error");
+    QByteArray pdf;
+    const bool laidOut = AwaitAnswer<QByteArray>(
+        this, 60000, [&](const std::function<void(const QByteArray&)>& done) { page_->printToPdf(done, layout); },
+        pdf);
+    if (!laidOut || pdf.isEmpty()) vb::Raise(web::errCommandNotSupported, "The page could not be laid out for printing");
+    if (!services.PrintPdf(pdf.toStdString(), printer, req.copies)) vb::Raise(482, "Printer error");
 }
 
 void DesktopBrowserEngine::Exec(int command, int option) {
