@@ -18,10 +18,14 @@ std::string GetSetting(const std::string& section, const std::string& key, const
 }
 
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value) {
+    SaveSettings(section, {{key, value}});
+}
+
+void SaveSettings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries) {
     try {
-        os::SaveSetting(gsAppDir, section, key, value);
+        os::SaveSettings(gsAppDir, section, entries);
     } catch (...) {
-    app::PassOver();
+        app::PassOver();
     }
 }
 

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue = {});
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
+// Several keys of one section, written to the store at once.
+void SaveSettings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
 void DeleteSetting(const std::string& section);
 void DeleteAllSettings();
 

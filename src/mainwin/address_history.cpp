@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/text.h"
@@ -84,9 +86,12 @@ void cComboHistory::AddToList(const std::string& sData) {
 void cComboHistory::Save() {
     if (!ComboBoxControl || ComboBoxControl->ListCount() == 0) return;
     const int n = ComboBoxControl->ListCount();
-    Skip([&] { SaveSetting(KeyName, "ComboCount", std::to_string(n - 1)); });
+    // Every rewrite of the settings file waits for the disk: the whole list
+    // goes in one, not one per entry.
+    std::vector<std::pair<std::string, std::string>> entries{{"ComboCount", std::to_string(n - 1)}};
     for (int i = 0; i < n; ++i)
-        Skip([&] { SaveSetting(KeyName, "Combo" + std::to_string(i), ComboBoxControl->List(i)); });
+        Skip([&] { entries.emplace_back("Combo" + std::to_string(i), ComboBoxControl->List(i)); });
+    Skip([&] { SaveSettings(KeyName, entries); });
 }
 
 std::string WithoutCredentials(const std::string& address) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/os/files.h"
@@ -40,6 +42,25 @@ TEST_F(SettingsStore, RoundTripAndDefaults) {
 
     // Another application name is another file.
     EXPECT_EQ(os::GetSetting("Email - eNotra", "Form1", "Height", "none"), "none");
+}
+
+TEST_F(SettingsStore, SeveralKeysGoInOneRewriteAndAStoredValueWritesNothing) {
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Other", "Kept", "1"));
+    ASSERT_TRUE(os::SaveSettings("eNotra", "HistoryList", {{"ComboCount", "1"}, {"Combo0", "b"}, {"Combo1", "a"}}));
+    EXPECT_EQ(FileText("eNotra"), "[Other]\nKept=1\n\n[HistoryList]\nComboCount=1\nCombo0=b\nCombo1=a\n");
+    // The file is replaced by a new one on each write: its identity tells
+    // whether a write happened.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(os::SettingsFile("eNotra").c_str(), &before), 0);
+    ASSERT_TRUE(os::SaveSettings("eNotra", "historylist", {{"comboCount", "1"}, {"Combo0", "b"}}));
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Other", "Kept", "1"));
+    ASSERT_EQ(::stat(os::SettingsFile("eNotra").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    // One new value among stored ones writes them all, and a bad key none.
+    ASSERT_TRUE(os::SaveSettings("eNotra", "HistoryList", {{"Combo0", "c"}, {"Combo1", "a"}}));
+    EXPECT_EQ(os::GetSetting("eNotra", "HistoryList", "Combo0"), "c");
+    EXPECT_FALSE(os::SaveSettings("eNotra", "HistoryList", {{"Combo0", "d"}, {"", "x"}}));
+    EXPECT_EQ(os::GetSetting("eNotra", "HistoryList", "Combo0"), "c");
 }
 
 TEST_F(SettingsStore, OddNamesAndValuesRoundTrip) {

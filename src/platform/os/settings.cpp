@@ -90,14 +90,20 @@ Entry* FindEntry(Section& sec, const std::string& key) {
     return nullptr;
 }
 
-void Set(Ini& ini, const std::string& section, const std::string& key, const std::string& value) {
+// True when the value was not stored yet.
+bool Set(Ini& ini, const std::string& section, const std::string& key, const std::string& value) {
     Section* sec = FindSection(ini, section);
     if (!sec) {
         ini.push_back(Section{section, {}});
         sec = &ini.back();
     }
-    if (Entry* e = FindEntry(*sec, key)) e->value = value;
-    else sec->entries.push_back(Entry{key, value});
+    if (Entry* e = FindEntry(*sec, key)) {
+        if (e->value == value) return false;
+        e->value = value;
+    } else {
+        sec->entries.push_back(Entry{key, value});
+    }
+    return true;
 }
 
 Ini Parse(const std::string& text) {
@@ -212,13 +218,21 @@ std::string GetSetting(const std::string& app, const std::string& section, const
     return defaultValue;
 }
 
+bool SaveSettings(const std::string& app, const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (!ValidName(section)) return false;
+    for (const auto& [key, value] : entries)
+        if (!ValidName(key)) return false;
+    return Modify(app, [&](Ini& ini) {
+        bool changed = false;
+        for (const auto& [key, value] : entries) changed = Set(ini, section, key, value) || changed;
+        return changed;
+    });
+}
+
 bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value) {
-    if (!ValidName(section) || !ValidName(key)) return false;
-    return Modify(app, [&](Ini& ini) {
-        Set(ini, section, key, value);
-        return true;
-    });
+    return SaveSettings(app, section, {{key, value}});
 }
 
 bool DeleteSetting(const std::string& app, const std::string& section, const std::string& key) {

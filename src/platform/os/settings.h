@@ -37,10 +37,16 @@ std::string SettingsFile(const std::string& app);
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& defaultValue = {});
 
-// Creates the section and key as needed and replaces an earlier value.
-// False when the value could not be written; the store is then unchanged.
+// Creates the section and key as needed and replaces an earlier value (the
+// same value again writes nothing). False when the value could not be
+// written; the store is then unchanged.
 bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);
+// Several keys of one section in one rewrite of the file: all of them or,
+// when the file cannot be written, none. Values that are stored already
+// write nothing.
+bool SaveSettings(const std::string& app, const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Removes one key, one section with all its keys, or the whole application
 // (its file). Removing something that is not there succeeds; false only when
