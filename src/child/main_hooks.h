@@ -64,6 +64,9 @@ struct MainWindowHooks {
     std::function<void()> ClearStatusPanelPicture;
     std::function<bool()> FavoritesDragging;                  // Form1.mbIndrag
     std::function<void()> CancelFavoritesDrag;                // mbIndrag = False, DragIcon cleared
+    std::function<void()> ToggleFavoritesNode;                // F2: the selected node opens or closes
+    std::function<void()> FocusFavoritesTree;                 // TreeView1.SetFocus
+    std::function<void()> EditFavoritesLabel;                 // TreeView1.StartLabelEdit
     std::function<void()> SetDoc;                             // Form1.SetDoc
     std::function<void()> UnloadDropTarget;                   // form4
     std::function<void(bool)> HideHeader;                     // workspace strip

@@ -11,6 +11,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "child/page_mainwin.h"
 #include "child/pageload_complete.h"
 #include "child/showchild.h"
 #include "child/steps.h"
@@ -242,6 +243,7 @@ void ConnectMainWindow() {
     m.FindNext = [] {
         if (mainwin::frmFind.IsLoaded()) mainwin::frmFind->cmdFindNext_Click();
     };
+    ConnectPageKeys();
 }
 
 }  // namespace child

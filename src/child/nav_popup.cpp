@@ -246,6 +246,7 @@ void WireChild(frmChildForm& c) {
     };
     c.WebBrowser1.StatusTextChange = [self](const std::string& text) { WebBrowser1_StatusTextChange(*self, text); };
     c.WebBrowser1.GotFocus.Connect([self] { self->WebBrowser1_GotFocus(); });
+    c.WebBrowser1.LostFocus.Connect([self] { self->WebBrowser1_LostFocus(); });
     c.WebBrowser1.CommandStateChange = [self](int command, bool enable) {
         WebBrowser1_CommandStateChange(*self, command, enable);
     };

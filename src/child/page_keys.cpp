@@ -16,6 +16,7 @@
 #include "child/nav_state.h"
 #include "child/page_events.h"
 #include "child/page_internal.h"
+#include "child/page_typing.h"
 #include "child/steps.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -104,6 +105,7 @@ void frmChildForm::doc_onkeydown() {
             UpdatePasteButton(false);
             Step([] { UpdateEditButtons(); });
         }
+        gfRestoreCaret = false;  // a caret the keys armed never outlives its key
         // The modifier itself is no handled key: the key it goes with follows
         // at once and must not be taken for a repeat.
         if (key != 17) {
@@ -118,11 +120,15 @@ void frmChildForm::doc_onkeydown() {
     };
 
     try {
-        // A favourites-tree drag takes every key.
+        // A favourites-tree drag takes every key; F2 opens or closes the node.
         if (Main().FavoritesDragging && Main().FavoritesDragging()) {
             Cancel(ev);
-            return ending(true);
+            if (ev->keyCode == 113 && Main().ToggleFavoritesNode) Step([] { Main().ToggleFavoritesNode(); });
+            Step([&] { ending(true); });
+            return;
         }
+        // A tree label being edited keeps the keys it started with.
+        if (Named(gsLastFocus, "Treeview1_BLE") && Main().FocusFavoritesTree) Main().FocusFavoritesTree();
         // Keys of a focused page without Ctrl are the page's, F5 excepted.
         if (!ev->ctrlKey && pageFocused) {
             if (ev->keyCode == 116) {
@@ -133,6 +139,13 @@ void frmChildForm::doc_onkeydown() {
             Allow(ev);
             return;
         }
+        std::int32_t addressSelLength = 0;
+        TypingDesk* desk = HeaderDesk();
+        if (addressFocused && desk)
+            if (TypedField* box = desk->AddressBox()) {
+                giSelStart = box->SelStart();
+                addressSelLength = box->SelLength();
+            }
         key = ev->keyCode;
         if (!(ev->ctrlKey && key == 'F')) {
             if (key == 16) return;  // Shift alone
@@ -171,16 +184,61 @@ void frmChildForm::doc_onkeydown() {
             if (frmChildForm* a = ActiveChild()) a->mnuNewOpenWeb_Click();
             return ending(false);
         }
-        if (ctrl) {
-            // One column per key: the control that holds the keyboard.
-            if (pageFocused || focusedType == "WebBrowser") {
+        // The favourites tree: the label-edit keys start a new label edit,
+        // the arrows go back to the tree.
+        if (focusedType == "TreeView" || Named(gsLastFocus, "Treeview1_BLE")) {
+            switch (key) {
+            case 8: case 37: case 39: case 36: case 35: case 9: case 32:
+                Cancel(ev);
+                ev->cancelBubble = true;
+                if (Main().SetDoc) Step([] { Main().SetDoc(); });
+                if (Main().EditFavoritesLabel) Main().EditFavoritesLabel();
+                return;
+            case 38: case 40:
+                Cancel(ev);
+                ev->cancelBubble = true;
+                if (Main().FocusFavoritesTree) Main().FocusFavoritesTree();
+                return;
+            default: break;
+            }
+        }
+        const bool browserFocused = pageFocused || focusedType == "WebBrowser";
+        const FieldKey fieldKey{key, shift, ctrl, addressSelLength};
+        auto apply = [ev](const FieldKeyResult& r) {
+            if (r.cancel) Cancel(ev);
+            if (r.stopBubble) ev->cancelBubble = true;
+            return r.toEnding;
+        };
+        // One field (and one shortcut column) per key: the page's when the
+        // browser holds the keyboard, else the address box's when it is the
+        // field, else the focused header text box's.
+        if (browserFocused) {
+            if (ctrl) {
                 Cancel(ev);
                 ev->cancelBubble = true;
                 Shortcut(Column::Page, key, ev, focusedAtStart);
-            } else if (addressFocused) {
+            }
+        } else if (addressFocused) {
+            TypedField* box = desk ? desk->AddressBox() : nullptr;
+            const FieldKeyResult r = box ? TypeIntoAddress(*box, *desk, fieldKey) : FieldKeyResult{};
+            if (apply(r)) return ending(false);
+            if (!r.mine && ctrl) {
                 Cancel(ev);
                 Shortcut(Column::Address, key, ev, focusedAtStart);
-            } else if (focusedType == "TextBox") {
+            }
+        } else if (focusedType == "TextBox") {
+            TypedField* box = desk ? desk->TextBoxOf(focusedAtStart) : nullptr;
+            FieldKeyResult r;
+            if (box) {
+                // The header boxes keep their own caret: the keys start from it.
+                giSelStart = box->SelStart();
+                r = TypeIntoTextBox(*box, *desk, fieldKey);
+            }
+            if (apply(r)) return ending(false);
+            if (!r.mine && key == 116) {
+                Cancel(ev);
+                RefreshActivePage();
+            } else if (!r.mine && ctrl) {
                 Cancel(ev);
                 ui::Control* active = nullptr;
                 if (ui::Form* f = focusedAtStart ? focusedAtStart->Parent() : nullptr) active = f->ActiveControl();
@@ -188,9 +246,6 @@ void frmChildForm::doc_onkeydown() {
                     Step([&] { focusedAtStart->SetFocus(); });
                 Shortcut(Column::TextBox, key, ev, focusedAtStart);
             }
-        } else if (focusedType == "TextBox" && key == 116) {
-            Cancel(ev);
-            RefreshActivePage();
         }
     } catch (const vb::Error& e) {
         if (e.Number() != 91)

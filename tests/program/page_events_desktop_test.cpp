@@ -2,11 +2,15 @@
 // own start: a double-clicked word becomes the record's keyword, a right
 // click on a selection shows the program's own menu, Ctrl+K backs up and F5
 // refreshes once each, and a link of a saved copy opens its live page in the
-// online browser while the saved copy asks the network for nothing.
+// online browser while the saved copy asks the network for nothing; keys
+// that reach the page while a header field or the favourites tree is the
+// control typed into act on that field or tree.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTreeWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -16,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "favorites/newnode.h"
 #include "gui/view.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "main_window_start.h"
@@ -40,16 +46,20 @@ protected:
         if (!view) return nullptr;
         return view->focusProxy() ? view->focusProxy() : view;
     }
-    // Where a word of the page shows, in the page widget's pixels.
-    QPoint WordAt(child::frmChildForm& c, const QString& word) {
+    // Where a word of the page (or of its first inline frame) shows, in the
+    // page widget's pixels.
+    QPoint WordAt(child::frmChildForm& c, const QString& word, bool inFrame = false) {
         auto at = std::make_shared<QPoint>(-1, -1);
         auto done = std::make_shared<bool>(false);
         Engine(c)->page()->runJavaScript(
-            "(function (w) { var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+            "(function (w, inFrame) { var d = document, ox = 0, oy = 0;"
+            "  if (inFrame) { var f = document.querySelector('iframe'); if (!f || !f.contentDocument) return [-1, -1];"
+            "    d = f.contentDocument; var o = f.getBoundingClientRect(); ox = o.left + f.clientLeft; oy = o.top + f.clientTop; }"
+            "  var walk = d.createTreeWalker(d.body, NodeFilter.SHOW_TEXT), n;"
             "  while ((n = walk.nextNode())) { var i = n.data.indexOf(w); if (i < 0) continue;"
-            "    var r = document.createRange(); r.setStart(n, i); r.setEnd(n, i + w.length);"
-            "    var b = r.getBoundingClientRect(); return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)]; }"
-            "  return [-1, -1]; })('" + word + "')",
+            "    var r = d.createRange(); r.setStart(n, i); r.setEnd(n, i + w.length);"
+            "    var b = r.getBoundingClientRect(); return [Math.round(ox + b.left + b.width / 2), Math.round(oy + b.top + b.height / 2)]; }"
+            "  return [-1, -1]; })('" + word + "', " + (inFrame ? "true" : "false") + ")",
             [at, done](const QVariant& v) {
                 const QVariantList l = v.toList();
                 if (l.size() == 2) *at = QPoint(l[0].toInt(), l[1].toInt());
@@ -76,6 +86,16 @@ protected:
         send(QEvent::MouseButtonPress, t + 20, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, t + 30, Qt::NoButton);
         QTest::lastMouseTimestamp += 1000;
+    }
+    // The tutorial's page shown and the start's own focus moves over; null
+    // when it did not show.
+    child::frmChildForm* TutorialShown() {
+        child::frmChildForm* c = child::MDI(child::giMDI);
+        if (!c || !SettleUntil([&] { return PageText(c->WebBrowser1).find("collection") != std::string::npos; }, 10000) ||
+            !SettleUntil([] { return !gfStartup; }, 15000))
+            return nullptr;
+        Settle(1000);
+        return c;
     }
     std::vector<std::string> Keys(mainwin::Form1Form& f) {
         std::vector<std::string> out;
@@ -194,6 +214,132 @@ TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
     EXPECT_EQ(server.Requests("/news/page2.htm"), 1);
     EXPECT_EQ(server.Requests("/news/index.htm"), 0);  // the saved copy asked its site for nothing
     EXPECT_NE(PageText(saved->WebBrowser1).find("The saved news"), std::string::npos);
+    Exit(true);
+}
+
+TEST_F(PageEvents, ADoubleClickedWordInAFrameOfTheSavedPageBecomesAKeyword) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.htm") << "<html><body><p>The saved port</p>"
+                                        << "<iframe src=\"inner.htm\" width=400 height=120></iframe></body></html>";
+    std::ofstream(folder / "inner.htm") << "<html><body><p>Ships in the harbour tonight</p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum) VALUES (2, 'Port', 'index.htm', 0)");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QPoint word(-1, -1);
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            word = WordAt(*c, "harbour", true);
+            return word.x() >= 0;
+        },
+        10000));
+    DoubleClick(PageWidget(*c), word);
+    ASSERT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'harbour'") == 1; },
+                            5000));
+    std::vector<std::string> keys = Keys(f);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "harbour"), keys.end());
+    Exit(true);
+}
+
+// The page holds the keyboard while the user's field is a header box: the
+// keys go down in the page (sent to its widget, as the system gives them
+// to the page that has them) and the box shows their edit.
+TEST_F(PageEvents, KeysThatArriveInThePageEditTheHeaderBoxBeingTypedInto) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    // The notes box (the tutorial's title is fixed), with words of the user's.
+    auto* notes = qobject_cast<QLineEdit*>(W(f.txtSource));
+    ASSERT_TRUE(page && notes);
+    Click(notes, QPoint(notes->width() - 4, notes->height() / 2));
+    QTest::keyClick(notes, Qt::Key_End);
+    KeyIn(notes, " tide");
+    Settle(300);
+    const QString before = notes->text();
+    ASSERT_TRUE(before.endsWith(" tide")) << before.toStdString();
+    ASSERT_EQ(ui::FocusedControl(), &f.txtSource) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
+
+    QTest::keyClick(page, Qt::Key_Backspace);
+    ASSERT_TRUE(SettleUntil([&] { return notes->text() == before.left(before.size() - 1); }, 5000))
+        << notes->text().toStdString();
+    Settle(300);  // past the key guard
+    QTest::keyClick(page, Qt::Key_Left);
+    Settle(300);
+    QTest::keyClick(page, Qt::Key_Space);
+    const QString spaced = before.left(before.size() - 2) + " " + before.mid(before.size() - 2, 1);
+    ASSERT_TRUE(SettleUntil([&] { return notes->text() == spaced; }, 5000)) << notes->text().toStdString();
+    EXPECT_EQ(notes->cursorPosition(), spaced.size() - 1);
+    Exit(true);
+}
+
+// The favourites tree's keys: a label-edit key that reaches the page while
+// the tree is the control typed into opens the label's editor again, and
+// F2 during a drag in the tree opens or closes the dragged folder.
+TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    QTreeWidget* tree = Tree();
+    ASSERT_TRUE(page && tree && tree->isVisible());
+    // A folder with a folder inside.
+    Click(f.cmdNewTV);
+    Settle(300);
+    ClickNode("(new folder)");
+    Click(f.cmdNewTV);
+    Settle(300);
+    ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
+    favorites::frmNewNodeForm& d = *favorites::frmNewNode;
+    auto* name = qobject_cast<QLineEdit*>(W(d.txtFolderNameTV));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    QTest::keyClicks(name, "Inner");
+    Click(d.oSubFolderTV);
+    Click(d.cmdNewNodeTV);
+    Click(d.cmdCloseNewNodeTV);
+    Settle(300);
+    QTreeWidgetItem* outer = tree->findItems("(new folder)", Qt::MatchExactly).value(0);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->childCount(), 1);
+
+    // The tree selected and holding the keys: Backspace arriving in the page
+    // opens the folder's name for editing.
+    ClickNode("(new folder)");
+    tree->setFocus(Qt::TabFocusReason);  // the keys are the tree's
+    Settle(300);
+    ASSERT_EQ(ui::FocusedControl(), &f.TreeView1) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
+    // The name's editor, as the tree shows it.
+    auto editing = [tree] {
+        for (QLineEdit* e : tree->findChildren<QLineEdit*>())
+            if (e->isVisible()) return true;
+        return false;
+    };
+    ASSERT_FALSE(editing());
+    QTest::keyClick(page, Qt::Key_Backspace);
+    EXPECT_TRUE(SettleUntil(editing, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle(500);
+
+    // F2 while the folder (still the selected one) is dragged: it opens or
+    // closes, and the drag goes on.
+    ASSERT_EQ(tree->currentItem(), outer);
+    const bool open = outer->isExpanded();
+    const QPoint at = tree->visualItemRect(outer).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    Settle(100);
+    ASSERT_TRUE(f.mbIndrag);
+    QTest::keyClick(page, Qt::Key_F2);
+    EXPECT_TRUE(SettleUntil([&] { return outer->isExpanded() != open; }, 5000));
+    EXPECT_TRUE(f.mbIndrag);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    Settle(500);
     Exit(true);
 }
 

@@ -1,6 +1,8 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
 #include <QJsonDocument>
+#include <QMenu>
+#include <QWebEngineView>
 #include <QJsonArray>
 #include <QEventLoop>
 #include <QPageLayout>
@@ -98,25 +100,25 @@ const char* kSelectionScript = ENOTRA_SELECTION_HTML_JS R"JS(
 
 // Sends the page's mouse and key events to the engine, with the page's
 // selection, and its markup only when the page changed since the last event
-// that carried it (a hover sends neither: it changes nothing). Mouse events
-// name the link under the pointer. What a handler may cancel is held back
-// here and carried out by the engine once the hooks let it go: a click on a
-// link, the Ctrl keys of the program's shortcuts, F5, and the context menu
-// over a selection (the program shows its own menu there).
+// that carried it (a hover sends neither: it changes nothing). The frames
+// and inline frames of the page whose documents it may read (those of its
+// own site) send theirs too, naming their frame by the path of its element.
+// Mouse events name the link under the pointer. What a handler may cancel
+// is held back here and carried out by the engine once the hooks let it go:
+// a click on a link, the Ctrl keys of the program's shortcuts and F5. A
+// context menu over a selection is marked: the engine shows the browser's
+// menu only when the hooks let it. Keys the page's own scripts make up are
+// not the user's and run no command of the program.
 const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
   if (window.__pageEventsHooked) return;
   window.__pageEventsHooked = true;
-  var bridge = null, queue = [], lastOver = null, changes = 0, sentChanges = -1;
+  var bridge = null, queue = [];
   new QWebChannel(qt.webChannelTransport, function (channel) {
     bridge = channel.objects.bridge;
     queue.forEach(function (m) { bridge.pageEvent(m); });
     queue = [];
   });
-  try {
-    new MutationObserver(function () { changes++; }).observe(document,
-      { childList: true, subtree: true, attributes: true, characterData: true });
-  } catch (e) { changes = -2; }
   function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
   function path(el) {
     var p = [];
@@ -128,48 +130,107 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return p;
   }
+  // The paths of the frame elements from the top page down to `doc`.
+  function framePath(doc) {
+    var p = [], w = doc.defaultView;
+    while (w && w !== window) {
+      var fe = w.frameElement;
+      if (!fe) break;
+      p.unshift(path(fe));
+      w = w.parent;
+    }
+    return p;
+  }
+  function watch(doc) {
+    var st = { changes: 0, sent: -1, lastOver: null };
+    try {
+      new MutationObserver(function () { st.changes++; }).observe(doc,
+        { childList: true, subtree: true, attributes: true, characterData: true });
+    } catch (e) { st.changes = -2; }
+    return st;
+  }
+  function markup(doc, st) {
+    if (st.changes === st.sent && st.changes >= 0) return null;
+    st.sent = st.changes;
+    return doc.documentElement.outerHTML;
+  }
+  var top = watch(document);
   var shortcutKeys = 'ACXVKSPZWDJGHFMTYEL';
-  ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
-   'mouseover', 'dragstart'].forEach(function (type) {
-    document.addEventListener(type, function (ev) {
-      var t = ev.target;
-      if (t && t.nodeType !== 1) t = t.parentElement;
-      if (type === 'mouseover') { if (t === lastOver) return; lastOver = t; }
-      var mouse = type.indexOf('mouse') === 0 || type === 'click' || type === 'dblclick' ||
-                  type === 'contextmenu' || type === 'dragstart';
-      var m = { type: type, path: path(t),
-                button: !mouse ? 0 : ev.button === 2 ? 2 : ev.button === 1 ? 4 : 1,
-                keyCode: ev.keyCode || 0, shiftKey: !!ev.shiftKey, ctrlKey: !!ev.ctrlKey,
-                altKey: !!ev.altKey, clientX: ev.clientX || 0, clientY: ev.clientY || 0 };
-      var sel = window.getSelection();
-      if (type !== 'mouseover') {
-        if (changes !== sentChanges || changes < 0) {
-          m.html = document.documentElement.outerHTML;
-          sentChanges = changes;
+  var types = ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
+               'mouseover', 'dragstart'];
+  function hook(doc, st) {
+    types.forEach(function (type) {
+      doc.addEventListener(type, function (ev) {
+        if (type.indexOf('key') === 0 && !ev.isTrusted) return;
+        var t = ev.target;
+        if (t && t.nodeType !== 1) t = t.parentElement;
+        if (type === 'mouseover') { if (t === st.lastOver) return; st.lastOver = t; }
+        var mouse = type.indexOf('mouse') === 0 || type === 'click' || type === 'dblclick' ||
+                    type === 'contextmenu' || type === 'dragstart';
+        var m = { type: type, path: path(t),
+                  button: !mouse ? 0 : ev.button === 2 ? 2 : ev.button === 1 ? 4 : 1,
+                  keyCode: ev.keyCode || 0, shiftKey: !!ev.shiftKey, ctrlKey: !!ev.ctrlKey,
+                  altKey: !!ev.altKey, clientX: ev.clientX || 0, clientY: ev.clientY || 0 };
+        var sel = doc.defaultView.getSelection();
+        if (type !== 'mouseover') {
+          var html = markup(document, top);
+          if (html !== null) m.html = html;
+          if (doc !== document) {
+            m.frame = framePath(doc);
+            m.frameUrl = doc.URL;
+            var inner = markup(doc, st);
+            if (inner !== null) m.frameHtml = inner;
+          }
+          m.selText = sel ? sel.toString() : '';
+          m.selHtml = '';
+          if (sel && sel.rangeCount > 0 && !sel.isCollapsed) m.selHtml = __enotraSelectionHtml(sel);
+        } else if (doc !== document) {
+          m.frame = framePath(doc);
+          m.frameUrl = doc.URL;
+          var hovered = markup(doc, st);
+          if (hovered !== null) m.frameHtml = hovered;
         }
-        m.selText = sel ? sel.toString() : '';
-        m.selHtml = '';
-        if (sel && sel.rangeCount > 0 && !sel.isCollapsed) m.selHtml = __enotraSelectionHtml(sel);
-      }
-      var a = mouse && t && t.closest ? t.closest('a[href], area[href]') : null;
-      if (a) m.hoverLink = a.href;
-      if (type === 'click' && a && a.href.indexOf('javascript:') !== 0) {
-        ev.preventDefault();
-        m.link = a.href;
-        m.target = a.target || '';
-      }
-      if (type === 'keydown' && (ev.keyCode === 116 ||
-          (ev.ctrlKey && !ev.altKey && shortcutKeys.indexOf(String.fromCharCode(ev.keyCode)) >= 0))) {
-        ev.preventDefault();
-        m.held = true;
-      }
-      if (type === 'contextmenu' && sel && sel.toString().trim() !== '') {
-        ev.preventDefault();
-        m.held = true;
-      }
-      send(m);
-    }, true);
-  });
+        var a = mouse && t && t.closest ? t.closest('a[href], area[href]') : null;
+        if (a) m.hoverLink = a.href;
+        if (type === 'click' && a && a.href.indexOf('javascript:') !== 0) {
+          ev.preventDefault();
+          m.link = a.href;
+          m.target = a.target || '';
+        }
+        if (type === 'keydown' && (ev.keyCode === 116 ||
+            (ev.ctrlKey && !ev.altKey && shortcutKeys.indexOf(String.fromCharCode(ev.keyCode)) >= 0))) {
+          ev.preventDefault();
+          m.held = true;
+        }
+        if (type === 'contextmenu' && sel && sel.toString().trim() !== '') m.held = true;
+        send(m);
+      }, true);
+    });
+    hookFrames(doc);
+    try {
+      new MutationObserver(function () { hookFrames(doc); }).observe(doc, { childList: true, subtree: true });
+    } catch (e) {}
+  }
+  function hookFrames(doc) {
+    var list = doc.querySelectorAll('iframe, frame');
+    for (var i = 0; i < list.length; i++) hookFrame(list[i]);
+  }
+  // A frame's document is hooked as it loads, each time it loads; a frame
+  // of another site keeps its events to itself.
+  function hookFrame(el) {
+    if (el.__pageEventsFrame) return;
+    el.__pageEventsFrame = true;
+    function attach() {
+      var d = null;
+      try { d = el.contentDocument; } catch (e) {}
+      if (!d || !d.documentElement || d.__pageEventsHooked) return;
+      d.__pageEventsHooked = true;
+      hook(d, watch(d));
+    }
+    el.addEventListener('load', attach);
+    attach();
+  }
+  hook(document, top);
 })();
 )JS";
 
@@ -457,6 +518,8 @@ void DesktopBrowserEngine::RaiseCommandState() {
 }
 
 void DesktopBrowserEngine::OnLoadStarted() {
+    HookView();
+    frameDocs_.clear();
     loadPending_ = false;
     busy_ = true;
     readyState_ = web::READYSTATE_LOADING;
@@ -613,6 +676,7 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
 }
 
 void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
+    HookView();
     const QString type = m.value("type").toString();
     // The page sends its markup with the event when it changed: a read of
     // the page from here would wait on the very page that is delivering it.
@@ -620,7 +684,20 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     if (!doc || !doc->documentElement()) return;
     if (!m.contains("html") && m.contains("selText"))
         doc->SetShownSelection(m.value("selText").toString().toStdString(), m.value("selHtml").toString().toStdString());
+    // An event of a frame names its element in the frame's own document.
     web::ElementPtr el = doc->documentElement();
+    if (m.contains("frame")) {
+        const QString key = QString::fromUtf8(QJsonDocument::fromVariant(m.value("frame")).toJson(QJsonDocument::Compact));
+        web::DocumentPtr& frameDoc = frameDocs_[key];
+        if (m.contains("frameHtml")) {
+            frameDoc = web::ParseHtml(m.value("frameHtml").toString().toStdString(),
+                                      m.value("frameUrl").toString().toStdString());
+            frameDoc->SetWindow(subFrame_);
+            frameDoc->SetDefaultActions(this);
+        }
+        if (!frameDoc || !frameDoc->documentElement()) return;
+        el = frameDoc->documentElement();
+    }
     for (const QVariant& step : m.value("path").toList()) {
         auto kids = el->children();
         const int i = step.toInt();
@@ -658,7 +735,47 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
         const std::string target = m.value("target").toString().toStdString();
         Navigate({link, 0, target});
     }
+    if (type == "contextmenu" && m.value("held").toBool()) return AnswerMenu(allow);
     if (m.value("held").toBool() && allow) CarryOutHeld(type, ev->keyCode);
+}
+
+// The browser's own context menu over a selection waits for the page's
+// answer: the hooks may show the program's menu in its place. The page's
+// answer and the view's request come in either order.
+void DesktopBrowserEngine::HookView() {
+    QWebEngineView* view = QWebEngineView::forPage(page_);
+    if (!view || view == menuView_) return;
+    menuView_ = view;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        if (page_->selectedText().trimmed().isEmpty()) return ShowBrowserMenu(view, pos);
+        if (menuAnswer_ != 0 && menuAnswerAge_.isValid() && menuAnswerAge_.elapsed() < 2000) {
+            const bool allow = menuAnswer_ > 0;
+            menuAnswer_ = 0;
+            if (allow) ShowBrowserMenu(view, pos);
+            return;
+        }
+        menuAnswer_ = 0;
+        menuPending_ = pos;
+    });
+}
+
+void DesktopBrowserEngine::AnswerMenu(bool allow) {
+    if (menuPending_ && menuView_) {
+        const QPoint pos = *menuPending_;
+        menuPending_.reset();
+        if (allow) ShowBrowserMenu(menuView_, pos);
+        return;
+    }
+    menuAnswer_ = allow ? 1 : -1;
+    menuAnswerAge_.start();
+}
+
+void DesktopBrowserEngine::ShowBrowserMenu(QWebEngineView* view, const QPoint& pos) {
+    QMenu* menu = view->createStandardContextMenu();
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose, true);
+    menu->popup(view->mapToGlobal(pos));
 }
 
 // What the page held back for the hooks, done as the browser would have.
@@ -674,8 +791,6 @@ void DesktopBrowserEngine::CarryOutHeld(const QString& type, int keyCode) {
         default: return;  // the other shortcuts are the program's, not the page's
         }
     }
-    // A context menu the program let go: the page's own script menu shows
-    // no more, as a browser's would not after the page answered.
 }
 
 void DesktopBrowserEngine::FollowLink(const web::DocumentPtr&, const web::ElementPtr& link) {

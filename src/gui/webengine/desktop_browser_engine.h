@@ -23,13 +23,20 @@
 //
 // Frames: the page reports one navigation per sub-frame (to a frame object of
 // its own) but no per-frame completion, so DocumentComplete comes for the top
-// page only, and page events come from the top document.
+// page only. Page events come from the top document and from the frames
+// of the page's own site, each with its frame's document; a context menu
+// over a selection shows the browser's own menu only when the hooks let it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <QVariantMap>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/web/engine.h"
 
@@ -37,6 +44,7 @@ class QWebEnginePage;
 class QWebEngineProfile;
 class QWebChannel;
 class QWebEngineNewWindowRequest;
+class QWebEngineView;
 
 namespace gui {
 
@@ -110,6 +118,11 @@ private:
     bool RunAndWait(const QString& script, QVariant& result);
 
     void CarryOutHeld(const QString& type, int keyCode);
+    // The view that shows the page: its context menu waits for the page's
+    // answer over a selection (AnswerMenu), then shows the browser's own.
+    void HookView();
+    void AnswerMenu(bool allow);
+    void ShowBrowserMenu(QWebEngineView* view, const QPoint& pos);
     // DefaultActions: Element::click() on a link of a snapshot.
     void FollowLink(const web::DocumentPtr& doc, const web::ElementPtr& link) override;
 
@@ -131,6 +144,12 @@ private:
     int readyState_ = web::READYSTATE_UNINITIALIZED;
     int readTimeoutMs_ = 5000;
     int inPageEvent_ = 0;
+    // The documents of the page's frames, by their frame's path.
+    std::map<QString, web::DocumentPtr> frameDocs_;
+    QPointer<QWebEngineView> menuView_;
+    std::optional<QPoint> menuPending_;  // the view asked, the page has not answered
+    int menuAnswer_ = 0;                 // the page answered (1 show, -1 not), the view has not asked
+    QElapsedTimer menuAnswerAge_;
 };
 
 }  // namespace gui

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QWebEngineView>
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -350,4 +353,52 @@ TEST_F(DesktopEngineTest, TheBrowsersCookiesGoWithDownloadsFromTheirSiteOnly) {
     auto seen = server.Last("/member.htm");
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->headers.count("cookie"), 0u);
+}
+
+namespace {
+struct MenuHook : DocumentEvents {
+    bool answer = true;
+    int asked = 0;
+    bool oncontextmenu() override {
+        ++asked;
+        return answer;
+    }
+};
+}  // namespace
+
+// A right click over a selection asks the hooks first: the browser's own
+// menu shows only when they let it, after their answer.
+TEST_F(DesktopEngineTest, TheBrowsersMenuOverASelectionShowsOnlyWhenTheHooksLetIt) {
+    char tmpl[] = "/tmp/menupage_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/words.htm";
+    std::ofstream(file) << "<html><body style=\"margin:0\"><p id=w style=\"font-size:40px;margin:0\">Wide words "
+                           "here</p></body></html>";
+    QWebEngineView view;
+    view.setPage(engine.page());
+    view.resize(600, 300);
+    view.show();
+    Load(file);
+    MenuHook hook;
+    DocumentHook Doc(hook);
+    Doc.Set(engine.Document());
+    Run("var r = document.createRange(); r.selectNodeContents(document.getElementById('w'));"
+        "getSelection().removeAllRanges(); getSelection().addRange(r);");
+    ASSERT_TRUE(WaitFor([&] { return engine.page()->hasSelection(); }));
+    QWidget* w = view.focusProxy() ? view.focusProxy() : &view;
+    const QPoint over(60, 20);
+
+    hook.answer = false;
+    QTest::mouseClick(w, Qt::RightButton, {}, over);
+    ASSERT_TRUE(WaitFor([&] { return hook.asked == 1; }));
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    hook.answer = true;
+    QTest::mouseClick(w, Qt::RightButton, {}, over);
+    ASSERT_TRUE(WaitFor([&] { return hook.asked == 2; }));
+    EXPECT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    EXPECT_TRUE(engine.page()->hasSelection());
+    std::filesystem::remove_all(tmpl);
 }
