@@ -402,3 +402,31 @@ TEST_F(DesktopEngineTest, TheBrowsersMenuOverASelectionShowsOnlyWhenTheHooksLetI
     EXPECT_TRUE(engine.page()->hasSelection());
     std::filesystem::remove_all(tmpl);
 }
+
+namespace {
+struct KeyHook : DocumentEvents {
+    int downs = 0;
+    void onkeydown() override { ++downs; }
+};
+}  // namespace
+
+// A key the page's own script makes up reaches no handler of the program
+// (it could run the program's shortcut commands); the user's keys do.
+TEST_F(DesktopEngineTest, KeysMadeUpByThePageReachNoHandler) {
+    QWebEngineView view;
+    view.setPage(engine.page());
+    view.resize(400, 200);
+    view.show();
+    Load(Fixture("links.html"));
+    KeyHook hook;
+    DocumentHook Doc(hook);
+    Doc.Set(engine.Document());
+    Run("document.body.dispatchEvent(new KeyboardEvent('keydown', { keyCode: 75, ctrlKey: true, bubbles: true }));");
+    WaitFor([&] { return hook.downs > 0; }, 1000);
+    EXPECT_EQ(hook.downs, 0);
+    QWidget* w = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(390, 190));  // into the page, past its links
+    WaitFor([] { return false; }, 300);
+    QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return hook.downs >= 1; }, 5000));
+}
