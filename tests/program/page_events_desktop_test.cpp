@@ -97,6 +97,18 @@ protected:
         Settle(1000);
         return c;
     }
+    // Ctrl+K sent to the page makes one backup of the database.
+    void BacksUpOnce(QWidget* page) {
+        const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
+        fs::remove(backup);
+        Settle(300);
+        QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
+        Settle(500);
+        fs::remove(backup);
+        Settle(1000);
+        EXPECT_FALSE(fs::exists(backup)) << "the backup ran twice";
+    }
     std::vector<std::string> Keys(mainwin::Form1Form& f) {
         std::vector<std::string> out;
         for (int i = 0; i < f.lstKeys.ListCount(); ++i) out.push_back(f.lstKeys.List(i));
@@ -151,16 +163,8 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
                                                 "&Remove Highlight", "-", "&Copy", "-", "C&ancel\tEsc"}));
 
     // Ctrl+K in the page backs the database up, once.
-    const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
-    fs::remove(backup);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    Settle(300);
-    QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
-    Settle(500);
-    fs::remove(backup);
-    Settle(1000);
-    EXPECT_FALSE(fs::exists(backup)) << "the backup ran twice";
+    BacksUpOnce(page);
 
     // F5 in the page: one refresh.
     int loads = 0;
@@ -276,6 +280,10 @@ TEST_F(PageEvents, KeysThatArriveInThePageEditTheHeaderBoxBeingTypedInto) {
     const QString spaced = before.left(before.size() - 2) + " " + before.mid(before.size() - 2, 1);
     ASSERT_TRUE(SettleUntil([&] { return notes->text() == spaced; }, 5000)) << notes->text().toStdString();
     EXPECT_EQ(notes->cursorPosition(), spaced.size() - 1);
+    // A shortcut arriving the same way runs once, from the box's column:
+    // Ctrl+K backs the database up; the notes keep their text.
+    BacksUpOnce(page);
+    EXPECT_EQ(notes->text(), spaced);
     Exit(true);
 }
 
