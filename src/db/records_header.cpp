@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "db/recstore_internal.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
@@ -58,6 +59,7 @@ void ShowFields() {
     });
     gfRecChanged = false;
     gfTitleChanged = false;
+    gfHeaderEditAtStart = false;
     Step("ShowFields", 6, [&] {
         if (gfStartup || !active || gfAddSelection || gfSaveAllText || gbLocalText || gfKeepChildText || gfRecDeleted)
             return;

@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "app/uistate.h"
 #include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "db/recstore_internal.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
@@ -158,8 +159,10 @@ void SaveChanges() {
             mbTextChange = false;
             return;
         }
-        // Saved once the start or the bulk job is over.
-        if (gfStartup || gfBulkOperation) return keepPending();
+        // Saved once the start or the bulk job is over; the user's own edit
+        // of a header box in the start's first seconds is not held back, or a
+        // record switch meanwhile would show the next record over it.
+        if ((gfStartup && !gfHeaderEditAtStart) || gfBulkOperation) return keepPending();
         line = 5;
         if (H.txtTitle && H.txtTitle->Text().find('"') != std::string::npos)
             H.txtTitle->Text(vb::Replace(H.txtTitle->Text(), "\"", "'"));
@@ -277,6 +280,7 @@ void SaveChanges() {
         cm = 0;
         gfTitleChanged = false;
         mfLegitChange = false;
+        gfHeaderEditAtStart = false;
         if (focusTitle && !IsImportBusy()) Focus(H.txtTitle);
         mbTextChange = false;
         if (SameText(gsLastFocus, "txtSource")) Focus(H.txtSource);

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "db/recstore_internal.h"
 #include "platform/dao/dao.h"
 #include "platform/rtf/rich_text_box.h"
@@ -25,6 +26,7 @@ namespace records {
 
 bool gfRecDeleted = false, gfNoRichText = false, gfNewRecChild = false, mbAddBlankRec = false;
 bool gfNewRecord = false, gfRecSwitching = false;
+bool gfHeaderEditAtStart = false;
 std::string gsLastRecDate;
 bool gfWBCapture = false, gfSaveSelectedText = false, gfUrlDropRecord = false, gfOtherBrowser = false;
 bool gfPdfSource = false, gbLocalText = false, gfForceSaveText = false, gfLinksSave = false, gfLinksAbort = false;

@@ -192,6 +192,17 @@ protected:
         if (multi_ && (keyCode == ui::vbKeyUp || keyCode == ui::vbKeyDown)) return true;
         return ControlPeer::PassKeyToWidget(keyCode, shift);
     }
+    // As in any text box, text is dragged from a press on its selection; a
+    // press anywhere else places the caret, and moving on selects.
+    DragPress PressForDrag(QPoint p) const override {
+        int start, end;
+        if (!WidgetSelection(start, end) || start == end) return DragPress::None;
+        const int under = CharacterUnder(p);
+        return under >= start && under < end ? DragPress::Own : DragPress::None;
+    }
+    void PressWithoutDrag(QPoint p) override { PutCaretAt(p); }
+    // Dropped text goes in where it is dropped.
+    void DropAt(QPoint p) override { PutCaretAt(p); }
     void Apply(const ui::Change& c) override {
         if (Is(c.property, {"Text"})) {
             QString t = ToQtText(box_.Text(), multi_);
@@ -223,6 +234,53 @@ protected:
     }
 
 private:
+    // The selection the widget shows, in its own positions.
+    bool WidgetSelection(int& start, int& end) const {
+        if (multi_) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            QTextCursor cur = w->textCursor();
+            start = cur.selectionStart();
+            end = cur.selectionEnd();
+            return true;
+        }
+        auto* w = static_cast<QLineEdit*>(widget_.data());
+        if (!w->hasSelectedText()) return false;
+        start = w->selectionStart();
+        end = w->selectionEnd();
+        return true;
+    }
+    // The position of the character the point is on (not the nearest caret
+    // place): the one after the nearest caret place when the point lies right
+    // of it, else the one before.
+    int CharacterUnder(QPoint p) const {
+        if (multi_) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            const QPoint v = w->viewport()->mapFrom(w, p);
+            QTextCursor cur = w->cursorForPosition(v);
+            return v.x() >= w->cursorRect(cur).x() ? cur.position() : cur.position() - 1;
+        }
+        auto* w = static_cast<QLineEdit*>(widget_.data());
+        const int at = w->cursorPositionAt(p);
+        // The caret's own place on the screen, and the text's advance from
+        // it, give the x of any other caret place.
+        const QRect caret = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QFontMetrics fm(w->font());
+        const QString shown = w->displayText();
+        const int x = caret.x() + fm.horizontalAdvance(shown.left(at)) -
+                      fm.horizontalAdvance(shown.left(w->cursorPosition()));
+        return p.x() >= x ? at : at - 1;
+    }
+    void PutCaretAt(QPoint p) {
+        if (multi_) {
+            auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+            w->setTextCursor(w->cursorForPosition(w->viewport()->mapFrom(w, p)));
+        } else {
+            auto* w = static_cast<QLineEdit*>(widget_.data());
+            w->setCursorPosition(w->cursorPositionAt(p));
+        }
+        // The signals tell the model unless the widget already stood there.
+        UserMovedCaret();
+    }
     void ShowSelection() {
         const std::string& text = box_.Text();
         int a = ToQtPos(text, box_.SelStart(), multi_);

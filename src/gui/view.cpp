@@ -23,6 +23,7 @@
 
 #include "gui/convert.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
@@ -32,6 +33,31 @@
 namespace gui {
 
 namespace {
+
+bool IsModifierKey(int keyCode) {
+    return keyCode == ui::vbKeyShift || keyCode == ui::vbKeyControl || keyCode == ui::vbKeyMenu;
+}
+
+// The shift bit of a modifier key itself.
+int ModifierMask(int keyCode) {
+    return keyCode == ui::vbKeyShift ? ui::vbShiftMask : keyCode == ui::vbKeyControl ? ui::vbCtrlMask : ui::vbAltMask;
+}
+
+// A modifier pressed or released on its own reaches the model as KeyDown or
+// KeyUp alone (the form's key preview first), and is held in between.
+void ModifierKey(ui::Control& c, int keyCode, int shift, bool down) {
+    ui::Form* form = c.Parent();
+    if (!form || !c.AcceptsInput()) return;
+    ui::Keyboard().SetKey(keyCode, down);
+    int k = keyCode;
+    if (form->KeyPreview()) {
+        if (down) form->Form_KeyDown(k, shift);
+        else form->Form_KeyUp(k, shift);
+    }
+    if (!k) return;
+    if (down) c.HandleKeyDown(k, shift);
+    else c.HandleKeyUp(k, shift);
+}
 
 // The drop a drag-over handler offers: the source sees the pointer say
 // copy (or move), or that nothing can be dropped here.
@@ -196,6 +222,11 @@ void AddMenuItems(QWidget* target, const std::vector<ui::Menu*>& items, bool pop
 View& View::Instance() {
     static auto* v = new View;  // outlives the forms in globals
     return *v;
+}
+
+Qt::DropAction View::RunDrag(QDrag& drag, Qt::DropActions allowed) {
+    if (dragSession_) return dragSession_(drag, allowed);
+    return drag.exec(allowed, Qt::CopyAction);
 }
 
 void View::Install() {
@@ -529,6 +560,10 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             int shift = ToShift(m->modifiers());
             pressed_ = true;
             pressPos_ = p;
+            dragPress_ = DragPress::None;
+            if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton &&
+                c->OLEDragMode() == ui::vbOLEDragAutomatic)
+                dragPress_ = PressForDrag(p);
             if (e->type() == QEvent::MouseButtonDblClick) {
                 dblClicked_ = true;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));
@@ -544,40 +579,49 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
                 dblClicked_ = false;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));
             }
+            if (dragPress_ == DragPress::Own) return true;
             return !PassMouseToWidget();
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
             QPoint p = ToWidget(watched, m->position().toPoint());
             int button = ToButton(m->button());
+            // A press kept for a drag that did not come is a plain click.
+            const bool ownPress = dragPress_ == DragPress::Own && button == ui::vbLeftButton;
+            if (ownPress) dragPress_ = DragPress::None;
+            if (ownPress && pressed_) PressWithoutDrag(p);
+            if (!control_) return true;
             c->UserMouseUp(button, ToShift(m->modifiers()), ToTwips(p.x()), ToTwips(p.y()));
             bool click = pressed_ && !dblClicked_ && button == ui::vbLeftButton && widget_ &&
                          widget_->rect().contains(p);
             pressed_ = false;
             if (click && control_ && !PassMouseToWidget()) Clicked();
             else if (click && control_ && !qobject_cast<QAbstractButton*>(widget_.data())) Clicked();
-            return !PassMouseToWidget();
+            return ownPress || !PassMouseToWidget();
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
             QPoint p = ToWidget(watched, m->position().toPoint());
             c->UserMouseMove(ToButtons(m->buttons()), ToShift(m->modifiers()), ToTwips(p.x()), ToTwips(p.y()));
-            // An automatic drag starts once the mouse moved far enough.
-            if (control_ && pressed_ && (m->buttons() & Qt::LeftButton) &&
+            // An automatic drag starts once the mouse moved far enough from
+            // a press that may begin one; from any other press the move is
+            // the widget's (a text box selects).
+            if (control_ && pressed_ && dragPress_ != DragPress::None && (m->buttons() & Qt::LeftButton) &&
                 control_->OLEDragMode() == ui::vbOLEDragAutomatic &&
                 (p - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
                 pressed_ = false;
+                dragPress_ = DragPress::None;
                 ui::DataObject data;
                 int allowed = control_->UserStartDrag(data);
                 if (allowed && !data.Empty() && widget_) {
                     auto* drag = new QDrag(widget_);
                     drag->setMimeData(ToMime(data).release());
-                    Qt::DropAction done = drag->exec(ToDropActions(allowed), Qt::CopyAction);
+                    Qt::DropAction done = View::Instance().RunDrag(*drag, ToDropActions(allowed));
                     if (control_) control_->UserCompleteDrag(ToEffect(done));
                 }
                 return true;
             }
-            return false;
+            return dragPress_ == DragPress::Own;
         }
         case QEvent::ShortcutOverride: {
             // Every key goes to the model first, so no Qt shortcut takes it.
@@ -587,8 +631,11 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
             KeyPress kp = ToKeyPress(*k);
-            if (kp.keyCode == ui::vbKeyShift || kp.keyCode == ui::vbKeyControl || kp.keyCode == ui::vbKeyMenu)
+            if (IsModifierKey(kp.keyCode)) {
+                // A modifier held on its own: KeyDown once, not at each repeat.
+                if (!k->isAutoRepeat()) ModifierKey(*c, kp.keyCode, kp.shift | ModifierMask(kp.keyCode), true);
                 return true;
+            }
             if (kp.ascii == -1) {
                 c->UserType(kp.text);
                 return true;
@@ -596,7 +643,15 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             c->UserKey(kp.keyCode, kp.shift, kp.ascii);
             return !PassKeyToWidget(kp.keyCode, kp.shift);
         }
-        case QEvent::KeyRelease: return true;
+        case QEvent::KeyRelease: {
+            // Other keys had their KeyUp with their press; a modifier's
+            // release is its own (KeyUp without the released modifier).
+            auto* k = static_cast<QKeyEvent*>(e);
+            KeyPress kp = ToKeyPress(*k);
+            if (IsModifierKey(kp.keyCode) && !k->isAutoRepeat())
+                ModifierKey(*c, kp.keyCode, kp.shift & ~ModifierMask(kp.keyCode), false);
+            return true;
+        }
         case QEvent::FocusIn: {
             auto* f = static_cast<QFocusEvent*>(e);
             if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason &&
@@ -628,6 +683,8 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             if (c->OLEDropMode() == ui::vbOLEDropNone) return false;
             ui::DataObject data = FromMime(*d->mimeData());
             QPoint p = ToWidget(watched, d->position().toPoint());
+            if (c->OLEDropMode() == ui::vbOLEDropAutomatic) DropAt(p);
+            if (!control_) return true;
             int effect = c->UserDrop(data, ToTwips(p.x()), ToTwips(p.y()), ToButtons(d->buttons()),
                                      ToShift(d->modifiers()));
             if (effect & ui::vbDropEffectMove) d->setDropAction(Qt::MoveAction);

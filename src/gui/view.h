@@ -18,6 +18,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,6 +26,7 @@
 #include "platform/ui/data_object.h"
 #include "platform/ui/form.h"
 
+class QDrag;
 class QWidget;
 class QMainWindow;
 class QMdiArea;
@@ -81,7 +83,16 @@ public:
     void ExpectActivation(QWidget* window) { expected_ = window; }
     QWidget* ExpectedActivation() const { return expected_; }
 
+    // The drag session a control's drag runs in: the desktop's own by
+    // default. The offscreen platform has none (its drags end at once), so a
+    // test of a drag puts the user's pointer path in its place; it answers
+    // the action the drop took.
+    using DragSession = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions allowed)>;
+    void SetDragSession(DragSession session) { dragSession_ = std::move(session); }
+    Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions allowed);
+
 private:
+    DragSession dragSession_;
     bool installed_ = false;
     int applying_ = 0;
     std::map<const ui::Form*, FormPeer*> forms_;
@@ -126,6 +137,17 @@ protected:
     // The widget handles a double click first (an editor selects the word
     // under the pointer), and the program hears of it after.
     virtual bool DblClickAfterWidget() const { return false; }
+    // What a left press at `p` is to the control's automatic drag: no start
+    // of one, a start that the widget sees too, or a start that is the
+    // drag's alone (a text box keeps the selection that the drag carries).
+    enum class DragPress { None, Shared, Own };
+    virtual DragPress PressForDrag(QPoint p) const { return DragPress::Shared; }
+    // A press that was the drag's alone came back up without a drag: what a
+    // plain click there does (a text box puts its caret there).
+    virtual void PressWithoutDrag(QPoint p) {}
+    // A drop that the control takes by itself lands at `p` (a text box
+    // inserts it there).
+    virtual void DropAt(QPoint p) {}
     // Extra objects whose input counts as the control's (a combo's edit, a
     // list's viewport).
     void Watch(QObject* object);
@@ -139,6 +161,7 @@ protected:
     QPointer<QWidget> widget_;
     bool dblClicked_ = false;
     bool pressed_ = false;
+    DragPress dragPress_ = DragPress::None;
     QPoint pressPos_;
     ui::DataObject dragData_;  // what is dragged over the control now
 };

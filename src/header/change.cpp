@@ -14,6 +14,8 @@
 #include "child/manager.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "db/startup_edit.h"
+#include "header/drag.h"
 #include "header/fields.h"
 #include "header/header_internal.h"
 #include "header/keys.h"
@@ -80,6 +82,8 @@ std::int16_t CurrentChildSlot(bool trimmed) {
 // The record is marked changed: the flag, the Save button, the child whose
 // record it is.
 void Mark(bool title, bool trimTag = false) {
+    // Only the user's own edits are marked while the program starts.
+    if (gfStartup) records::gfHeaderEditAtStart = true;
     gfRecChanged = true;
     SaveButton(true);
     if (title) gfTitleChanged = true;
@@ -141,6 +145,7 @@ void txtSource_Change() {
     int step = 2;
     try {
         if (TypedInto("txtSource")) {
+            if (gfStartup && UserEdit(box)) records::gfHeaderEditAtStart = true;
             gfRecChanged = true;
             child::giChangedMDI = CurrentChildSlot(false);
             SaveButton(true);
@@ -296,6 +301,7 @@ void Attach(ui::Form& form) {
     AttachKeywords(*f);
     AttachKeys(*f);
     AttachMouse(*f);
+    AttachDrag(*f);
 }
 
 void Register() {

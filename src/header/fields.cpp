@@ -104,24 +104,6 @@ void SavingCaption(std::uint32_t ms) {
     c->Caption(kept);
 }
 
-// Writes the columns into the current row; a refused write is taken back and
-// reported to the caller, so the edit stays pending (the record switch or
-// the close stores it and says so when it cannot).
-template <class F>
-bool Write(F&& assign) {
-    try {
-        rst->Edit();
-        assign(*rst);
-        rst->Update();
-        return true;
-    } catch (const vb::Error&) {
-        Step([] {
-            if (rst->EditMode() != 0) rst->CancelUpdate();
-        });
-        return false;
-    }
-}
-
 // Whether the record the header shows holds the title box's text (as much of
 // it as the column keeps).
 bool TitleStored(mainwin::Form1Form& f) {
@@ -230,10 +212,7 @@ void txtSource_LostFocus() {
     const std::string date = f->txtDate.Text();
     SaveButton(false);
     Step([] { SavingCaption(1200); });
-    if (!Write([&](dao::Recordset& r) {
-            r.Fields("ForumName") = vb::Variant(vb::Left(notes, 255));
-            r.Fields("FileName") = vb::Variant(records::CombinedField(notes, date));
-        })) {
+    if (!StoreSourceAndNotes(nullptr, &notes, date)) {
         SaveButton(true);
         return;
     }
@@ -256,7 +235,7 @@ void txtURL_LostFocus() {
     Step([] { SavingCaption(1300); });
     // The column holds 255 characters: a longer address is stored cut, as
     // the record switch stores it, never refused while the flags say saved.
-    if (!Write([&](dao::Recordset& r) { r.Fields("SectionName") = vb::Variant(vb::Left(source, 255)); })) return;
+    if (!StoreSourceAndNotes(&source, nullptr, std::string())) return;
     ResetAfterSave();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/text.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "child/main_hooks.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -36,6 +37,30 @@ bool OnShownRecord() {
     } catch (const vb::Error&) {
         return false;
     }
+}
+
+bool Write(const std::function<void(dao::Recordset&)>& assign) {
+    try {
+        rst->Edit();
+        assign(*rst);
+        rst->Update();
+        return true;
+    } catch (const vb::Error&) {
+        Step([] {
+            if (rst->EditMode() != 0) rst->CancelUpdate();
+        });
+        return false;
+    }
+}
+
+bool StoreSourceAndNotes(const std::string* source, const std::string* notes, const std::string& date) {
+    return Write([&](dao::Recordset& r) {
+        if (source) r.Fields("SectionName") = vb::Variant(vb::Left(*source, 255));
+        if (notes) {
+            r.Fields("ForumName") = vb::Variant(vb::Left(*notes, 255));
+            r.Fields("FileName") = vb::Variant(records::CombinedField(*notes, date));
+        }
+    });
 }
 
 void HintOff() {

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/vb/error.h"
 
+namespace dao {
+class Recordset;
+}
 namespace mainwin {
 class Form1Form;
 }
@@ -31,6 +35,14 @@ std::int32_t CurrentDocNum();
 // while it stands elsewhere (a switch under way) a field's edit is the
 // switch's to store, never written into another record.
 bool OnShownRecord();
+// Writes the columns into the current row; a refused write is taken back and
+// reported to the caller, so the edit stays pending (the record switch or
+// the close stores it and says so when it cannot).
+bool Write(const std::function<void(dao::Recordset&)>& assign);
+// The Source box's text into `SectionName`, the Notes box's into `ForumName`
+// with the combined column rebuilt from them and the date (a null text leaves
+// its column alone), each cut to its column's 255 characters.
+bool StoreSourceAndNotes(const std::string* source, const std::string* notes, const std::string& date);
 // The status bar's first panel emptied, its picture removed, when it shows
 // the browser-keys hint (a text written over the hint since stays).
 void HintOff();

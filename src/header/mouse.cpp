@@ -10,6 +10,7 @@
 #include "db/recstore.h"
 #include "header/header_internal.h"
 #include "mainwin/form1.h"
+#include "mainwin/wp_commands.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/services.h"
@@ -37,6 +38,10 @@ void EditButtons(ui::TextBox& box, bool rtfPastes) {
     CutCopy(!box.SelText().empty());
 }
 
+void RememberCaret(ui::TextBox& box) {
+    Step([&] { mainwin::giSelStart = box.SelStart(); });
+}
+
 }  // namespace
 
 std::string SourceLinkAddress(const std::string& text) {
@@ -56,10 +61,23 @@ std::string SourceLinkAddress(const std::string& text) {
 void AttachMouse(ui::Form& form) {
     auto* f = dynamic_cast<mainwin::Form1Form*>(&form);
     if (!f) return;
-    f->txtTitle.MouseUp = [f](int, int, float, float) { EditButtons(f->txtTitle, false); };
+    // A press or release in the Title or Notes box, and a release in the
+    // Source box, remember where the caret is (a drag from the Title box
+    // reads it).
+    f->txtTitle.MouseDown = [f](int, int, float, float) { RememberCaret(f->txtTitle); };
+    f->txtTitle.MouseUp = [f](int, int, float, float) {
+        RememberCaret(f->txtTitle);
+        EditButtons(f->txtTitle, false);
+    };
     f->txtTitle.MouseMove = [f](int, int, float, float) { LongTextTip(f->txtTitle, 50); };
-    f->txtSource.MouseDown = [](int, int, float, float) { gsLastFocus = "txtSource"; };
-    f->txtSource.MouseUp = [f](int, int, float, float) { EditButtons(f->txtSource, true); };
+    f->txtSource.MouseDown = [f](int, int, float, float) {
+        gsLastFocus = "txtSource";
+        RememberCaret(f->txtSource);
+    };
+    f->txtSource.MouseUp = [f](int, int, float, float) {
+        RememberCaret(f->txtSource);
+        EditButtons(f->txtSource, true);
+    };
     f->txtSource.MouseMove = [f](int, int, float, float) { LongTextTip(f->txtSource, 50); };
     f->txtSize.MouseUp = [f](int, int, float, float) { CutCopy(!f->txtSize.SelText().empty()); };
     f->txtDate.MouseMove = [f](int, int, float, float) {
@@ -92,6 +110,7 @@ void AttachMouse(ui::Form& form) {
     };
     f->txtURL.MouseUp = [f](int button, int, float, float) {
         if (IsImportBusy()) return;
+        RememberCaret(f->txtURL);
         f->txtURL.ForeColor(ui::RGB(0, 0, 0));
         const std::string address = SourceLinkAddress(f->txtURL.Text());
         if (button == 1 && !address.empty()) {

@@ -10,8 +10,13 @@
 #include <sqlite3.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
 #include <QToolBar>
 #include <QWidget>
@@ -20,6 +25,7 @@
 
 #include "app/program_state.h"
 #include "app/globals.h"
+#include "app/capture_state.h"
 #include "app/uistate.h"
 #include "db/recstore.h"
 #include "mainwin/flags.h"
@@ -30,6 +36,8 @@
 #include "header/mouse.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/wp_commands.h"
+#include "platform/ui/data_object.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/strings.h"
 
@@ -164,6 +172,35 @@ TEST_F(HeaderFields, NotesTypedAndLeftByTheToolbarsNextLandInTheRecordTheyWereTy
     EXPECT_EQ(Writes(3, "ForumName"), 0);
     EXPECT_EQ(Writes(2, "ForumName"), 1);
     EXPECT_NE(Stored("ForumName", 3), "river notes");
+    Exit(true);
+}
+
+// Notes typed in the program's first seconds, while its own start-up writes
+// are still passed over, and left by the toolbar's Next: they are the user's
+// and land in their record.
+TEST_F(HeaderFields, NotesTypedRightAfterTheStartAndLeftByNextAreKept) {
+    Records();
+    ASSERT_TRUE(::Main());
+    Settle(300);
+    mainwin::Form1Form& f = Form();
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    ASSERT_TRUE(gfStartup);
+    QWidget* notes = W(f.txtSource);
+    ASSERT_NE(notes, nullptr);
+    QTest::mouseClick(notes, Qt::LeftButton, {}, QPoint(notes->width() - 4, notes->height() / 2));
+    QTest::keyClick(notes, Qt::Key_End);
+    KeyIn(notes, "early notes");
+    ASSERT_EQ(f.txtSource.Text(), "early notes");
+    ASSERT_TRUE(gfStartup);  // still the first seconds
+    ToolbarClick(f, 3);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(Stored("ForumName", 2), "early notes");
+    Exit(true);
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    mainwin::Form1Form& g = Start();
+    ASSERT_EQ(g.txtRecNum.Text(), "2");
+    EXPECT_EQ(g.txtSource.Text(), "early notes");
+    EXPECT_EQ(Stored("ForumName", 3), "(null)");
     Exit(true);
 }
 
@@ -329,6 +366,238 @@ TEST_F(HeaderFields, ANewRecordsHeaderIsThereAtTheNextStart) {
     EXPECT_EQ(g.txtSource.Text(), "tide tables, spring");
     EXPECT_EQ(KeywordList(g), (std::vector<std::string>{"Tides"}));
     Exit(true);
+}
+
+// What the desktop's drag session saw of a drag, and where it dropped it.
+struct DragSeen {
+    int runs = 0;
+    Qt::DropActions allowed;
+    QString text;
+};
+
+// The user's pointer path of a drag: the offscreen desktop has no drag
+// session of its own (its drags end at once), so this one carries the drag
+// to `target` at `at` as the desktop's would, or lets it go nowhere.
+class PointerDragTo {
+public:
+    PointerDragTo(QWidget* target, QPoint at, DragSeen& seen) {
+        gui::View::Instance().SetDragSession([target, at, &seen](QDrag& drag, Qt::DropActions allowed) {
+            ++seen.runs;
+            seen.allowed = allowed;
+            seen.text = drag.mimeData()->text();
+            if (!target) return Qt::IgnoreAction;
+            QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted()) return Qt::IgnoreAction;
+            QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+            return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        });
+    }
+    ~PointerDragTo() { gui::View::Instance().SetDragSession(nullptr); }
+};
+
+// A point on the character at `pos` of a one-line box (left of its middle).
+QPoint OnCharacter(QLineEdit* w, int pos) {
+    for (int x = 0; x < w->width(); ++x)
+        if (w->cursorPositionAt(QPoint(x, w->height() / 2)) > pos) return QPoint(x - 1, w->height() / 2);
+    return QPoint(w->width() - 2, w->height() / 2);
+}
+
+QLineEdit* LineOf(const ui::Control& c) { return qobject_cast<QLineEdit*>(gui::View::Instance().WidgetOf(c)); }
+
+class HeaderDrag : public HeaderFields {
+protected:
+    // The user presses at `from` in the box, moves the pointer down out of
+    // the box and lets go.
+    void PressMoveRelease(QLineEdit* w, QPoint from, QPoint to) {
+        QTest::mouseMove(w, from);
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        Settle(300);
+    }
+};
+
+// Press-and-move selects as in any text box; only a press on the selection
+// drags it, and the drag carries a copy of the selected text.
+TEST_F(HeaderDrag, MovingThePressedMouseSelectsAndOnlyASelectionIsDragged) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    QLineEdit* title = LineOf(f.txtTitle);
+    QLineEdit* notes = LineOf(f.txtSource);
+    ASSERT_TRUE(title && notes);
+    ASSERT_EQ(title->text(), "Rivers");
+    Click(title, OnCharacter(title, 5));
+    DragSeen seen;
+    {
+        PointerDragTo nowhere(nullptr, QPoint(), seen);
+        PressMoveRelease(title, OnCharacter(title, 0), OnCharacter(title, 3));
+    }
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_EQ(title->selectedText(), "Riv");
+    EXPECT_EQ(f.txtTitle.SelText(), "Riv");
+
+    // From a press on "Riv" the text goes with the pointer, as a copy only.
+    {
+        PointerDragTo onNotes(notes, QPoint(8, notes->height() / 2), seen);
+        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
+    }
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(seen.allowed, Qt::DropActions(Qt::CopyAction));
+    EXPECT_EQ(seen.text, "Riv");
+    EXPECT_EQ(title->text(), "Rivers");
+    EXPECT_EQ(notes->text(), "Riv");
+
+    // A press on the selection that does not move is a click: the caret goes
+    // there and nothing is dragged.
+    title->setSelection(0, 3);
+    Settle(100);
+    ASSERT_EQ(f.txtTitle.SelLength(), 3);
+    {
+        PointerDragTo nowhere(nullptr, QPoint(), seen);
+        PressMoveRelease(title, OnCharacter(title, 2), OnCharacter(title, 2));
+    }
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(f.txtTitle.SelLength(), 0);
+    EXPECT_EQ(f.txtTitle.SelStart(), 2);
+    Exit(true);
+}
+
+// Text dropped into a box goes in at the drop point as typed; the end of a
+// drag from a header box stores the Source and Notes at once while an edit
+// is pending, and nothing while none is.
+TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNotes) {
+    Records();
+    Sql("UPDATE Imports SET ForumName = 'north notes', SectionName = 'http://example.org/rivers' WHERE DocNum = 2");
+    mainwin::Form1Form& f = Start();
+    QLineEdit* title = LineOf(f.txtTitle);
+    QLineEdit* notes = LineOf(f.txtSource);
+    ASSERT_TRUE(title && notes);
+    Click(title, OnCharacter(title, 5));
+    title->setSelection(0, 3);  // "Riv"
+    Settle(100);
+
+    // No edit pending: a drag that is let go nowhere stores nothing.
+    auto writes = [this] { return Writes(2, "ForumName") + Writes(2, "SectionName") + Writes(2, "Title"); };
+    const long before = writes();
+    DragSeen seen;
+    {
+        PointerDragTo nowhere(nullptr, QPoint(), seen);
+        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
+    }
+    ASSERT_EQ(seen.runs, 1);
+    EXPECT_FALSE(gfRecChanged);
+    EXPECT_EQ(writes(), before);
+
+    // Onto the Notes box between "north" and " notes": the notes show it
+    // there and are in the record as soon as the drag ends, the title as it
+    // was.
+    title->setSelection(0, 3);
+    Settle(100);
+    {
+        PointerDragTo onNotes(notes, OnCharacter(notes, 5), seen);
+        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
+    }
+    EXPECT_EQ(notes->text(), "northRiv notes");
+    EXPECT_EQ(title->text(), "Rivers");
+    EXPECT_EQ(Stored("ForumName", 2), "northRiv notes");
+    EXPECT_EQ(Stored("FileName", 2).substr(0, 15), std::string("northRiv notes") + '\0');
+    EXPECT_EQ(Stored("SectionName", 2), "http://example.org/rivers");
+    EXPECT_EQ(Stored("Title", 2), "Rivers");
+
+    // Within the Title box, onto its own end: a copy goes there and the
+    // dragged text stays; leaving the box stores the title.
+    title->setSelection(0, 3);
+    Settle(100);
+    {
+        PointerDragTo onTitle(title, QPoint(title->width() - 4, title->height() / 2), seen);
+        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
+    }
+    EXPECT_EQ(title->text(), "RiversRiv");
+    Key(f.txtTitle, Qt::Key_Tab);
+    Settle(1500);
+    EXPECT_EQ(Stored("Title", 2), "RiversRiv");
+    Exit(true);
+}
+
+// Which drags the Title box refuses (a selection begun left of the press by
+// more than two characters), and the boxes that take no drop.
+TEST_F(HeaderDrag, TheTitleRefusesADragBegunLeftOfThePressAndTheLockedBoxesTakeNoDrop) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    f.txtTitle.Text("Rivers of the north");
+    struct Case {
+        int selStart;
+        bool drags;
+    } const cases[] = {{8, true}, {7, false}, {12, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selStart);
+        mainwin::giSelStart = 10;
+        f.txtTitle.SelStart(c.selStart);
+        f.txtTitle.SelLength(3);
+        ui::DataObject data;
+        const int allowed = f.txtTitle.UserStartDrag(data);
+        EXPECT_EQ(allowed, c.drags ? ui::vbDropEffectCopy : ui::vbDropEffectNone);
+        EXPECT_EQ(data.GetFormat(ui::vbCFText), c.drags);
+        if (c.drags) EXPECT_EQ(data.GetText(), vb::Mid(f.txtTitle.Text(), c.selStart + 1, 3));
+    }
+    for (const ui::TextBox* b : {&f.txtDate, &f.txtRecNum, &f.txtSize}) EXPECT_FALSE(W(*b)->acceptDrops()) << b->Name();
+    for (const ui::TextBox* b : {&f.txtTitle, &f.txtURL, &f.txtSource}) EXPECT_TRUE(W(*b)->acceptDrops()) << b->Name();
+    Exit(true);
+}
+
+// The entry box's four words: with the box holding exactly one of them, each
+// release of Shift flips its switch, which the status bar shows; nothing is
+// added as a keyword.
+TEST_F(HeaderFields, ShiftReleasedOnASwitchWordFlipsItAndTheStatusBarSaysSo) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    QWidget* entry = W(f.txtAddKey);
+    auto panel = [&f] { return f.StatusBar1.Panels(vb::Variant(1)).Text(); };
+    const bool goog = gbSkipGoog, facebook = gbAllowFacebook, pagead = gbSkipPagead;
+
+    TypeInto(f.txtAddKey, "goog", true);
+    QTest::keyClick(entry, Qt::Key_Shift);
+    Settle(100);
+    EXPECT_EQ(gbSkipGoog, !goog);
+    EXPECT_EQ(panel(), std::string("gbSkipGoog = ") + (!goog ? "True" : "False"));
+    // Typed in capitals with Shift held: the release after the last letter.
+    TypeInto(f.txtAddKey, "", true);
+    QTest::keyPress(entry, Qt::Key_Shift);
+    for (const char* k : {"G", "O", "O", "G"}) {
+        const auto key = static_cast<Qt::Key>(k[0]);  // Qt's letter keys are their capitals
+        QTest::simulateEvent(entry, true, key, Qt::ShiftModifier, k, false);
+        QTest::simulateEvent(entry, false, key, Qt::ShiftModifier, k, false);
+    }
+    EXPECT_EQ(gbSkipGoog, !goog);  // not before the release
+    QTest::keyRelease(entry, Qt::Key_Shift);
+    Settle(100);
+    EXPECT_EQ(f.txtAddKey.Text(), "GOOG");
+    EXPECT_EQ(gbSkipGoog, goog);
+    EXPECT_EQ(panel(), std::string("gbSkipGoog = ") + (goog ? "True" : "False"));
+
+    // A blank after the word: nothing flips.
+    TypeInto(f.txtAddKey, "goog ", true);
+    QTest::keyClick(entry, Qt::Key_Shift);
+    Settle(100);
+    EXPECT_EQ(gbSkipGoog, goog);
+
+    TypeInto(f.txtAddKey, "AllowFacebook", true);
+    QTest::keyClick(entry, Qt::Key_Shift);
+    Settle(100);
+    EXPECT_EQ(gbAllowFacebook, !facebook);
+    QTest::keyClick(entry, Qt::Key_Shift);
+    Settle(100);
+    EXPECT_EQ(gbAllowFacebook, facebook);
+    EXPECT_EQ(panel(), std::string("gbAllowFacebook = ") + (facebook ? "True" : "False"));
+    EXPECT_EQ(gbSkipGoog, goog);
+    EXPECT_EQ(gbSkipPagead, pagead);
+    EXPECT_EQ(f.lstKeys.ListCount(), 0);
+    Exit(true);
+    EXPECT_TRUE(StoredKeywords(2).empty());
 }
 
 // What a click on the Source box opens: an address from its first character

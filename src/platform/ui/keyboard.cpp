@@ -1,5 +1,7 @@
 #include "platform/ui/keyboard.h"
 
+#include <utility>
+
 #include "platform/ui/control.h"
 #include "platform/ui/keys.h"
 
@@ -79,11 +81,16 @@ int KeyboardState::ShiftState() const {
     return s;
 }
 
-HeldModifiers::HeldModifiers(int shift) : shift_(shift) {
+// A modifier the user already holds (its own press came first) stays down
+// after the key press it went with.
+HeldModifiers::HeldModifiers(int shift) : shift_(0) {
     auto& k = Keyboard();
-    if (shift & vbShiftMask) k.SetKey(vbKeyShift, true);
-    if (shift & vbCtrlMask) k.SetKey(vbKeyControl, true);
-    if (shift & vbAltMask) k.SetKey(vbKeyMenu, true);
+    const std::pair<int, int> keys[] = {{vbShiftMask, vbKeyShift}, {vbCtrlMask, vbKeyControl}, {vbAltMask, vbKeyMenu}};
+    for (const auto& [mask, vk] : keys)
+        if ((shift & mask) && !k.IsDown(vk)) {
+            k.SetKey(vk, true);
+            shift_ |= mask;
+        }
 }
 
 HeldModifiers::~HeldModifiers() {

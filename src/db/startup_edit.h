@@ -1,0 +1,7 @@
+// The user edited a header box in the program's first seconds: the start's
+// own writes are passed over then, this edit is stored all the same.
+#pragma once
+
+namespace records {
+extern bool gfHeaderEditAtStart;
+}
