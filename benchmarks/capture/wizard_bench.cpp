@@ -3,7 +3,16 @@
 // nodes, against the same rows read with plain SQLite into a Qt tree built
 // by hand in the same run. The wizard should stay within twice the hand-built
 // tree.
+//
+// The program and the hand-built tree are measured alternately in one run:
+// eight rounds each, in an order shuffled anew for every round, so that a
+// change of the machine's load falls on both alike; the report gives each
+// one's median and the machine's load average over the last minute.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QTreeWidget>
@@ -92,6 +101,12 @@ private:
     harness::Session s_;
 };
 
+// The machine's load average over the last minute, as a counter.
+void NoteLoad(benchmark::State& state) {
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+}
+
 std::unique_ptr<Program>& Started() {
     static std::unique_ptr<Program> program;
     return program;
@@ -125,8 +140,9 @@ void BM_WizardOpeningToFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["nodes"] = static_cast<double>(nodes);
+    NoteLoad(state);
 }
-BENCHMARK(BM_WizardOpeningToFirstPaint)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WizardOpeningToFirstPaint)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(8);
 
 // The part of the opening that the favourites tree takes: the open wizard's
 // tree built again from the table, to its first paint.
@@ -141,8 +157,9 @@ void BM_TreeOnly(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     p.Close();
+    NoteLoad(state);
 }
-BENCHMARK(BM_TreeOnly)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TreeOnly)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(8);
 
 // The same rows with plain SQLite into a tree widget of the wizard tree's
 // size, shown once: each round empties it and fills it anew.
@@ -164,9 +181,20 @@ void BM_HandBuiltQtTreeFromSqlite(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     state.counters["nodes"] = static_cast<double>(count);
+    NoteLoad(state);
 }
-BENCHMARK(BM_HandBuiltQtTreeFromSqlite)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HandBuiltQtTreeFromSqlite)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(8);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, Started()); }
+// The rounds alternate unless the command line says otherwise.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!given) args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    return bench::RunBenchmarks(n, args.data(), Started());
+}

@@ -80,9 +80,22 @@ void StoreShownText(child::frmChildForm& c) {
     auto& rs = records::Rst();
     if (!rs || rs->EOF_() || rs->BOF()) return;
     const std::string shown = vb::ToText(c.Text1.Tag());
-    if (!shown.empty() && shown != "online" && shown != vb::CStr(rs->Value("DocNum"))) return;
+    const vb::Variant doc = rs->Value("DocNum");
+    if (!shown.empty() && shown != "online" && shown != vb::CStr(doc)) return;
+    std::string text = records::gfNoRichText ? c.Text1.Text() : c.Text1.TextRTF();
+    // The capture that made the record has mostly stored this very text
+    // already: writing it again would change nothing and cost a commit to
+    // disk. The stored value is read from the file, not from the
+    // recordset's copy of the row, which may be older.
+    if (records::Db()) {
+        auto stored = records::Db()->OpenRecordset("SELECT Text1 FROM Imports WHERE DocNum = ?", dao::dbOpenSnapshot, {doc});
+        if (!stored->EOF_()) {
+            const vb::Variant v = stored->Value("Text1");
+            if (v.IsString() && *v.StringPtr() == text) return;
+        }
+    }
     rs->Edit();
-    rs->Fields("Text1") = vb::Variant(records::gfNoRichText ? c.Text1.Text() : c.Text1.TextRTF());
+    rs->Fields("Text1") = vb::Variant(std::move(text));
     rs->Update();
 }
 

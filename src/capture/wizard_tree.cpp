@@ -28,6 +28,12 @@ mainwin::Form1Form& F() { return ui::Need(mainwin::Form1.IfLoaded()); }
 
 std::string Text(const vb::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : vb::CStr(v); }
 
+// A stored text without its leading and trailing blanks, made once.
+std::string Trimmed(const vb::Variant& v) {
+    if (const std::string* s = v.StringPtr()) return vb::Trim(*s);
+    return vb::Trim(Text(v));
+}
+
 int ImageOf(const ui::Node& n) { return favorites::ImageOf(n); }
 
 // The main window's node of a key, or null (exact keys only: a similar
@@ -72,15 +78,16 @@ void eWizForm::LoadFromTableWizTV() {
     const std::int32_t recColour = f ? f->txtTVColor.ForeColor() : 0;
     wizTV.Nodes().Clear();
     const std::vector<favorites::TvRow> rows = favorites::ReadTvRows();
+    wizTV.Nodes().Reserve(rows.size());
     for (const favorites::TvRow& row : rows) {
-        const std::string key = vb::Trim(Text(row.key));
-        const std::string parent = vb::Trim(Text(row.parent));
+        std::string parent = Trimmed(row.parent);
         try {
             const int image = row.image.IsNull() || row.image.IsEmpty() ? 0 : vb::CInt(row.image);
             const int selImage = row.selectedImage.IsNull() || row.selectedImage.IsEmpty() ? 0 : vb::CInt(row.selectedImage);
-            const bool root = vb::LCase(parent) == "0_";
-            ui::Node& n = wizTV.Nodes().Add(root ? vb::Variant() : vb::Variant(parent), root ? ui::tvwLast : ui::tvwChild,
-                                            key, vb::Trim(Text(row.text)), vb::Variant(image), vb::Variant(selImage));
+            const bool root = vb::bytes::EqualsNoCase(parent, "0_");
+            ui::Node& n = wizTV.Nodes().Add(root ? vb::Variant() : vb::Variant(std::move(parent)),
+                                            root ? ui::tvwLast : ui::tvwChild, Trimmed(row.key), Trimmed(row.text),
+                                            vb::Variant(image), vb::Variant(selImage));
             n.ForeColor(root || image < 3 ? dirColour : recColour);
         } catch (const vb::Error& e) {
             // A row whose parent is not (yet) in the tree, or whose key is

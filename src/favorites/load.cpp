@@ -1,5 +1,7 @@
 #include "favorites/load.h"
 
+#include <algorithm>
+
 #include "app/boxes.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -55,25 +57,31 @@ std::vector<TvRow> ReadTvRows() {
     std::vector<TvRow> rows;
     if (!rstTV || !rstTV->IsOpen()) return rows;
     try {
-        // The rows read once, in the table's order: a snapshot of the same
-        // table on the same connection reads them in one query, where the
-        // table recordset would read each column in a pass of its own.
-        dao::RecordsetPtr snapshot;
-        try {
-            if (db) snapshot = db->OpenRecordset("tv", dao::dbOpenSnapshot);
-        } catch (const vb::Error&) {
-            snapshot.reset();
+        // The rows read once, in the table's order, straight into rows of
+        // the tree: one query, no recordset holding the whole table, and
+        // the values taken over rather than copied. A read that fails
+        // midway gives no rows: never a part of the favourites.
+        bool read = false;
+        if (db) {
+            try {
+                rows.reserve(static_cast<std::size_t>(std::max(0L, rstTV->RecordCount())));
+                db->ReadRows("tv", {"parent", "key", "text", "image", "selectedimage"}, [&](std::vector<vb::Variant>& v) {
+                    rows.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3]), std::move(v[4])});
+                });
+                read = true;
+            } catch (const vb::Error&) {
+                rows.clear();
+            }
         }
-        std::vector<std::vector<vb::Variant>> c;
-        if (snapshot) {
-            c = snapshot->TakeColumns({"parent", "key", "text", "image", "selectedimage"});
-        } else {
+        if (!read) {
+            // The table recordset reads each column in a pass of its own.
+            std::vector<std::vector<vb::Variant>> c;
             for (const char* f : {"parent", "key", "text", "image", "selectedimage"}) c.push_back(rstTV->ColumnValues(f));
+            rows.reserve(c[1].size());
+            for (std::size_t i = 0; i < c[1].size(); ++i)
+                rows.push_back({std::move(c[0][i]), std::move(c[1][i]), std::move(c[2][i]), std::move(c[3][i]),
+                                std::move(c[4][i])});
         }
-        rows.reserve(c[1].size());
-        for (std::size_t i = 0; i < c[1].size(); ++i)
-            rows.push_back({std::move(c[0][i]), std::move(c[1][i]), std::move(c[2][i]), std::move(c[3][i]),
-                            std::move(c[4][i])});
     } catch (...) {
         app::PassOver();
         rows.clear();
@@ -102,6 +110,7 @@ void LoadFromTableTV() {
 
     ui::Node* lastChild = nullptr;
     bool firstFailed = false;
+    tree.Nodes().Reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TvRow& row = rows[i];
         const std::string key = vb::Trim(Text(row.key));

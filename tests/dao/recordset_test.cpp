@@ -443,4 +443,32 @@ TEST_F(RecordsetTest, TakeColumnsHandsOverTheNamedColumnsInOrderAndCloses) {
     }
 }
 
+// A table read row by row gives what a snapshot of it gives: the same rows
+// in the same order, each value of the same kind, Null kept; an unknown
+// table or field raises as a recordset does.
+TEST_F(RecordsetTest, ReadRowsGivesTheNamedFieldsOfEveryRowAsASnapshotDoes) {
+    db->Execute("UPDATE Imports SET Text1 = Null WHERE DocNum = 2");
+    std::vector<std::vector<vb::Variant>> read;
+    db->ReadRows("imports", {"Title", "DocNum", "Text1"}, [&](std::vector<vb::Variant>& v) { read.push_back(v); });
+    dao::RecordsetPtr snap = db->OpenRecordset("Imports", dbOpenSnapshot);
+    std::size_t i = 0;
+    for (; !snap->EOF_(); snap->MoveNext(), ++i) {
+        ASSERT_LT(i, read.size());
+        ASSERT_EQ(read[i].size(), 3u);
+        for (const auto& [at, name] : {std::pair{0, "Title"}, {1, "DocNum"}, {2, "Text1"}}) {
+            const vb::Variant expected = snap->Value(name);
+            const vb::Variant& got = read[i][static_cast<std::size_t>(at)];
+            EXPECT_EQ(got.TypeName(), expected.TypeName()) << name << " of row " << i;
+            EXPECT_EQ(vb::ToText(got), vb::ToText(expected)) << name << " of row " << i;
+        }
+    }
+    EXPECT_EQ(i, read.size());
+    EXPECT_EQ(i, 5u);
+    EXPECT_TRUE(read[1][2].IsNull());
+    EXPECT_EQ(ErrorOf([&] { db->ReadRows("NoSuchTable", {"Title"}, [](std::vector<vb::Variant>&) {}); }),
+              vb::err::TableNotFound);
+    EXPECT_EQ(ErrorOf([&] { db->ReadRows("Imports", {"NoSuchField"}, [](std::vector<vb::Variant>&) {}); }),
+              vb::err::ItemNotFound);
+}
+
 }  // namespace

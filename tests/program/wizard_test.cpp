@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "app/capture_state.h"
@@ -29,6 +30,7 @@
 #include "platform/os/help.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -399,6 +401,43 @@ TEST_F(Wizard, AFolderMadeInTheWizardIsStoredWithTheNameTyped) {
     }
 }
 
+// A PDF dropped from the file manager: the size box shows the byte length
+// of the record's copy of the file, not the length of a text, and no HTML
+// removal is offered (every PDF holds "<<" in its objects).
+TEST_F(Wizard, ADroppedPdfShowsTheSizeOfItsSavedCopyAndNoHtmlOffer) {
+    RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizTitleKeys");
+    const fs::path pdf = S().Home() / "Pond survey.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        out << "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n<html><body>not a page</body></html>\n"
+            << std::string(12345, 'x') << "\n%%EOF\n";
+    }
+    const std::size_t marks = Boxes().size();
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    f_->Toolbar1.UserClickButton(15);
+    RunFor(500);
+    ui::DataObject data;
+    data.SetFiles({pdf.string()});
+    Drop(capture::form4->DropPad, data);
+    RunFor(1500);
+    ASSERT_TRUE(eWiz.IsLoaded());
+    const std::string doc = vb::CStr(records::Rst()->Value("DocNum"));
+    const fs::path copy = DataFolder() / "Web" / doc / "Pond survey.pdf";
+    ASSERT_TRUE(fs::exists(copy));
+    const std::string size = vb::Format(vb::Variant(static_cast<double>(fs::file_size(copy))), "##,###,###");
+    EXPECT_EQ(size.size(), 6u) << size;  // "12,4xx": the pattern's grouping
+    EXPECT_EQ(f_->txtSize.Text(), size);
+    EXPECT_EQ(eWiz->txtWebTitle.Text(), "Pond survey.pdf");
+    EXPECT_FALSE(ShownSince(marks, "HTML")) << "no HTML removal offered for a PDF";
+    Next();
+    Next();
+    Next();  // Finish
+    EXPECT_FALSE(eWiz.IsLoaded());
+    EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), doc);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Pond survey.pdf");
+    EXPECT_EQ(f_->txtSize.Text(), size) << "the header keeps the file's size";
+}
+
 TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
     RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
     capture::eWizForm& w = DropText("Failing folder note\r\n");
@@ -541,6 +580,69 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
                       std::string::npos);
         }
         EXPECT_FALSE(gbCancelImport);
+    }
+}
+
+// The saved page shows nothing when the wizard finishes (its file cannot be
+// read as a page): after the display check's four refreshes the commit
+// refreshes it again and hooks its events anew. A page that can be read by
+// then is shown with no box; one that stays blank ends in the notice.
+TEST_F(WizardPage, ASavedPageStillBlankAfterTheDisplayCheckIsRefreshedUntilItShows) {
+    RememberChoices("eWizWebTitle", "eWizCurrentDate", "eWizTitleKeys");
+    server.Page("/page.htm", "<html><head><title>Served pond page</title></head><body><p>Koi and goldfish.</p>"
+                             "</body></html>");
+    struct Case {
+        bool readableLater;  // the page file is back before the commit's own refreshes
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.readableLater ? "readable again" : "blank throughout");
+        OpenLive(server.Url("/page.htm"));
+        ChoosePopupItem("SaveWebPageWB");
+        f_->rtbDropPad.UserClick();
+        RunFor(1500);
+        ASSERT_TRUE(eWiz.IsLoaded());
+        const std::int32_t doc = records::GetLastDBRecord();
+        const fs::path page = Folder(doc) / "page.htm";
+        const fs::path kept = Folder(doc) / "page.kept";
+        ASSERT_TRUE(fs::exists(page));
+        child::frmChildForm* shown = child::MDI(child::giMDI);
+        ASSERT_NE(shown, nullptr);
+        // In place of the page file a folder of its name: the record's
+        // window, refreshed, has no page to show.
+        fs::rename(page, kept);
+        fs::create_directory(page);
+        shown->WebBrowser1.Refresh();
+        RunFor(500);
+        ASSERT_EQ(shown->WebBrowser1.Document(), nullptr) << "the window shows nothing";
+        if (c.readableLater) {
+            // Back between the display check's last refresh (9 s after the
+            // Finish) and the commit's first own one (12.5 s).
+            ui::PostAfter(10500, [page, kept] {
+                fs::remove(page);
+                fs::rename(kept, page);
+            });
+        } else {
+            AnswerMsgBox(ui::vbOK, "This page seems to be having display");
+        }
+        const std::size_t marks = Boxes().size();
+        Next();
+        Next();
+        Next();  // Finish
+        EXPECT_FALSE(eWiz.IsLoaded());
+        EXPECT_FALSE(IsImportBusy());
+        bool notice = false;
+        for (std::size_t i = marks; i < Boxes().size(); ++i)
+            notice = notice || (Boxes()[i].title == "              Possible Display Problem" &&
+                                Boxes()[i].prompt.find("Do you want to see") == std::string::npos);
+        EXPECT_EQ(notice, !c.readableLater);
+        EXPECT_EQ(IsWBBlank(), !c.readableLater);
+        const web::DocumentPtr d = shown->WebBrowser1.Document();
+        const std::string text = d && d->body() ? d->body()->innerText() : std::string();
+        EXPECT_EQ(text.find("Koi and goldfish.") != std::string::npos, c.readableLater) << text;
+        if (!c.readableLater) {
+            fs::remove(page);
+            fs::rename(kept, page);
+        }
     }
 }
 

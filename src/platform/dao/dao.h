@@ -211,6 +211,13 @@ public:
     // triggers). Raises as Execute does.
     void ExecuteNative(const std::string& sql);
     long RecordsAffected() const;
+    // Every row of a table in the order a table snapshot reads them, the
+    // named fields of each handed to `row` as they are read (the values as
+    // a recordset gives them; `row` may take them): a whole table read once
+    // without a recordset holding all its rows. Raises 3078 for no such
+    // table, 3265 for no such field.
+    void ReadRows(std::string_view table, const std::vector<std::string_view>& fields,
+                  const std::function<void(std::vector<vb::Variant>&)>& row);
 
     TableDefCollection& TableDefs();
     TableDefPtr TableDefs(std::string_view name) { return TableDefs().Item(name); }

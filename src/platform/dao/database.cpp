@@ -32,6 +32,37 @@ RecordsetPtr Database::OpenRecordset(const std::string& source, int type, const 
     return rs;
 }
 
+void Database::ReadRows(std::string_view table, const std::vector<std::string_view>& fields,
+                        const std::function<void(std::vector<vb::Variant>&)>& row) {
+    core_->Check();
+    std::shared_ptr<detail::TableState> t = core_->Table(table);
+    if (!t || t->isView)
+        vb::Raise(vb::err::TableNotFound,
+                  "The database engine cannot find the input table or query '" + std::string(table) + "'.");
+    std::vector<const FieldInfo*> infos;
+    std::string list;
+    for (std::string_view name : fields) {
+        const FieldInfo* found = nullptr;
+        for (const FieldInfo& f : t->fields)
+            if (f.name.size() == name.size() && sqlite3_strnicmp(f.name.c_str(), name.data(), static_cast<int>(name.size())) == 0)
+                found = &f;
+        if (!found)
+            vb::Raise(vb::err::ItemNotFound, "Item not found in this collection: no field '" + std::string(name) + "'.");
+        infos.push_back(found);
+        if (!list.empty()) list += ", ";
+        list += QuoteIdent(found->name);
+    }
+    detail::Stmt s = core_->Prepare("SELECT " + list + " FROM " + QuoteIdent(t->name) + " ORDER BY " + t->DefaultOrder(),
+                                    Ctx::Query, table);
+    std::vector<vb::Variant> values(infos.size());
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        for (std::size_t i = 0; i < infos.size(); ++i) values[i] = detail::Read(s.get(), static_cast<int>(i), *infos[i]);
+        row(values);
+    }
+    if (rc != SQLITE_DONE) detail::RaiseSqlite(core_->db, rc, Ctx::Query, table);
+}
+
 namespace {
 
 bool StartsWithWord(const std::string& sql, std::initializer_list<const char*> words) {

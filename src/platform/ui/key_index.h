@@ -38,6 +38,13 @@ public:
         --count_;
     }
 
+    // Room for `count` entries in all without growing.
+    void Reserve(std::size_t count) {
+        std::size_t size = slots_.empty() ? 64 : slots_.size();
+        while ((count + 1) * 4 >= size * 3) size *= 2;
+        if (size > slots_.size()) Rehash(size);
+    }
+
     void Clear() {
         slots_.clear();
         count_ = used_ = 0;
@@ -71,10 +78,12 @@ private:
         slots_[i] = Slot{h, entry};
     }
     void Grow() {
+        // Double when full of entries; same size when tombstones made it full.
+        Rehash(slots_.empty() ? 64 : (count_ * 2 >= slots_.size() / 2 ? slots_.size() * 2 : slots_.size()));
+    }
+    void Rehash(std::size_t size) {
         std::vector<Slot> old;
         old.swap(slots_);
-        // Double when full of entries; same size when tombstones made it full.
-        std::size_t size = old.empty() ? 64 : (count_ * 2 >= old.size() / 2 ? old.size() * 2 : old.size());
         slots_.assign(size, Slot{});
         used_ = 0;
         for (const Slot& s : old)

@@ -136,7 +136,12 @@ Node& Nodes::Item(const vb::Variant& indexOrKey) const {
     return *nodes_[static_cast<std::size_t>(i - 1)];
 }
 
-Node& Nodes::Add(const vb::Variant& relative, int relationship, const std::string& key, const std::string& text,
+void Nodes::Reserve(std::size_t count) {
+    nodes_.reserve(count);
+    keys_.Reserve(count);
+}
+
+Node& Nodes::Add(const vb::Variant& relative, int relationship, std::string key, std::string text,
                  const vb::Variant& image, const vb::Variant& selectedImage) {
     Node* rel = nullptr;
     if (!relative.IsEmpty() && !relative.IsNull() && !(relative.IsString() && relative.StringPtr()->empty())) {
@@ -154,8 +159,8 @@ Node& Nodes::Add(const vb::Variant& relative, int relationship, const std::strin
     auto node = std::make_unique<Node>();
     Node* n = node.get();
     n->tree_ = tree_;
-    n->key_ = key;
-    n->text_ = text;
+    n->key_ = std::move(key);
+    n->text_ = std::move(text);
     n->image_ = image;
     n->selectedImage_ = selectedImage;
 
@@ -174,11 +179,11 @@ Node& Nodes::Add(const vb::Variant& relative, int relationship, const std::strin
         }
     }
     bool sortedHere = parent ? parent->sorted_ : tree_->sorted_;
-    if (sortedHere) before = tree_->SortedPlace(parent, text);
+    if (sortedHere) before = tree_->SortedPlace(parent, n->text_);
 
     nodes_.push_back(std::move(node));
     n->index_ = Count();
-    if (!key.empty()) keys_.Insert(n);
+    if (!n->key_.empty()) keys_.Insert(n);
     tree_->Link(n, parent, before);
     tree_->Notify(Change{"Nodes", Change::Inserted, n->index_ - 1});
     return *n;

@@ -97,9 +97,13 @@ public:
     // Adds a node. `relative` is a node's key or index (Empty: none).
     // Raises 35601 when the relative is not there, 35602 for a key in use,
     // 35603 for a key that is a number.
-    Node& Add(const vb::Variant& relative = vb::Variant(), int relationship = tvwLast, const std::string& key = "",
-              const std::string& text = "", const vb::Variant& image = vb::Variant(),
+    // The key and text are taken over (a load of thousands moves them in).
+    Node& Add(const vb::Variant& relative = vb::Variant(), int relationship = tvwLast, std::string key = "",
+              std::string text = "", const vb::Variant& image = vb::Variant(),
               const vb::Variant& selectedImage = vb::Variant());
+    // Room for this many nodes in all, so that a load of thousands grows
+    // nothing as it adds.
+    void Reserve(std::size_t count);
     int Count() const { return static_cast<int>(nodes_.size()); }
     // By index (1-based; 35600 when out of range) or key (35601 when none,
     // also for "").
