@@ -141,11 +141,15 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return p;
   }
+  // Counts the changes of a document; frames it gains are hooked.
   function watch(doc) {
     var st = { changes: 0, sent: -1, lastOver: null };
     try {
-      new MutationObserver(function () { st.changes++; }).observe(doc,
-        { childList: true, subtree: true, attributes: true, characterData: true });
+      new MutationObserver(function (records) {
+        st.changes++;
+        for (var i = 0; i < records.length; i++)
+          if (records[i].addedNodes.length) { hookFrames(doc); break; }
+      }).observe(doc, { childList: true, subtree: true, attributes: true, characterData: true });
     } catch (e) { st.changes = -2; }
     return st;
   }
@@ -154,7 +158,7 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     st.sent = st.changes;
     return doc.documentElement.outerHTML;
   }
-  var top = watch(document);
+  var topState = watch(document);
   var shortcutKeys = 'ACXVKSPZWDJGHFMTYEL';
   var types = ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
                'mouseover', 'dragstart'];
@@ -173,7 +177,7 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
                   altKey: !!ev.altKey, clientX: ev.clientX || 0, clientY: ev.clientY || 0 };
         var sel = doc.defaultView.getSelection();
         if (type !== 'mouseover') {
-          var html = markup(document, top);
+          var html = markup(document, topState);
           if (html !== null) m.html = html;
           if (doc !== document) {
             m.frame = framePath(doc);
@@ -207,9 +211,6 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
       }, true);
     });
     hookFrames(doc);
-    try {
-      new MutationObserver(function () { hookFrames(doc); }).observe(doc, { childList: true, subtree: true });
-    } catch (e) {}
   }
   function hookFrames(doc) {
     var list = doc.querySelectorAll('iframe, frame');
@@ -230,7 +231,7 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     el.addEventListener('load', attach);
     attach();
   }
-  hook(document, top);
+  hook(document, topState);
 })();
 )JS";
 
