@@ -156,6 +156,9 @@ double Median(std::vector<double> v) {
 }
 
 void BM_KeyDownInBigPageAgainstEmptyChannelMessage(benchmark::State& state) {
+    // Benchmarks run as root on the build machines, where the browser's
+    // sandbox cannot start.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     bench::App("bench_pagekeys");
     static Bench* b = new Bench;  // one page pair for the whole run
     std::vector<double> big, small;
