@@ -107,7 +107,10 @@ const char* kSelectionScript = ENOTRA_SELECTION_HTML_JS R"JS(
 // is held back here and carried out by the engine once the hooks let it go:
 // a click on a link, the Ctrl keys of the program's shortcuts and F5. A
 // context menu over a selection is marked: the engine shows the browser's
-// menu only when the hooks let it. Keys the page's own scripts make up are
+// menu only when the hooks let it. While no window listens to the page
+// (the engine says so in __enotraHold), the Ctrl keys and the menu are the
+// browser's own at once; links and F5 stay the engine's, which does them
+// as the browser would. Keys the page's own scripts make up are
 // not the user's and run no command of the program.
 const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
@@ -120,6 +123,7 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     queue = [];
   });
   function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
+  function holding() { return window.__enotraHold !== false; }
   function path(el) {
     var p = [];
     while (el && el.parentElement) {
@@ -201,12 +205,12 @@ const char* kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
           m.link = a.href;
           m.target = a.target || '';
         }
-        if (type === 'keydown' && (ev.keyCode === 116 ||
-            (ev.ctrlKey && !ev.altKey && shortcutKeys.indexOf(String.fromCharCode(ev.keyCode)) >= 0))) {
+        if (type === 'keydown' && (ev.keyCode === 116 || (holding() &&
+            ev.ctrlKey && !ev.altKey && shortcutKeys.indexOf(String.fromCharCode(ev.keyCode)) >= 0))) {
           ev.preventDefault();
           m.held = true;
         }
-        if (type === 'contextmenu' && sel && sel.toString().trim() !== '') m.held = true;
+        if (type === 'contextmenu' && holding() && sel && sel.toString().trim() !== '') m.held = true;
         send(m);
       }, true);
     });
@@ -520,6 +524,7 @@ void DesktopBrowserEngine::RaiseCommandState() {
 
 void DesktopBrowserEngine::OnLoadStarted() {
     HookView();
+    holdPushed_ = -1;  // the new page's script holds until told otherwise
     frameDocs_.clear();
     loadPending_ = false;
     busy_ = true;
@@ -552,6 +557,10 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
     busy_ = false;
     readyState_ = web::READYSTATE_COMPLETE;
     dirty_ = true;
+    // The loaded page's script holds what a listener may cancel; it is let
+    // go when no window listens to the page.
+    holdPushed_ = -1;
+    QueueHoldPolicy();
     if (!events_) return;
     const std::string url = LocationURL();
     if (!ok && !reload) {
@@ -662,6 +671,9 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     doc->SetReadyState(busy_ ? "interactive" : "complete");
     doc->SetWindow(top_);
     doc->SetDefaultActions(this);
+    doc->SetHooksWatcher([alive = QPointer<DesktopBrowserEngine>(this)] {
+        if (alive) alive->QueueHoldPolicy();
+    });
     doc->SetShownSelection(map.value("selText").toString().toStdString(), map.value("selHtml").toString().toStdString());
     // The figures of the page as it is laid out: its height, its doctype and
     // the time the server says it changed.
@@ -749,7 +761,7 @@ void DesktopBrowserEngine::HookView() {
     menuView_ = view;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
-        if (page_->selectedText().trimmed().isEmpty()) return ShowBrowserMenu(view, pos);
+        if (page_->selectedText().trimmed().isEmpty() || holdPushed_ == 0) return ShowBrowserMenu(view, pos);
         if (menuAnswer_ != 0 && menuAnswerAge_.isValid() && menuAnswerAge_.elapsed() < 2000) {
             const bool allow = menuAnswer_ > 0;
             menuAnswer_ = 0;
@@ -759,6 +771,22 @@ void DesktopBrowserEngine::HookView() {
         menuAnswer_ = 0;
         menuPending_ = pos;
     });
+}
+
+// Tells the page whether a window listens to it, once the hooks have
+// settled (a fresh reading of the page moves them from the old document to
+// the new one, passing through none).
+void DesktopBrowserEngine::QueueHoldPolicy() {
+    if (holdQueued_) return;
+    holdQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        holdQueued_ = false;
+        const int hold = snapshot_ && snapshot_->hooked() ? 1 : 0;
+        if (hold == holdPushed_) return;
+        holdPushed_ = hold;
+        page_->runJavaScript(hold ? QStringLiteral("window.__enotraHold = true;") : QStringLiteral("window.__enotraHold = false;"),
+                             QWebEngineScript::ApplicationWorld);
+    }, Qt::QueuedConnection);
 }
 
 void DesktopBrowserEngine::AnswerMenu(bool allow) {

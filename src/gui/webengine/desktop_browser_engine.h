@@ -150,6 +150,9 @@ private:
     std::optional<QPoint> menuPending_;  // the view asked, the page has not answered
     int menuAnswer_ = 0;                 // the page answered (1 show, -1 not), the view has not asked
     QElapsedTimer menuAnswerAge_;
+    int holdPushed_ = -1;  // what the page was told of listeners: -1 nothing yet (it holds), 0 none, 1 some
+    bool holdQueued_ = false;
+    void QueueHoldPolicy();
 };
 
 }  // namespace gui

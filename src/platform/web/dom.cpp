@@ -857,12 +857,15 @@ DocumentHook::~DocumentHook() { Set(nullptr); }
 
 void DocumentHook::Set(DocumentPtr doc) {
     if (doc_ == doc) return;
-    if (doc_) {
-        auto& hooks = doc_->hooks_;
+    DocumentPtr old = std::move(doc_);
+    if (old) {
+        auto& hooks = old->hooks_;
         hooks.erase(std::remove(hooks.begin(), hooks.end(), this), hooks.end());
     }
     doc_ = std::move(doc);
     if (doc_) doc_->hooks_.push_back(this);
+    if (old && old->hooksWatcher_) old->hooksWatcher_();
+    if (doc_ && doc_->hooksWatcher_) doc_->hooksWatcher_();
 }
 
 Document* DocumentHook::operator->() const {

@@ -304,6 +304,11 @@ public:
     // Rebinds every hook of this document to `next` (an engine that takes a
     // fresh copy of the page it shows keeps the program's hooks on it).
     void MoveHooksTo(const DocumentPtr& next);
+    // Whether a window listens to this document's events, and whom to tell
+    // when that changes: an engine that holds back in the page what a
+    // listener may cancel holds it only while one listens.
+    bool hooked() const { return !hooks_.empty(); }
+    void SetHooksWatcher(std::function<void()> watcher) { hooksWatcher_ = std::move(watcher); }
 
     // The event being dispatched, or null outside an event.
     EventPtr currentEvent() const { return currentEvent_; }
@@ -341,6 +346,7 @@ private:
     std::optional<ShownSelection> shownSelection_;
     EventPtr currentEvent_;
     std::vector<DocumentHook*> hooks_;
+    std::function<void()> hooksWatcher_;
     DefaultActions* actions_ = nullptr;
 };
 

@@ -430,3 +430,37 @@ TEST_F(DesktopEngineTest, KeysMadeUpByThePageReachNoHandler) {
     QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return hook.downs >= 1; }, 5000));
 }
+
+// The page holds back the program's Ctrl keys only while a window listens
+// to it: with nobody listening they are the browser's at once, as soon as a
+// window listens they wait for its answer, and when it stops they are the
+// browser's again.
+TEST_F(DesktopEngineTest, ThePageHoldsTheProgramsKeysOnlyWhileAWindowListens) {
+    QWebEngineView view;
+    view.setPage(engine.page());
+    view.resize(400, 200);
+    view.show();
+    Load(Fixture("links.html"));
+    // The page's own listener, after ours, sees whether the key was held.
+    Run("window.__held = []; document.addEventListener('keydown', function (e) {"
+        " if (e.ctrlKey && e.keyCode === 75) window.__held.push(e.defaultPrevented); });");
+    QWidget* w = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(390, 190));
+    auto pressCtrlK = [&](std::size_t n) {
+        QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
+        WaitFor([&] { return Eval("String(window.__held.length)") == std::to_string(n); }, 5000);
+    };
+    WaitFor([] { return false; }, 300);
+    pressCtrlK(1);
+    KeyHook hook;
+    {
+        DocumentHook Doc(hook);
+        Doc.Set(engine.Document());
+        WaitFor([] { return false; }, 300);
+        pressCtrlK(2);
+        EXPECT_TRUE(WaitFor([&] { return hook.downs >= 1; }, 5000));
+    }
+    WaitFor([] { return false; }, 300);
+    pressCtrlK(3);
+    EXPECT_EQ(Eval("window.__held.join(',')"), "false,true,false");
+}
