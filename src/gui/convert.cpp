@@ -292,7 +292,10 @@ QString PlainCaption(const std::string& caption) {
 
 ui::DataObject FromMime(const QMimeData& mime) {
     ui::DataObject d;
-    if (mime.hasText()) d.SetText(S(mime.text()), ui::vbCFText);
+    // Plain text only when it is offered as such: Qt would make text of a
+    // file list too, and a dragged file carries no text.
+    const bool plain = mime.hasFormat("text/plain");
+    if (plain) d.SetText(S(mime.text()), ui::vbCFText);
     if (mime.hasHtml()) d.SetText(S(mime.html()), ui::vbCFHTML);
     for (const char* rtf : {"text/rtf", "application/rtf", "text/richtext"}) {
         if (mime.hasFormat(rtf)) {
@@ -311,7 +314,7 @@ ui::DataObject FromMime(const QMimeData& mime) {
         if (!files.empty()) d.SetFiles(files);
         if (!url.empty()) {
             d.SetText(url, ui::vbCFURL);
-            if (!mime.hasText()) d.SetText(url, ui::vbCFText);
+            if (!plain) d.SetText(url, ui::vbCFText);
         }
     }
     // A browser of the Mozilla family names the page a selection was

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <QToolBar>
 #include <QWidget>
@@ -375,6 +376,19 @@ struct DragSeen {
     QString text;
 };
 
+// What the desktop does with data dragged to `at` over `target` and let go
+// there: the drag enters, moves and drops; the action the drop took.
+Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed) {
+    QDragEnterEvent enter(at, allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 // The user's pointer path of a drag: the offscreen desktop has no drag
 // session of its own (its drags end at once), so this one carries the drag
 // to `target` at `at` as the desktop's would, or lets it go nowhere.
@@ -385,15 +399,7 @@ public:
             ++seen.runs;
             seen.allowed = allowed;
             seen.text = drag.mimeData()->text();
-            if (!target) return Qt::IgnoreAction;
-            QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(target, &enter);
-            if (!enter.isAccepted()) return Qt::IgnoreAction;
-            QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(target, &move);
-            QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(target, &drop);
-            return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+            return target ? DropOn(target, at, drag.mimeData(), allowed) : Qt::IgnoreAction;
         });
     }
     ~PointerDragTo() { gui::View::Instance().SetDragSession(nullptr); }
@@ -418,6 +424,14 @@ protected:
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
         QTest::mouseRelease(w, Qt::LeftButton, {}, to);
         Settle(300);
+    }
+    // The user selects "Riv" of the title "Rivers" and drags it to `at` over
+    // `target` (nowhere when null).
+    void DragRiv(QLineEdit* title, QWidget* target, QPoint at, DragSeen& seen) {
+        title->setSelection(0, 3);
+        Settle(100);
+        PointerDragTo to(target, at, seen);
+        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
     }
 };
 
@@ -477,17 +491,12 @@ TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNote
     QLineEdit* notes = LineOf(f.txtSource);
     ASSERT_TRUE(title && notes);
     Click(title, OnCharacter(title, 5));
-    title->setSelection(0, 3);  // "Riv"
-    Settle(100);
 
     // No edit pending: a drag that is let go nowhere stores nothing.
     auto writes = [this] { return Writes(2, "ForumName") + Writes(2, "SectionName") + Writes(2, "Title"); };
     const long before = writes();
     DragSeen seen;
-    {
-        PointerDragTo nowhere(nullptr, QPoint(), seen);
-        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
-    }
+    DragRiv(title, nullptr, QPoint(), seen);
     ASSERT_EQ(seen.runs, 1);
     EXPECT_FALSE(gfRecChanged);
     EXPECT_EQ(writes(), before);
@@ -495,12 +504,7 @@ TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNote
     // Onto the Notes box between "north" and " notes": the notes show it
     // there and are in the record as soon as the drag ends, the title as it
     // was.
-    title->setSelection(0, 3);
-    Settle(100);
-    {
-        PointerDragTo onNotes(notes, OnCharacter(notes, 5), seen);
-        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
-    }
+    DragRiv(title, notes, OnCharacter(notes, 5), seen);
     EXPECT_EQ(notes->text(), "northRiv notes");
     EXPECT_EQ(title->text(), "Rivers");
     EXPECT_EQ(Stored("ForumName", 2), "northRiv notes");
@@ -510,12 +514,7 @@ TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNote
 
     // Within the Title box, onto its own end: a copy goes there and the
     // dragged text stays; leaving the box stores the title.
-    title->setSelection(0, 3);
-    Settle(100);
-    {
-        PointerDragTo onTitle(title, QPoint(title->width() - 4, title->height() / 2), seen);
-        PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
-    }
+    DragRiv(title, title, QPoint(title->width() - 4, title->height() / 2), seen);
     EXPECT_EQ(title->text(), "RiversRiv");
     Key(f.txtTitle, Qt::Key_Tab);
     Settle(1500);
@@ -547,6 +546,34 @@ TEST_F(HeaderDrag, TheTitleRefusesADragBegunLeftOfThePressAndTheLockedBoxesTakeN
     for (const ui::TextBox* b : {&f.txtDate, &f.txtRecNum, &f.txtSize}) EXPECT_FALSE(W(*b)->acceptDrops()) << b->Name();
     for (const ui::TextBox* b : {&f.txtTitle, &f.txtURL, &f.txtSource}) EXPECT_TRUE(W(*b)->acceptDrops()) << b->Name();
     Exit(true);
+}
+
+// Text dropped on the keyword entry box becomes a keyword of the record,
+// from a header box or another program, its lines joined by a blank; a
+// dropped file is refused.
+TEST_F(HeaderDrag, TextDroppedOnTheEntryBoxBecomesAKeywordAndAFileIsRefused) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    QLineEdit* title = LineOf(f.txtTitle);
+    QWidget* entry = W(f.txtAddKey);
+    ASSERT_TRUE(title && entry);
+    Click(title, OnCharacter(title, 5));
+    DragSeen seen;
+    DragRiv(title, entry, QPoint(8, entry->height() / 2), seen);
+    ASSERT_EQ(seen.runs, 1);
+    EXPECT_EQ(KeywordList(f), std::vector<std::string>{"Riv"});
+
+    QMimeData lines;
+    lines.setText("tide\r\ntables");
+    EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &lines, Qt::CopyAction), Qt::CopyAction);
+    Settle(200);
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/tmp/tide-tables.txt")});
+    EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &file, Qt::CopyAction), Qt::IgnoreAction);
+    Settle(200);
+    EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"Riv", "tide tables"}));
+    Exit(true);
+    EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"Riv", "tide tables"}));
 }
 
 // The entry box's four words: with the box holding exactly one of them, each
