@@ -19,6 +19,19 @@ bool HasAny(std::string_view text, const char* const (&parts)[N]) {
     return false;
 }
 
+// HasAny for endings that all begin with ".": they can only start at a dot
+// of the text, so each dot is tried against every ending (a name holds few
+// dots), in place of one search of the whole text per ending.
+template <std::size_t N>
+bool HasAnyEnding(std::string_view text, const char* const (&endings)[N]) {
+    for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
+        const std::string_view rest = text.substr(dot);
+        for (const char* e : endings)
+            if (Begins(rest, e)) return true;
+    }
+    return false;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -55,6 +68,14 @@ constexpr const char* kQueryWords[] = {"function ", "var ", "+ ", " +", "+/", "+
 
 constexpr const char* kWriteWords[] = {".write", "document.", ".src", "escape(", "indexof"};
 
+template <std::size_t N>
+constexpr bool AllBeginWithDot(const char* const (&parts)[N]) {
+    for (const char* p : parts)
+        if (p[0] != '.') return false;
+    return true;
+}
+static_assert(AllBeginWithDot(kResourceEndings) && AllBeginWithDot(kPageEndings));
+
 bool Concatenation(std::string_view r) {
     static const char* const forms[] = {"\"+", "'+", "+\"", "+'", "\" +", "' +", "+ \"", "+ '"};
     return HasAny(r, forms);
@@ -74,7 +95,7 @@ std::string TrimSubdir(std::string_view subdir) {
 
 bool IsWebResourceFile(std::string_view reference) {
     std::string name = TrimSubdir(reference);
-    if (!HasAny(name, kResourceEndings)) return false;
+    if (!HasAnyEnding(name, kResourceEndings)) return false;
     if (Has(name, ".js") && !Ends(name, ".js")) return false;
     return !Has(name, "g.sid");
 }
@@ -82,7 +103,7 @@ bool IsWebResourceFile(std::string_view reference) {
 bool IsHtmlFileName(std::string_view reference) {
     std::string s = nocase::ReplaceAll(reference, "www.", "");
     if (s.find('.') == std::string::npos) return false;
-    return HasAny(s, kPageEndings) && !Has(s, ".htm_");
+    return HasAnyEnding(s, kPageEndings) && !Has(s, ".htm_");
 }
 
 bool HasJS(std::string_view r) {

@@ -114,11 +114,11 @@ std::string ResolveUrl(std::string_view pageUrl, std::string_view reference) {
     return canon ? *canon : *joined;
 }
 
-std::string GetDomain(std::string_view address) {
-    if (address.empty() || address.find('.') == std::string_view::npos) return {};
-    std::string s = ReplaceAll(ReplaceAll(address, "/\\", "/"), "\\/", "/");
-    s = s.substr(0, s.find('?'));
-    s = RemoveWwwPrefixes(GetBaseUrl(s), true);
+namespace {
+
+// The domain of an address whose base address is `base`.
+std::string DomainOfBase(const std::string& base) {
+    std::string s = RemoveWwwPrefixes(base, true);
     if (s.empty() || IsHtmlFileName(s) || IsWebResourceFile(s)) return {};
     static const char* const generic[] = {".com.", ".net.", ".org.", ".edu.", ".int.",
                                           ".mil.", ".pro.", ".biz.", ".info."};
@@ -141,6 +141,22 @@ std::string GetDomain(std::string_view address) {
     default: return {};
     }
     return ReplaceAll(result, "/", "");
+}
+
+}  // namespace
+
+std::string GetDomain(std::string_view address) {
+    if (address.empty() || address.find('.') == std::string_view::npos) return {};
+    std::string s = ReplaceAll(ReplaceAll(address, "/\\", "/"), "\\/", "/");
+    s = s.substr(0, s.find('?'));
+    // What follows depends on the base address alone, and a page's
+    // references mostly share one: the last answer is kept per thread.
+    thread_local std::string lastBase, lastDomain;
+    std::string base = GetBaseUrl(s);
+    if (!lastBase.empty() && base == lastBase) return lastDomain;
+    lastDomain = DomainOfBase(base);
+    lastBase = std::move(base);
+    return lastDomain;
 }
 
 std::string GetDomain2(std::string_view address, std::string& path) {

@@ -170,8 +170,16 @@ std::string ChooseName(const std::string& docNum, const std::string& candidate, 
                        const std::string& source) {
     std::string known = NameOfAddress(docNum, address);
     if (!known.empty()) return known;
-    std::string path = RecordPath(docNum, candidate);
+    // Only looked at here: the copy proves the path it writes to, and a name
+    // whose path leaves the folder comes back from the free-name search as
+    // it went in, to be refused there.
+    const bool safeName = !candidate.empty() && LeafName(candidate) == candidate;
+    std::string path = safeName ? RecordFolder(docNum) + candidate : std::string();
     if (!path.empty() && AddressOfName(docNum, candidate).empty()) {
+        // Nothing lies there under that name: it is free, as the search for
+        // a free name would find at its first try.
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path, ec))) return candidate;
         const std::int64_t have = SizeOf(path);
         if (have >= 0 && have == SizeOf(source)) return candidate;
     }

@@ -25,9 +25,10 @@ public:
         addresses.push_back(r.address);
         return {};
     }
-    std::string BuildUrlQuick(const std::string& d, const std::string& ref) override {
-        return real_.BuildUrlQuick(d, ref);
-    }
+    // What replaces an unfetched reference goes only into the dry run's own
+    // texts, which are thrown away and never scanned again; the real answer
+    // would test the record folder for every reference of the page.
+    std::string BuildUrlQuick(const std::string&, const std::string& ref) override { return ref; }
     std::string GetDomain(const std::string& a) override { return real_.GetDomain(a); }
     std::string IsSavedName(const std::string& ref) override { return real_.IsSavedName(ref); }
     bool IsVideo(const std::string& n, std::string& attr) override { return real_.IsVideo(n, attr); }

@@ -1,5 +1,7 @@
 #include "capture/parse_seam.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/files.h"
@@ -64,6 +66,14 @@ public:
         return out;
     }
     std::int64_t FileSize(const std::string& docNum, const std::string& name) override {
+        // Asked for every file just saved, only to count the capture's bytes:
+        // a plain file of a safe name is read as it lies, without proving the
+        // folder again (its writer did, a moment before).
+        if (!name.empty() && LeafName(name) == name) {
+            struct stat st {};
+            if (::lstat((RecordFolder(docNum) + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return static_cast<std::int64_t>(st.st_size);
+        }
         const std::string path = RecordPath(docNum, name);
         std::error_code ec;
         const auto n = path.empty() ? 0 : std::filesystem::file_size(path, ec);

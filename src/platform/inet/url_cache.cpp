@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/inet/ascii.h"
 #include "platform/inet/url.h"
@@ -237,10 +238,25 @@ std::optional<CacheEntry> ParseMeta(const std::string& text) {
 }  // namespace
 
 std::string CacheKey(std::string_view url) {
+    // A capture asks for the key of each of its addresses several times (the
+    // tables of the cache, the scan that gathers them, the fetch): the keys
+    // made lately are kept, so each address is made canonical and hashed
+    // once. The key depends on the address alone. Never destroyed: stores
+    // of a batch may still ask while the program ends.
+    static std::mutex& lock = *new std::mutex;
+    static auto& made = *new std::unordered_map<std::string, std::string>;
+    {
+        std::lock_guard hold(lock);
+        if (auto it = made.find(std::string(url)); it != made.end()) return it->second;
+    }
     std::string form = KeyForm(url);
     QByteArray digest = QCryptographicHash::hash(QByteArray(form.data(), static_cast<qsizetype>(form.size())),
                                                  QCryptographicHash::Sha256);
-    return digest.toHex().toStdString();
+    std::string key = digest.toHex().toStdString();
+    std::lock_guard hold(lock);
+    if (made.size() >= 20000) made.clear();
+    made.emplace(std::string(url), key);
+    return key;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view text) {
