@@ -382,11 +382,13 @@ std::vector<std::string> FilesEnding(const std::string& folder, std::string_view
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // The ending first: a page's folder holds thousands of files, few of
+        // them of the type asked for.
+        const std::string_view full = it->path().native();
+        if (full.size() < ext.size() || !bytes::EqualsNoCase(full.substr(full.size() - ext.size()), ext)) continue;
         std::error_code rc;
         if (!it->is_regular_file(rc)) continue;
-        std::string n = it->path().filename().string();
-        if (n.size() >= ext.size() && bytes::EqualsNoCase(std::string_view(n).substr(n.size() - ext.size()), ext))
-            names.push_back(n);
+        names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
