@@ -12,16 +12,10 @@ using nocase::Has;
 
 namespace {
 
-template <std::size_t N>
-bool HasAny(std::string_view text, const char* const (&parts)[N]) {
-    for (const char* p : parts)
-        if (Has(text, p)) return true;
-    return false;
-}
-
-// HasAny for endings that all begin with ".": they can only start at a dot
-// of the text, so each dot is tried against every ending (a name holds few
-// dots), in place of one search of the whole text per ending.
+// Whether any of `endings` (all beginning with ".") stands in the text, case
+// ignored: an ending can only start at a dot of the text, so each dot is
+// tried against every ending (a name holds few dots), in place of one search
+// of the whole text per ending.
 template <std::size_t N>
 bool HasAnyEnding(std::string_view text, const char* const (&endings)[N]) {
     for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
@@ -58,15 +52,43 @@ constexpr const char* kPageEndings[] = {".htm", ".asp", ".jsp",  ".xml", ".cfm",
                                         ".cgi", ".shtm", ".mht", ".wml", ".phtm", ".pl"};
 
 constexpr const char* kScriptWords[] = {
-    "function ", "split(", "var ", "+/", "+ ", ".write", ".src", "document.", "indexOf", "if(",
+    "function ", "split(", "var ", "+/", "+ ", ".write", ".src", "document.", "indexof", "if(",
     "==",        "escape(", "obj.", "&&", "}",  "<",      "{",    "]",         "[",       "javascript:",
     ".init",     ".sid+",   ";var", "g.sid", "this.", "()", "typeof", "toquerystring"};
 
 constexpr const char* kQueryWords[] = {"function ", "var ", "+ ", " +", "+/", "+'", "'+", ".write", ".src",
-                                       "document.", "indexOf", "if(", "escape(", "obj.", "}", "{", "[", "]",
+                                       "document.", "indexof", "if(", "escape(", "obj.", "}", "{", "[", "]",
                                        "\"+", "+\""};
 
 constexpr const char* kWriteWords[] = {".write", "document.", ".src", "escape(", "indexof"};
+
+// A text folded to lower case once (ASCII letters, as the case-blind tests
+// fold), for many searches of lower-case parts with plain finds.
+class Folded {
+public:
+    explicit Folded(std::string_view text) : low_(text) {
+        for (char& c : low_)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    template <std::size_t N>
+    bool HasAny(const char* const (&parts)[N]) const {
+        for (const char* p : parts)
+            if (low_.find(p) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::string low_;
+};
+
+template <std::size_t N>
+constexpr bool AllLowerCase(const char* const (&parts)[N]) {
+    for (const char* p : parts)
+        for (const char* c = p; *c; ++c)
+            if (*c >= 'A' && *c <= 'Z') return false;
+    return true;
+}
+static_assert(AllLowerCase(kScriptWords) && AllLowerCase(kQueryWords) && AllLowerCase(kWriteWords));
 
 template <std::size_t N>
 constexpr bool AllBeginWithDot(const char* const (&parts)[N]) {
@@ -77,8 +99,11 @@ constexpr bool AllBeginWithDot(const char* const (&parts)[N]) {
 static_assert(AllBeginWithDot(kResourceEndings) && AllBeginWithDot(kPageEndings));
 
 bool Concatenation(std::string_view r) {
+    // No letters in these: the case-blind test is a plain one.
     static const char* const forms[] = {"\"+", "'+", "+\"", "+'", "\" +", "' +", "+ \"", "+ '"};
-    return HasAny(r, forms);
+    for (const char* f : forms)
+        if (r.find(f) != std::string_view::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -113,7 +138,8 @@ bool HasJS(std::string_view r) {
 
     std::size_t spacedPlus = nocase::Find(r, " +");
     std::size_t hashes = Count(r, '#');
-    if (HasAny(r, kScriptWords) || Has(r, "\",") || (spacedPlus != std::string_view::npos && spacedPlus + 1 > 2) ||
+    const Folded low(r);
+    if (low.HasAny(kScriptWords) || Has(r, "\",") || (spacedPlus != std::string_view::npos && spacedPlus + 1 > 2) ||
         nocase::Same(r, "obj") || hashes >= 2) {
         std::size_t t = nocase::Find(r, "this.");
         if (t != std::string_view::npos && t > 0) {
@@ -136,11 +162,12 @@ bool HasJS(std::string_view r) {
     if (qmark != std::string_view::npos) {
         std::string_view q = r.substr(0, qmark);
         std::size_t qplus = Count(q, '+');
-        bool qualifies = HasAny(q, kQueryWords) || nocase::Same(q, "obj") || Begins(q, "+") || Begins(q, ".") ||
+        const Folded lowQ(q);
+        bool qualifies = lowQ.HasAny(kQueryWords) || nocase::Same(q, "obj") || Begins(q, "+") || Begins(q, ".") ||
                          Count(q, '#') >= 2 || qplus >= 3 || Has(r, "javascript:");
         if (!qualifies) return false;
-        if (HasAny(r, kWriteWords) || Begins(r, ".") || plus >= 3) return true;
-        if (HasAny(q, kWriteWords) || Begins(q, ".") || qplus >= 3) return true;
+        if (low.HasAny(kWriteWords) || Begins(r, ".") || plus >= 3) return true;
+        if (lowQ.HasAny(kWriteWords) || Begins(q, ".") || qplus >= 3) return true;
         return qplus == 2 && !q.empty() && q.front() != '\'' && q.front() != '"' && q.front() != '+';
     }
     return r.find('"') != std::string_view::npos && r.front() != '"' && r.back() != '"';

@@ -1,5 +1,7 @@
 #include "app/url_forms.h"
 
+#include <unordered_map>
+
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/nocase.h"
@@ -95,7 +97,9 @@ std::string StripUrlFragment(std::string_view sUrl) {
     return std::string(sUrl.substr(0, hash));
 }
 
-std::string ResolveUrl(std::string_view pageUrl, std::string_view reference) {
+namespace {
+
+std::string ResolveAgainst(std::string_view pageUrl, std::string_view reference) {
     std::string base(pageUrl);
     if (!base.empty() && !inet::CrackUrl(base)) base = "http://" + base;
     // As the browser reads a reference: tabs and line breaks inside it are
@@ -112,6 +116,22 @@ std::string ResolveUrl(std::string_view pageUrl, std::string_view reference) {
     if (!joined) return {};
     auto canon = inet::CanonicalizeUrl(*joined, inet::CanonNoMeta);
     return canon ? *canon : *joined;
+}
+
+}  // namespace
+
+std::string ResolveUrl(std::string_view pageUrl, std::string_view reference) {
+    // A capture resolves each reference of a page several times over (the
+    // gathering scan, the fetch, the names): the answers of late are kept,
+    // per thread. The answer depends on the two texts alone.
+    thread_local std::unordered_map<std::string, std::string> known;
+    std::string key = std::to_string(pageUrl.size()) + ':';
+    key.append(pageUrl).append(reference);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    std::string resolved = ResolveAgainst(pageUrl, reference);
+    if (known.size() >= 20000) known.clear();
+    known.emplace(std::move(key), resolved);
+    return resolved;
 }
 
 namespace {

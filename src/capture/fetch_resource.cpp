@@ -1,5 +1,7 @@
 #include "capture/fetch_resource.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -63,10 +65,13 @@ bool InIframeTag() { return FetchHooks().InIframeTag && *FetchHooks().InIframeTa
 
 std::string Head(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
 
+// The size of a plain file (a link followed), -1 for anything else; asked
+// several times for every saved file, so straight from the system without
+// making a path object of the text each time.
 std::int64_t SizeOf(const std::string& path) {
-    std::error_code ec;
-    auto n = fs::file_size(path, ec);
-    return ec ? -1 : static_cast<std::int64_t>(n);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 bool Exists(const std::string& path) { return !path.empty() && SizeOf(path) > 0; }
@@ -178,8 +183,8 @@ std::string ChooseName(const std::string& docNum, const std::string& candidate, 
     if (!path.empty() && AddressOfName(docNum, candidate).empty()) {
         // Nothing lies there under that name: it is free, as the search for
         // a free name would find at its first try.
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(path, ec))) return candidate;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return candidate;
         const std::int64_t have = SizeOf(path);
         if (have >= 0 && have == SizeOf(source)) return candidate;
     }
