@@ -488,14 +488,18 @@ std::vector<CacheEntry> UrlCache::Find(std::string_view pattern) {
     std::lock_guard lock(mutex_);
     LoadLocked();
     std::int64_t now = Now();
-    std::vector<CacheEntry> out;
+    // Sorted by reference and copied once: a capture lists the whole cache.
+    std::vector<const CacheEntry*> found;
     for (const auto& [key, item] : items_)
         if (item.entry.ExpireTime > now && MatchesPattern(pattern, item.entry.SourceUrlName))
-            out.push_back(item.entry);
-    std::stable_sort(out.begin(), out.end(), [](const CacheEntry& a, const CacheEntry& b) {
-        if (a.LastSyncTime != b.LastSyncTime) return a.LastSyncTime < b.LastSyncTime;
-        return a.SourceUrlName < b.SourceUrlName;
+            found.push_back(&item.entry);
+    std::stable_sort(found.begin(), found.end(), [](const CacheEntry* a, const CacheEntry* b) {
+        if (a->LastSyncTime != b->LastSyncTime) return a->LastSyncTime < b->LastSyncTime;
+        return a->SourceUrlName < b->SourceUrlName;
     });
+    std::vector<CacheEntry> out;
+    out.reserve(found.size());
+    for (const CacheEntry* e : found) out.push_back(*e);
     return out;
 }
 
