@@ -126,6 +126,9 @@ void ResetCaptureState() {
     records::gUrlWB.clear();
     gfPdfUrl = false;
     gbPdfCapture = false;
+    // Left set, every record shown after a PDF capture would show as a
+    // page, its text hidden.
+    records::gfPdfSource = false;
     gsCurLinkFile.clear();
     glSelLinks = 0;
     gbLinksCancel = false;

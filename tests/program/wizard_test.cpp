@@ -436,6 +436,11 @@ TEST_F(Wizard, ADroppedPdfShowsTheSizeOfItsSavedCopyAndNoHtmlOffer) {
     EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), doc);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Pond survey.pdf");
     EXPECT_EQ(f_->txtSize.Text(), size) << "the header keeps the file's size";
+    // The capture is over: a text captured next shows as a text.
+    DropText("After the paper\r\n");
+    ASSERT_NE(child::ActiveChild(), nullptr);
+    EXPECT_TRUE(child::ActiveChild()->Text1.Visible());
+    EXPECT_FALSE(child::ActiveChild()->WebBrowser1.Visible());
 }
 
 TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
