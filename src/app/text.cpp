@@ -130,6 +130,21 @@ bool IsWebAddress(std::string_view text) {
     return p.scheme == "http" || p.scheme == "https" || p.scheme == "ftp";
 }
 
+std::string WebAddressToOpen(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    std::string t(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    // A feed is read over http: "feed://host/x" and "feed:https://host/x".
+    if (LowerAscii(t).rfind("feed:", 0) == 0) {
+        t.erase(0, 5);
+        if (t.rfind("//", 0) == 0) t.insert(0, "http:");
+    }
+    if (!IsWebAddress(t)) return {};
+    for (unsigned char c : t)
+        if (c <= ' ' || c == 0x7F) return {};
+    return t;
+}
+
 std::string AddressForLog(std::string_view text) {
     ParsedUrl p;
     if (!ParseUrl(text, p)) return {};

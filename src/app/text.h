@@ -31,6 +31,13 @@ struct ParsedUrl {
 bool ParseUrl(std::string_view text, ParsedUrl& out);
 // True when the text is an http, https or ftp address with a host name.
 bool IsWebAddress(std::string_view text);
+// The address the program's own browser opens for a text that a user or a
+// page hands it (a record's source, a typed address, a link): the text
+// without blanks at either end when it is a web address as IsWebAddress
+// takes it, with no blank or control character inside; a "feed:" address as
+// the http (or https) address of the feed it names. Empty for anything else,
+// so an empty answer is "not a web address the program opens".
+std::string WebAddressToOpen(std::string_view text);
 // The address without its user name, password, query and fragment, as it may
 // be written into a log that leaves the machine; empty when it is no address.
 std::string AddressForLog(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "app/files.h"
 #include "app/globals.h"
+#include "app/text.h"
 #include "app/ref_kinds.h"
 #include "child/main_hooks.h"
 #include "child/showchild.h"
@@ -118,12 +119,7 @@ std::string RecordLinkToLiveUrl(const std::string& link, const std::string& sour
     return Slash(::GetFullBaseUrl(sourceUrl)) + rest;
 }
 
-bool IsOpenableWebAddress(const std::string& address) {
-    const std::string a = Lower(address);
-    for (const char* scheme : {"http://", "https://", "ftp://", "feed://", "feed:http://", "feed:https://"})
-        if (a.rfind(scheme, 0) == 0) return a.size() > std::string(scheme).size();
-    return false;
-}
+bool IsOpenableWebAddress(const std::string& address) { return !app::WebAddressToOpen(address).empty(); }
 
 }  // namespace child
 

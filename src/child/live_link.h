@@ -28,8 +28,8 @@ LiveLink ScriptLinkToLiveUrl(const std::string& link, const std::string& sourceU
 // followed by "/" or the end, never "…/Web/123").
 std::string RecordLinkToLiveUrl(const std::string& link, const std::string& sourceUrl, const std::string& dataPath,
                                 std::int32_t docNum);
-// Whether an address may be opened in the online browser: http, https, ftp
-// or feed, nothing else.
+// Whether an address may be opened in the online browser: a web address as
+// app::WebAddressToOpen takes it, nothing else.
 bool IsOpenableWebAddress(const std::string& address);
 
 }  // namespace child

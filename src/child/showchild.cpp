@@ -225,23 +225,30 @@ void CheckForUpdates(int fIndex) {
     gfShowingNewChild = false;
 }
 
+// A web address as the browser is sent it (a feed over http); anything else
+// as it is.
+std::string WebOrAsGiven(const std::string& address) {
+    std::string web = app::WebAddressToOpen(address);
+    return web.empty() ? address : web;
+}
+
 // The live-web words: what the new child's browser loads.
 bool NavigateByWord(const std::string& w, frmChildForm& c) {
     web::WebBrowser& wb = c.WebBrowser1;
     if (w == "txturl") {
         std::string src = Main().GetSourceUrl ? Main().GetSourceUrl() : "";
-        if (!src.empty()) wb.Navigate(src);
+        if (!src.empty()) wb.Navigate(WebOrAsGiven(src));
     } else if (w == "search") {
         wb.GoSearch();
     } else if (w == "newwindow" || w == "onmousedown") {
-        wb.Navigate2(gsTxtAddress);
+        wb.Navigate2(WebOrAsGiven(gsTxtAddress));
         gsTxtAddress.clear();
     } else if (w == "web") {
         wb.Navigate(gsTxtAddress);
         app::DoEventsOnce();
         gsTxtAddress.clear();
     } else if (w == "frmaddress") {
-        wb.Navigate(gsTxtAddress);
+        wb.Navigate(WebOrAsGiven(gsTxtAddress));
         c.Text1.Tag(vb::Variant(std::string("online")));
         if (Has(Address(), "file") || Has(gsTxtAddress, "file")) gfLocalAddressNav = true;
         gsTxtAddressSave.clear();
@@ -997,7 +1004,7 @@ void ReuseFirstBrowser(const std::string& target) {
     // a record child that happens to be active.
     const int slot = giLastBrowser;
     frmChildForm* b = MDI(slot);
-    b->WebBrowser1.Navigate(gsTxtAddress);
+    b->WebBrowser1.Navigate(WebOrAsGiven(gsTxtAddress));
     gsTxtAddress.clear();
     gfImportTimedOut = false;
     ArmTimer("Timer6", 5000);

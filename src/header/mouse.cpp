@@ -44,19 +44,7 @@ void RememberCaret(ui::TextBox& box) {
 
 }  // namespace
 
-std::string SourceLinkAddress(const std::string& text) {
-    std::string t = vb::Trim(text);
-    const std::string lower = LowerAscii(t);
-    if (lower.rfind("feed:", 0) == 0) {
-        t = t.substr(5);
-        if (LowerAscii(t).rfind("//", 0) == 0) t = "http:" + t;
-    }
-    if (!app::IsWebAddress(t)) return {};
-    // No blank or control character inside an address the browser is sent to.
-    for (unsigned char c : t)
-        if (c <= ' ') return {};
-    return t;
-}
+std::string SourceLinkAddress(const std::string& text) { return app::WebAddressToOpen(text); }
 
 void AttachMouse(ui::Form& form) {
     auto* f = dynamic_cast<mainwin::Form1Form*>(&form);

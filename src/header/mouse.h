@@ -13,10 +13,8 @@ class Form;
 
 namespace header {
 
-// The address the Source box's text opens, or "" when it opens nothing:
-// only a text that is, trimmed, an http, https or ftp address from its
-// first character on ("feed:" is read as http); a script, file or data
-// address, or an address after other words, is plain text.
+// The address the Source box's text opens, or "" when it opens nothing: the
+// web address the program opens, as app::WebAddressToOpen reads it.
 std::string SourceLinkAddress(const std::string& text);
 
 void AttachMouse(ui::Form& form);

@@ -365,9 +365,10 @@ void Form1Form::ShowWebBrowser() {
     step(5, [this] { lblImportStatus.Caption(""); });
     step(6, [this] {
         // Only a web address at the start of the box is opened: the source
-        // box is free text and may hold anything.
-        const std::string url = vb::Trim(txtURL.Text());
-        if (!app::IsWebAddress(url)) return;
+        // box is free text and may hold anything. A feed shows as the http
+        // address it is read from.
+        const std::string url = app::WebAddressToOpen(txtURL.Text());
+        if (url.empty()) return;
         txtAddress.Text(url);
         if (app::Startup().ShowNewChild) app::Startup().ShowNewChild("txturl");
     });

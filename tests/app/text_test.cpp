@@ -73,6 +73,36 @@ TEST(TextHelpers, WebAddressesFromOutside) {
     for (const auto& c : cases) EXPECT_EQ(app::IsWebAddress(c.text), c.web) << c.text;
 }
 
+// What the program's browser is sent for a record's source, a typed address
+// or a page's link: the one answer every caller shares.
+TEST(TextHelpers, WebAddressToOpenTakesOnlyWebAddressesAndReadsFeedsOverHttp) {
+    struct Case {
+        const char* text;
+        const char* opens;
+    } cases[] = {
+        {"http://example.org/tides.htm", "http://example.org/tides.htm"},
+        {"  HTTPS://example.org/a?b=c\t", "HTTPS://example.org/a?b=c"},
+        {"ftp://files.example.org/pub/", "ftp://files.example.org/pub/"},
+        {"feed://example.org/rss", "http://example.org/rss"},
+        {"FEED://example.org/rss", "http://example.org/rss"},
+        {"feed:https://example.org/rss", "https://example.org/rss"},
+        {"feed:http://example.org/rss", "http://example.org/rss"},
+        {"feed:javascript:alert(1)", ""},
+        {"feed:", ""},
+        {"feed", ""},
+        {"see http://example.org", ""},
+        {"javascript:alert(1)//http://x", ""},
+        {"file:///etc/passwd?http", ""},
+        {"http://", ""},
+        {"http://exa mple.org", ""},
+        {"http://example.org/a b", ""},
+        {"http://example.org/\x01", ""},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::WebAddressToOpen(c.text), c.opens) << c.text;
+}
+
 TEST(TextHelpers, AddressForLogDropsCredentialsAndQuery) {
     EXPECT_EQ(app::AddressForLog("https://joe:secret@mail.example.com:8443/inbox?token=abc#m1"),
               "https://mail.example.com:8443/inbox");

@@ -150,20 +150,44 @@ TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
     const fs::path served = S().Root() / "served";
     fs::create_directories(served);
     std::ofstream(served / "source.htm") << "<html><body><p>The page the record came from</p></body></html>";
+    std::ofstream(served / "news.htm") << "<html><body><p>The news feed page</p></body></html>";
     testhttp::Server server{served};
-
-    mainwin::Form1Form& f = StartProgram(false);
-    nav::gbDropHintShown = true;
-    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
-    f.txtURL.Text(server.Url("/source.htm"));
-    Click(f.txtURL);
-    ASSERT_TRUE(Shows("The page the record came from"));
-    EXPECT_EQ(f.txtAddress.Text(), server.Url("/source.htm"));
+    // A web address, and a feed's, which shows the hand and opens the page
+    // it is read from. The online browser leaves the record's fields off, so
+    // each gets a start of its own.
+    struct Case {
+        std::string source, opens, words;
+    };
+    const Case cases[] = {
+        {server.Url("/source.htm"), server.Url("/source.htm"), "The page the record came from"},
+        {"feed://" + server.Url("/news.htm").substr(7), server.Url("/news.htm"), "The news feed page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        mainwin::Form1Form& f = StartProgram(false);
+        nav::gbDropHintShown = true;
+        ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+        f.txtURL.Text(c.source);
+        // The pointer comes in over the box and moves across it.
+        for (int dx : {-6, 0}) QTest::mouseMove(W(f.txtURL), W(f.txtURL)->rect().center() + QPoint(dx, 0));
+        Settle(100);
+        EXPECT_EQ(f.txtURL.MousePointer(), ui::vbCustom);
+        Click(f.txtURL);
+        ASSERT_TRUE(Shows(c.words));
+        EXPECT_EQ(f.txtAddress.Text(), c.opens);
+        Exit(true);
+    }
     EXPECT_GE(server.Requests("/source.htm"), 1);
+    EXPECT_GE(server.Requests("/news.htm"), 1);
 
-    // Words that are not a web address open nothing.
+    // Words that are not a web address show no hand and open nothing.
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
     const int before = child::giLastBrowser;
     f.txtURL.Text("javascript:alert(1)");
+    for (int dx : {-6, 0}) QTest::mouseMove(W(f.txtURL), W(f.txtURL)->rect().center() + QPoint(dx, 0));
+    Settle(100);
+    EXPECT_EQ(f.txtURL.MousePointer(), ui::vbDefault);
     Click(f.txtURL);
     Settle(500);
     EXPECT_EQ(child::giLastBrowser, before);
