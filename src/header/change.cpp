@@ -307,6 +307,7 @@ void Attach(ui::Form& form) {
 void Register() {
     mainwin::Links().AttachHeaderFields = Attach;
     mainwin::Links().SetRecNotes = [] { SetRecNotes(); };
+    mainwin::Links().ShowBrowserKeysHint = [] { ShowBrowserKeysHint(); };
     RegisterKeywordCommands();
 }
 

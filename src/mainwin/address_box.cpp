@@ -19,8 +19,10 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/find_dialog.h"
 #include "mainwin/form1a.h"
 #include "mainwin/navigation.h"
+#include "mainwin/wp_commands.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
@@ -64,6 +66,12 @@ void RehookCurrent() {
         web::WebBrowser* wb = CurrentBrowser();
         if (!ActiveIsChild() || !wb || !wb->Visible() || IsPdfUrl(wb->LocationURL())) return;
         if (mainwin::Children().HookDocument) mainwin::Children().HookDocument(CurrentSlot());
+    });
+}
+
+void ShowKeysHint() {
+    Skip([] {
+        if (Links().ShowBrowserKeysHint) Links().ShowBrowserKeysHint();
     });
 }
 
@@ -225,9 +233,7 @@ void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
         });
     };
     gbWBSetFocus = false;
-    if (Shift == 2 && KeyCode == 67) step(3, [this] {
-            if (!txtAddress.SelText().empty()) ui::Clipboard().SetText(txtAddress.SelText());
-        });
+    if (Shift == 2 && KeyCode == 67) step(3, [this] { mnuEditCopy_Click(); });
     if (KeyCode == 9) step(4, [this] {
             const std::uint32_t start = app::TickCount();
             while (app::TickCount() - start <= 300) app::DoEventsOnce();
@@ -235,6 +241,7 @@ void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
             if (a && SameText(a->Name(), "txtTitle")) txtAddKey.SetFocus();
         });
     RehookCurrent();
+    Skip([this] { giSelStart = txtAddress.SelStart(); });
     if ((KeyCode == 17 || Shift == 2) && !Form1a->Timer36.Enabled()) {
         gbCtrl = true;
         Skip([] { Arm(Form1a->Timer36, 300); });
@@ -242,11 +249,14 @@ void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
     const bool browserShown = CurrentBrowserShown();
     if (browserShown && Shift == 2 && KeyCode == 70) {
         KeyCode = 0;
-        Skip([] {
-            if (Links().FindText) Links().FindText();
-        });
-        gfAddressTyping = gfAddressKeyPress = false;
-        return;
+        // The keys Find sends for itself come back here: they find nothing twice.
+        if (!gfSendingCtrlF) {
+            Skip([] {
+                if (Links().FindText) Links().FindText();
+            });
+            gfAddressTyping = gfAddressKeyPress = false;
+            return;
+        }
     }
     if (browserShown && Shift == 2 && KeyCode == 65) step(10, [this] {
             txtAddress.SelStart(0);
@@ -271,9 +281,10 @@ void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
         step(13, [this] { AddressEntered(); });
     } else {
         if (browserShown && (Shift == 2 || gbCtrl) && KeyCode == 70) {
-            Skip([] {
-                if (Links().FindText) Links().FindText();
-            });
+            if (!gfSendingCtrlF)
+                Skip([] {
+                    if (Links().FindText) Links().FindText();
+                });
             gfAddressKeyPress = false;
             return;
         }
@@ -485,6 +496,7 @@ void Form1Form::txtAddress_GotFocus() {
     if (gbWBSetFocus) {
         gbWBSetFocus = false;
         RehookCurrent();
+        ShowKeysHint();
         return;
     }
     if (records::mfBackWB || records::mfForwardWB) {
@@ -503,6 +515,7 @@ void Form1Form::txtAddress_GotFocus() {
     Skip([this] {
         txtAddress.SelStart(0);
         txtAddress.SelLength(static_cast<int>(vb::Len(txtAddress.Text())));
+        giSelStart = 0;
     });
     if (ActiveIsChild() && CurrentBrowserShown()) {
         Skip([this] {
@@ -513,6 +526,7 @@ void Form1Form::txtAddress_GotFocus() {
             if (web::ElementPtr body = doc->body()) body->click();
             app::DoEventsOnce();
         });
+        ShowKeysHint();
     }
 }
 

@@ -56,6 +56,7 @@ struct Hooks {
     std::function<void()> ShowKeys;
     std::function<void()> DisableFields;
     std::function<void()> SetRecNotes;
+    std::function<void()> ShowBrowserKeysHint;  // the status bar's hint for a box beside a shown page
     std::function<void()> SaveText1;
     std::function<void(long docNum)> SetImageButtonState;
     // The record store's switch and new-record flags, cleared by the timer

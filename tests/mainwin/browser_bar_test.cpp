@@ -14,8 +14,10 @@
 #include "mainwin/browser_bar.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/wp_commands.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/services.h"
 
 namespace {
 
@@ -186,6 +188,32 @@ TEST_F(BrowserBarTest, UpAndDownWalkTheListAndEatTheKey) {
     EXPECT_EQ(Box().Text(), "http://a/");
     // The list's Click from the keys does not navigate.
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(BrowserBarTest, KeyUpCopiesThroughEditCopyAndKeepsTheCaretForThePageKeys) {
+    Start();
+    Form1->Show();
+    gfStartup = false;
+    Box().UserFocus();
+    Box().Text("http://example.org/page");
+    Box().SelStart(7);
+    Box().SelLength(11);
+    ui::Clipboard().Clear();
+    mainwin::giSelStart = -1;
+    int key = 67;
+    Form1->txtAddress_KeyUp(key, 2);
+    EXPECT_EQ(ui::Clipboard().GetText(), "example.org");
+    EXPECT_TRUE(Form1->Toolbar1.Buttons(vb::Variant(9)).Enabled());
+    EXPECT_TRUE(Form1->Toolbar1.Buttons(vb::Variant(8)).Enabled());
+    EXPECT_EQ(mainwin::giSelStart, 7);
+    // Nothing selected: nothing copied, Cut and Copy off.
+    Box().SelLength(0);
+    Box().SelStart(3);
+    key = 67;
+    Form1->txtAddress_KeyUp(key, 2);
+    EXPECT_EQ(ui::Clipboard().GetText(), "example.org");
+    EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(8)).Enabled());
+    EXPECT_EQ(mainwin::giSelStart, 3);
 }
 
 TEST_F(BrowserBarTest, GoWithAnEmptyBoxAsksForAnAddressAndAMissingFolderIsNotFound) {
