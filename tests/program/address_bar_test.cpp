@@ -144,6 +144,58 @@ TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetw
     EXPECT_EQ(FilesHolding("s3cretword"), std::vector<std::string>{});
 }
 
+TEST_F(AddressBar, HomeOpensTheHomePageInOneOnlineBrowserAndTheButtonsTipsNameWhatEachDoes) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path served = S().Root() / "served";
+    fs::create_directories(served);
+    std::ofstream(served / "home.htm") << "<html><body><p>The home page of this user</p></body></html>";
+    std::ofstream(served / "other.htm") << "<html><body><p>Another served page</p></body></html>";
+    testhttp::Server server{served};
+    const std::string home = server.Url("/home.htm");
+    const std::string other = server.Url("/other.htm");
+    Sql("UPDATE UserSelections SET PrefText01 = '" + home + "', Pref11 = True");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    auto hover = [&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        for (int dx : {-4, 0}) QTest::mouseMove(w, w->rect().center() + QPoint(dx, 0));
+        Settle(100);
+    };
+    struct Tip {
+        ui::CommandButton* button;
+        std::string tip;
+    };
+    const Tip tips[] = {
+        {&f.cmdStopWB, "Stop All Browser Activity"},
+        {&f.cmdRefreshWB, "Reload the Current Web Page"},
+        {&f.cmdSearchWB, "Search the Web"},
+        {&f.cmdHomeWB, "Go to " + home},
+    };
+    for (const Tip& t : tips) {
+        hover(W(*t.button));
+        EXPECT_EQ(W(*t.button)->toolTip().toStdString(), t.tip);
+    }
+
+    // Home: a new online browser at the home page; the box shows where.
+    Click(f.cmdHomeWB);
+    ASSERT_TRUE(Shows("The home page of this user"));
+    EXPECT_EQ(f.txtAddress.Text(), home);
+    const int slot = child::giLastBrowser;
+    // Elsewhere, and Home again: the same online browser goes back home.
+    Enter(f, other);
+    ASSERT_TRUE(Shows("Another served page"));
+    Click(f.cmdHomeWB);
+    ASSERT_TRUE(Shows("The home page of this user"));
+    EXPECT_EQ(child::giLastBrowser, slot);
+    // Stop over a shown page leaves it shown.
+    Click(f.cmdStopWB);
+    EXPECT_TRUE(Shows("The home page of this user"));
+    Exit(true);
+}
+
 TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
     StartProgram(true);
     Exit(true);
