@@ -2,10 +2,13 @@
 // into the address box and entered opens in the online browser and joins
 // the history; Back and Forward step between two served pages with the
 // buttons following; F5 reloads the page, F6 puts the keys into the box, F4
-// opens its list; at the next start the list still holds the addresses and
-// the settings keep no password.
+// opens its list, and an address chosen from it opens; a folder entered opens
+// the explorer there; Search opens the browser's search page; the "Address"
+// label's tip shows a long address whole; at the next start the list still
+// holds the addresses and the settings keep no password.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,7 +16,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -35,6 +41,14 @@ class AddressBar : public MainWindowStart {
 protected:
     // The address typed key by key into the box and entered.
     void Enter(mainwin::Form1Form& f, const std::string& address) {
+        Type(f, address);
+        if (HasFatalFailure()) return;
+        auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        Settle(300);
+    }
+    // The box's text replaced, key by key, by `address`.
+    void Type(mainwin::Form1Form& f, const std::string& address) {
         auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
         ASSERT_NE(box, nullptr);
         // A click into the box gives it the keys.
@@ -48,8 +62,17 @@ protected:
         }
         ASSERT_EQ(f.txtAddress.Text(), "");
         KeyIn(box->lineEdit(), address);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        Settle(300);
+    }
+    // The first start's questions answered, then pages (file name, the
+    // words each shows) in a folder for the local server to serve.
+    fs::path ServedPages(const std::vector<std::pair<std::string, std::string>>& pages) {
+        StartProgram(true);
+        Exit(true);
+        const fs::path served = S().Root() / "served";
+        fs::create_directories(served);
+        for (const auto& [name, words] : pages)
+            std::ofstream(served / name) << "<html><body><p>" << words << "</p></body></html>";
+        return served;
     }
     child::frmChildForm* Online() {
         const int slot = child::giLastBrowser;
@@ -83,13 +106,7 @@ protected:
 };
 
 TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetweenPages) {
-    StartProgram(true);
-    Exit(true);
-    const fs::path served = S().Root() / "served";
-    fs::create_directories(served);
-    std::ofstream(served / "one.htm") << "<html><body><p>The first served page</p></body></html>";
-    std::ofstream(served / "two.htm") << "<html><body><p>The second served page</p></body></html>";
-    testhttp::Server server{served};
+    testhttp::Server server{ServedPages({{"one.htm", "The first served page"}, {"two.htm", "The second served page"}})};
     const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
     // The first address carries a login the history must not keep.
     const std::string withLogin = "http://reader:s3cretword@" + one.substr(7);
@@ -145,13 +162,8 @@ TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetw
 }
 
 TEST_F(AddressBar, HomeOpensTheHomePageInOneOnlineBrowserAndTheButtonsTipsNameWhatEachDoes) {
-    StartProgram(true);
-    Exit(true);
-    const fs::path served = S().Root() / "served";
-    fs::create_directories(served);
-    std::ofstream(served / "home.htm") << "<html><body><p>The home page of this user</p></body></html>";
-    std::ofstream(served / "other.htm") << "<html><body><p>Another served page</p></body></html>";
-    testhttp::Server server{served};
+    testhttp::Server server{
+        ServedPages({{"home.htm", "The home page of this user"}, {"other.htm", "Another served page"}})};
     const std::string home = server.Url("/home.htm");
     const std::string other = server.Url("/other.htm");
     Sql("UPDATE UserSelections SET PrefText01 = '" + home + "', Pref11 = True");
@@ -196,14 +208,135 @@ TEST_F(AddressBar, HomeOpensTheHomePageInOneOnlineBrowserAndTheButtonsTipsNameWh
     Exit(true);
 }
 
-TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
+TEST_F(AddressBar, AnAddressChosenFromTheListOpensAndTheBoxTakesTheBrowsersAddress) {
+    testhttp::Server server{ServedPages({{"one.htm", "The first listed page"}, {"two.htm", "The second listed page"}})};
+    const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    Enter(f, one);
+    ASSERT_TRUE(Shows("first listed page"));
+    Enter(f, two);
+    ASSERT_TRUE(Shows("second listed page"));
+    ASSERT_EQ(History(f), (std::vector<std::string>{two, one}));
+    const int before = server.Requests("/one.htm");
+
+    // F4 opens the list; the arrow keys go down to the earlier address and
+    // Enter chooses it.
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(box, nullptr);
+    Click(box, box->rect().center());
+    Settle(100);
+    QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);
+    ASSERT_TRUE(SettleUntil([&] { return box->view()->isVisible(); }, 3000));
+    QAbstractItemView* list = box->view();
+    for (int i = 0; i < 3 && list->currentIndex().row() != 1; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+        Settle(50);
+    }
+    ASSERT_EQ(list->currentIndex().data().toString().toStdString(), one);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(Shows("first listed page"));
+    EXPECT_GT(server.Requests("/one.htm"), before);
+    // The list closes; the box holds the chosen address, and once the
+    // browser is there, the browser's own.
+    EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible(); }, 3000));
+    EXPECT_TRUE(SettleUntil([&] { return !f.Timer29.Enabled() && f.txtAddress.Text() == one; }, 5000))
+        << f.txtAddress.Text();
+    child::frmChildForm* online = Online();
+    ASSERT_NE(online, nullptr);
+    EXPECT_EQ(online->WebBrowser1.LocationURL(), one);
+    Exit(true);
+}
+
+TEST_F(AddressBar, AFolderEnteredInTheBoxOpensTheExplorerThere) {
     StartProgram(true);
     Exit(true);
-    const fs::path served = S().Root() / "served";
-    fs::create_directories(served);
-    std::ofstream(served / "source.htm") << "<html><body><p>The page the record came from</p></body></html>";
-    std::ofstream(served / "news.htm") << "<html><body><p>The news feed page</p></body></html>";
-    testhttp::Server server{served};
+    const fs::path folder = S().Root() / "Letters to keep";
+    fs::create_directories(folder);
+    std::ofstream(folder / "first letter.txt") << "Dear reader";
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    // The user looks and closes the explorer.
+    AnswerFileDialog(std::nullopt);
+    const int browserBefore = child::giLastBrowser;
+    const std::size_t seen = Services().Records().size();
+    Enter(f, folder.string());
+    std::vector<ui::HeadlessServices::Record> dialogs;
+    SettleUntil(
+        [&] {
+            dialogs.clear();
+            const auto& r = Services().Records();
+            for (std::size_t i = seen; i < r.size(); ++i)
+                if (r[i].kind == "ShowOpen") dialogs.push_back(r[i]);
+            return !dialogs.empty();
+        },
+        5000);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].title.find("eNotra Explorer"), std::string::npos) << dialogs[0].title;
+    // It opens on the folder typed (given with its closing separator).
+    EXPECT_EQ(fs::path(dialogs[0].prompt).lexically_normal(), (folder / "").lexically_normal()) << dialogs[0].prompt;
+    EXPECT_TRUE(dialogs[0].modeless) << "the main window stays usable beside the explorer";
+    // A folder is not a web page: no online browser opened for it.
+    EXPECT_EQ(child::giLastBrowser, browserBefore);
+    Exit(true);
+}
+
+TEST_F(AddressBar, SearchOpensAnOnlineBrowserAtItsSearchPage) {
+    StartProgram(true);
+    Exit(true);
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    // No child yet: the button opens one.
+    ASSERT_EQ(Online(), nullptr);
+    Click(f.cmdSearchWB);
+    ASSERT_TRUE(SettleUntil([&] { return Online() != nullptr; }, 10000));
+    child::frmChildForm* online = Online();
+    EXPECT_EQ(child::fState(child::giLastBrowser).Icon, "online");
+    web::WebBrowser& wb = online->WebBrowser1;
+    EXPECT_TRUE(SettleUntil([&] { return !wb.SearchPage().empty() && wb.LocationURL() == wb.SearchPage(); }, 10000))
+        << wb.LocationURL();
+    Exit(true);
+}
+
+TEST_F(AddressBar, TheAddressLabelsTipShowsALongAddressWhole) {
+    StartProgram(true);
+    Exit(true);
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    QWidget* label = W(f.lblURL);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+    // What lies under the label's middle is the label: nothing covers it.
+    QWidget* window = label->window();
+    const QPoint middle = label->mapTo(window, label->rect().center());
+    EXPECT_EQ(window->childAt(middle), label);
+    auto hover = [&] {
+        for (int dx : {-4, 0}) QTest::mouseMove(label, label->rect().center() + QPoint(dx, 0));
+        Settle(100);
+    };
+    struct Case {
+        std::string address, tip;
+    };
+    const std::string longOne = "http://www.example.org/a/rather/long/path/to/a/page.htm";
+    const Case cases[] = {{longOne, longOne}, {"http://short.example/", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        Type(f, c.address);
+        Settle(100);
+        ASSERT_EQ(f.txtAddress.Text(), c.address);
+        hover();
+        EXPECT_EQ(label->toolTip().toStdString(), c.tip);
+    }
+    Exit(true);
+}
+
+TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
+    testhttp::Server server{
+        ServedPages({{"source.htm", "The page the record came from"}, {"news.htm", "The news feed page"}})};
     // A web address, and a feed's, which shows the hand and opens the page
     // it is read from. The online browser leaves the record's fields off, so
     // each gets a start of its own.
