@@ -115,7 +115,7 @@ const MenuDef kMenus[] = {
     {"mnuFile", "mnuFilePrintPreview", "Print Pre&view (Web pages)", "", false, "mnuFilePrintPreview_Click"},
     {"mnuFile", "mnuFilePageSetup", "Page Set&up (Web pages)", "", false, "mnuFilePageSetup_Click"},
     {"mnuFile", "-", "-", "", false, ""},
-    {"mnuFile", "mnuFileDropDown", "DropDown", "F4", true, ""},
+    {"mnuFile", "mnuFileDropDown", "DropDown", "F4", true, "Dropdown"},
     {"mnuFile", "mnuFileRefresh", "RefreshWB", "F5", true, "cmdRefreshWB_Click"},
     {"mnuFile", "mnuFileAddressBar", "GotoAddressbar", "F6", true, "mnuFileAddressBar_Click"},
     {"mnuFile", "mnuFileExit", "&Exit", "", false, "mnuFileExit_Click"},

@@ -195,6 +195,7 @@ void ConnectMainWindow() {
         {"RemoveHighlight_Click", &mainwin::Form1Form::RemoveHighlight_Click},
         {"cmdRefreshWB_Click", &mainwin::Form1Form::cmdRefreshWB_Click},
         {"mnuFileAddressBar_Click", &mainwin::Form1Form::mnuFileAddressBar_Click},
+        {"Dropdown", &mainwin::Form1Form::Dropdown},
     };
     for (const auto& [name, h] : handlers)
         m.Commands[name] = [h] {

@@ -20,16 +20,18 @@ namespace child {
 
 #ifdef ENOTRA_CHILD_HAS_MAINWIN
 std::int32_t& giSelStart = mainwin::giSelStart;
+bool& gfRestoreCaret = mainwin::gfRestoreCaret;
 bool& gfAddKeyEntered = ::gbAddKeyFocus;
 #else
 namespace {
 std::int32_t own_giSelStart = -1;
 bool own_gfAddKeyEntered = false;
+bool own_gfRestoreCaret = false;
 }  // namespace
 std::int32_t& giSelStart = own_giSelStart;
 bool& gfAddKeyEntered = own_gfAddKeyEntered;
+bool& gfRestoreCaret = own_gfRestoreCaret;
 #endif
-bool gfRestoreCaret = false;
 
 namespace {
 

@@ -51,7 +51,7 @@ public:
 
 // The caret bookkeeping the page keys share with the header fields.
 extern std::int32_t& giSelStart;  // the caret the keys edit with
-extern bool gfRestoreCaret;       // the next field to take the focus takes giSelStart
+extern bool& gfRestoreCaret;      // the next field to take the focus takes giSelStart
 extern bool& gfAddKeyEntered;     // the keyword box was entered without a caret restore
 
 // One key-down as the page key handler hands it over.

@@ -931,7 +931,14 @@ protected:
         auto* w = new ComboWidget(parent);
         w->setEditable(Editable());
         w->setInsertPolicy(QComboBox::NoInsert);
-        if (w->lineEdit()) Watch(w->lineEdit());
+        if (w->lineEdit()) {
+            Watch(w->lineEdit());
+            // The box's own text leaving it or entered is no choice from the
+            // list: left connected, a click on the open list (which takes the
+            // focus from the edit part first) chose the entry matching the
+            // box's text instead of the one clicked, and closed the list.
+            QObject::disconnect(w->lineEdit(), &QLineEdit::editingFinished, w, nullptr);
+        }
         w->dropped = [this](bool open) {
             if (control_ && DroppedInModel() != open) SetDropped(open);
         };

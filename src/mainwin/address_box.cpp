@@ -1,6 +1,8 @@
 // The browser bar's address box: what its text shows, its inline
 // completion from the history, its keys, its focus, drag and drop, and the
 // three ways it opens what it holds (Enter, a choice from its list, Go).
+#include <algorithm>
+
 #include "app/capture_state.h"
 #include "app/datafolder.h"
 #include "app/errlog.h"
@@ -513,6 +515,11 @@ void Form1Form::txtAddress_GotFocus() {
     RehookCurrent();
     gsLastFocus = "txtAddress";
     Skip([this] {
+        if (gfRestoreCaret) {
+            txtAddress.SelStart(std::max<std::int32_t>(giSelStart, 0));
+            gfRestoreCaret = false;
+            return;
+        }
         txtAddress.SelStart(0);
         txtAddress.SelLength(static_cast<int>(vb::Len(txtAddress.Text())));
         giSelStart = 0;

@@ -19,5 +19,8 @@ int FontSizePosition(const std::string& key);
 
 // The caret last remembered for a header box or the address box (-1: none).
 extern std::int32_t giSelStart;
+// Set when the page keys edited a field: the field taking the focus next
+// puts its caret at giSelStart instead of selecting its text.
+extern bool gfRestoreCaret;
 
 }  // namespace mainwin

@@ -29,6 +29,7 @@ namespace mainwin {
 // The caret last remembered for a header box or the address box; -1 while
 // none was remembered (Undo then leaves the caret where the undo put it).
 std::int32_t giSelStart = -1;
+bool gfRestoreCaret = false;
 
 namespace wp {
 

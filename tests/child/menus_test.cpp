@@ -74,6 +74,7 @@ TEST_F(Menus, ItemsForwardToTheMainWindowRoutineOfTheirName) {
     EXPECT_EQ(c->ForwardsTo("mnuRtbCut"), "mnuEditCut_Click");
     EXPECT_EQ(c->ForwardsTo("mnuRtbSelectAll"), "mnuSelectAll_Click");
     EXPECT_EQ(c->ForwardsTo("mnuFileRefresh"), "cmdRefreshWB_Click");
+    EXPECT_EQ(c->ForwardsTo("mnuFileDropDown"), "Dropdown");
     EXPECT_EQ(c->ForwardsTo("mnuNewOpenNew"), "");
     ChooseMenu(M("mnuFileSaveAs"));
     ChooseMenu(M("mnuHelpShortcut"));

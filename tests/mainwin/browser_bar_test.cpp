@@ -16,6 +16,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/wp_commands.h"
 #include "platform/ui/form.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/services.h"
 
@@ -214,6 +215,27 @@ TEST_F(BrowserBarTest, KeyUpCopiesThroughEditCopyAndKeepsTheCaretForThePageKeys)
     EXPECT_EQ(ui::Clipboard().GetText(), "example.org");
     EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(8)).Enabled());
     EXPECT_EQ(mainwin::giSelStart, 3);
+}
+
+TEST_F(BrowserBarTest, AClickIntoTheBoxSelectsItsTextUnlessThePageKeysLeftACaret) {
+    Start();
+    Form1->Show();
+    gfStartup = false;
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "caret left by the page keys" : "no caret left");
+        Form1->Picture1.SetFocus();
+        gbFocusReturnPending = false;  // the pointer has since passed over the header
+        Box().Text("http://example.org/page");
+        mainwin::giSelStart = armed ? 9 : -1;
+        mainwin::gfRestoreCaret = armed;
+        ui::Keyboard().SetButton(ui::vbLeftButton, true);
+        Box().UserFocus();
+        ui::Keyboard().SetButton(ui::vbLeftButton, false);
+        EXPECT_EQ(Box().SelStart(), armed ? 9 : 0);
+        EXPECT_EQ(Box().SelLength(), armed ? 0 : 23);
+        EXPECT_EQ(mainwin::giSelStart, armed ? 9 : 0);
+        EXPECT_FALSE(mainwin::gfRestoreCaret);
+    }
 }
 
 TEST_F(BrowserBarTest, GoWithAnEmptyBoxAsksForAnAddressAndAMissingFolderIsNotFound) {

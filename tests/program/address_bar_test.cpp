@@ -2,19 +2,26 @@
 // into the address box and entered opens in the online browser and joins
 // the history; Back and Forward step between two served pages with the
 // buttons following; F5 reloads the page, F6 puts the keys into the box, F4
-// opens its list, and an address chosen from it opens; a folder entered opens
+// opens its list, and an address chosen from it by the keys or the mouse
+// opens; text dropped on the box stays there until Enter; a folder entered opens
 // the explorer there; Search opens the browser's search page; the "Address"
 // label's tip shows a long address whole; at the next start the list still
 // holds the addresses and the settings keep no password.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -208,9 +215,11 @@ TEST_F(AddressBar, HomeOpensTheHomePageInOneOnlineBrowserAndTheButtonsTipsNameWh
     Exit(true);
 }
 
-TEST_F(AddressBar, AnAddressChosenFromTheListOpensAndTheBoxTakesTheBrowsersAddress) {
+TEST_F(AddressBar, AnAddressChosenFromTheListByKeysOrMouseOpensAndTheBoxTakesTheBrowsersAddress) {
     testhttp::Server server{ServedPages({{"one.htm", "The first listed page"}, {"two.htm", "The second listed page"}})};
     const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
+    const std::map<std::string, std::pair<std::string, std::string>> pages{
+        {one, {"/one.htm", "first listed page"}}, {two, {"/two.htm", "second listed page"}}};
 
     mainwin::Form1Form& f = StartProgram(false);
     nav::gbDropHintShown = true;
@@ -220,33 +229,115 @@ TEST_F(AddressBar, AnAddressChosenFromTheListOpensAndTheBoxTakesTheBrowsersAddre
     Enter(f, two);
     ASSERT_TRUE(Shows("second listed page"));
     ASSERT_EQ(History(f), (std::vector<std::string>{two, one}));
-    const int before = server.Requests("/one.htm");
-
-    // F4 opens the list; the arrow keys go down to the earlier address and
-    // Enter chooses it.
     auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
     ASSERT_NE(box, nullptr);
-    Click(box, box->rect().center());
-    Settle(100);
-    QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);
-    ASSERT_TRUE(SettleUntil([&] { return box->view()->isVisible(); }, 3000));
     QAbstractItemView* list = box->view();
-    for (int i = 0; i < 3 && list->currentIndex().row() != 1; ++i) {
-        QTest::keyClick(list, Qt::Key_Down);
-        Settle(50);
+
+    // The mouse first, while the box still holds the address typed into
+    // it: leaving typed text is what used to choose for the click.
+    for (const bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "by the mouse" : "by the keys");
+        // The address the box does not show (a choice of the one it shows
+        // would open that page whatever was clicked).
+        const std::vector<std::string> history = History(f);
+        ASSERT_EQ(history.size(), 2u);
+        const int other = history[0] == f.txtAddress.Text() ? 1 : 0;
+        const std::string chosen = history[other];
+        ASSERT_NE(chosen, f.txtAddress.Text());
+        const auto& [path, words] = pages.at(chosen);
+        const int before = server.Requests(path);
+        if (mouse) {
+            // The arrow at the box's right end opens the list; a click on
+            // the other address chooses it.
+            Click(box, QPoint(box->width() - 6, box->height() / 2));
+            ASSERT_TRUE(SettleUntil([&] { return list->isVisible(); }, 3000));
+            Settle(QApplication::doubleClickInterval() + 100);
+            const QModelIndex row = list->model()->index(other, 0);
+            ASSERT_EQ(row.data().toString().toStdString(), chosen);
+            const QPoint at = list->visualRect(row).center();
+            QTest::mouseMove(list->viewport(), at);
+            Settle(50);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            // F4 opens the list, also with the online browser's window
+            // active (its own menus in place of the main window's); the
+            // arrow keys go to the other address and Enter chooses it.
+            Click(box, box->rect().center());
+            Settle(100);
+            QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);
+            ASSERT_TRUE(SettleUntil([&] { return list->isVisible(); }, 3000));
+            for (int i = 0; i < 3 && list->currentIndex().row() != other; ++i) {
+                QTest::keyClick(list, list->currentIndex().row() < other ? Qt::Key_Down : Qt::Key_Up);
+                Settle(50);
+            }
+            ASSERT_EQ(list->currentIndex().data().toString().toStdString(), chosen);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        EXPECT_TRUE(Shows(words));
+        EXPECT_GT(server.Requests(path), before);
+        // The list closes; the box holds the chosen address, and once the
+        // browser is there, the browser's own.
+        EXPECT_TRUE(SettleUntil([&] { return !list->isVisible(); }, 3000));
+        EXPECT_FALSE(f.txtAddress.DroppedDown());
+        EXPECT_TRUE(SettleUntil([&] { return !f.Timer29.Enabled() && f.txtAddress.Text() == chosen; }, 5000))
+            << f.txtAddress.Text();
+        child::frmChildForm* online = Online();
+        ASSERT_NE(online, nullptr);
+        EXPECT_EQ(online->WebBrowser1.LocationURL(), chosen);
     }
-    ASSERT_EQ(list->currentIndex().data().toString().toStdString(), one);
-    QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_TRUE(Shows("first listed page"));
-    EXPECT_GT(server.Requests("/one.htm"), before);
-    // The list closes; the box holds the chosen address, and once the
-    // browser is there, the browser's own.
-    EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible(); }, 3000));
-    EXPECT_TRUE(SettleUntil([&] { return !f.Timer29.Enabled() && f.txtAddress.Text() == one; }, 5000))
-        << f.txtAddress.Text();
-    child::frmChildForm* online = Online();
-    ASSERT_NE(online, nullptr);
-    EXPECT_EQ(online->WebBrowser1.LocationURL(), one);
+    Exit(true);
+}
+
+TEST_F(AddressBar, TextDroppedOnTheBoxTakesOneLineAndOpensOnlyOnEnter) {
+    testhttp::Server server{ServedPages({{"one.htm", "The first served page"}, {"two.htm", "The dropped page"}})};
+    const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
+    const fs::path file = S().WriteFile(S().Home() / "dropped" / "notes.txt", "words in a file");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    Enter(f, one);
+    ASSERT_TRUE(Shows("first served page"));
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(box, nullptr);
+    QWidget* edit = box->lineEdit();
+    // The drag comes over the box's edit part and is let go there; the
+    // answer is whether the box took it.
+    const auto drop = [&](QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(10, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(QPoint(12, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(edit, &move);
+        QDropEvent dropped(QPointF(12, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(edit, &dropped);
+        Settle(300);
+        return dropped.isAccepted();
+    };
+
+    QMimeData lines;
+    lines.setText(QString::fromStdString(two + "\r\nsecond line"));
+    EXPECT_TRUE(drop(lines));
+    EXPECT_EQ(f.txtAddress.Text(), two + " second line");
+    EXPECT_EQ(box->lineEdit()->text().toStdString(), two + " second line");
+
+    QMimeData files;  // a file from the file manager carries no text
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    EXPECT_FALSE(drop(files));
+    EXPECT_EQ(f.txtAddress.Text(), two + " second line");
+
+    QMimeData address;
+    address.setText(QString::fromStdString(two));
+    EXPECT_TRUE(drop(address));
+    EXPECT_EQ(f.txtAddress.Text(), two);
+    Settle(500);
+    EXPECT_EQ(server.Requests("/two.htm"), 0) << "a drop opens nothing by itself";
+    ASSERT_TRUE(Shows("first served page"));
+    // Enter opens it.
+    Click(box, box->rect().center());
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(Shows("The dropped page"));
+    EXPECT_EQ(server.Requests("/two.htm"), 1);
     Exit(true);
 }
 
