@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QStyle>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QListView>
@@ -931,8 +933,23 @@ protected:
         auto* w = new ComboWidget(parent);
         w->setEditable(Editable());
         w->setInsertPolicy(QComboBox::NoInsert);
-        if (w->lineEdit()) {
-            Watch(w->lineEdit());
+        if (QLineEdit* edit = w->lineEdit()) {
+            Watch(edit);
+            const auto moved = [this, edit] {
+                if (View::Instance().Applying() || !control_) return;
+                int start = edit->cursorPosition(), end = start;
+                if (edit->hasSelectedText()) {
+                    start = edit->selectionStart();
+                    end = start + static_cast<int>(edit->selectedText().size());
+                }
+                const QString text = edit->text();
+                const int s = FromQtPos(text, start, false);
+                UserMovedCaret(s, FromQtPos(text, end, false) - s);
+            };
+            connect(edit, &QLineEdit::cursorPositionChanged, this, moved);
+            connect(edit, &QLineEdit::selectionChanged, this, moved);
+            // The open list takes the keyboard in Qt; the keys are the box's.
+            w->view()->installEventFilter(this);
             // The box's own text leaving it or entered is no choice from the
             // list: left connected, a click on the open list (which takes the
             // focus from the edit part first) chose the entry matching the
@@ -947,10 +964,48 @@ protected:
         });
         return w;
     }
+    // The caret or selection the user made in the edit part, in the
+    // model's positions.
+    virtual void UserMovedCaret(int start, int length) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        // A press on the closed list opens it; the edit part places the caret.
-        return ControlPeer::eventFilter(watched, e) && e->type() != QEvent::MouseButtonPress &&
-               e->type() != QEvent::MouseButtonRelease;
+        if (widget_ && Combo()->lineEdit() && watched == Combo()->view()) {
+            // While the list is open the keys still go into the box, as they
+            // do on the platform the program was made for: its own handlers
+            // complete the address, walk the list and enter it.
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+            auto* k = static_cast<QKeyEvent*>(e);
+            QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                           k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count());
+            QApplication::sendEvent(Combo()->lineEdit(), &copy);
+            return true;
+        }
+        if (e->type() == QEvent::FocusIn)
+            focusPress_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+        const bool handled = ControlPeer::eventFilter(watched, e);
+        const bool press = e->type() == QEvent::MouseButtonPress, release = e->type() == QEvent::MouseButtonRelease;
+        if (!widget_ || !Combo()->lineEdit() || watched != Combo()->lineEdit()) {
+            if (press) focusPress_ = false;
+            return handled && !press && !release;
+        }
+        // A press on the closed list opens it; the edit part places the
+        // caret, except with the press that gave the box the focus when its
+        // GotFocus selected the text: that selection stays, as in an
+        // address bar the first click selects the address.
+        if (press) {
+            eatRelease_ = focusPress_ && Combo()->lineEdit()->hasSelectedText();
+            focusPress_ = false;
+            return eatRelease_;
+        }
+        if (release) {
+            const bool eat = eatRelease_;
+            eatRelease_ = false;
+            return eat;
+        }
+        return handled;
     }
     ComboWidget* Combo() const { return static_cast<ComboWidget*>(widget_.data()); }
     // A click into the box raises no Click: that is a choice from its list,
@@ -960,6 +1015,10 @@ protected:
         if (DroppedInModel()) Combo()->showPopup();
         else Combo()->hidePopup();
     }
+
+private:
+    bool focusPress_ = false;  // the focus came with a press not yet seen
+    bool eatRelease_ = false;  // that press was kept from the edit part
 };
 
 class ComboBoxPeer : public ComboPeerBase {
@@ -971,21 +1030,37 @@ protected:
     bool DroppedInModel() const override { return combo_.DroppedDown(); }
     void SetDropped(bool open) override { combo_.ShowDropDown(open); }
     void Choose(int index) override { combo_.UserSelect(index); }
+    void UserMovedCaret(int start, int length) override {
+        if (start == combo_.SelStart() && length == combo_.SelLength()) return;
+        combo_.SelStart(start);
+        combo_.SelLength(length);
+    }
     void Apply(const ui::Change& c) override {
         ComboWidget* w = Combo();
         if (c.property.empty() || c.property == "List" || c.property == "Sorted") {
             w->clear();
             for (int i = 0; i < combo_.ListCount(); ++i) w->addItem(Q(combo_.List(i)));
         }
-        if (Is(c.property, {"List", "ListIndex", "Text", "SelStart", "SelLength"})) {
+        // The entry shown follows the list and the text; a caret move alone
+        // leaves the edit part's text (and a drag selecting in it) alone.
+        if (Is(c.property, {"List", "ListIndex", "Text"}) && w->currentIndex() != combo_.ListIndex())
             w->setCurrentIndex(combo_.ListIndex());
-            if (w->lineEdit()) {
-                QString t = Q(combo_.Text());
-                if (w->lineEdit()->text() != t) w->lineEdit()->setText(t);
-                int a = ToQtPos(combo_.Text(), combo_.SelStart(), false);
-                int b = ToQtPos(combo_.Text(), combo_.SelStart() + combo_.SelLength(), false);
-                if (b > a) w->lineEdit()->setSelection(a, b - a);
-                else w->lineEdit()->setCursorPosition(a);
+        // The open list marks the entry the box holds.
+        if (Is(c.property, {"List", "ListIndex", "Text", "DroppedDown"}) && combo_.ListIndex() >= 0 &&
+            w->view()->isVisible())
+            w->view()->setCurrentIndex(w->model()->index(combo_.ListIndex(), 0));
+        if (Is(c.property, {"List", "ListIndex", "Text", "SelStart", "SelLength"}) && w->lineEdit()) {
+            QLineEdit* edit = w->lineEdit();
+            QString t = Q(combo_.Text());
+            if (edit->text() != t) edit->setText(t);
+            int a = ToQtPos(combo_.Text(), combo_.SelStart(), false);
+            int b = ToQtPos(combo_.Text(), combo_.SelStart() + combo_.SelLength(), false);
+            const bool shown = b > a ? edit->hasSelectedText() && edit->selectionStart() == a &&
+                                           edit->selectionStart() + edit->selectedText().size() == b
+                                     : !edit->hasSelectedText() && edit->cursorPosition() == a;
+            if (!shown) {
+                if (b > a) edit->setSelection(a, b - a);
+                else edit->setCursorPosition(a);
             }
         }
         if (c.property == "DroppedDown") ShowDropped();

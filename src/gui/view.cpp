@@ -655,8 +655,17 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::FocusIn: {
             auto* f = static_cast<QFocusEvent*>(e);
             if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason &&
-                !c->HasFocus())
+                !c->HasFocus()) {
+                // A press that gives the focus reaches the control only after
+                // it; its GotFocus must still find the button down, as the
+                // user holds it then.
+                const bool byPress = f->reason() == Qt::MouseFocusReason &&
+                                     (QGuiApplication::mouseButtons() & Qt::LeftButton);
+                const bool held = ui::Keyboard().IsDown(ui::vbLeftButton);
+                if (byPress && !held) ui::Keyboard().SetButton(ui::vbLeftButton, true);
                 c->UserFocus();
+                if (byPress && !held) ui::Keyboard().SetButton(ui::vbLeftButton, false);
+            }
             return false;
         }
         case QEvent::DragEnter:

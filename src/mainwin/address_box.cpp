@@ -215,10 +215,12 @@ void Form1Form::txtAddress_KeyDown(int& KeyCode, int) {
     }
 }
 
-void Form1Form::txtAddress_KeyPress(int&) {
+void Form1Form::txtAddress_KeyPress(int& KeyAscii) {
     if (IsImportBusy()) return;
     gfAddressTyping = true;
-    gfAddressKeyPress = true;
+    // Enter types nothing: the address the navigation then puts into the
+    // box must not be completed and open the list over the page.
+    if (KeyAscii != 13) gfAddressKeyPress = true;
 }
 
 void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {

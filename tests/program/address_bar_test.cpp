@@ -3,7 +3,9 @@
 // the history; Back and Forward step between two served pages with the
 // buttons following; F5 reloads the page, F6 puts the keys into the box, F4
 // opens its list, and an address chosen from it by the keys or the mouse
-// opens; text dropped on the box stays there until Enter; a folder entered opens
+// opens; a first click selects the address, typing completes it from the
+// history with the list open, a second click places the caret; text dropped
+// on the box stays there until Enter; a folder entered opens
 // the explorer there; Search opens the browser's search page; the "Address"
 // label's tip shows a long address whole; at the next start the list still
 // holds the addresses and the settings keep no password.
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -80,6 +83,15 @@ protected:
         for (const auto& [name, words] : pages)
             std::ofstream(served / name) << "<html><body><p>" << words << "</p></body></html>";
         return served;
+    }
+    // The program started, `address` entered in the box and its page shown.
+    mainwin::Form1Form& StartAt(const std::string& address, const std::string& words) {
+        mainwin::Form1Form& f = StartProgram(false);
+        nav::gbDropHintShown = true;
+        EXPECT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+        Enter(f, address);
+        EXPECT_TRUE(Shows(words));
+        return f;
     }
     child::frmChildForm* Online() {
         const int slot = child::giLastBrowser;
@@ -221,11 +233,8 @@ TEST_F(AddressBar, AnAddressChosenFromTheListByKeysOrMouseOpensAndTheBoxTakesThe
     const std::map<std::string, std::pair<std::string, std::string>> pages{
         {one, {"/one.htm", "first listed page"}}, {two, {"/two.htm", "second listed page"}}};
 
-    mainwin::Form1Form& f = StartProgram(false);
-    nav::gbDropHintShown = true;
-    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
-    Enter(f, one);
-    ASSERT_TRUE(Shows("first listed page"));
+    mainwin::Form1Form& f = StartAt(one, "first listed page");
+    ASSERT_FALSE(HasFailure());
     Enter(f, two);
     ASSERT_TRUE(Shows("second listed page"));
     ASSERT_EQ(History(f), (std::vector<std::string>{two, one}));
@@ -288,16 +297,72 @@ TEST_F(AddressBar, AnAddressChosenFromTheListByKeysOrMouseOpensAndTheBoxTakesThe
     Exit(true);
 }
 
+TEST_F(AddressBar, AClickSelectsTheAddressTypingCompletesItAndASecondClickPlacesTheCaret) {
+    testhttp::Server server{ServedPages({{"one.htm", "The first served page"}, {"two.htm", "The second page"}})};
+    const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
+    mainwin::Form1Form& f = StartAt(one, "first served page");
+    ASSERT_FALSE(HasFailure());
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(box, nullptr);
+    QLineEdit* edit = box->lineEdit();
+    // A key goes where Qt sends the user's keys: to the open list while it
+    // is open, else to the widget with the focus.
+    const auto press = [&](Qt::Key key, char c = 0) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        if (c) QTest::keyClick(to, c);
+        else QTest::keyClick(to, key);
+        Settle(30);
+    };
+
+    // The first click into the box selects the whole address.
+    // (The user's clicks land on the edit part, the widget under the pointer.)
+    Click(f.TreeView1);
+    ASSERT_NE(ui::FocusedControl(), &f.txtAddress);
+    Click(edit, edit->rect().center());
+    EXPECT_EQ(f.txtAddress.SelStart(), 0);
+    EXPECT_EQ(f.txtAddress.SelLength(), static_cast<int>(one.size()));
+    EXPECT_EQ(edit->selectedText().toStdString(), one);
+
+    // Typing replaces it; the history completes the address and opens the
+    // list, and the keys still go into the box.
+    press(Qt::Key_unknown, 'h');
+    EXPECT_EQ(f.txtAddress.Text(), one);
+    EXPECT_EQ(f.txtAddress.SelStart(), 1);
+    EXPECT_EQ(f.txtAddress.SelLength(), static_cast<int>(one.size()) - 1);
+    EXPECT_TRUE(box->view()->isVisible());
+    for (char c : two.substr(1)) press(Qt::Key_unknown, c);
+    EXPECT_EQ(f.txtAddress.Text(), two);
+    EXPECT_FALSE(box->view()->isVisible()) << "no entry begins so";
+
+    // A second click puts the caret where it lands, and typing goes there.
+    const int tenth = QFontMetrics(edit->font()).horizontalAdvance(edit->text().left(10));
+    Click(edit, QPoint(2 + tenth, edit->height() / 2));
+    const int at = edit->cursorPosition();
+    ASSERT_GT(at, 0);
+    ASSERT_LT(at, static_cast<int>(two.size()));
+    EXPECT_EQ(f.txtAddress.SelStart(), at);
+    EXPECT_EQ(f.txtAddress.SelLength(), 0);
+    press(Qt::Key_unknown, 'x');
+    EXPECT_EQ(f.txtAddress.Text(), two.substr(0, at) + "x" + two.substr(at));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(f.txtAddress.Text(), two);
+
+    press(Qt::Key_Return);
+    EXPECT_TRUE(Shows("The second page"));
+    Settle(500);
+    EXPECT_FALSE(box->view()->isVisible()) << "Enter leaves the list closed";
+    Exit(true);
+}
+
 TEST_F(AddressBar, TextDroppedOnTheBoxTakesOneLineAndOpensOnlyOnEnter) {
     testhttp::Server server{ServedPages({{"one.htm", "The first served page"}, {"two.htm", "The dropped page"}})};
     const std::string one = server.Url("/one.htm"), two = server.Url("/two.htm");
     const fs::path file = S().WriteFile(S().Home() / "dropped" / "notes.txt", "words in a file");
 
-    mainwin::Form1Form& f = StartProgram(false);
-    nav::gbDropHintShown = true;
-    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
-    Enter(f, one);
-    ASSERT_TRUE(Shows("first served page"));
+    mainwin::Form1Form& f = StartAt(one, "first served page");
+    ASSERT_FALSE(HasFailure());
     auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
     ASSERT_NE(box, nullptr);
     QWidget* edit = box->lineEdit();

@@ -304,7 +304,7 @@ void ComboBox::DefaultKeyDown(int keyCode, int shift) {
     } else if (keyCode == vbKeyDelete && !Locked() && Style() != vbComboDropdownList) {
         if (selLength_ == 0 && selStart_ < CharCount(text_)) selLength_ = 1;
         if (selLength_) SelText("");
-    } else if (keyCode == vbKeyEscape && dropped_) {
+    } else if ((keyCode == vbKeyEscape || keyCode == vbKeyReturn) && dropped_) {
         ShowDropDown(false);
     }
 }
