@@ -105,6 +105,18 @@ TEST_F(ListsTest, ComboTextChangeOnlyOnADifferentTextAndChoosingAnEntryClicks) {
     EXPECT_TRUE(f.txtAddress.DroppedDown());
 }
 
+TEST_F(ListsTest, EnterAndEscapeCloseAnOpenComboList) {
+    for (const int key : {ui::vbKeyReturn, ui::vbKeyEscape}) {
+        SCOPED_TRACE(key);
+        ListForm f;
+        f.Show();
+        f.txtAddress.AddItem("http://a.example/");
+        f.txtAddress.ShowDropDown(true);
+        f.txtAddress.UserKey(key, 0);
+        EXPECT_FALSE(f.txtAddress.DroppedDown());
+    }
+}
+
 TEST_F(ListsTest, DropDownListTakesOnlyTheTextOfAnEntry) {
     ListForm f;
     f.txtAddress.Style(ui::vbComboDropdownList);
