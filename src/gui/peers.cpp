@@ -170,6 +170,18 @@ private:
 
 // ---------------------------------------------------------------- TextBox
 
+// The caret or selection a one-line edit shows, in the model's positions.
+void LineEditSelection(const QLineEdit& w, int& start, int& length) {
+    int from = w.cursorPosition(), to = from;
+    if (w.hasSelectedText()) {
+        from = w.selectionStart();
+        to = from + static_cast<int>(w.selectedText().size());
+    }
+    const QString text = w.text();
+    start = FromQtPos(text, from, false);
+    length = FromQtPos(text, to, false) - start;
+}
+
 class TextBoxPeer : public ControlPeer {
 public:
     TextBoxPeer(ui::TextBox& t, FormPeer& f) : ControlPeer(t, f), box_(t), multi_(t.MultiLine()) {}
@@ -301,26 +313,17 @@ private:
     }
     void UserMovedCaret() {
         if (View::Instance().Applying() || !control_) return;
-        int start, end;
-        QString text;
+        int s, length;
         if (multi_) {
             auto* w = static_cast<QPlainTextEdit*>(widget_.data());
             QTextCursor cur = w->textCursor();
-            start = cur.selectionStart();
-            end = cur.selectionEnd();
-            text = w->toPlainText();
+            const QString text = w->toPlainText();
+            s = FromQtPos(text, cur.selectionStart(), true);
+            length = FromQtPos(text, cur.selectionEnd(), true) - s;
         } else {
-            auto* w = static_cast<QLineEdit*>(widget_.data());
-            text = w->text();
-            if (w->hasSelectedText()) {
-                start = w->selectionStart();
-                end = start + static_cast<int>(w->selectedText().size());
-            } else {
-                start = end = w->cursorPosition();
-            }
+            LineEditSelection(*static_cast<QLineEdit*>(widget_.data()), s, length);
         }
-        int s = FromQtPos(text, start, multi_), e = FromQtPos(text, end, multi_);
-        if (s != box_.SelStart() || e - s != box_.SelLength()) box_.UserSelect(s, e - s);
+        if (s != box_.SelStart() || length != box_.SelLength()) box_.UserSelect(s, length);
     }
 
     ui::TextBox& box_;
@@ -937,14 +940,9 @@ protected:
             Watch(edit);
             const auto moved = [this, edit] {
                 if (View::Instance().Applying() || !control_) return;
-                int start = edit->cursorPosition(), end = start;
-                if (edit->hasSelectedText()) {
-                    start = edit->selectionStart();
-                    end = start + static_cast<int>(edit->selectedText().size());
-                }
-                const QString text = edit->text();
-                const int s = FromQtPos(text, start, false);
-                UserMovedCaret(s, FromQtPos(text, end, false) - s);
+                int start, length;
+                LineEditSelection(*edit, start, length);
+                UserMovedCaret(start, length);
             };
             connect(edit, &QLineEdit::cursorPositionChanged, this, moved);
             connect(edit, &QLineEdit::selectionChanged, this, moved);
@@ -954,7 +952,7 @@ protected:
             // list: left connected, a click on the open list (which takes the
             // focus from the edit part first) chose the entry matching the
             // box's text instead of the one clicked, and closed the list.
-            QObject::disconnect(w->lineEdit(), &QLineEdit::editingFinished, w, nullptr);
+            QObject::disconnect(edit, &QLineEdit::editingFinished, w, nullptr);
         }
         w->dropped = [this](bool open) {
             if (control_ && DroppedInModel() != open) SetDropped(open);

@@ -14,8 +14,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
@@ -369,14 +367,9 @@ TEST_F(AddressBar, TextDroppedOnTheBoxTakesOneLineAndOpensOnlyOnEnter) {
     // The drag comes over the box's edit part and is let go there; the
     // answer is whether the box took it.
     const auto drop = [&](QMimeData& mime) {
-        QDragEnterEvent enter(QPoint(10, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(edit, &enter);
-        QDragMoveEvent move(QPoint(12, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(edit, &move);
-        QDropEvent dropped(QPointF(12, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(edit, &dropped);
+        const bool took = DropOn(edit, QPoint(10, edit->height() / 2), &mime, Qt::CopyAction) != Qt::IgnoreAction;
         Settle(300);
-        return dropped.isAccepted();
+        return took;
     };
 
     QMimeData lines;

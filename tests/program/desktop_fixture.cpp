@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -189,6 +191,17 @@ int Colours(const QImage& image, const QRect& region) {
     for (int y = r.top(); y <= r.bottom(); y += 2)
         for (int x = r.left(); x <= r.right(); x += 2) seen.insert(image.pixel(x, y));
     return static_cast<int>(seen.size());
+}
+
+Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed) {
+    QDragEnterEvent enter(at, allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), allowed, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 }  // namespace programtest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMimeData>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -60,6 +61,10 @@ protected:
     // Whether the editor shows `word` in bold.
     static bool ShowsBold(QTextEdit* edit, const QString& word);
 };
+
+// What the desktop does with data dragged to `at` over `target` and let go
+// there: the drag enters, moves and drops; the action the drop took.
+Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed);
 
 // How many colours a region shows (every second pixel): a blank area shows
 // one or two.

@@ -64,12 +64,7 @@ protected:
     }
     // The drag comes over the pad and is let go there.
     void DropOnPad(QMimeData& mime) {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(pad_, &enter);
-        QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(pad_, &move);
-        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(pad_, &drop);
+        DropOn(pad_, QPoint(10, 10), &mime, Qt::CopyAction);
         Settle(300);
     }
     std::string ShownText() {

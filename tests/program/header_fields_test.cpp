@@ -12,8 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -375,19 +373,6 @@ struct DragSeen {
     Qt::DropActions allowed;
     QString text;
 };
-
-// What the desktop does with data dragged to `at` over `target` and let go
-// there: the drag enters, moves and drops; the action the drop took.
-Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed) {
-    QDragEnterEvent enter(at, allowed, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return Qt::IgnoreAction;
-    QDragMoveEvent move(at, allowed, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), allowed, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
 
 // The user's pointer path of a drag: the offscreen desktop has no drag
 // session of its own (its drags end at once), so this one carries the drag
