@@ -471,6 +471,7 @@ int main(int argc, char** argv) {
     ok &= Save(Spinner(), prog + "spin01.gif");
     ok &= Save(Led(QColor(230, 200, 30)), prog + "yellowled2.gif");
     ok &= Save(Led(QColor(210, 50, 40)), prog + "redled.gif");
+    ok &= Save(Led(QColor(40, 110, 220)), prog + "blueled.gif");  // the explorer at work
 
     // Sounds: short tones of our own.
     ok &= WriteWav(prog + "click7.wav", [](double t) { return Tone(t, 2200, 300); }, 0.03);

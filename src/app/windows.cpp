@@ -10,6 +10,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/services.h"
 
 namespace {
 
@@ -122,8 +123,14 @@ void ActivateWindowPartial(const std::string& text, std::int64_t& window) {
 }
 
 void CloseeNotraExplorer() {
-    // The explorer is a window of this program: it is asked to close, a few
-    // times at most; no process is ever ended for it.
+    // The explorer is a window of this program: its file dialog is closed as
+    // a Cancel would close it, and a form of that caption is asked to close,
+    // a few times at most; no process is ever ended for it.
+    try {
+        ui::CloseFileDialogs(" eNotra Explorer ");
+    } catch (...) {
+        app::PassOver();
+    }
     for (int pass = 0; pass < 6; ++pass) {
         ui::Form* explorer = nullptr;
         for (ui::Form* f : ui::Forms())

@@ -196,6 +196,7 @@ void ConnectMainWindow() {
         {"cmdRefreshWB_Click", &mainwin::Form1Form::cmdRefreshWB_Click},
         {"mnuFileAddressBar_Click", &mainwin::Form1Form::mnuFileAddressBar_Click},
         {"Dropdown", &mainwin::Form1Form::Dropdown},
+        {"txtAddress_Enter", &mainwin::Form1Form::txtAddress_Enter},
     };
     for (const auto& [name, h] : handlers)
         m.Commands[name] = [h] {

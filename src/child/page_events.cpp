@@ -206,7 +206,6 @@ bool frmChildForm::Doc_ondblclick() {
             docNum = IsNumberText(vb::Trim(recNum)) ? static_cast<std::int32_t>(std::stol(vb::Trim(recNum)))
                                                     : (r.exists ? r.DocNum : 0);
             records::AppendKey(key, docNum);
-            if (Main().EnableToolbarButton) Main().EnableToolbarButton(9, false);
             if (Main().ShowKeys) Main().ShowKeys();
         }
     } catch (const vb::Error& e) {

@@ -11,6 +11,7 @@
 #include "app/uistate.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
+#include "child/guard_timers.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
@@ -115,7 +116,9 @@ void frmChildForm::doc_onkeydown() {
         if (!Doc && Main().SetDoc) Step([] { Main().SetDoc(); });
         if (ctrl) {
             gfKeyUpGuard = true;
-            ArmTimer("Timer36", 300);
+            // The timer is shared with the word processor's longer Ctrl guard:
+            // a running one is left to run out, never cut short.
+            if (!TimerRunning("Timer36")) ArmTimer("Timer36", 300);
         }
     };
 

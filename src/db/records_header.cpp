@@ -61,7 +61,11 @@ void ShowFields() {
     gfTitleChanged = false;
     gfHeaderEditAtStart = false;
     Step("ShowFields", 6, [&] {
-        if (gfStartup || !active || gfAddSelection || gfSaveAllText || gbLocalText || gfKeepChildText || gfRecDeleted)
+        if (gfStartup || !active || gfAddSelection || gfSaveAllText || gbLocalText || gfRecDeleted) return;
+        // A drag of the box's own text is under way or has just ended: what
+        // it shows of this record is newer than the stored text. Another
+        // record's text is still loaded.
+        if (gfKeepChildText && active.Text1 && vb::CStr(active.Text1->Tag()) == vb::CStr(rs->Value("DocNum")))
             return;
         LoadChildText(active, Str(rs->Value("Text1")));
     });

@@ -378,9 +378,9 @@ void frmPrefsForm::Wire() {
     const Plain plain[] = {
         {&chkFavoritesExpanded, "Pref17", false, false}, {&chkMinimize, "Pref20", false, false},
         {&chkDropTarget, "Pref34", true, false},         {&chkConfirmDelete, "Pref07", false, false},
-        {&chkTempCache, "Pref08", false, true},          {&chkAppletNotify, "Pref09", false, false},
+        {&chkTempCache, "Pref08", false, true},
         {&chkConfirmDragDrop, "Pref10", false, true},    {&chkLowRes, "Pref14", false, false},
-        {&chkPopupWindow, "Pref02", false, false},       {&chkJava, "Pref06", false, false},
+        {&chkPopupWindow, "Pref02", false, false},
         {&chkHomePage, "Pref39", true, false},           {&chkAddToHist, "Pref26", false, false},
         {&chkErrorNotice, "Pref27", false, false},       {&chkCheckForUpdates, "Pref35", true, true},
         {&chkUseWizard, "Pref31", true, false}};
@@ -392,11 +392,13 @@ void frmPrefsForm::Wire() {
     chkAddToFavorites.Click = [this] { chkAddToFavorites_Click(); };
     chkExpandBrowser.Click = [this] { chkExpandBrowser_Click(); };
     chkUsePassword.Click = [this] { chkUsePassword_Click(); };
-    chkJava.MouseMove = [this](int, int, float, float) {
-        HoverTip(chkJava, std::string("Some Java applets are designed not to display ") +
-                              "or run locally. In many cases, running an applet " +
-                              "from its Web page may be the only recourse.");
-    };
+    // Applet code is never fetched or run here: a saved page keeps only the
+    // applet's tag, and an import has no applet to tell of. Neither setting
+    // has anything to act on, so both boxes stay off and say why.
+    for (ui::CheckBox* box : {&chkJava, &chkAppletNotify}) {
+        box->Enabled(false);
+        box->ToolTipText(kNoAppletsTip);
+    }
     chkPopupWindow.MouseMove = [this](int, int, float, float) {
         HoverTip(chkPopupWindow, std::string("Some Web pages try to create a new instance ") +
                                      "of Internet Explorer, usually for advertising purposes.");
@@ -458,7 +460,7 @@ void frmPrefsForm::LoadControls() {
     check(chkDropTarget, IsTrue("Pref34", true));
     check(chkConfirmDelete, IsTrue("Pref07"));
     check(chkTempCache, IsFalse("Pref08"));
-    check(chkAppletNotify, IsTrue("Pref09"));
+    check(chkAppletNotify, false);
     check(chkConfirmDragDrop, !IsTrue("Pref10"));
     check(chkLowRes, IsTrue("Pref14"));
     load([&] {
@@ -482,7 +484,7 @@ void frmPrefsForm::LoadControls() {
         Slider1.Value(seconds);
         if (before == seconds) Slider1_Change();  // the same value raises no change of its own
     });
-    check(chkJava, IsTrue("Pref06"));
+    check(chkJava, false);
     load([&] {
         const bool expand = IsTrue("Pref18");
         if (expand) mbSettling = true;

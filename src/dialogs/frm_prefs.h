@@ -15,6 +15,11 @@
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
 
+// What the two applet boxes say, greyed: the program has no applet to run.
+inline constexpr const char* kNoAppletsTip =
+    "eNotra never downloads or runs Java applets: a saved page keeps only the applet's place, "
+    "and the applet runs on its own Web page.";
+
 class frmPrefsForm : public ui::Form {
 public:
     frmPrefsForm();

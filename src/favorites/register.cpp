@@ -116,6 +116,8 @@ void Register() {
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) GetFaves(&f->TV);
     };
     h.BackupFW = [](bool fav03) { BackupFW(fav03); };
+    h.SyncTVGoto = [] { SyncTVGoto(); };
+    h.FavoritesTransactionEnded = [](bool committed) { OuterTransactionEnded(committed); };
     h.AttachFavorites = Attach;
     h.DetachFavorites = Detach;
 

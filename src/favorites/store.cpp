@@ -113,6 +113,16 @@ void ReopenTreeRecordsets() {
 
 // ---------------------------------------------------------------- StoreEdit
 
+namespace {
+bool heldBackup = false;  // a backup waiting for the caller's transaction
+}  // namespace
+
+void OuterTransactionEnded(bool committed) {
+    const bool due = heldBackup;
+    heldBackup = false;
+    if (due && committed) BackupFW(false);
+}
+
 int StoreEdit::depth_ = 0;
 bool StoreEdit::failed_ = false;
 bool StoreEdit::writeFailed_ = false;
@@ -182,7 +192,8 @@ void StoreEdit::Finish(bool commit) {
     const bool failed = failed_, writeFailed = writeFailed_, backup = backupDue_;
     failed_ = writeFailed_ = wrote_ = backupDue_ = false;
     if (!failed) {
-        if (backup) BackupFW(false);
+        if (backup && db && db->InTransaction()) heldBackup = true;
+        else if (backup) BackupFW(false);
         return;
     }
     ReopenTreeRecordsets();

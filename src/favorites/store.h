@@ -53,6 +53,12 @@ private:
     static bool failed_, writeFailed_, wrote_, backupDue_;
 };
 
+// The rotating copy of an edit made inside a database transaction of its
+// caller's is held back until that transaction ends: written when it was
+// committed, dropped when it was rolled back, so that no copy holds a tree
+// the store never kept.
+void OuterTransactionEnded(bool committed);
+
 // ---- Writing ----
 // Rewrites tv from the tree; every error is dealt with inside.
 void SaveFavoritesTree();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/boxes.h"
@@ -74,27 +75,18 @@ void ClearStatusPanel(bool picture) {
 // by argument vector. Other programs' windows are not placed.
 void Open(const std::string& path) { os::ShellOpen(path); }
 
-// The explorer's cleaned copies made in this session.
-std::vector<std::string>& CopiesMade() {
-    static std::vector<std::string> copies;
-    return copies;
-}
-
-// Writes the cleaned text to its own copy in the data folder's temp,
-// replacing the session's earlier copies there; "" when it could not be
-// written.
-std::string WriteCleanedCopy(const std::string& name, const std::string& ending, const std::string& text) {
+// Writes a copy of a file for viewing (its text cleaned, or a page's source
+// as plain text) into a folder of the data folder's temp that holds nothing
+// but these copies: every earlier copy there, of this run or of an earlier
+// one, goes as a new one is made. "" when it could not be written.
+std::string WriteViewingCopy(const std::string& name, const std::string& ending, const std::string& text) {
     const std::string folder = CleanedCopyFolder();
     const std::string path = folder + "/" + name + ending;
-    for (const std::string& old : CopiesMade())
-        if (old != path && GetParentFolder(old) == folder) {
-            std::error_code ec;
-            std::filesystem::remove(old, ec);
-        }
-    CopiesMade().clear();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && e.path().string() != path) std::filesystem::remove(e.path(), ec);
     os::MakeFolders(folder);
     if (!os::WriteFileAtomically(path, text)) return "";
-    CopiesMade().push_back(path);
     return path;
 }
 
@@ -181,8 +173,17 @@ Outcome RunOnce() {
                                      "eNotra  will  try  to  open", "this  file  in your default", "Web browser."}),
                          app::vbYesNo | app::vbQuestion);
             if (answer == app::vbYes) {
+                // The page's own text (its markup), not the page it makes:
+                // a plain-text copy, which the desktop opens as text.
                 if (wordpad) {
-                    textOpen(P);
+                    const std::optional<std::string> source = os::ReadWholeFile(P);
+                    const std::string copy = source ? WriteViewingCopy(N, ".txt", *source) : std::string();
+                    if (copy.empty())
+                        app::Box(app::Lines({"The text of " + N + " could not be copied to",
+                                             CleanedCopyFolder() + "."}),
+                                 app::vbInformation);
+                    else
+                        textOpen(copy);
                 } else {
                     WordpadMissingBox();
                     outcome = Outcome::AgainNoWordpad;
@@ -212,7 +213,7 @@ Outcome RunOnce() {
                                     "non-printable  characters  so you  can view", "the text more easily ?"}),
                         app::vbYesNo | app::vbQuestion, "                     Non-Text File");
                     if (answer == app::vbYes) {
-                        const std::string copy = WriteCleanedCopy(N, wordpad ? ".tmp" : ".doc", cleaned);
+                        const std::string copy = WriteViewingCopy(N, wordpad ? ".tmp" : ".doc", cleaned);
                         if (copy.empty()) {
                             app::Box(app::Lines({"The copy of " + N + " without its non-printable ",
                                                  "characters could not be written to", CleanedCopyFolder() + "."}),
@@ -268,7 +269,7 @@ OpenImageControl& MainOpenImage() {
     return control;
 }
 
-std::string CleanedCopyFolder() { return gsDataPath + "/temp"; }
+std::string CleanedCopyFolder() { return gsDataPath + "/temp/explorer"; }
 
 std::string GetWordpadPath() { return os::GetOpener()->Program(); }
 

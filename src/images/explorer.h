@@ -20,9 +20,9 @@ std::string GetWordpadPath();
 // The main window's open-file control.
 OpenImageControl& MainOpenImage();
 
-// Where a cleaned copy of a file that is not all text goes: the data
-// folder's "temp" (the copies of earlier runs of the explorer in this
-// session are removed from there as a new one is made).
+// Where the explorer's viewing copies go (a file without its non-printable
+// characters, a page's source as text): a folder of the data folder's
+// "temp" that holds only these; earlier copies go as a new one is made.
 std::string CleanedCopyFolder();
 
 }  // namespace images

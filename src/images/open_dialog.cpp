@@ -66,7 +66,11 @@ std::string ShowOpenImage(long owner, std::string& filter, long flags, std::stri
         gsOpenStartDir.clear();
     }
     title = mode == 1 ? kExplorerTitle : kAddImageTitle;
-    glExplorerHwnd = owner;
+    // The token tells the drop pad that text dropped on it may come from a
+    // file the explorer opened: only the explorer's dialog sets it, so that
+    // after picking an image a drop from a web page keeps its address.
+    const bool explorer = mode == 1;
+    if (explorer) glExplorerHwnd = owner;
 
     ui::FileDialogRequest req;
     req.title = title;
@@ -80,7 +84,7 @@ std::string ShowOpenImage(long owner, std::string& filter, long flags, std::stri
         req.band = BandText(mode);
         // A drop being imported, or text without a source, stops the band.
         req.bandStops = [] { return gbInternalDrop || gbNoSourceUrl; };
-        req.shown = [] { glExplorerHwnd = NextDialogToken(); };
+        if (explorer) req.shown = [] { glExplorerHwnd = NextDialogToken(); };
         // The stored start folder follows the browsing, also when the
         // dialog is cancelled, except while a local file is being captured.
         req.folderShown = [](const std::string& folder) {

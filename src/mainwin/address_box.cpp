@@ -304,6 +304,15 @@ void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
     ArmTimer20();
 }
 
+// The page takes the keys while the address box is the field in use, and
+// its key-up never reaches the box: both halves of the box's Enter run here.
+void Form1Form::txtAddress_Enter() {
+    int key = 13;
+    txtAddress_KeyDown(key, 0);
+    key = 13;
+    txtAddress_KeyUp(key, 0);
+}
+
 // ---- Opening what the box holds ----
 
 // The local branch of the three entry points: the explorer on the folder.

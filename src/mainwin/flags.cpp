@@ -1,5 +1,7 @@
 #include "mainwin/flags.h"
 
+#include "db/recstore.h"
+
 bool gfWaitTimedOut{};
 bool gbDocShift{};
 std::string gsLastLocation{};
@@ -19,7 +21,7 @@ bool gbCtrl{};
 bool gbBackForwardClick{};
 bool gbFocusReturnPending{};
 bool gbNavToRecordBusy{};
-bool gbTextDragging{};
+bool& gbTextDragging = records::gfKeepChildText;
 bool gbInPageNav{};
 bool gbBFUpdatePending{};
 std::string gUrlAlt{};

@@ -30,7 +30,10 @@ extern bool gbCtrl;                // Timer36
 extern bool gbBackForwardClick;    // Timer38
 extern bool gbFocusReturnPending;  // Timer39
 extern bool gbNavToRecordBusy;     // Timer40
-extern bool gbTextDragging;        // Timer41
+// Timer41. The record display's own keep-the-child's-text flag: while a
+// drag of the word processor's text is under way or has just ended, showing
+// the record does not load the stored text over what the user dragged.
+extern bool& gbTextDragging;
 extern bool gbInPageNav;           // Timer33: a link inside the saved page was followed
 extern bool gbBFUpdatePending;     // Timer33: the command-state handler waits for it
 extern bool gbAnchorNav;           // Timer33: an in-page "#" link was just followed

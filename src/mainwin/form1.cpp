@@ -145,7 +145,10 @@ Form1Form::Form1Form()
       mnuEditCut(this, "mnuEditCut", &mnuEdit, "Cu&t"),
       mnuEditCopy(this, "mnuEditCopy", &mnuEdit, "&Copy"),
       mnuEditPaste(this, "mnuEditPaste", &mnuEdit, "&Paste"),
+      mnuEditPasteTable(this, "mnuEditPasteTable", &mnuEdit, "Paste Ta&ble"),
       mnuEditSpace1(this, "mnuEditSpace1", &mnuEdit, "-"),
+      mnuSelectAll(this, "mnuSelectAll", &mnuEdit, "&Select All", "Ctrl+A"),
+      mnuEditSpace2(this, "mnuEditSpace2", &mnuEdit, "-"),
       mnuEditAddRecord(this, "mnuEditAddRecord", &mnuEdit, "New &Word Processor Record"),
       mnuEditDeleteRecord(this, "mnuEditDeleteRecord", &mnuEdit, "&Delete Current Record", "Ctrl+D"),
       mnuEditDeleteMultiple(this, "mnuEditDeleteMultiple", &mnuEdit, "Delete &Multiple Records", "Ctrl+J"),
@@ -153,6 +156,7 @@ Form1Form::Form1Form()
       mnuSearch(this, "mnuSearch", nullptr, "&Search"),
       mnuSearchSearchAll(this, "mnuSearchSearchAll", &mnuSearch, "&Search All Records", "Ctrl+H"),
       mnuSearchFindText(this, "mnuSearchFindText", &mnuSearch, "&Find Text in Current Record"),
+      mnuSearchFindNext(this, "mnuSearchFindNext", &mnuSearch, "Find &Next (Word Processor)", "F3"),
       mnuImportWB(this, "mnuImportWB", nullptr, "ImportWB"),
       SaveWebPageWB(this, "SaveWebPageWB", &mnuImportWB, "Save &Web Page"),
       SavePageLinksWB(this, "SavePageLinksWB", &mnuImportWB, "Save Web Page and &Links"),
@@ -172,9 +176,31 @@ Form1Form::Form1Form()
       mnuOptionsWizard(this, "mnuOptionsWizard", &mnuOptions, "&Use the Import Wizard"),
       mnuOptionsFavorites(this, "mnuOptionsFavorites", &mnuOptions, "&Add Imports to Favorites"),
       mnuOptionsPopups(this, "mnuOptionsPopups", &mnuOptions, "&Block Popups"),
+      mnuFormat(this, "mnuFormat", nullptr, "Fo&rmat"),
+      mnuFormatBold(this, "mnuFormatBold", &mnuFormat, "&Bold", "Ctrl+B"),
+      mnuFormatItalic(this, "mnuFormatItalic", &mnuFormat, "&Italic", "Ctrl+I"),
+      mnuFormatUnderline(this, "mnuFormatUnderline", &mnuFormat, "&Underline", "Ctrl+U"),
+      mnuFormatSpace1(this, "format1", &mnuFormat, "-"),
+      mnuRTBFontsize(this, "mnuRTBFontsize", &mnuFormat, "Font &Size"),
+      mnuFormatSpace2(this, "format2", &mnuFormat, "-"),
+      mnuFormatFont(this, "mnuFormatFont", &mnuFormat, "Change &Font and Color", "Ctrl+Q"),
+      mnuFormatSpace3(this, "format3", &mnuFormat, "-"),
+      mnuFormatBullets(this, "mnuFormatBullets", &mnuFormat, "Bulle&ts"),
+      mnuFormatSpace4(this, "format4", &mnuFormat, "-"),
+      mnuFormatLeft(this, "mnuFormatLeft", &mnuFormat, "Align &Left"),
+      mnuFormatCenter(this, "mnuFormatCenter", &mnuFormat, "&Center"),
+      mnuFormatRight(this, "mnuFormatRight", &mnuFormat, "Align &Right"),
+      mnuFormatSpace5(this, "format5", &mnuFormat, "-"),
+      mnuFormatMargin1(this, "mnuFormatMargin1", &mnuFormat, "Set Margins to 1 inch"),
+      mnuFormatMargin5(this, "mnuFormatMargin5", &mnuFormat, "Set Margins to 1/2 inch"),
+      mnuFormatMargin0(this, "mnuFormatMargin0", &mnuFormat, "Set Margins to 0"),
       mnuTools(this, "mnuTools", nullptr, "&Tools"),
       mnuToolsAddImage(this, "mnuToolsAddImage", &mnuTools, "&View/Add/Delete Image", "Ctrl+M"),
       mnuToolsDropTarget(this, "mnuToolsDropTarget", &mnuTools, "Show Drop &Target/Import Menu", "Ctrl+T"),
+      mnuToolsSpace2(this, "mnuToolsSpace2", &mnuTools, "-"),
+      mnuToolsPlainText(this, "mnuToolsPlainText", &mnuTools, "Convert to &Plain Text"),
+      mnuToolsNoRichText(this, "mnuToolsNoRichText", &mnuTools, "&Don't Save Rich Text for this Session", "Ctrl+Y"),
+      mnuToolsSpace3(this, "mnuToolsSpace3", &mnuTools, "-"),
       mnuToolsEmail(this, "mnuToolsEmail", &mnuTools, "Send &E-mail", "Ctrl+E"),
       mnuToolsFilter(this, "mnuToolsFilter", &mnuTools, "E-mail Text &Filter"),
       mnuToolsMaxWorkspace(this, "mnuToolsMaxWorkspace", &mnuTools, "&Maximize Workspace", "F11"),
@@ -371,7 +397,7 @@ Form1Form::Form1Form()
     Place(picNav, 0, 0, 2895, 4485);
     picNav.BorderStyle(0);
     ui::CheckBox* views[] = {&cmdAllRecs, &cmdFavorites, &cmdIEFavs, &cmdSearchResults};
-    const char* viewTips[] = {"All Records", "eNotra Favorites", "Internet Explorer Favorites", "Search Results"};
+    const char* viewTips[] = {"Records List", "eNotra Favorites", "Internet Explorer Favorites", "Search Results"};
     for (int i = 0; i < 4; ++i) {
         Place(*views[i], 60.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
         views[i]->Style(1);

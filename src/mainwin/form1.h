@@ -98,10 +98,10 @@ public:
         mnuFilePrint, mnuFilePrintPreview, mnuFilePageSetup, mnuFileSpace2, mnuFileDropDown, mnuFileAddressBar,
         mnuFileExit;
     ui::Menu mnuEdit;
-    ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditSpace1, mnuEditAddRecord, mnuEditDeleteRecord,
-        mnuEditDeleteMultiple, mnuEditGoto;
+    ui::Menu mnuEditUndo, mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditPasteTable, mnuEditSpace1, mnuSelectAll,
+        mnuEditSpace2, mnuEditAddRecord, mnuEditDeleteRecord, mnuEditDeleteMultiple, mnuEditGoto;
     ui::Menu mnuSearch;
-    ui::Menu mnuSearchSearchAll, mnuSearchFindText;
+    ui::Menu mnuSearchSearchAll, mnuSearchFindText, mnuSearchFindNext;
     ui::Menu mnuImportWB;  // the import popup of the drop pad
     ui::Menu SaveWebPageWB, SavePageLinksWB, mnuImportSpace1, SaveAllTextWB, SaveSelectedWB, mnuImportSpace2,
         AddSelectionToCurrentWB, AddCopiedToCurrentWB, mnuImportSpace3, mnuImportCancel;
@@ -109,8 +109,14 @@ public:
     ui::Menu mnuBrowserCancel;
     ui::Menu mnuOptions;
     ui::Menu mnuOptionsPreferences, mnuOptionsWizard, mnuOptionsFavorites, mnuOptionsPopups;
+    // The word processor's Format menu, also while no record window is open.
+    ui::Menu mnuFormat;
+    ui::Menu mnuFormatBold, mnuFormatItalic, mnuFormatUnderline, mnuFormatSpace1, mnuRTBFontsize, mnuFormatSpace2,
+        mnuFormatFont, mnuFormatSpace3, mnuFormatBullets, mnuFormatSpace4, mnuFormatLeft, mnuFormatCenter,
+        mnuFormatRight, mnuFormatSpace5, mnuFormatMargin1, mnuFormatMargin5, mnuFormatMargin0;
     ui::Menu mnuTools;
-    ui::Menu mnuToolsAddImage, mnuToolsDropTarget, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
+    ui::Menu mnuToolsAddImage, mnuToolsDropTarget, mnuToolsSpace2, mnuToolsPlainText, mnuToolsNoRichText,
+        mnuToolsSpace3, mnuToolsEmail, mnuToolsFilter, mnuToolsMaxWorkspace, mnuToolsSpace1,
         mnuFileCompactDB, mnuFileRepairDB, mnuToolsTestDB;
     // Open New Window with: a further child window on a record, a new text
     // record or the live web; the Window menu lists and arranges them.
@@ -322,6 +328,8 @@ public:
     void lblURL_MouseMove();
     void AttachAddressBox();
     void AddressEntered();
+    // Enter typed in the page while the address box is the field in use.
+    void txtAddress_Enter();
     void OpenLocalAddress(const std::string& address, int entry, const std::string& task);
 
     // Enables the menu items whose commands are present (their routines'

@@ -133,7 +133,10 @@ void frmGotoForm::cmdGotoRec_Click() {
     } else {
         step(9, [] { records::CheckWebRecord(); });
         step(9, [] { ShowViews(true); });
-        step(9, [] { SyncTV(); });
+        step(9, [] {
+            if (Links().SyncTVGoto) Links().SyncTVGoto();
+            else SyncTV();
+        });
     }
     finish();
 }

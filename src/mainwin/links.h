@@ -123,6 +123,11 @@ struct Hooks {
     std::function<void()> ShowWebText;   // frmWebText, the page-text viewer
     // Shutdown helpers.
     std::function<void(bool)> BackupFW;    // favourites backups
+    // The Go-to dialog's tree sync: a record in no folder selects the folder
+    // of the node selected, and a link whose node is gone is left alone.
+    std::function<void()> SyncTVGoto;
+    // A transaction holding favourites edits has ended (true: committed).
+    std::function<void(bool)> FavoritesTransactionEnded;
     std::function<void()> StopAllTimers;   // timers of the other windows
     std::function<void()> CloseHelp;       // the help window, when open
     // Address bar: the address history's load into the box and the width

@@ -354,8 +354,10 @@ void frmMassDeleteForm::Run(Mode mode, std::int32_t first, std::int32_t last, do
         Skip([&] {
             if (records::Others().SyncDelRecsTV) records::Others().SyncDelRecsTV(deleted);
         });
+        bool committed = false;
         try {
             d.CommitTrans();
+            committed = true;
         } catch (const vb::Error& e) {
             ++errors;
             Skip([&] { d.Rollback(); });
@@ -364,6 +366,9 @@ void frmMassDeleteForm::Run(Mode mode, std::int32_t first, std::int32_t last, do
             Info("Error " + std::to_string(e.Number()) + " occurred while" + kCr + "trying to delete records" + kCr +
                  kCr + e.Description());
         }
+        Skip([committed] {
+            if (Links().FavoritesTransactionEnded) Links().FavoritesTransactionEnded(committed);
+        });
     }
     for (std::int32_t n : deleted) {
         Skip([n] { RmTree(gsDataPath + "/Web/" + std::to_string(n)); });

@@ -1,6 +1,8 @@
 // The navigation pane's record views, a new word-processor record, the
 // deletion of the current record, and the navigation joining the main
 // window.
+#include <cmath>
+
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -406,6 +408,47 @@ void AttachNavigation(Form1Form& f) {
     };
     f.lstAllRecs.KeyUp = [&f](int&, int) { f.mfShift = false; };
     f.lstSearchResults.KeyUp = [&f](int&, int) { f.mfShift = false; };
+    // The pointer over a list: the status bar tells of Shift+Click, and the
+    // list's tip is the title of the row under the pointer (whatever the
+    // tips setting); below the last row the tip stays as it was.
+    auto hover = [](ui::DBList& list, const char* hint, float y) {
+        Skip([hint] { ShowStatusLed("yellowled2.gif", hint); });
+        Skip([&list, y] {
+            const int shown = list.VisibleCount();
+            const float h = list.Height();
+            if (h <= 0 || shown <= 0 || y < 0) return;
+            const int n = static_cast<int>(std::floor(y / h * static_cast<float>(shown)));
+            const int row = list.TopRow() + n;
+            if (n < shown && row < list.RowCount()) list.ToolTipText(list.RowText(row));
+        });
+    };
+    f.lstAllRecs.MouseMove = [&f, hover](int, int, float, float y) {
+        hover(f.lstAllRecs, "Press Left-Shift+Click to open a record in a NEW window", y);
+    };
+    f.lstSearchResults.MouseMove = [&f, hover](int, int, float, float y) {
+        hover(f.lstSearchResults, " Press Left-Shift+Click to open a record in a NEW window", y);
+    };
+    // The "Total" label says what the count beside it counts.
+    f.lblSearchTotal.MouseMove = [&f](int, int, float, float) {
+        Skip([&f] {
+            if (!ReadsTrue(PrefValue("Pref11"))) {
+                f.lblSearchTotal.ToolTipText("");
+                return;
+            }
+            const std::pair<ui::CheckBox*, const char*> panes[] = {
+                {&f.cmdAllRecs, "Total records in database"},
+                {&f.cmdFavorites, "Total eNotra Favorites entries, including folders"},
+                {&f.cmdSearchResults, "Total search results"},
+                {&f.cmdIEFavs, "Total Internet Explorer Favorites entries, including folders"}};
+            for (const auto& [button, tip] : panes)
+                if (button->Value() == ui::vbChecked) {
+                    f.lblSearchTotal.ToolTipText(tip);
+                    return;
+                }
+        });
+    };
+    f.cmdAllRecs.GotFocus = [] { gsLastFocus = "cmdAllRecs"; };
+    f.cmdSearchResults.GotFocus = [] { gsLastFocus = "cmdSearchResults"; };
     f.mnuEditAddRecord.Click = [] { mnuEditAddRecord_Click(); };
 }
 

@@ -17,6 +17,8 @@ void AddDates(SearchStatement& s, const std::optional<DateRange>& dates, const s
 
 }  // namespace
 
+// Keywords match without regard to the case of any letter ("ÉTÉ" finds
+// "été"): the database's FOLDCASE comparison, not SQLite's ASCII-only NOCASE.
 SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const std::optional<DateRange>& dates) {
     SearchStatement s;
     const std::size_t n = keywords.size();
@@ -24,7 +26,7 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
     if (n == 1) {
         s.sql = dates ? "SELECT Imports.DocNum, Imports.Title, Imports.[File Date] " : "SELECT Imports.Title, Imports.DocNum ";
         s.sql += "FROM Imports INNER JOIN KeyWords ON Imports.DocNum = KeyWords.DocNum "
-                 "WHERE KeyWords.KeyWord = ? COLLATE NOCASE";
+                 "WHERE KeyWords.KeyWord = ? COLLATE FOLDCASE";
         s.params.push_back(vb::Variant(keywords[0]));
         AddDates(s, dates, "Imports.[File Date]");
         return s;
@@ -34,11 +36,11 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
     if (n == 3) s.sql += ", KeyWords d";
     s.sql += " WHERE a.DocNum = b.DocNum AND a.DocNum = c.DocNum";
     if (n == 3) s.sql += " AND a.DocNum = d.DocNum";
-    s.sql += " AND c.KeyWord = ? COLLATE NOCASE AND b.KeyWord = ? COLLATE NOCASE";
+    s.sql += " AND c.KeyWord = ? COLLATE FOLDCASE AND b.KeyWord = ? COLLATE FOLDCASE";
     s.params.push_back(vb::Variant(keywords[0]));
     s.params.push_back(vb::Variant(keywords[1]));
     if (n == 3) {
-        s.sql += " AND d.KeyWord = ? COLLATE NOCASE";
+        s.sql += " AND d.KeyWord = ? COLLATE FOLDCASE";
         s.params.push_back(vb::Variant(keywords[2]));
     }
     AddDates(s, dates, "a.[File Date]");

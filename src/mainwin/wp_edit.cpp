@@ -162,7 +162,12 @@ void Form1Form::mnuEdit_Click() {
             mnuEditCut.Enabled(false);
         });
     }
-    step([&] { mnuEditPaste.Enabled(wp::ClipboardHasText()); });
+    step([&] { mnuSelectAll.Enabled(IsText(k) || k == Kind::Browser); });
+    step([&] {
+        const bool clip = wp::ClipboardHasText();
+        mnuEditPaste.Enabled(clip);
+        mnuEditPasteTable.Enabled(clip);
+    });
 }
 
 void Form1Form::mnuRtbPopup_Click() {

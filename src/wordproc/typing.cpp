@@ -16,6 +16,7 @@
 #include "child/manager.h"
 #include "child/text_hooks.h"
 #include "db/dblife.h"
+#include "app/capture_state.h"
 #include "db/recstore.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -153,6 +154,9 @@ void DropScan() {
     child::giChangedMDI = found;
     SaveChanges();
     gsLastFocus = "text1";
+    // Text dragged from the program's own browser is still on its way in
+    // (the capture that follows adds to it): Save stays on for it.
+    if (::gbOwnBrowserDrag) SaveButton(true);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/globals.h"
@@ -165,12 +166,19 @@ TEST_F(HelpTest, TheHelpClassChecksItsFileAndNamesItsWindow) {
     EXPECT_EQ(help.CHMFile(), gsAppPath + "/eNotra.chm");
     EXPECT_EQ(viewer->shown.back().helpFile, gsAppPath + "/eNotra.chm");
     EXPECT_EQ(viewer->shown.back().topic, "SearchGrid.htm");
+    // A registration of the name for another folder is not followed.
+    const fs::path elsewhere = S().Home() / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "Missing.chm") << "a help file of someone else's";
+    os::registry::SetString(os::HkeyLocalMachine, "Software\\Microsoft\\Windows\\HTML Help", "Missing.chm",
+                            elsewhere.string() + "/");
     AnswerMsgBox(ui::vbOK, "does not exist.\nPlease make sure the correct path");
     help.CHMFile("Missing.chm");
     const std::size_t shown = viewer->shown.size();
     help.HHDisplaySearch(0);
     EXPECT_EQ(viewer->shown.size(), shown);
     EXPECT_EQ(help.CHMFile(), gsAppPath + "/Missing.chm");
+    os::registry::Clear();
 
     // The window's number holds while it is open, and falls to 0 after.
     help.CHMFile("eNotra.chm");

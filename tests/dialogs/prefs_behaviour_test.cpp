@@ -173,13 +173,13 @@ TEST_F(DialogsTest, NoticesComeOnlyFromTheUsersOwnClicks) {
         EXPECT_TRUE(BoxShown("                     Please Note"));
 
         // The explanatory tips follow the tool-tip setting at each move.
-        p.chkJava.UserMouseMove(0, 0, 30, 30);
-        EXPECT_EQ(p.chkJava.ToolTipText().rfind("Some Java applets are designed not to display or run", 0), 0u);
+        p.chkPopupWindow.UserMouseMove(0, 0, 30, 30);
+        EXPECT_EQ(p.chkPopupWindow.ToolTipText().rfind("Some Web pages try to create a new instance", 0), 0u);
         OnTab(p, 0, p.chkShowTooltips);
         p.SSTab1.UserSelectTab(3);
-        p.chkJava.UserMouseMove(0, 0, 31, 31);
+        p.chkPopupWindow.UserMouseMove(0, 0, 31, 31);
         p.txtHomePage.UserMouseMove(0, 0, 31, 31);
-        EXPECT_EQ(p.chkJava.ToolTipText(), "");
+        EXPECT_EQ(p.chkPopupWindow.ToolTipText(), "");
         EXPECT_EQ(p.txtHomePage.ToolTipText(), "");
         OnTab(p, 0, p.chkShowTooltips);
         p.SSTab1.UserSelectTab(3);
@@ -225,7 +225,7 @@ TEST_F(DialogsTest, TheToolTipAndDateSwitchesActOnTheMainWindowAtOnce) {
         f.Picture1.ToolTipText("set meanwhile");
         p.chkShowTooltips.UserClick();
         EXPECT_EQ(f.cmdBackWB.ToolTipText(), "Go Back");
-        EXPECT_EQ(f.cmdAllRecs.ToolTipText(), "All Records");
+        EXPECT_EQ(f.cmdAllRecs.ToolTipText(), "Records List");
         EXPECT_EQ(f.Picture1.ToolTipText(), "set meanwhile");  // no tip of its own to give back
         EXPECT_TRUE(f.Toolbar1.ShowTips());
         EXPECT_TRUE(f.TreeView1.ShowToolTips());

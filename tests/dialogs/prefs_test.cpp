@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "dialogs/frm_tip.h"
 #include "fixture.h"
+#include "mainwin/common.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,9 @@ const BoxRow kBoxes[] = {
     {"chkDropTarget", "UserSelections2", "Pref34", false},
     {"chkConfirmDelete", "UserSelections", "Pref07", false},
     {"chkTempCache", "UserSelections", "Pref08", true},
-    {"chkAppletNotify", "UserSelections", "Pref09", false},
     {"chkConfirmDragDrop", "UserSelections", "Pref10", true},
     {"chkLowRes", "UserSelections", "Pref14", false},
     {"chkPopupWindow", "UserSelections", "Pref02", false},
-    {"chkJava", "UserSelections", "Pref06", false},
     {"chkExpandBrowser", "UserSelections", "Pref18", false},
     {"chkHomePage", "UserSelections2", "Pref39", false},
     {"chkAddToHist", "UserSelections", "Pref26", false},
@@ -156,6 +155,26 @@ TEST_F(DialogsTest, EveryPreferenceIsStoredThroughItsControlAndShownAgainAfterAR
         EXPECT_EQ(p.txtMaxHist.Text(), "150");
     });
     Exit();
+}
+
+// The applet boxes have nothing to act on: greyed and unchecked whatever an
+// older database stored, telling why, and writing nothing.
+TEST_F(DialogsTest, TheAppletBoxesAreOffAndSayWhy) {
+    Start();
+    mainwin::StorePref("Pref06", vb::Variant(true));
+    mainwin::StorePref("Pref09", vb::Variant(true));
+    InPrefs([&](frmPrefsForm& p) {
+        for (ui::CheckBox* box : {&p.chkJava, &p.chkAppletNotify}) {
+            SCOPED_TRACE(box->Name());
+            EXPECT_FALSE(box->Enabled());
+            EXPECT_EQ(box->Value(), ui::vbUnchecked);
+            EXPECT_EQ(box->ToolTipText(), kNoAppletsTip);
+            UserClickOnTab(p, *box);
+            EXPECT_EQ(box->Value(), ui::vbUnchecked);
+        }
+    });
+    EXPECT_TRUE(Checked(Stored("UserSelections", "Pref06")));
+    EXPECT_TRUE(Checked(Stored("UserSelections", "Pref09")));
 }
 
 }  // namespace

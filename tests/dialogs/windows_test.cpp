@@ -15,6 +15,7 @@
 #include "dialogs/frm_tip.h"
 #include "dialogs/local_page.h"
 #include "fixture.h"
+#include "platform/os/registry.h"
 #include "platform/os/shell.h"
 #include "platform/os/sound.h"
 #include "platform/ui/keys.h"
@@ -137,8 +138,19 @@ TEST_F(DialogsTest, TheAboutBoxAnimatesItsIconWithTheSoundAndWritesToTheMaker) {
         a.cmdSound.UserClick();
         EXPECT_EQ(a.cmdSound.Caption(), "No Sound");
 
+        // A System Information tool named in the registry is never started.
+        const fs::path marker = S().Home() / "tool-ran";
+        const fs::path tool = S().WriteFile(S().Home() / "tools" / "msinfo.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+        fs::permissions(tool, fs::perms::owner_all);
+        os::registry::SetString(os::HkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", tool.string());
+        os::registry::SetString(os::HkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
+                                tool.parent_path().string());
+        const std::size_t opened = opener->opened.size();
         a.cmdSysInfo.UserClick();
         EXPECT_TRUE(a.Loaded());
+        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_EQ(opener->opened.size(), opened);
+        os::registry::Clear();
         a.lblInfoEmail.UserMouseMove(0, 0, 30, 30);
         EXPECT_TRUE(a.lblInfoEmail.FontBold());
         EXPECT_EQ(a.lblInfoEmail.MousePointer(), ui::vbCustom);

@@ -77,6 +77,7 @@ TEST_F(FavoritesTest, ARecordNodeWithACutKeyStillFindsItsRecord) {
         {"12/14/2010 2:22:31 A", "12/14/2010 2:22:31 AM", true},
         {"12/4/2010 10:22:31 ", "12/4/2010 10:22:31 AM", true},
         {"12/4/2010 10:22:33X", "12/4/2010 10:22:33 AM", false},
+        {"O'Brien's \"note\"", "O'Brien's \"note\"", true},  // quotes in a key are only text
     };
     for (const Case& c : cases) {
         MakeCurrent(1);

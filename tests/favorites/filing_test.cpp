@@ -170,5 +170,66 @@ TEST_F(FavoritesTest, ADeletedRecordLeavesEveryFolderItWasFiledIn) {
     ExpectConsistent();
 }
 
+// The tree follows the current record: a move selects the node of the
+// record's first link, a record in no folder leaves the selection where it
+// was, and a link whose node is gone is dropped so the next move finds the
+// record's next one; a new title renames every node of the record.
+TEST_F(FavoritesTest, TheTreeFollowsTheCurrentRecordAndItsTitle) {
+    Start();
+    const std::string a = Folder("A"), b = Folder("B");
+    const std::int32_t one = Record("One");
+    const std::int32_t two = Record("Two");
+    const std::int32_t three = Record("Three");
+    auto link = [&](std::int32_t doc, const std::string& folder, const char* title) {
+        T().SelectedItem(&T().Nodes()(folder));
+        const std::string key = favorites::NewNodeKey();
+        T().Nodes().Add(vb::Variant(folder), ui::tvwChild, key, title, vb::Variant(3), vb::Variant(4));
+        db->Execute("INSERT INTO tvdocnum ([key], docnum) VALUES (?, ?)", 0, {vb::Variant(key), vb::Variant(doc)});
+        favorites::SaveFavoritesTree();
+        rstTVDocNum->Requery();
+        return key;
+    };
+    const std::string oneInA = link(one, a, "One");
+    const std::string oneInB = link(one, b, "One");
+    const std::string twoInA = link(two, a, "Two");
+    auto selected = [&] { return T().SelectedItem() ? T().SelectedItem()->Key() : std::string("none"); };
+    auto next = [&] {
+        F().Toolbar1.UserClickButton(3);
+        Settle(800);
+    };
+    auto previous = [&] {
+        F().Toolbar1.UserClickButton(2);
+        Settle(800);
+    };
+
+    MakeCurrent(one);
+    next();
+    ASSERT_EQ(vb::CLng(rst->Value("DocNum")), two);
+    EXPECT_EQ(selected(), twoInA);
+    next();
+    ASSERT_EQ(vb::CLng(rst->Value("DocNum")), three);
+    EXPECT_EQ(selected(), twoInA);  // in no folder: the selection stays
+    // One's first link names a node that is gone.
+    T().Nodes().Remove(vb::Variant(oneInA));
+    previous();
+    previous();
+    ASSERT_EQ(vb::CLng(rst->Value("DocNum")), one);
+    EXPECT_EQ(Links(), (std::vector<Link>{{oneInB, one}, {twoInA, two}}));
+    next();
+    previous();
+    EXPECT_EQ(selected(), oneInB);
+
+    // A new title, typed and left: the record's node shows it, in the tree
+    // and the store.
+    F().txtTitle.SetFocus();
+    F().txtTitle.UserSetText("Rivers");
+    F().Picture1.SetFocus();
+    Settle(800);
+    EXPECT_EQ(T().Nodes()(oneInB).Text(), "Rivers");
+    bool stored = false;
+    for (const Row& r : Rows()) stored |= r.key == oneInB && r.text == "Rivers";
+    EXPECT_TRUE(stored);
+}
+
 }  // namespace
 }  // namespace favtest

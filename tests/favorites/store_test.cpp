@@ -235,6 +235,33 @@ TEST_F(FavoritesTest, CopiesHoldTheRowsInOrderAndAreNeverEmptyFiles) {
     }
 }
 
+// An edit made inside a transaction of its caller's (as the mass delete
+// makes it): its rotating copy waits for that transaction, and one rolled
+// back leaves no copy of a tree the store never kept.
+TEST_F(FavoritesTest, TheRotatingCopyWaitsForTheCallersTransaction) {
+    Start();
+    Folder("A");
+    auto stamps = [&] {
+        std::vector<fs::file_time_type> out;
+        for (const char* n : {"fav01.mdb", "fav02.mdb"})
+            out.push_back(fs::exists(Data(n)) ? fs::last_write_time(Data(n)) : fs::file_time_type{});
+        return out;
+    };
+    const auto before = stamps();
+    db->BeginTrans();
+    Folder("B");
+    EXPECT_EQ(stamps(), before) << "a copy written before the caller's commit";
+    db->Rollback();
+    favorites::OuterTransactionEnded(false);
+    EXPECT_EQ(stamps(), before);
+
+    db->BeginTrans();
+    Folder("C");
+    db->CommitTrans();
+    favorites::OuterTransactionEnded(true);
+    EXPECT_NE(stamps(), before);
+}
+
 // A write that fails midway takes back everything of its edit: the stored
 // rows and links stay as they were, the tree shows them, the user is told.
 TEST_F(FavoritesTest, AFailedWriteLeavesTheStoreAsItWas) {

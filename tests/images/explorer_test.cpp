@@ -74,21 +74,27 @@ TEST_F(ExplorerTest, OpensWhatItMayAndChangesNothingOutsideTheDataFolder) {
     for (int i = 0; i < 40; ++i) mixed += std::string("\x01\x02\x03", 3) + "text ";
     const std::string binary = File("mixed.dat", mixed);
     const auto before = Snapshot();
+    // A copy an earlier run left behind, and a file of someone else's in temp.
+    fs::create_directories(gsDataPath + "/temp/explorer");
+    std::ofstream(gsDataPath + "/temp/explorer/old.log.tmp") << "an earlier run's copy";
+    std::ofstream(gsDataPath + "/temp/keep.me") << "not the explorer's";
 
     struct Case {
         std::string name, path;
         std::vector<std::pair<int, std::string>> boxes;
         bool again;          // the explorer opens again (answered with Cancel)
         std::string opened;  // what the opener got ("" nothing)
+        std::string holds = "";  // the text of the file opened, where it is a copy
     } cases[] = {
         {"text", text, {}, false, text},
         {"document", doc, {}, false, doc},
-        {"page viewed as text", page, {{ui::vbYes, "HTML-type  file."}}, false, page},
+        {"page viewed as text", page, {{ui::vbYes, "HTML-type  file."}}, false, "temp/explorer/page.htm.txt",
+         "<html><body>hello</body></html>"},
         {"page in the browser", page, {{ui::vbNo, "HTML-type  file."}}, false, page},
         {"executable script", script, {{ui::vbOK, "is a program or a script."}}, false, ""},
         {"script named as text", sneaky, {{ui::vbOK, "is a program or a script."}}, false, ""},
         {"empty file", empty, {{ui::vbOK, "doesn't  contain  any "}}, true, ""},
-        {"file with control characters", binary, {{ui::vbYes, "printable characters"}}, false, "temp/mixed.dat.tmp"},
+        {"file with control characters", binary, {{ui::vbYes, "printable characters"}}, false, "temp/explorer/mixed.dat.tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,16 +109,24 @@ TEST_F(ExplorerTest, OpensWhatItMayAndChangesNothingOutsideTheDataFolder) {
             ASSERT_EQ(opener_->opened.size(), 1u);
             const std::string got = opener_->opened.front();
             EXPECT_NE(got.find(c.opened), std::string::npos) << got;
+            if (!c.holds.empty()) {
+                std::ifstream in(got, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.holds);
+            }
         }
         for (const std::string& opened : opener_->opened) EXPECT_FALSE(os::IsRunnableFile(opened)) << opened;
         EXPECT_EQ(Services().UnusedAnswers().size(), 0u);
     }
-    // The cleaned copy lies in the data folder's temp, without the control
-    // characters.
-    std::ifstream copy(gsDataPath + "/temp/mixed.dat.tmp", std::ios::binary);
+    // The cleaned copy lies in the explorer's folder of the data folder's
+    // temp, without the control characters; it alone is left there.
+    std::ifstream copy(gsDataPath + "/temp/explorer/mixed.dat.tmp", std::ios::binary);
     const std::string cleaned(std::istreambuf_iterator<char>(copy), {});
     EXPECT_NE(cleaned.find("Readable words here"), std::string::npos);
     EXPECT_EQ(cleaned.find('\x01'), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(gsDataPath + "/temp/explorer")) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"mixed.dat.tmp"});
+    EXPECT_TRUE(fs::exists(gsDataPath + "/temp/keep.me"));
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -121,8 +135,11 @@ TEST_F(ExplorerTest, DialogModeBandAndStartFolders) {
     const std::string a = File("a.txt", "words", (Home() / "first").string());
     const std::string b = File("b.txt", "words", (Home() / "second").string());
     std::int64_t tokenWhileOpen = 0;
-    Services().AnswerFileDialogBrowsing(a, {(Home() / "elsewhere").string()},
-                                        [&] { tokenWhileOpen = glExplorerHwnd; });
+    std::string lightWhileOpen;
+    Services().AnswerFileDialogBrowsing(a, {(Home() / "elsewhere").string()}, [&] {
+        tokenWhileOpen = glExplorerHwnd;
+        if (ui::PicturePtr p = F().Picture1.Picture()) lightWhileOpen = p->Path();
+    });
     ClickExplore();
     const auto dialogs = Dialogs();
     ASSERT_FALSE(dialogs.empty());
@@ -132,6 +149,8 @@ TEST_F(ExplorerTest, DialogModeBandAndStartFolders) {
     EXPECT_TRUE(d.modeless);  // the main window stays usable
     EXPECT_NE(d.band.find("To SAVE A FILE, drag the file to the  Drop Target"), std::string::npos);
     EXPECT_NE(tokenWhileOpen, 0);
+    EXPECT_EQ(fs::path(lightWhileOpen).filename(), "blueled.gif");  // the status light says the explorer is open
+    EXPECT_TRUE(fs::exists(lightWhileOpen));
     EXPECT_EQ(F().lblImportStatus.Caption(), "    eNotra    Explorer");
     // The folder of the file opened is the next start folder.
     EXPECT_EQ(vb::CStr(mainwin::PrefValue("PrefText24", true)), (Home() / "first").string() + "/");

@@ -132,6 +132,25 @@ TEST_F(ViewerTest, AddAndRemoveTouchOnlyTheirRows) {
     EXPECT_TRUE(fs::exists(picked));
 }
 
+// A picture of the data folder's own Images folder, added by its full path,
+// is stored by its bare name; Remove straight after the Add takes that row
+// and no other.
+TEST_F(ViewerTest, APictureRemovedRightAfterItsAddTakesOnlyItsOwnRow) {
+    Start();
+    const std::int32_t doc = CurrentRecord();
+    const std::string first = Picture("b.png");
+    Attach(first);
+    Form3Form& v = Open();
+    const std::string own = Picture("harbour.png", 30, 30, gsDataPath + "/Images");
+    AnswerFileDialog(own);
+    v.cmdAddImage_Click();
+    ASSERT_EQ(Rows(doc), (std::vector<std::string>{first, "harbour.png"}));
+    AnswerMsgBox(ui::vbYes, "Remove this image ?");
+    v.cmdDelImage_Click();
+    EXPECT_EQ(Rows(doc), std::vector<std::string>{first});
+    EXPECT_TRUE(fs::exists(own));
+}
+
 TEST_F(ViewerTest, LayoutAndItsSettingAreKeptAndCopyTakesThePicture) {
     Start();
     Attach(Picture("one.png", 50, 40));

@@ -211,7 +211,8 @@ TEST(SearchIndexQuery, OnlyPlainAsciiRunsOfThreeGoToTheIndex) {
 // same keyword twice demanded once, the date range inclusive at both ends.
 TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
     const std::pair<int, const char*> keys[] = {{1, "Garden"}, {1, "roses"}, {2, "garden"}, {2, "Roses"},
-                                                {2, "spring"}, {4, "GARDEN"}, {5, "spring"}};
+                                                {2, "spring"}, {4, "GARDEN"}, {5, "spring"},
+                                                {4, "été"},    {5, "Ärger"}};
     for (const auto& [n, k] : keys)
         db_->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES (?, ?)", dao::dbFailOnError,
                      {vb::Variant(k), vb::Variant(n)});
@@ -230,6 +231,10 @@ TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
     EXPECT_EQ(run({"garden", "garden"}), (std::vector<long>{1, 2, 4}));
     EXPECT_EQ(run({"spring", "spring", "spring"}), (std::vector<long>{2, 5}));
     EXPECT_EQ(run({"Title"}), std::vector<long>{});  // a column's name is a keyword like any other
+    // Letters beyond A to Z fold too; an accent still counts.
+    EXPECT_EQ(run({"ÉTÉ"}), std::vector<long>{4});
+    EXPECT_EQ(run({"ärger", "SPRING"}), std::vector<long>{5});
+    EXPECT_EQ(run({"ete"}), std::vector<long>{});
     const mainwin::DateRange ends{vb::DateTime(day2), vb::DateTime(day4)};
     EXPECT_EQ(run({"garden"}, ends), (std::vector<long>{2, 4}));
     EXPECT_EQ(run({"garden", "roses"}, ends), (std::vector<long>{2}));

@@ -153,6 +153,35 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Images WHERE DocNum = 4"), 0);
 }
 
+// A restore point that cannot be made: the run stops before any record goes.
+TEST_F(BulkTools, AMassDeleteWhoseBackupCannotBeMadeDeletesNothing) {
+    StartProgram(true);
+    Exit(true);
+    for (int n = 2; n <= 4; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n));
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    // A folder where the copy is written first.
+    const fs::path inTheWay = DataFolder() / "Backup" / "eNotra.mdb.part";
+    fs::create_directories(inTheWay / "kept");
+    Trigger("mnuEditDeleteMultiple");
+    ASSERT_TRUE(mainwin::frmMassDelete.IsLoaded());
+    mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
+    Click(d.chkDeleteByRecordNumber);
+    Type(d.txtFirstRecNum, "2");
+    Type(d.txtLastRecNum, "4");
+    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+    AnswerMsgBox(ui::vbOK, "could not be backed up,");
+    Click(d.cmdStartDelete);
+    ASSERT_TRUE(SettleUntil([&] { return Shown("could not be backed up,"); }, 5000));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 4);
+    EXPECT_EQ(d.lblDelTotalNum.Caption() == "0" || d.lblDelTotalNum.Caption().empty(), true)
+        << d.lblDelTotalNum.Caption();
+    EXPECT_TRUE(W(d.cmdStartDelete)->isEnabled());
+    Click(d.cmdCancelDelete);
+    fs::remove_all(inTheWay);
+    Exit(true);
+}
+
 // What a kill in the middle of the run leaves: the database file and its
 // journal as they stand on disk, copied while the run is between records,
 // and the record folders at that moment.

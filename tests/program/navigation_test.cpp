@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -153,6 +154,102 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
 }
 
 
+
+// The record the program last showed opens in the first window by its
+// kind: a text record with a folder of pictures as text, a saved page whose
+// file is gone, or whose stored name leads out of its folder, blank and with
+// the warning.
+TEST_F(Navigation, TheFirstWindowShowsTheLastRecordByItsKind) {
+    StartProgram(true);
+    Exit(true);
+    fs::create_directories(DataFolder() / "Web" / "2");
+    std::ofstream(DataFolder() / "Web" / "2" / "photo.png") << "a picture of the record";
+    fs::create_directories(DataFolder() / "Web" / "3");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Notes', 'The words of the notes')");
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (3, 'Gone page', 'index.htm')");
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (4, 'Outside', '../2/photo.png')");
+    const struct {
+        int doc;
+        bool warned;
+    } cases[] = {{2, false}, {3, true}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(c.doc));
+        if (c.warned) AnswerMsgBox(ui::vbOK, "may be corrupt");
+        const size_t before = Boxes().size();
+        mainwin::Form1Form& f = StartProgram(false);
+        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(c.doc));
+        child::frmChildForm* first = child::MDI(child::giMDI);
+        ASSERT_NE(first, nullptr);
+        if (c.warned) {
+            EXPECT_TRUE(Shown("may be corrupt"));
+        } else {
+            EXPECT_EQ(Boxes().size(), before);
+            ASSERT_NE(W(first->Text1), nullptr);
+            EXPECT_TRUE(W(first->Text1)->isVisible());
+            EXPECT_EQ(vb::Trim(first->Text1.Text()), "The words of the notes");
+        }
+        Exit(true);
+    }
+}
+
+// The pointer over the records list: the status bar tells of Shift+Click
+// and the list's tip is the title of the row under the pointer; the
+// "Total" label says what it counts; the list's button is the records list.
+TEST_F(Navigation, TheRecordsListTellsTheTitleUnderThePointerAndTotalWhatItCounts) {
+    StartProgram(true);
+    Exit(true);
+    for (int n : {2, 3})
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (" + std::to_string(n) + ", 'Note " + std::to_string(n) +
+            "', 'Text')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref15 = False, Pref11 = True");
+    mainwin::Form1Form& f = StartProgram(false);
+    auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return list->isVisible() && list->model() && list->model()->rowCount() == 3; }, 5000));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    ASSERT_TRUE(second.isValid());
+    QTest::mouseMove(list->viewport(), second.center());
+    EXPECT_TRUE(SettleUntil([&] { return list->toolTip() == "Note 2"; }, 3000)) << list->toolTip().toStdString();
+    EXPECT_EQ(f.StatusBar1.Panels(vb::Variant(1)).Text(), "Press Left-Shift+Click to open a record in a NEW window");
+    QWidget* total = W(f.lblSearchTotal);
+    ASSERT_NE(total, nullptr);
+    QTest::mouseMove(total, total->rect().center());
+    EXPECT_TRUE(SettleUntil([&] { return total->toolTip() == "Total records in database"; }, 3000))
+        << total->toolTip().toStdString();
+    EXPECT_EQ(W(f.cmdAllRecs)->toolTip(), "Records List");
+    Exit(true);
+}
+
+// The Go-to dialog's own tree rule: going to a record that is in no folder
+// moves the favourites selection up to the folder of the node selected.
+TEST_F(Navigation, GoingToARecordInNoFolderSelectsTheFolderOfTheSelectedNode) {
+    mainwin::Form1Form& first = StartProgram(true);
+    Click(first.cmdNewTV);
+    ClickNode("(new folder)");
+    Click(first.cmdAddTV);  // the tutorial record, filed in the folder
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Loose note', 'In no folder')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1");
+    mainwin::Form1Form& f = StartProgram(false);
+    QTreeWidget* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* folder = tree->findItems("(new folder)", Qt::MatchExactly).value(0);
+    ASSERT_TRUE(folder && folder->childCount() == 1);
+    ClickNode(folder->child(0)->text(0));
+    ASSERT_TRUE(SettleUntil([&] { return tree->currentItem() == folder->child(0); }, 3000));
+
+    f.mnuEditGoto.UserClick();
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded(); }, 3000));
+    mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
+    g.txtGotoRec.Text("3");
+    Click(g.cmdGotoRec);
+    ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "3"; }, 5000));
+    EXPECT_TRUE(SettleUntil([&] { return tree->currentItem() == folder; }, 3000))
+        << (tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "no selection");
+    g.Unload();
+    Exit(true);
+}
 
 TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     StartProgram(true);

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWebEnginePage>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +26,11 @@
 #include "app/globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "child/nav_state.h"
 #include "favorites/newnode.h"
 #include "gui/view.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1a.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "main_window_start.h"
 #include "platform/ui/services.h"
@@ -135,6 +141,9 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     std::vector<std::string> keys = Keys(f);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "collection"), keys.end());
     EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
+    auto* toolbar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+    ASSERT_TRUE(toolbar && toolbar->actions().size() >= 9);
+    EXPECT_TRUE(toolbar->actions()[8]->isEnabled()) << "Paste, with the user's words still to paste";
 
     // A right click on the selected word: the program's menu, and not the
     // browser's own.
@@ -284,6 +293,58 @@ TEST_F(PageEvents, KeysThatArriveInThePageEditTheHeaderBoxBeingTypedInto) {
     // Ctrl+K backs the database up; the notes keep their text.
     BacksUpOnce(page);
     EXPECT_EQ(notes->text(), spaced);
+    Exit(true);
+}
+
+// Enter that reaches the page while the address box is the field typed
+// into opens the typed address, as Enter in the box itself does; a Ctrl key
+// arriving the same way leaves the word processor's longer Ctrl guard to run.
+TEST_F(PageEvents, EnterArrivingInThePageOpensTheAddressTypedIntoTheBox) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path served = DataFolder() / "served";
+    fs::create_directories(served);
+    std::ofstream(served / "typed.htm") << "<html><body><p>The typed address page</p></body></html>";
+    testhttp::Server server{served};
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_TRUE(page && box);
+    Click(box, box->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 3000));
+    box->lineEdit()->selectAll();
+    KeyIn(box->lineEdit(), server.Url("/typed.htm"));
+    ASSERT_EQ(f.txtAddress.Text(), server.Url("/typed.htm"));
+    ASSERT_EQ(ui::FocusedControl(), &f.txtAddress);
+
+    QTest::keyClick(page, Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            child::frmChildForm* online = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
+            return online && online != c && PageText(online->WebBrowser1).find("typed address page") != std::string::npos;
+        },
+        15000));
+    EXPECT_EQ(server.Requests("/typed.htm"), 1);
+
+    // The word processor's Ctrl key-up left the shared timer at 2.5 s: a
+    // shortcut arriving in the page meanwhile does not cut it to 300 ms.
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer36.Enabled(); }, 3000));
+    Click(box, box->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 3000));
+    const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
+    fs::remove(backup);
+    QElapsedTimer since;
+    since.start();
+    gbCtrl = true;
+    mainwin::Form1a->Timer36.Interval(2500);
+    mainwin::Form1a->Timer36.Enabled(true);
+    QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
+    ASSERT_TRUE(SettleUntil([] { return !gbCtrl; }, 5000));
+    EXPECT_GE(since.elapsed(), 2400);
     Exit(true);
 }
 

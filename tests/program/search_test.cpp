@@ -39,7 +39,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north run cold')");
     Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Mountains', 'Mountains of the NORTH, high')");
     Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (4, 'Lakes', 'Lakes lie still')");
-    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('Peaks', 3)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('Sommets élevés', 3)");
     Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('water', 2)");
     Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('water', 4)");
     Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = False");
@@ -79,7 +79,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
     Settle(200);
     ASSERT_TRUE(s2.Option1.Value());
-    s2.cbo1stKeyword.UserSetText("peaks");
+    s2.cbo1stKeyword.UserSetText("SOMMETS ÉLEVÉS");  // every letter's case, not only A to Z
     Click(s2.cmdStartSearch);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"Mountains"}));
     EXPECT_EQ(f.txtRecCount.Caption(), "1");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include <vector>
 #include <string>
 
+#include "app/globals.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -226,6 +229,61 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
     // Each start notes the empty favourites tree in the event log.
+    Exit(true);
+}
+
+// With no record window open the main window's own bar keeps the word
+// processor's items: the Format menu, Edit > Paste Table and Select All,
+// the plain-text items of Tools and Search > Find Next, each doing its work.
+TEST_F(WordProcessor, WithNoRecordWindowOpenTheMainBarKeepsTheWordProcessorsItems) {
+    mainwin::Form1Form& f = StartProgram(true);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i))
+            if (QWidget* w = gui::View::Instance().WindowOf(*child::MDI(i))) w->close();
+    ASSERT_TRUE(SettleUntil([] { return child::ActiveChild() == nullptr; }, 5000));
+    ASSERT_NE(Bar(), nullptr);
+    for (const char* item : {"mnuFormatBold", "mnuFormatItalic", "mnuFormatUnderline", "mnuRTBFontsize",
+                             "mnuFormatFont", "mnuFormatBullets", "mnuFormatLeft", "mnuFormatCenter",
+                             "mnuFormatRight", "mnuFormatMargin1", "mnuFormatMargin5", "mnuFormatMargin0",
+                             "mnuEditPasteTable", "mnuSelectAll", "mnuToolsPlainText", "mnuToolsNoRichText",
+                             "mnuSearchFindNext"})
+        EXPECT_NE(MenuAction(Bar(), item), nullptr) << item;
+
+    // Select All takes the whole of the address box the user is in.
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(box, nullptr);
+    Click(box, box->rect().center());
+    box->lineEdit()->setText("http://example.org/rivers.htm");
+    box->lineEdit()->setCursorPosition(3);
+    ASSERT_TRUE(Choose("mnuSelectAll"));
+    EXPECT_EQ(box->lineEdit()->selectedText(), box->lineEdit()->text());
+    // Find Next opens the finder, where the user enters what to find.
+    ASSERT_TRUE(Choose("mnuSearchFindNext"));
+    EXPECT_TRUE(SettleUntil([] { return mainwin::frmFind.IsLoaded(); }, 3000));
+    Exit(true);
+}
+
+// Words dragged in the record's text: showing the record again while the
+// drag runs or has just ended keeps what the box shows, not the stored text.
+TEST_F(WordProcessor, ARecordShownDuringADragOfItsTextKeepsTheTextTheBoxShows) {
+    child::frmChildForm* c = StartOnText(kRiversRtf);
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    SelectWord(edit, "north");
+    ui::DataObject out;
+    c->Text1.UserStartDrag(out);
+    ASSERT_EQ(out.GetText(), "north");
+    // The words land at the end of the text, as the drop puts them there.
+    CaretToEnd(edit);
+    edit->textCursor().insertText(" and north again");
+    ASSERT_TRUE(SettleUntil([&] { return c->Text1.Text().find("north again") != std::string::npos; }, 2000));
+    records::ShowFields();
+    EXPECT_NE(edit->toPlainText().toStdString().find("north again"), std::string::npos);
+    c->Text1.UserCompleteDrag(ui::vbDropEffectCopy);
+    records::ShowFields();
+    EXPECT_NE(edit->toPlainText().toStdString().find("north again"), std::string::npos)
+        << edit->toPlainText().toStdString();
     Exit(true);
 }
 

@@ -538,10 +538,18 @@ void NzFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// The text comparison of "COLLATE FOLDCASE": the case of every letter the
+// pattern match folds is left out, not only that of A to Z (NOCASE).
+int FoldCaseCollation(void*, int na, const void* a, int nb, const void* b) {
+    return CompareFolded({static_cast<const char*>(a), static_cast<std::size_t>(na)},
+                         {static_cast<const char*>(b), static_cast<std::size_t>(nb)});
+}
+
 }  // namespace
 
 void RegisterFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation_v2(db, "FOLDCASE", SQLITE_UTF8, nullptr, FoldCaseCollation, nullptr);
     sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 1, flags, nullptr, NzFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 2, flags, nullptr, NzFn, nullptr, nullptr);

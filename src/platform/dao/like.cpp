@@ -142,6 +142,17 @@ char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 3
 
 }  // namespace
 
+int CompareFolded(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = Fold(Next(a, i)), y = Fold(Next(b, j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
 LikePattern::LikePattern(std::string_view p) : impl_(std::make_unique<Impl>()) {
     auto& out = impl_->elems;
     std::size_t i = 0;

@@ -26,4 +26,8 @@ private:
 
 bool JetLike(std::string_view text, std::string_view pattern);
 
+// Compares two UTF-8 texts as the pattern match does, with the case of every
+// letter it knows folded: <0, 0 or >0.
+int CompareFolded(std::string_view a, std::string_view b);
+
 }  // namespace dao
