@@ -4,6 +4,7 @@
 #include "app/capture_state.h"
 #include "app/program_state.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "favorites/commands.h"
 #include "favorites/nodes.h"
 #include "favorites/store.h"
@@ -221,6 +222,7 @@ TEST_F(FavoritesTest, TheTreeFollowsTheCurrentRecordAndItsTitle) {
 
     // A new title, typed and left: the record's node shows it, in the tree
     // and the store.
+    for (int i = 0; i < 100 && (gfDBNav || records::gfRecSwitching); ++i) Settle(100);  // the move's guards
     F().txtTitle.SetFocus();
     F().txtTitle.UserSetText("Rivers");
     F().Picture1.SetFocus();

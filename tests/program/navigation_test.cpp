@@ -206,7 +206,9 @@ TEST_F(Navigation, TheRecordsListTellsTheTitleUnderThePointerAndTotalWhatItCount
     mainwin::Form1Form& f = StartProgram(false);
     auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(SettleUntil([&] { return list->isVisible() && list->model() && list->model()->rowCount() == 3; }, 5000));
+    for (int i = 0; i < 2 && !SettleUntil([&] { return list->isVisible(); }, 1500); ++i) Click(f.cmdAllRecs);
+    ASSERT_TRUE(SettleUntil([&] { return list->isVisible() && list->model() && list->model()->rowCount() == 3; }, 5000))
+        << list->isVisible() << " " << (list->model() ? list->model()->rowCount() : -1);
     const QRect second = list->visualRect(list->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
     QTest::mouseMove(list->viewport(), second.center());
@@ -248,7 +250,7 @@ TEST_F(Navigation, GoingToARecordInNoFolderSelectsTheFolderOfTheSelectedNode) {
     EXPECT_TRUE(SettleUntil([&] { return tree->currentItem() == folder; }, 3000))
         << (tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "no selection");
     g.Unload();
-    Exit(true);
+    Exit();
 }
 
 TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {

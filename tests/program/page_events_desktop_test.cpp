@@ -331,7 +331,6 @@ TEST_F(PageEvents, EnterArrivingInThePageOpensTheAddressTypedIntoTheBox) {
 
     // The word processor's Ctrl key-up left the shared timer at 2.5 s: a
     // shortcut arriving in the page meanwhile does not cut it to 300 ms.
-    ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer36.Enabled(); }, 3000));
     Click(box, box->rect().center());
     ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 3000));
     const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";

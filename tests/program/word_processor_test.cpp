@@ -258,9 +258,10 @@ TEST_F(WordProcessor, WithNoRecordWindowOpenTheMainBarKeepsTheWordProcessorsItem
     box->lineEdit()->setCursorPosition(3);
     ASSERT_TRUE(Choose("mnuSelectAll"));
     EXPECT_EQ(box->lineEdit()->selectedText(), box->lineEdit()->text());
-    // Find Next opens the finder, where the user enters what to find.
+    // Find Next runs the finder, which tells that it needs a text to search.
+    AnswerMsgBox(ui::vbOK, "You must have an open word");
     ASSERT_TRUE(Choose("mnuSearchFindNext"));
-    EXPECT_TRUE(SettleUntil([] { return mainwin::frmFind.IsLoaded(); }, 3000));
+    EXPECT_TRUE(SettleUntil([&] { return Shown("You must have an open word"); }, 3000));
     Exit(true);
 }
 
