@@ -66,7 +66,7 @@ set(CPACK_PACKAGE_NAME eNotra)
 set(CPACK_PACKAGE_VENDOR "eNotra")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Keep web pages, text and files as records in a local database")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "eNotra keeps what you find on the web and in other programs: whole web pages with their images, scripts, "
     "style sheets and frames, page text, dropped text, rich text, files and pictures, each as a numbered record "
     "in a local database with its title, source, date, notes, keywords and images. It shows saved pages offline, "
