@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "capture/capture_reset.h"
+#include "capture/quicksave/capture_reset.h"
 
 namespace {
 

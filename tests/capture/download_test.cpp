@@ -9,9 +9,9 @@
 
 #include "app/capture_state.h"
 #include "app/globals.h"
-#include "capture/download.h"
-#include "capture/import_folder.h"
-#include "capture/import_prog.h"
+#include "capture/fetch/download.h"
+#include "capture/common/import_folder.h"
+#include "capture/common/import_prog.h"
 #include "db/recstore.h"
 #include "platform/inet/download.h"
 #include "support/harness/harness.h"

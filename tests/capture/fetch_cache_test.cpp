@@ -6,7 +6,7 @@
 
 #include "app/capture_state.h"
 #include "app/records_view.h"
-#include "capture/fetch_cache.h"
+#include "capture/fetch/fetch_cache.h"
 #include "fetch_fixture.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url_cache.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_state.h"
-#include "capture/fetch_download.h"
-#include "capture/import_prog.h"
+#include "capture/fetch/fetch_download.h"
+#include "capture/common/import_prog.h"
 #include "fetch_fixture.h"
 
 using namespace capture;

@@ -26,9 +26,9 @@ protected:
 #include <memory>
 
 #include "app/capture_state.h"
-#include "capture/fetch_cache.h"
-#include "capture/import_prog.h"
-#include "capture/leaf_name.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/leaf_name.h"
 #include "http/test_server.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url_cache.h"

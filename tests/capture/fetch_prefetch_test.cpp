@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
-#include "capture/fetch_prefetch.h"
-#include "capture/fetch_resource.h"
+#include "capture/fetch/fetch_prefetch.h"
+#include "capture/fetch/fetch_resource.h"
 #include "fetch_fixture.h"
 
 namespace fs = std::filesystem;

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
-#include "capture/fetch_cache.h"
-#include "capture/fetch_resource.h"
-#include "capture/leaf_name.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/common/leaf_name.h"
 #include "fetch_fixture.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"

@@ -4,7 +4,7 @@
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
-#include "capture/import_prog.h"
+#include "capture/common/import_prog.h"
 #include "support/harness/harness.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
-#include "capture/import_state.h"
-#include "capture/leaf_name.h"
+#include "capture/common/import_state.h"
+#include "capture/common/leaf_name.h"
 #include "db/recstore.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"

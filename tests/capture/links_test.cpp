@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_state.h"
-#include "capture/external_page.h"
-#include "capture/import_state.h"
-#include "capture/links_collect.h"
-#include "capture/links_dialog.h"
-#include "capture/links_run.h"
+#include "capture/common/external_page.h"
+#include "capture/common/import_state.h"
+#include "capture/fetch/links_collect.h"
+#include "capture/fetch/links_dialog.h"
+#include "capture/import/links_run.h"
 #include "app/records_view.h"
 #include "db/recstore.h"
-#include "capture/leaf_name.h"
+#include "capture/common/leaf_name.h"
 #include <map>
 #include "fetch_fixture.h"
 

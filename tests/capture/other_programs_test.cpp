@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/capture_state.h"
-#include "capture/dropped_files.h"
-#include "capture/other_windows.h"
+#include "capture/droptarget/dropped_files.h"
+#include "capture/droptarget/other_windows.h"
 #include "support/harness/harness.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_state.h"
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 #include "db/recstore.h"
 #include "mainwin/form1a.h"
 #include "support/harness/harness.h"

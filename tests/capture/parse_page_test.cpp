@@ -2,7 +2,7 @@
 // the saved page then says, and what the capture's lists hold.
 #include <gtest/gtest.h>
 
-#include "capture/parse_filters.h"
+#include "capture/parse/parse_filters.h"
 #include "parse_fixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture/parse_core.h"
-#include "capture/parse_filters.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_rewrite.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse_core.h"
+#include "capture/parse/parse_filters.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_rewrite.h"
+#include "capture/parse/parse_text.h"
 #include "parse_fixture.h"
 
 namespace {

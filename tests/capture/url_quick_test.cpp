@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_state.h"
-#include "capture/leaf_name.h"
-#include "capture/url_quick.h"
+#include "capture/common/leaf_name.h"
+#include "capture/fetch/url_quick.h"
 #include "fetch_fixture.h"
 
 using capture::BuildUrlQuick;

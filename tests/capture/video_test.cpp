@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_state.h"
-#include "capture/video.h"
+#include "capture/fetch/video.h"
 #include "fetch_fixture.h"
 #include "platform/inet/download.h"
 

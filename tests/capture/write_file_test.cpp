@@ -10,8 +10,8 @@
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
-#include "capture/import_steps.h"
-#include "capture/write_file.h"
+#include "capture/import/import_steps.h"
+#include "capture/common/write_file.h"
 #include "support/harness/harness.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "capture/cmd_state.h"
+#include "capture/common/cmd_state.h"
 
 namespace capture {
 

@@ -1,4 +1,4 @@
-#include "capture/external_page.h"
+#include "capture/common/external_page.h"
 
 #include "app/waits.h"
 #include "platform/inet/url.h"

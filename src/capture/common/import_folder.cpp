@@ -1,4 +1,4 @@
-#include "capture/import_folder.h"
+#include "capture/common/import_folder.h"
 
 #include <filesystem>
 #include <system_error>
@@ -9,10 +9,10 @@
 #include "app/globals.h"
 #include "app/ref_kinds.h"
 #include "app/text.h"
-#include "capture/import_prog.h"
-#include "capture/import_state.h"
-#include "capture/write_file.h"
-#include "capture/leaf_name.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/common/write_file.h"
+#include "capture/common/leaf_name.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "platform/ui/loop.h"

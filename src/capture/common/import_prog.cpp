@@ -1,4 +1,4 @@
-#include "capture/import_prog.h"
+#include "capture/common/import_prog.h"
 
 #include <cmath>
 #include <memory>

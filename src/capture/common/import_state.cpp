@@ -1,4 +1,4 @@
-#include "capture/import_state.h"
+#include "capture/common/import_state.h"
 
 namespace capture {
 

@@ -1,4 +1,4 @@
-#include "capture/leaf_name.h"
+#include "capture/common/leaf_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include "app/ref_kinds.h"
 #include "app/records_view.h"
 #include "app/url_forms.h"
-#include "capture/import_state.h"
+#include "capture/common/import_state.h"
 #include "db/recstore.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/inet/url.h"

@@ -1,4 +1,4 @@
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
-#include "capture/external_page.h"
+#include "capture/common/external_page.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

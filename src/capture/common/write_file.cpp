@@ -1,4 +1,4 @@
-#include "capture/write_file.h"
+#include "capture/common/write_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/ref_kinds.h"
-#include "capture/leaf_name.h"
+#include "capture/common/leaf_name.h"
 #include "platform/os/files.h"
 #include "platform/vb/bytes.h"
 #include "platform/vb/datetime.h"

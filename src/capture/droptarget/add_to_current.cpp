@@ -1,4 +1,4 @@
-#include "capture/add_to_current.h"
+#include "capture/droptarget/add_to_current.h"
 
 #include <functional>
 
@@ -11,11 +11,11 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
-#include "capture/cmd_common.h"
-#include "capture/drop_router.h"
-#include "capture/import_engine.h"
-#include "capture/page_copy.h"
-#include "capture/source_app.h"
+#include "capture/droptarget/cmd_common.h"
+#include "capture/droptarget/drop_router.h"
+#include "capture/import/import_engine.h"
+#include "capture/droptarget/page_copy.h"
+#include "capture/droptarget/source_app.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"

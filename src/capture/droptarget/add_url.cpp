@@ -1,4 +1,4 @@
-#include "capture/add_url.h"
+#include "capture/droptarget/add_url.h"
 
 #include "app/boxes.h"
 #include "app/capture_state.h"

@@ -1,4 +1,4 @@
-#include "capture/cmd_save_page.h"
+#include "capture/droptarget/cmd_save_page.h"
 
 #include <functional>
 
@@ -9,12 +9,12 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/url_forms.h"
-#include "capture/capture_reset.h"
-#include "capture/cmd_common.h"
-#include "capture/cmd_state.h"
-#include "capture/import_engine.h"
-#include "capture/quick_save.h"
-#include "capture/source_app.h"
+#include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/cmd_common.h"
+#include "capture/common/cmd_state.h"
+#include "capture/import/import_engine.h"
+#include "capture/quicksave/quick_save.h"
+#include "capture/droptarget/source_app.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"

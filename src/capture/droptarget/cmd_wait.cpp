@@ -1,4 +1,4 @@
-#include "capture/cmd_wait.h"
+#include "capture/droptarget/cmd_wait.h"
 
 #include "app/boxes.h"
 #include "app/program_state.h"

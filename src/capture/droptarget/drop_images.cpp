@@ -1,4 +1,4 @@
-#include "capture/drop_images.h"
+#include "capture/droptarget/drop_images.h"
 
 #include "app/boxes.h"
 #include "app/capture_state.h"

@@ -1,4 +1,4 @@
-#include "capture/drop_notes.h"
+#include "capture/droptarget/drop_notes.h"
 
 #include <filesystem>
 

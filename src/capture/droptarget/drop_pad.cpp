@@ -1,4 +1,4 @@
-#include "capture/drop_pad.h"
+#include "capture/droptarget/drop_pad.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,13 +13,13 @@
 #include "app/uistate.h"
 #include "app/url_forms.h"
 #include "app/windows.h"
-#include "capture/capture_reset.h"
-#include "capture/cmd_state.h"
-#include "capture/drop_images.h"
-#include "capture/drop_notes.h"
-#include "capture/dropped_files.h"
-#include "capture/import_engine.h"
-#include "capture/quick_save.h"
+#include "capture/quicksave/capture_reset.h"
+#include "capture/common/cmd_state.h"
+#include "capture/droptarget/drop_images.h"
+#include "capture/droptarget/drop_notes.h"
+#include "capture/droptarget/dropped_files.h"
+#include "capture/import/import_engine.h"
+#include "capture/quicksave/quick_save.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"

@@ -1,4 +1,4 @@
-#include "capture/dropped_files.h"
+#include "capture/droptarget/dropped_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include "app/binary_text.h"
 #include "app/errlog.h"
 #include "app/files.h"
-#include "capture/drop_notes.h"
+#include "capture/droptarget/drop_notes.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

@@ -1,8 +1,8 @@
-#include "capture/email_filter.h"
+#include "capture/droptarget/email_filter.h"
 
 #include "app/geometry.h"
 #include "app/globals.h"
-#include "capture/text_filter.h"
+#include "capture/text/text_filter.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/vb/strings.h"

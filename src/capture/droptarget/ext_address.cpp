@@ -1,4 +1,4 @@
-#include "capture/ext_address.h"
+#include "capture/droptarget/ext_address.h"
 
 #include <string>
 
@@ -8,11 +8,11 @@
 #include "app/settings.h"
 #include "app/text.h"
 #include "app/url_forms.h"
-#include "capture/capture_reset.h"
-#include "capture/form4.h"
-#include "capture/links_collect.h"
-#include "capture/other_windows.h"
-#include "capture/source_app.h"
+#include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/form4.h"
+#include "capture/fetch/links_collect.h"
+#include "capture/droptarget/other_windows.h"
+#include "capture/droptarget/source_app.h"
 #include "db/recstore.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"

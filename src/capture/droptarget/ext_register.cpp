@@ -1,8 +1,8 @@
-#include "capture/ext_register.h"
+#include "capture/droptarget/ext_register.h"
 
-#include "capture/import_engine.h"
-#include "capture/other_windows.h"
-#include "capture/page_copy.h"
+#include "capture/import/import_engine.h"
+#include "capture/droptarget/other_windows.h"
+#include "capture/droptarget/page_copy.h"
 #include "db/recstore.h"
 
 namespace capture {

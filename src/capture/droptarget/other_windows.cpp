@@ -1,9 +1,9 @@
-#include "capture/other_windows.h"
+#include "capture/droptarget/other_windows.h"
 
 #include "app/capture_state.h"
 #include "app/text.h"
 #include "app/url_forms.h"
-#include "capture/source_app.h"
+#include "capture/droptarget/source_app.h"
 #include "db/recstore.h"
 #include "platform/inet/url.h"
 #include "platform/ui/services.h"

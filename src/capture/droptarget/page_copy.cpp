@@ -1,11 +1,11 @@
-#include "capture/page_copy.h"
+#include "capture/droptarget/page_copy.h"
 
 #include <functional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
-#include "capture/external_page.h"
+#include "capture/common/external_page.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

@@ -1,10 +1,10 @@
-#include "capture/source_app.h"
+#include "capture/droptarget/source_app.h"
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
-#include "capture/form4.h"
+#include "capture/droptarget/form4.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"

@@ -1,4 +1,4 @@
-#include "capture/download.h"
+#include "capture/fetch/download.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,9 +10,9 @@
 #include "app/ref_kinds.h"
 #include "app/text.h"
 #include "app/url_forms.h"
-#include "capture/import_folder.h"
-#include "capture/import_prog.h"
-#include "capture/leaf_name.h"
+#include "capture/common/import_folder.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url.h"
 #include "platform/ui/loop.h"

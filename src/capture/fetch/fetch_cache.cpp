@@ -1,4 +1,4 @@
-#include "capture/fetch_cache.h"
+#include "capture/fetch/fetch_cache.h"
 
 #include <sys/stat.h>
 

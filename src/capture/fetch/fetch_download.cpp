@@ -1,4 +1,4 @@
-#include "capture/fetch_download.h"
+#include "capture/fetch/fetch_download.h"
 
 #include "app/capture_state.h"
 #include "app/flowlog.h"
@@ -6,9 +6,9 @@
 #include "app/nocase.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/import_prog.h"
-#include "capture/leaf_name.h"
-#include "capture/video.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/leaf_name.h"
+#include "capture/fetch/video.h"
 #include "platform/inet/download.h"
 #include "platform/vb/format.h"
 

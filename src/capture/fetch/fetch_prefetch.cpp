@@ -1,4 +1,4 @@
-#include "capture/fetch_prefetch.h"
+#include "capture/fetch/fetch_prefetch.h"
 
 #include <set>
 
@@ -8,9 +8,9 @@
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/fetch_cache.h"
-#include "capture/fetch_resource.h"
-#include "capture/leaf_name.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url.h"
 #include "platform/inet/url_cache.h"

@@ -1,4 +1,4 @@
-#include "capture/fetch_resource.h"
+#include "capture/fetch/fetch_resource.h"
 
 #include <sys/stat.h>
 
@@ -17,13 +17,13 @@
 #include "app/text.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/fetch_cache.h"
-#include "capture/fetch_download.h"
-#include "capture/import_prog.h"
-#include "capture/import_state.h"
-#include "capture/leaf_name.h"
-#include "capture/page_text.h"
-#include "capture/write_file.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_download.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/common/leaf_name.h"
+#include "capture/common/page_text.h"
+#include "capture/common/write_file.h"
 #include "db/dblife.h"
 #include "platform/dao/dao.h"
 #include "platform/inet/download.h"

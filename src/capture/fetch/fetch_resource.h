@@ -52,8 +52,6 @@ struct FetchHooksTable {
     bool* InIframeTag = nullptr;
 };
 FetchHooksTable& FetchHooks();
-// Fills the table with the parsers and the import engine's downloader.
-void RegisterFetching();
 
 // The reference `sUrl` of the page at gUrl into the record folder of
 // `sDocNum`; `sDomain` is the reference's host when it lies on another site

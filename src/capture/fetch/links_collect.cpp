@@ -1,4 +1,4 @@
-#include "capture/links_collect.h"
+#include "capture/fetch/links_collect.h"
 
 #include <set>
 
@@ -11,12 +11,12 @@
 #include "app/text.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/download.h"
-#include "capture/external_page.h"
-#include "capture/fetch_cache.h"
-#include "capture/fetch_resource.h"
-#include "capture/links_dialog.h"
-#include "capture/page_text.h"
+#include "capture/fetch/download.h"
+#include "capture/common/external_page.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/fetch/links_dialog.h"
+#include "capture/common/page_text.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

@@ -1,4 +1,4 @@
-#include "capture/links_dialog.h"
+#include "capture/fetch/links_dialog.h"
 
 #include "app/capture_state.h"
 #include "app/geometry.h"

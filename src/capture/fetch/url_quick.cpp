@@ -1,11 +1,11 @@
-#include "capture/url_quick.h"
+#include "capture/fetch/url_quick.h"
 
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/nocase.h"
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
-#include "capture/leaf_name.h"
+#include "capture/common/leaf_name.h"
 
 namespace capture {
 

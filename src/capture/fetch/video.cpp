@@ -1,4 +1,4 @@
-#include "capture/video.h"
+#include "capture/fetch/video.h"
 
 #include <regex>
 
@@ -8,8 +8,8 @@
 #include "app/records_view.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/fetch_download.h"
-#include "capture/leaf_name.h"
+#include "capture/fetch/fetch_download.h"
+#include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
 
 namespace capture {

@@ -1,4 +1,4 @@
-#include "capture/applets.h"
+#include "capture/import/applets.h"
 
 #include "app/capture_state.h"
 #include "app/errlog.h"

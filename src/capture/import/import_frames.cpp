@@ -1,4 +1,4 @@
-#include "capture/import_frames.h"
+#include "capture/import/import_frames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,11 +12,11 @@
 #include "app/globals.h"
 #include "app/ref_kinds.h"
 #include "app/waits.h"
-#include "capture/external_page.h"
-#include "capture/import_steps.h"
-#include "capture/leaf_name.h"
-#include "capture/page_text.h"
-#include "capture/write_file.h"
+#include "capture/common/external_page.h"
+#include "capture/import/import_steps.h"
+#include "capture/common/leaf_name.h"
+#include "capture/common/page_text.h"
+#include "capture/common/write_file.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"

@@ -1,7 +1,7 @@
 // What the import engine answers for the subsystems below it.
 #include "app/capture_state.h"
-#include "capture/import_engine.h"
-#include "capture/page_text.h"
+#include "capture/import/import_engine.h"
+#include "capture/common/page_text.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
 

@@ -1,9 +1,11 @@
 // The fetchers join the parsers: what they fetch is parsed in turn, and the
 // image lookups and tag flags are the parsers' own.
-#include "capture/fetch_resource.h"
-#include "capture/download.h"
-#include "capture/parse.h"
-#include "capture/parse_state.h"
+#include "capture/parse/fetch_register.h"
+
+#include "capture/fetch/fetch_resource.h"
+#include "capture/fetch/download.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_state.h"
 #include "app/capture_state.h"
 #include "child/nav_state.h"
 

@@ -1,10 +1,10 @@
-#include "capture/parse_core.h"
+#include "capture/parse/parse_core.h"
 
 #include <algorithm>
 
 #include "app/capture_state.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
 

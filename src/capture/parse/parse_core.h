@@ -10,9 +10,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "capture/parse_rewrite.h"
-#include "capture/parse_seam.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse_rewrite.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_text.h"
 
 namespace capture {
 

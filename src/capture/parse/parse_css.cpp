@@ -3,12 +3,12 @@
 // address, and the sheet rewritten in place; imported sheets recursively,
 // to a bounded depth.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_prefetch.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_prefetch.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

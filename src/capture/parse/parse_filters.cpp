@@ -1,8 +1,8 @@
-#include "capture/parse_filters.h"
+#include "capture/parse/parse_filters.h"
 
 #include "app/capture_state.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_text.h"
 
 namespace capture {
 

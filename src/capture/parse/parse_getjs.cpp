@@ -1,11 +1,11 @@
 // The script reference finder: every ".js" a page names, fetched through the
 // script fetcher (which scans what it saves) and pointed at the local copy.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_filters.h"
-#include "capture/parse_page.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_filters.h"
+#include "capture/parse/parse_page.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

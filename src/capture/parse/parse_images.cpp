@@ -2,9 +2,9 @@
 // by its file name: the fetchers ask when a picture could not be had from
 // the reference alone.
 #include "app/ref_kinds.h"
-#include "capture/external_page.h"
-#include "capture/parse.h"
-#include "capture/parse_scan.h"
+#include "capture/common/external_page.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_scan.h"
 #include "child/frmchild.h"
 #include "mainwin/form1.h"
 #include "platform/inet/url.h"

@@ -2,13 +2,13 @@
 // assignments, file endings, style sheets, Flash movies), what it names
 // fetched through the script fetcher, the script returned rewritten.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_filters.h"
-#include "capture/parse_prefetch.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_filters.h"
+#include "capture/parse/parse_prefetch.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

@@ -1,16 +1,16 @@
 // The page resource collector: entry, normalisation, the src pass and the
 // end phase. The other phases are in parse_page_*.cpp.
-#include "capture/parse_page.h"
+#include "capture/parse/parse_page.h"
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
-#include "capture/parse.h"
-#include "capture/parse_filters.h"
-#include "capture/parse_prefetch.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_filters.h"
+#include "capture/parse/parse_prefetch.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

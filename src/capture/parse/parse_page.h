@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "capture/parse_core.h"
-#include "capture/parse_rewrite.h"
+#include "capture/parse/parse_core.h"
+#include "capture/parse/parse_rewrite.h"
 
 namespace capture {
 

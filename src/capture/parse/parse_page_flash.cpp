@@ -3,9 +3,9 @@
 // lacks.
 #include "app/capture_state.h"
 #include "app/errlog.h"
-#include "capture/parse_page.h"
-#include "capture/parse_prefetch.h"
-#include "capture/parse_scan.h"
+#include "capture/parse/parse_page.h"
+#include "capture/parse/parse_prefetch.h"
+#include "capture/parse/parse_scan.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

@@ -2,11 +2,11 @@
 // text: the preload call, the mouse-over and mouse-out handlers, the page
 // editor's preload call, url() and background attributes.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_page.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_page.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

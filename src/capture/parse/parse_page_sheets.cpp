@@ -2,12 +2,12 @@
 // imports, the sheets linked as "text/css", then every collected sheet
 // scanned for its pictures, fonts and the sheets it names in turn.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_page.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_page.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

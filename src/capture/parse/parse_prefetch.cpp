@@ -1,12 +1,12 @@
-#include "capture/parse_prefetch.h"
+#include "capture/parse/parse_prefetch.h"
 
 #include <exception>
 #include <vector>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
-#include "capture/parse_seam.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_state.h"
 
 namespace capture {
 

@@ -1,11 +1,11 @@
-#include "capture/parse_progress.h"
+#include "capture/parse/parse_progress.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "capture/import_prog.h"
-#include "capture/parse_seam.h"
-#include "capture/parse_state.h"
+#include "capture/common/import_prog.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_state.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/vb/numbers.h"
 

@@ -3,13 +3,13 @@
 // their endings, each fetched against the frame page's own address; its
 // style sheets are scanned in turn.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_filters.h"
-#include "capture/parse_prefetch.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_filters.h"
+#include "capture/parse/parse_prefetch.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

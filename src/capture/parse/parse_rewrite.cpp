@@ -1,9 +1,9 @@
-#include "capture/parse_rewrite.h"
+#include "capture/parse/parse_rewrite.h"
 
 #include <algorithm>
 #include <array>
 
-#include "capture/parse_scan.h"
+#include "capture/parse/parse_scan.h"
 
 namespace capture {
 

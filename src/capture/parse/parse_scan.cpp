@@ -1,4 +1,4 @@
-#include "capture/parse_scan.h"
+#include "capture/parse/parse_scan.h"
 
 namespace capture::scan {
 

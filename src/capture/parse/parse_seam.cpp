@@ -1,4 +1,4 @@
-#include "capture/parse_seam.h"
+#include "capture/parse/parse_seam.h"
 
 #include <sys/stat.h>
 
@@ -7,13 +7,13 @@
 #include "app/files.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
-#include "capture/fetch_prefetch.h"
-#include "capture/fetch_resource.h"
-#include "capture/import_prog.h"
-#include "capture/leaf_name.h"
-#include "capture/url_quick.h"
-#include "capture/video.h"
-#include "capture/write_file.h"
+#include "capture/fetch/fetch_prefetch.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/leaf_name.h"
+#include "capture/fetch/url_quick.h"
+#include "capture/fetch/video.h"
+#include "capture/common/write_file.h"
 #include "platform/ui/loop.h"
 
 namespace capture {

@@ -1,9 +1,9 @@
-#include "capture/parse_sheets.h"
+#include "capture/parse/parse_sheets.h"
 
 #include "app/capture_state.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_state.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

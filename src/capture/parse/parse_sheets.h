@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/parse_core.h"
+#include "capture/parse/parse_core.h"
 
 namespace capture {
 

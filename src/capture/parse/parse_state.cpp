@@ -1,4 +1,4 @@
-#include "capture/parse_state.h"
+#include "capture/parse/parse_state.h"
 
 std::optional<std::vector<std::string>> gcolCssFiles;
 std::string gsCssParsed;

@@ -1,9 +1,9 @@
-#include "capture/parse_text.h"
+#include "capture/parse/parse_text.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "capture/parse_scan.h"
+#include "capture/parse/parse_scan.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

@@ -3,8 +3,8 @@
 
 #include "app/files.h"
 #include "app/text.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_text.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numbers.h"
 

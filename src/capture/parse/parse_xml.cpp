@@ -2,10 +2,10 @@
 // fetched, and the movies (".swf", then ".flv") each of them names, fetched
 // against the playlist's own address and rewritten in it.
 #include "app/capture_state.h"
-#include "capture/parse.h"
-#include "capture/parse_page.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_sheets.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_page.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_sheets.h"
 #include "app/ref_kinds.h"
 
 namespace capture {

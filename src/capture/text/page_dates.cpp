@@ -1,4 +1,4 @@
-#include "capture/page_dates.h"
+#include "capture/text/page_dates.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,11 +7,11 @@
 
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
-#include "capture/external_page.h"
-#include "capture/page_text.h"
-#include "capture/quick_save_state.h"
-#include "capture/text_common.h"
-#include "capture/text_dates.h"
+#include "capture/common/external_page.h"
+#include "capture/common/page_text.h"
+#include "capture/text/quick_save_state.h"
+#include "capture/text/text_common.h"
+#include "capture/text/text_dates.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
 #include "platform/ui/basic_controls.h"

@@ -1,4 +1,4 @@
-#include "capture/quick_save_state.h"
+#include "capture/text/quick_save_state.h"
 
 namespace capture {
 

@@ -1,4 +1,4 @@
-#include "capture/text_common.h"
+#include "capture/text/text_common.h"
 
 #include "child/frmchild.h"
 #include "child/manager.h"

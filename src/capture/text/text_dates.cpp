@@ -1,8 +1,8 @@
-#include "capture/text_dates.h"
+#include "capture/text/text_dates.h"
 
 #include "app/text.h"
-#include "capture/quick_save_state.h"
-#include "capture/text_common.h"
+#include "capture/text/quick_save_state.h"
+#include "capture/text/text_common.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
 #include "platform/ui/basic_controls.h"

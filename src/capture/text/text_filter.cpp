@@ -1,6 +1,6 @@
-#include "capture/text_filter.h"
+#include "capture/text/text_filter.h"
 
-#include "capture/text_common.h"
+#include "capture/text/text_common.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

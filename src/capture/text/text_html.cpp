@@ -1,9 +1,9 @@
-#include "capture/text_html.h"
+#include "capture/text/text_html.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"

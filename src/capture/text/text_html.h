@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/text_common.h"
+#include "capture/text/text_common.h"
 
 namespace capture {
 

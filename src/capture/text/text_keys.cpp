@@ -1,11 +1,11 @@
-#include "capture/text_keys.h"
+#include "capture/text/text_keys.h"
 
 #include <algorithm>
 
 #include "app/errlog.h"
 #include "app/text.h"
-#include "capture/quick_save_state.h"
-#include "capture/text_common.h"
+#include "capture/text/quick_save_state.h"
+#include "capture/text/text_common.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "platform/ui/list_controls.h"

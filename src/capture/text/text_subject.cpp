@@ -1,9 +1,9 @@
-#include "capture/text_subject.h"
+#include "capture/text/text_subject.h"
 
 #include "app/ref_kinds.h"
 #include "app/text.h"
-#include "capture/quick_save_state.h"
-#include "capture/text_common.h"
+#include "capture/text/quick_save_state.h"
+#include "capture/text/text_common.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "mainwin/common.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/globals.h"
-#include "capture/wizard.h"
+#include "capture/wizard/wizard.h"
 #include "dialogs/html_help.h"
 #include "mainwin/common.h"
 #include "platform/ui/keys.h"

@@ -9,7 +9,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/waits.h"
-#include "capture/wizard.h"
+#include "capture/wizard/wizard.h"
 #include "favorites/load.h"
 #include "favorites/nodes.h"
 #include "favorites/store.h"
