@@ -8,7 +8,7 @@
 #include "db/recstore.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
-#include "fetch_fixture.h"
+#include "../fetch/fetch_fixture.h"
 
 namespace fs = std::filesystem;
 using capture::InRecordFolder;

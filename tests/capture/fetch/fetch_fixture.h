@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../app/fixture.h"
+#include "../../app/fixture.h"
 
 namespace fetchtest {
 

@@ -10,7 +10,7 @@
 #include "db/recstore.h"
 #include "capture/common/leaf_name.h"
 #include <map>
-#include "fetch_fixture.h"
+#include "../fetch/fetch_fixture.h"
 
 using namespace capture;
 
