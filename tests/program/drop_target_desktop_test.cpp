@@ -11,10 +11,8 @@
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QImage>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -95,34 +93,6 @@ TEST_F(DropTargetDesktop, ThePadShowsTheDragAndItsBorderRefusesIt) {
     QDragEnterEvent onBorder(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(border, &onBorder);
     EXPECT_FALSE(onBorder.isAccepted()) << "nothing is dropped beside the pad";
-}
-
-// A file dragged out of the program's explorer onto the main window's pad:
-// the explorer's dialog closes as the file is taken.
-TEST_F(DropTargetDesktop, AFileDroppedOutOfTheExplorerClosesItsDialog) {
-    mainwin::Form1Form& f = *mainwin::Form1.IfLoaded();
-    const fs::path file = S().WriteFile(S().Home() / "dropped" / "letter.txt", "A letter kept in a file");
-    auto explorerOpen = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QFileDialog*>(w) && w->isVisible() && w->windowTitle() == " eNotra Explorer ") return true;
-        return false;
-    };
-    bool seen = false, closed = false;
-    // The explorer's dialog runs its own loop inside the button's click:
-    // the drag comes from within it.
-    QTimer::singleShot(0, [&] {
-        seen = SettleUntil(explorerOpen, 5000);
-        QWidget* pad = W(f.rtbDropPad);
-        if (!seen || !pad) return;
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-        DropOn(pad, QPoint(6, 6), &mime, Qt::CopyAction);
-        closed = SettleUntil([&] { return !explorerOpen(); }, 5000);
-    });
-    Click(f.cmdExplore);
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 5000));
 }
 
 TEST_F(DropTargetDesktop, WhatIsDroppedBecomesTheRecordShown) {

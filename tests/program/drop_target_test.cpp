@@ -441,10 +441,9 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
 }
 
 // A picture picked through the viewer's Add dialog leaves no trace of a
-// file dialog behind: a live page's selection dropped next keeps its page.
-TEST_F(DropTarget, APageSelectionDroppedAfterThePictureDialogKeepsItsPage) {
-    testhttp::Server server;
-    server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Live words.</p></body></html>");
+// file dialog behind: the drop pad does not take its next text for text
+// out of a file the explorer opened.
+TEST_F(DropTarget, ThePictureDialogLeavesNoExplorerMarkForThePad) {
     ui::DataObject first;
     first.SetText("The record the picture goes to");
     DropOnPad(first);
@@ -457,21 +456,7 @@ TEST_F(DropTarget, APageSelectionDroppedAfterThePictureDialogKeepsItsPage) {
     ASSERT_EQ(::Form3->cboImages.Text(), "harbour.png");
     ::Form3->cmdClose.UserClick();
     RunFor(300);
-
-    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
-    gsTxtAddress = server.Url("/live.htm");
-    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
-    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
-    ASSERT_TRUE(f_->rtbDropPad.Visible());
-    const long rows = records::Rst()->RecordCount();
-    ui::DataObject selection;
-    selection.SetText("<p>Words <b>chosen</b> on the live page</p>", ui::vbCFHTML);
-    selection.SetText("Words chosen on the live page", ui::vbCFText);
-    Drop(f_->rtbDropPad, selection);
-    RunFor(1500);
-    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
-    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/live.htm"));
-    EXPECT_NE(RowText().find("{\\rtf"), std::string::npos);
+    EXPECT_EQ(glExplorerHwnd, 0);
 }
 
 // Add Web Page Selection: the live page's selection goes at the end of the

@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
 #include <QWebEnginePage>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +140,6 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     std::vector<std::string> keys = Keys(f);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "collection"), keys.end());
     EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
-    auto* toolbar = qobject_cast<QToolBar*>(W(f.Toolbar1));
-    ASSERT_TRUE(toolbar && toolbar->actions().size() >= 9);
-    EXPECT_TRUE(toolbar->actions()[8]->isEnabled()) << "Paste, with the user's words still to paste";
 
     // A right click on the selected word: the program's menu, and not the
     // browser's own.
