@@ -1,0 +1,110 @@
+// Capturing as a new user does, through the program's own start on the
+// desktop view: Quick Save from the drop target, pages that did not load,
+// titles already taken.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "capture/droptarget/form4.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/nav_state.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "gui/qt_loop.h"
+#include "gui/qt_services.h"
+#include "http/test_server.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/services.h"
+
+namespace programtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The boxes answered as scripted, the clipboard the desktop's own.
+class DesktopClipboard : public ui::HeadlessServices {
+public:
+    ui::DataObject ReadClipboard() override { return qt_.ReadClipboard(); }
+    void WriteClipboard(const ui::DataObject& data) override { qt_.WriteClipboard(data); }
+
+private:
+    gui::QtServices qt_;
+};
+
+class CaptureAsUser : public DesktopStart {
+protected:
+    void SetUp() override {
+        DesktopStart::SetUp();
+        static gui::QtLoop* loop = new gui::QtLoop;
+        ui::SetCurrentLoop(loop);
+        StartFirstRun();
+        nav::gbDropHintShown = true;
+    }
+    void TearDown() override {
+        ui::SetServices(&Services());
+        CloseProgram();
+        ui::SetCurrentLoop(nullptr);
+        DesktopStart::TearDown();
+    }
+    // Ctrl+T's drop target, then its Save Web Page.
+    void SaveWebPageFromDropTarget(DesktopClipboard& services) {
+        services.AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f, nullptr);
+        f->Toolbar1.UserClickButton(15);
+        ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+        // A press on the pad opens its menu; the item is chosen there.
+        services.ChoosePopupItem("SavePage");
+        QPointer<QWidget> pad = W(capture::form4->DropPad);
+        ASSERT_NE(pad, nullptr);
+        QTest::mouseMove(pad, QPoint(10, 10));
+        QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(10, 10));
+        // The drop target is made anew by the capture: the button comes up
+        // over whatever stands there now.
+        if (pad) QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+};
+
+// Quick Save (the wizard turned off) of a copied address: the record is made
+// and the program goes on running well after it, the saved page shown.
+TEST_F(CaptureAsUser, QuickSaveFromTheDropTargetKeepsTheProgramRunning) {
+    mainwin::StorePref("Pref31", vb::Variant(false), true);
+    testhttp::Server server;
+    server.Page("/quick.htm", "<html><head><title>Quick page</title></head>"
+                              "<body><h1>Words saved quickly</h1></body></html>");
+    const std::string address = server.Url("/quick.htm");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(address));
+    DesktopClipboard services;
+    ui::SetServices(&services);
+    const long before = records::Rst()->RecordCount();
+    SaveWebPageFromDropTarget(services);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000));
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    // The press that ran the capture has come back through a drop target
+    // made anew; the program goes on, the new pad shown and the page too.
+    EXPECT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Words saved quickly") != std::string::npos; },
+                            20000));
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), address);
+    EXPECT_TRUE(fs::exists(DataFolder() / "Web" / std::to_string(doc) / "quick.htm"));
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
+}
+
+}  // namespace
+}  // namespace programtest
