@@ -15,6 +15,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
+#include "db/header_boxes.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
@@ -127,6 +128,9 @@ void CheckTitle() {
     Skip([f] {
         dao::Recordset& r = R();
         if (r.BOF() || r.EOF_()) return;
+        // The title box holds another record's title while the header is
+        // not (yet) the current record's: nothing of it goes into this one.
+        if (!records::HeaderOnCurrent()) return;
         const std::int32_t n = CurrentDocNum();
         // The tutorial record keeps its own title.
         if (n == 1 && vb::Trim(f->txtTitle.Text()).empty()) {
@@ -232,6 +236,12 @@ void RunMove(Move m) {
         }
     });
     if (stop) return;
+    // The header is the new record's at once, before its window has shown
+    // it: nothing the user does meanwhile sees the record left.
+    step(7, [] {
+        records::ShowHeaderBoxes();
+        records::ShowKeys();
+    });
     step(8, [] { records::CheckWebRecord(); });
     step(9, [] {
         if (!gfChildNav) return;
@@ -344,6 +354,10 @@ void lstAllRecs_Click() {
         found = FindDocNum(docNum);
     });
     if (found) {
+        step(9, [] {
+            records::ShowHeaderBoxes();
+            records::ShowKeys();
+        });
         step(10, [&] {
             if (IsActiveDBform() && !newWindow)
                 records::CheckWebRecord();
