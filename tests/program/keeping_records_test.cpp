@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,9 +50,16 @@ class KeepingRecords : public SearchTools {
 protected:
     // The first start, then text records 2 .. 6 (and `more`), the program
     // quit with record `current` showing and started again.
-    mainwin::Form1Form& StartWithTextRecords(int current, const std::vector<std::string>& more = {}) {
+    mainwin::Form1Form& StartWithTextRecords(int current, const std::vector<std::string>& more = {},
+                                             const std::vector<int>& pages = {}) {
         StartProgram(true);
         Exit(true);
+        // Saved pages of their own, in the records' folders.
+        for (int n : pages) {
+            const std::filesystem::path folder = DataFolder() / "Web" / std::to_string(n);
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "index.html") << "<html><body>Page of record " << n << "</body></html>";
+        }
         const char* titles[] = {"Storks of the Marsh", "Hedgehogs at Dusk", "Garden Frogs", "Night Owls", "River Otters"};
         for (int n = 2; n <= 6; ++n)
             Sql("INSERT INTO Imports (DocNum, Title, SectionName, ForumName, [File Date], Text1) VALUES (" +
@@ -78,41 +86,62 @@ protected:
     static int Current() { return vb::CLng(records::Rst()->Value("DocNum")); }
 };
 
-// After a restart on a text record, First shows the tutorial and its header
-// at once; Next stores nothing of the record shown before into it.
+// After a restart on a text record, First shows the tutorial's header at
+// once, while its page is still on the way, and a Next pressed a second
+// later stores nothing of the record shown before into any record. The
+// clicks arrive as the user's do: while the program is busy with the one
+// before.
 TEST_F(KeepingRecords, FirstAfterARestartShowsTheTutorialsHeaderAndNextLeavesItsTitle) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000)) << f.txtTitle.Text();
 
-    PressButton(f, 1);  // First
-    EXPECT_TRUE(SettleUntil([&] { return Current() == 1 && HeaderShows(f, 1, kTutorial); }, 1000))
+    std::string seen;
+    QTimer::singleShot(0, [&] { PressButton(f, 1); });  // First
+    QTimer::singleShot(1000, [&] {
+        seen = f.txtRecNum.Text() + " " + f.txtTitle.Text();
+        PressButton(f, 3);  // Next, a second later
+    });
+    EXPECT_TRUE(SettleUntil([&] { return !seen.empty() && Current() == 2 && HeaderShows(f, 2, "Storks of the Marsh"); },
+                            20000))
         << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
-    PressButton(f, 3);  // Next
-    EXPECT_TRUE(SettleUntil([&] { return Current() == 2 && HeaderShows(f, 2, "Storks of the Marsh"); }, 2000))
-        << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+    EXPECT_EQ(seen, std::string("1 ") + kTutorial) << "the header a second after First";
     EXPECT_EQ(StoredTitle(1), kTutorial);
     EXPECT_EQ(StoredTitle(2), "Storks of the Marsh");
     EXPECT_EQ(StoredTitle(4), "Garden Frogs");
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Text1.Visible()) << "record 2's window shows its text";
+    EXPECT_NE(c->Text1.Text().find("Text of Storks of the Marsh"), std::string::npos) << c->Text1.Text();
 }
 
-// A record chosen in the records list and left within a second by Next:
-// the header follows each move, and no title lands in another record.
+// Saved pages: record 3 chosen in the records list and left by Next within
+// a second: the header follows each move at once and no title lands in
+// another record.
 TEST_F(KeepingRecords, AListClickThenNextWithinASecondKeepsEveryTitleInItsRecord) {
-    mainwin::Form1Form& f = StartWithTextRecords(6);
+    mainwin::Form1Form& f = StartWithTextRecords(
+        6,
+        {"UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 3' WHERE DocNum = 3",
+         "UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 6' WHERE DocNum = 6"},
+        {3, 6});
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 6, "River Otters"); }, 3000)) << f.txtTitle.Text();
     f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
     auto* view = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return view->isVisible() && view->model()->rowCount() == 6; }, 2000));
-
     const QModelIndex third = view->model()->index(2, 0);
     ASSERT_EQ(third.data().toString().toStdString(), "Hedgehogs at Dusk");
-    DesktopStart::Click(view->viewport(), view->visualRect(third).center());
-    EXPECT_TRUE(HeaderShows(f, 3, "Hedgehogs at Dusk"))
-        << "header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
-    PressButton(f, 3);  // Next, within a second of the click
-    EXPECT_TRUE(SettleUntil([&] { return Current() == 4 && HeaderShows(f, 4, "Garden Frogs"); }, 2000))
+
+    std::string seen;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(third).center());
+    });
+    QTimer::singleShot(800, [&] {
+        seen = f.txtRecNum.Text() + " " + f.txtTitle.Text();
+        PressButton(f, 3);  // Next, within a second of the click
+    });
+    EXPECT_TRUE(SettleUntil([&] { return !seen.empty() && Current() == 4 && HeaderShows(f, 4, "Garden Frogs"); }, 20000))
         << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+    EXPECT_EQ(seen, "3 Hedgehogs at Dusk") << "the header just after the click";
     EXPECT_EQ(StoredTitle(3), "Hedgehogs at Dusk");
     EXPECT_EQ(StoredTitle(4), "Garden Frogs");
     EXPECT_EQ(StoredTitle(6), "River Otters");
