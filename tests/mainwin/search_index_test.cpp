@@ -151,7 +151,8 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
     // The plain phrases a reader expects, spelled out once.
     EXPECT_EQ(Run(mainwin::TextStatement({"hello"}, false, std::nullopt, true)), (std::vector<long>{1, 2, 3}));
     EXPECT_EQ(Run(mainwin::TextStatement({"Start here"}, true, std::nullopt, true)), std::vector<long>{});
-    EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{4}));
+    // Record 3 is rich text that shows "café au lait".
+    EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{3, 4}));
 
     Add(*db_, 20, "A late hello to the WORLD, café and room 202");
     ExpectAllAgree("after a record was added");
