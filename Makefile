@@ -1,8 +1,9 @@
 # eNotra: `make run` starts the program, `make test` builds and runs every test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean install uninstall package
 
 all: build
 
@@ -20,6 +21,20 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(( $(JOBS) * 2 )) --timeout 300
+
+# Installs for every account (DESTDIR honoured): `make build`, then
+# `sudo make install`. An existing build is only brought up to date, so a
+# root install neither reconfigures nor takes over the build folder.
+install:
+	@if [ -f $(BUILD_DIR)/build.ninja ]; then cmake --build $(BUILD_DIR) --parallel $(JOBS); else $(MAKE) build; fi
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P cmake/uninstall.cmake
+
+# The Debian package, build/eNotra_<version>_<arch>.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD_DIR)/benchmarks/*/bench_*; do [ -x "$$b" ] && "$$b"; done

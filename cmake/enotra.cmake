@@ -144,3 +144,49 @@ function(enotra_benchmark name)
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
+
+# enotra_include_check(<folders...>)
+# Part of every build: fails when a file of a library under src/ includes a
+# folder that the library's CMakeLists.txt does not name, or when the
+# libraries depend on each other in a loop (cmake/check_includes.cmake).
+# Call it after every library is made, with the folders of ENOTRA_SOURCE_DIRS.
+function(enotra_include_check)
+  set(ours "")
+  set(rows "")
+  foreach(dir IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY" AND dir MATCHES "^src/(.+)$")
+        list(APPEND ours ${t})
+        set(dir_of_${t} ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(t IN LISTS ours)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    set(deps "")
+    foreach(l IN LISTS links)
+      if(l IN_LIST ours)
+        list(APPEND deps ${l})
+      endif()
+    endforeach()
+    string(REPLACE ";" "|" deps "${deps}")
+    list(APPEND rows "${dir_of_${t}}|${t}|${deps}")
+  endforeach()
+  list(JOIN rows "\n" text)
+  set(manifest ${CMAKE_BINARY_DIR}/include_check/libraries.txt)
+  file(CONFIGURE OUTPUT ${manifest} CONTENT "${text}\n")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+  set(stamp ${CMAKE_BINARY_DIR}/include_check/checked.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${sources} ${manifest} ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking that every include points down the layers")
+  add_custom_target(enotra_include_check ALL DEPENDS ${stamp})
+endfunction()

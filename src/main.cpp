@@ -3,6 +3,7 @@
 // its boxes and dialogs, and the view gives every form it shows a window;
 // then the start routine runs, and Qt's event loop takes over.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication::setApplicationName("eNotra");
+    // The installed menu entry's name: desktops find the entry, and with it
+    // the icon, for the program's windows by it; windows without an icon of
+    // their own take the installed one.
+    QGuiApplication::setDesktopFileName("org.enotra.enotra");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.enotra.enotra"));
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends when its last form goes
 
     // The loop is never destroyed: the program's forms are globals whose

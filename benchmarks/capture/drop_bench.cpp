@@ -14,7 +14,7 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "capture/form4.h"
+#include "capture/droptarget/form4.h"
 #include "child/child_globals.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"

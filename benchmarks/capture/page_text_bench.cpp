@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 
 namespace {
 

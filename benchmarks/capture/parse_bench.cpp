@@ -11,11 +11,11 @@
 
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
-#include "capture/leaf_name.h"
-#include "capture/parse.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_seam.h"
-#include "capture/parse_state.h"
+#include "capture/common/leaf_name.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_state.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "capture/capture_reset.h"
-#include "capture/record_text.h"
-#include "capture/text_dates.h"
-#include "capture/text_filter.h"
-#include "capture/text_html.h"
-#include "capture/text_subject.h"
+#include "capture/quicksave/capture_reset.h"
+#include "capture/text/record_text.h"
+#include "capture/text/text_dates.h"
+#include "capture/text/text_filter.h"
+#include "capture/text/text_html.h"
+#include "capture/text/text_subject.h"
 #include "platform/vb/strings.h"
 
 namespace {

@@ -26,9 +26,9 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "capture/form4.h"
-#include "capture/quick_save_state.h"
-#include "capture/wizard.h"
+#include "capture/droptarget/form4.h"
+#include "capture/text/quick_save_state.h"
+#include "capture/wizard/wizard.h"
 #include "db/dblife.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"

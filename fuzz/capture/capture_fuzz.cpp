@@ -14,12 +14,12 @@
 
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
-#include "capture/parse.h"
-#include "capture/parse_scan.h"
-#include "capture/parse_progress.h"
-#include "capture/parse_seam.h"
-#include "capture/parse_state.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_scan.h"
+#include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_state.h"
+#include "capture/parse/parse_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "capture/register.h"
 
-#include "capture/cmd_register.h"
-#include "capture/ext_register.h"
-#include "capture/fetch_resource.h"
-#include "capture/import_engine.h"
-#include "capture/wizard.h"
+#include "capture/droptarget/cmd_register.h"
+#include "capture/droptarget/ext_register.h"
+#include "capture/import/import_engine.h"
+#include "capture/parse/fetch_register.h"
+#include "capture/wizard/wizard.h"
 
 namespace capture {
 

@@ -12,7 +12,7 @@
 #include "app/ref_kinds.h"
 #include "app/text.h"
 #include "app/url_forms.h"
-#include "capture/parse_text.h"
+#include "capture/parse/parse_text.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"

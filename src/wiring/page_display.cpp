@@ -3,7 +3,7 @@
 #include "wiring/page_display.h"
 
 #include "app/uistate.h"
-#include "capture/page_text.h"
+#include "capture/common/page_text.h"
 
 namespace wiring {
 

@@ -8,7 +8,7 @@
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
-#include "capture/add_url.h"
+#include "capture/droptarget/add_url.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"

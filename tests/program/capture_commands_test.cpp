@@ -13,7 +13,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "capture/import_engine.h"
+#include "capture/import/import_engine.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/loop.h"
 #include "platform/vb/datetime.h"
 #include "program_fixture.h"
-#include "capture/links_dialog.h"
+#include "capture/fetch/links_dialog.h"
 #include "support/http/test_server.h"
 #include "support/savedcopy/save_command.h"
 

@@ -22,7 +22,7 @@
 #include "app/capture_state.h"
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "capture/form4.h"
+#include "capture/droptarget/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"

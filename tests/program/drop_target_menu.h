@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "capture/form4.h"
+#include "capture/droptarget/form4.h"
 #include "mainwin/form1.h"
 #include "platform/ui/services.h"
 #include "program_fixture.h"

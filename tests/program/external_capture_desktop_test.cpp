@@ -15,7 +15,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "capture/form4.h"
+#include "capture/droptarget/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"

@@ -22,7 +22,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
-#include "capture/import_engine.h"
+#include "capture/import/import_engine.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"

@@ -10,7 +10,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "capture/page_copy.h"
+#include "capture/droptarget/page_copy.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"

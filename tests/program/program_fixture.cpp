@@ -1,6 +1,6 @@
 #include "program_fixture.h"
 
-#include "capture/quick_save.h"
+#include "capture/quicksave/quick_save.h"
 
 #include "app/errlog.h"
 #include "app/globals.h"

@@ -10,8 +10,8 @@
 
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "capture/form4.h"
-#include "capture/wizard.h"
+#include "capture/droptarget/form4.h"
+#include "capture/wizard/wizard.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
 #include "mainwin/common.h"

@@ -1,0 +1,41 @@
+# Removes the files an install wrote, as its manifest lists them (under
+# DESTDIR when that is set, as the install was), then the program folder's
+# emptied folders. Folders shared with other programs (applications, icons)
+# stay. cmake -DMANIFEST=<install_manifest.txt> -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (run the install first).")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(failed "")
+set(program "")
+foreach(f IN LISTS files)
+  # The program folder is the one the installed program lies in.
+  if(f MATCHES "^(.*/lib/eNotra)/enotra$")
+    set(program "$ENV{DESTDIR}${CMAKE_MATCH_1}")
+  endif()
+  set(path "$ENV{DESTDIR}${f}")
+  if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+    file(REMOVE "${path}")
+    if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+      list(APPEND failed "${path}")
+    endif()
+  endif()
+endforeach()
+
+# The program folder's own folders, deepest first, each only when empty.
+if(program AND IS_DIRECTORY "${program}")
+  file(GLOB_RECURSE dirs LIST_DIRECTORIES true "${program}/*")
+  list(REVERSE dirs)
+  foreach(d IN LISTS dirs ITEMS "${program}")
+    if(IS_DIRECTORY "${d}" AND NOT IS_SYMLINK "${d}")
+      file(GLOB left "${d}/*" "${d}/.*")
+      if(NOT left)
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
+endif()
+
+if(failed)
+  message(FATAL_ERROR "Could not remove: ${failed}")
+endif()

@@ -1,0 +1,187 @@
+#include "capture/common/import_prog.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/geometry.h"
+#include "db/recstore.h"
+#include "platform/ui/loop.h"
+#include "platform/vb/format.h"
+#include "platform/web/web_browser.h"
+
+namespace capture {
+
+ui::FormRef<frmImportProgForm> frmImportProg;
+
+namespace {
+constexpr std::int32_t kWindowColour = ui::RGB(217, 232, 244);
+}
+
+frmImportProgForm::frmImportProgForm()
+    : ui::Form("frmImportProg"),
+      Picture1(this, "Picture1"),
+      Label1(this, "Label1"),
+      txtImage(this, "txtImage"),
+      lblAnalyzing(this, "lblAnalyzing"),
+      Label2(this, "Label2"),
+      lblFilesSaved(this, "lblFilesSaved"),
+      cmdSkipPage(this, "cmdSkipPage"),
+      cmdCancelImport(this, "cmdCancelImport") {
+    Caption("       eNotra Import Progress");
+    BorderStyle(ui::vbFixedToolWindow);
+    ControlBox(false);
+    MinButton(false);
+    MaxButton(false);
+    ShowInTaskbar(false);
+    StartUpPosition(3);
+    BackColor(kWindowColour);
+    Move(0, 0, 4230, 2400);
+
+    Picture1.Move(240, 120, 3735, 375);
+    Picture1.BackColor(ui::RGB(255, 255, 255));
+    Label1.Move(120, 600, 3975, 735);
+    Label1.BorderStyle(0);
+    Label1.MultiLine(true);
+    Label1.BackColor(kWindowColour);
+    txtImage.Move(120, 1320, 3975, 435);
+    txtImage.BorderStyle(0);
+    txtImage.MultiLine(true);
+    txtImage.BackColor(kWindowColour);
+    lblAnalyzing.Move(120, 1800, 1665, 255);
+    lblAnalyzing.BackStyle(0);
+    lblAnalyzing.ForeColor(ui::RGB(0, 0, 128));
+    Label2.Move(120, 2070, 915, 255);
+    Label2.BackStyle(0);
+    Label2.Caption("Files saved :");
+    Label2.ForeColor(ui::RGB(64, 64, 64));
+    lblFilesSaved.Move(1035, 2070, 495, 255);
+    lblFilesSaved.BackStyle(0);
+    lblFilesSaved.ForeColor(ui::RGB(0, 0, 255));
+    cmdSkipPage.Caption("&Skip this link");
+    cmdSkipPage.Move(2040, 2000, 1095, 280);
+    cmdSkipPage.Visible(false);
+    cmdCancelImport.Caption("&Cancel");
+    cmdCancelImport.Move(3360, 2000, 735, 280);
+
+    cmdCancelImport.Click = [this] { cmdCancelImport_Click(); };
+    cmdSkipPage.Click = [this] { cmdSkipPage_Click(); };
+    cmdCancelImport.MouseMove = [this](int, int, float, float) {
+        cmdCancelImport.ToolTipText("Click this to stop the import");
+    };
+    cmdSkipPage.MouseMove = [this](int, int, float, float) {
+        cmdSkipPage.ToolTipText("Click this if a page fails to finish loading");
+    };
+}
+
+void frmImportProgForm::Form_Load() {
+    try {
+        RestoreFormGeometry(*this);
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void frmImportProgForm::Form_Unload(int&) {
+    try {
+        SaveFormGeometry(*this);
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void PaintProgBar(ui::PictureBox& box, double percent) {
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            app::PassOver();
+        }
+    };
+    step([&] {
+        if (!box.AutoRedraw()) box.AutoRedraw(true);
+    });
+    step([&] { box.Cls(); });
+    step([&] { box.ScaleWidth(100); });
+    step([&] { box.DrawMode(10); });  // not-xor pen: the covered figure shows inverted
+    std::string text;
+    step([&] { text = vb::Format(vb::Variant(percent), "###") + "%"; });
+    step([&] {
+        box.CurrentX(50 - box.TextWidth(text) / 2);
+        box.CurrentY((box.ScaleHeight() - box.TextHeight(text)) / 2);
+        box.Print(text);
+    });
+    step([&] { box.Line(0, 0, static_cast<float>(percent), box.ScaleHeight(), box.ForeColor(), "BF"); });
+    step([&] { box.Refresh(); });
+}
+
+void frmImportProgForm::CustProgBar(double percent) { PaintProgBar(Picture1, percent); }
+
+void frmImportProgForm::cmdCancelImport_Click() {
+    int line = 1;
+    auto step = [&](int l, auto&& f) {
+        line = l;
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            LogErr("cmdCancelImport", e.Number(), e.Description(), line, "");
+        } catch (...) {
+            app::PassOver();
+        }
+    };
+    step(1, [&] { Visible(false); });
+    int answer = app::vbCancel;
+    step(2, [&] {
+        answer = app::Box("Do you want to delete the record you just added ?\r\rIf you answer \"No\",  eNotra will "
+                          "try to salvage what  \rhas already been saved.  ",
+                          app::vbYesNoCancel + app::vbQuestion, "                   Cancel Import Request ");
+    });
+    if (answer == app::vbYes) {
+        // The capture stops at its next check; its command then removes the
+        // record it made together with that record's folder, and only those.
+        // Nothing is removed here while the capture may still be writing.
+        step(3, [&] {
+            if (records::ChildWindow a = records::Children().ActiveChild ? records::Children().ActiveChild()
+                                                                         : records::ChildWindow{};
+                a.WebBrowser1)
+                a.WebBrowser1->Silent(true);
+        });
+        gbCancelImport = true;
+        gsLinksPageUrl.clear();
+        gsLinksPageHtml.clear();
+    } else if (answer == app::vbNo) {
+        gbCancelImport = true;
+        gbSalvageImport = true;
+    } else {
+        step(5, [&] { Visible(true); });
+    }
+}
+
+void frmImportProgForm::cmdSkipPage_Click() {
+    gbSkipLink = true;
+    try {
+        ui::DoEvents();
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void FlashVerdict(const std::string& word, int ms) {
+    frmImportProgForm* f = frmImportProg.IfLoaded();
+    if (!f) return;
+    f->lblAnalyzing.Caption(word);
+    f->lblAnalyzing.Refresh();
+    // Cleared when its time is up, unless another verdict took its place.
+    auto shown = std::make_shared<std::string>(word);
+    ui::PostAfter(static_cast<std::uint32_t>(ms), [shown] {
+        if (frmImportProgForm* g = frmImportProg.IfLoaded())
+            if (g->lblAnalyzing.Caption() == *shown) {
+                g->lblAnalyzing.Caption("");
+                g->lblAnalyzing.Refresh();
+            }
+    });
+}
+
+}  // namespace capture

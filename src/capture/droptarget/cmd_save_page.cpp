@@ -1,0 +1,159 @@
+#include "capture/droptarget/cmd_save_page.h"
+
+#include <functional>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/program_state.h"
+#include "app/url_forms.h"
+#include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/cmd_common.h"
+#include "capture/common/cmd_state.h"
+#include "capture/import/import_engine.h"
+#include "capture/quicksave/quick_save.h"
+#include "capture/droptarget/source_app.h"
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/screen.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
+
+namespace capture {
+
+namespace {
+
+using cmd::BeginsWebAddress;
+using cmd::ChildIcon;
+using cmd::Step;
+using cmd::ValidSlot;
+
+// The import failed: its record and folder go, unless the user kept what
+// was saved; the capture state is reset either way.
+void FailureCleanUp() {
+    Step([] { records::Rst()->MoveLast(); });
+    if (!gbSalvageImport) {
+        const std::int32_t doc = records::glAppendedDocNum;
+        if (doc > 1) Step([doc] { RmTree(gsDataPath + "/Web/" + std::to_string(doc)); });
+        Step([] { records::DelRec(!gbRecAdded); });
+        gfWebImport = false;
+        gfRecChanged = false;
+    }
+    Step([] { ui::Screen().MousePointer(ui::vbDefault); });
+    ResetCaptureState();
+    gfSaveWebPage = false;
+    gsDupes.clear();
+    gsTask.clear();
+    records::gfRecDeleted = false;
+    Step([] { child::FinalIconCheck(); });
+}
+
+}  // namespace
+
+void SaveWebPageWB() {
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    if (!f) return;
+    // The command saves a shown live page; with the current slot closed
+    // there is no page, and the import would fill whatever record is current.
+    const int slot = child::giMDI;
+    if (!IsOtherBrowser() && (!ValidSlot(slot) || child::fState(slot).Deleted)) return;
+
+    Step([] {
+        if (gfRecChanged) records::SaveChanges();
+    });
+    Step([] { records::UnloadOtherForms(); });
+    Step([] { records::GetRecNotes(); });
+    gsTask = "Internal Web page import";
+    // The records that existed before the capture; a caller that made the
+    // capture's record already noted them before it did.
+    if (!gbRecAlreadyAdded)
+        Step([] {
+            if (glLastDocNum == 0) glLastDocNum = records::GetLastDBRecord();
+            glLastCurRec = vb::CLng(records::Rst()->Value("DocNum"));
+        });
+    if (gbImageDragPage) {
+        records::LastApp.clear();
+        gLastAppFullCap.clear();
+        records::gfOtherBrowser = false;
+    }
+    if (!records::gfOtherBrowser && giDebug > 0) gsImportStart = vb::CStr(vb::Variant(vb::Now()));
+    if (IsOtherBrowser()) {
+        gsTask = "Non-IE Web page import";
+    } else {
+        bool busy = true;
+        Step([&] { busy = child::MDI(slot)->WebBrowser1.Busy(); });
+        if (busy && app::Box(app::Lines({"The eNotra browser is still", "downloading this page.", "",
+                                         "Do you want to continue ", "anyway?"}),
+                             app::vbYesNo + app::vbQuestion) == app::vbNo) {
+            gsTask.clear();
+            return;
+        }
+    }
+    Step([&] { f->rtbDropPad.Visible(false); });
+    Step([] { records::EnableFields(); });
+
+    records::gfWBCapture = true;
+    gfWebImport = true;
+    giLastLiveBrowser = static_cast<std::int16_t>(slot);
+    gfSaveWebPage = true;
+    gsDupes.clear();
+    const bool otherBrowser = IsOtherBrowser();
+    if (ValidSlot(slot)) child::fState(slot).Icon = "online";
+    if (ValidSlot(slot) && !child::fState(slot).Deleted) {
+        Step([&] { child::MDI(slot)->Icon(ChildIcon(*f, 4)); });
+        if (!otherBrowser && !gbRecAlreadyAdded) {
+            Step([] { records::AddRec(""); });
+            gbRecAdded = records::gfNewRecChild;
+        }
+    }
+
+    cmd::TakeLivePageAddress(*f, slot);
+
+    bool ok = false;
+    Step([&] { ok = GetWebDataWB(); });
+    Step([&] { f->SetFocus(); });
+    if (!ok) {
+        FailureCleanUp();
+        return;
+    }
+
+    // The finished capture names no row any more (a later failure must not
+    // take this record for its own): its number is read before.
+    const std::int32_t savedDoc = records::glAppendedDocNum;
+    FinishCapture();
+    Step([] { ui::Screen().MousePointer(ui::vbDefault); });
+    // The live browser keeps its icon; the saved copy takes a maximised
+    // browser's place.
+    Step([&] {
+        if (!otherBrowser && ValidSlot(child::giPrevMDI) && !child::fState(child::giPrevMDI).Deleted)
+            child::MDI(child::giPrevMDI)->Icon(ChildIcon(*f, 4));
+    });
+    Step([&] {
+        const int maxSlot = child::giMaxMDI;
+        if (maxSlot == 0 || !ValidSlot(maxSlot) || child::fState(maxSlot).Icon != "online") return;
+        const int saved = child::FindChildByDocNum(savedDoc);
+        child::MDI(maxSlot)->WindowState(ui::vbNormal);
+        if (ValidSlot(saved)) child::MDI(saved)->WindowState(ui::vbMaximized);
+    });
+    if (otherBrowser) {
+        gfSaveWebPage = false;
+        return;
+    }
+    gsTask.clear();
+    records::gfWBCapture = false;
+    gfWebImport = false;
+    records::gfNewRecord = false;
+    gfSaveWebPage = false;
+    gsDupes.clear();
+    Step([] { child::FinalIconCheck(); });
+}
+
+}  // namespace capture

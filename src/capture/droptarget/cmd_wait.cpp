@@ -1,0 +1,91 @@
+#include "capture/droptarget/cmd_wait.h"
+
+#include "app/boxes.h"
+#include "app/program_state.h"
+#include "app/waits.h"
+#include "mainwin/common.h"
+#include "mainwin/flags.h"
+#include "mainwin/form1a.h"
+#include "platform/ui/loop.h"
+#include "platform/vb/strings.h"
+#include "platform/web/web_browser.h"
+
+namespace capture {
+
+namespace {
+
+void ArmWatchdog(bool on) {
+    if (auto* a = mainwin::Form1a.IfLoaded()) {
+        if (on) a->Timer6.Interval(15000);
+        a->Timer6.Enabled(on);
+    }
+}
+
+bool BeginsWeb(const std::string& s) {
+    const std::string head = vb::LCase(vb::Left(s, 4));
+    return head == "http" || head == "ftp:";
+}
+
+}  // namespace
+
+bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question) {
+    auto loaded = [&] {
+        return !browser.Busy() && (browser.ReadyState() == 4 || gbIndexDocComplete) && BeginsWeb(browser.LocationURL());
+    };
+    bool kept = true;
+    mainwin::Skip([&] {
+        ui::DoEvents();
+        gfWaitTimedOut = false;
+        ArmWatchdog(true);
+        while (!loaded()) {
+            ui::DoEvents();
+            WaitMs(10);
+            if (!gfWaitTimedOut) continue;
+            if (app::Box(question, app::vbOKCancel + app::vbQuestion) == app::vbCancel) {
+                kept = false;
+                return;
+            }
+            gfWaitTimedOut = false;
+            ArmWatchdog(true);
+        }
+    });
+    gfWaitTimedOut = false;
+    mainwin::Skip([] { ArmWatchdog(false); });
+    return kept;
+}
+
+bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading) {
+    // A browser that has not begun loading the address is not done with it.
+    auto loaded = [&] {
+        return !browser.Busy() && browser.ReadyState() == 4 && !browser.LocationURL().empty() &&
+               vb::LCase(browser.LocationURL()) != "about:blank";
+    };
+    auto rearm = [] {
+        gfWaitTimedOut = false;
+        mainwin::Skip([] {
+            ArmWatchdog(false);
+            ArmWatchdog(true);
+        });
+    };
+    bool kept = true;
+    int prompts = 0;
+    rearm();
+    while (!loaded()) {
+        ui::DoEvents();
+        WaitMs(10);
+        if (!gfWaitTimedOut) continue;
+        if (prompts++ > 0) {
+            if (app::Box(stillLoading, app::vbYesNo + app::vbQuestion) == app::vbYes) break;
+        } else if (app::Box(app::Lines({"This page is taking a long", "time to load.  Do you want", "to keep trying?"}),
+                            app::vbOKCancel + app::vbQuestion) == app::vbCancel) {
+            kept = false;
+            break;
+        }
+        rearm();
+    }
+    gfWaitTimedOut = false;
+    mainwin::Skip([] { ArmWatchdog(false); });
+    return kept;
+}
+
+}  // namespace capture

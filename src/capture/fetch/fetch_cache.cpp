@@ -1,0 +1,210 @@
+#include "capture/fetch/fetch_cache.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/flowlog.h"
+#include "app/globals.h"
+#include "app/nocase.h"
+#include "app/records_view.h"
+#include "app/url_forms.h"
+#include "app/waits.h"
+#include "platform/inet/download.h"
+#include "platform/inet/url_cache.h"
+#include "platform/vb/files.h"
+
+namespace capture {
+
+CacheTable gsCacheArray;
+std::int32_t glCacheCount = 0;
+CacheTable gsCacheArray3;
+std::int32_t glCacheCount3 = 0;
+bool gbCacheLoaded = false;
+bool gbCache3Loaded = false;
+
+namespace {
+
+// The site filter of the last Refresh, for entries joining later.
+std::string gSiteFilter;
+
+std::string IndexKey(std::string_view address) { return inet::CacheKey(address); }
+
+bool SkippedByRefresh3(const std::string& url) {
+    return nocase::Begins(url, "Cookie:") || nocase::Begins(url, "Visited:");
+}
+
+// The common loop of both enumerations: entries in the cache's order,
+// the loop yielding at every 1000th stored entry and ending at the bound.
+template <typename Keep>
+std::int32_t Enumerate(CacheTable& table, std::uint32_t boundMs, bool sleepAfterYield, Keep keep, std::int32_t& read) {
+    table.Clear();
+    read = 0;
+    std::shared_ptr<inet::UrlCache> cache = FetchCache();
+    if (!cache) return 0;
+    std::vector<inet::CacheEntry> entries = cache->Find("*.*");
+    std::uint32_t start = app::TickCount();
+    std::int32_t stored = 0;
+    for (const inet::CacheEntry& e : entries) {
+        if (stored % 1000 == 0) {
+            app::DoEventsOnce();
+            if (sleepAfterYield) app::PauseMs(5);
+        }
+        ++read;
+        if (keep(e.SourceUrlName)) {
+            table.Add({e.SourceUrlName, e.LocalFileName});
+            ++stored;
+        }
+        if (app::TickCount() - start > boundMs) break;
+    }
+    return stored;
+}
+
+}  // namespace
+
+void CacheTable::Clear() {
+    items.clear();
+    index_.clear();
+}
+
+void CacheTable::Add(const CacheItem& item) {
+    index_.emplace(IndexKey(item.SourceUrlName), static_cast<std::int32_t>(items.size()));
+    items.push_back(item);
+}
+
+std::int32_t CacheTable::Find(std::string_view address) const {
+    auto it = index_.find(IndexKey(address));
+    return it == index_.end() ? -1 : it->second;
+}
+
+std::shared_ptr<inet::UrlCache> FetchCache() {
+    const inet::Options& o = inet::DefaultOptions();
+    return o.cache ? o.cache : inet::UrlCache::Default();
+}
+
+void CInetCache::Refresh() {
+    if (giDebug) Log("Refresh", "s", "Start ");
+    gSiteFilter = GetDomain(gUrlCheck);
+    std::int32_t read = 0;
+    glCacheCount = Enumerate(
+        gsCacheArray, 5000, false, [](const std::string& url) { return nocase::Has(url, gSiteFilter); }, read);
+    mlCount = read;
+    if (giDebug) Log("Refresh", "e", "end Do loop");
+}
+
+void CInetCache::Refresh3() {
+    if (giDebug) Log("Refresh3", "", "Start ");
+    std::int32_t read = 0;
+    glCacheCount3 = Enumerate(
+        gsCacheArray3, 10000, true, [](const std::string& url) { return !SkippedByRefresh3(url); }, read);
+    mlCount = glCacheCount3;
+    if (giDebug) Log("Refresh3", "", "End Do loop");
+}
+
+std::string CInetCache::CStringToVBString(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+void JoinCacheTables(const inet::CacheEntry& entry) {
+    CacheItem item{entry.SourceUrlName, entry.LocalFileName};
+    if (gbCacheLoaded && nocase::Has(item.SourceUrlName, gSiteFilter) && gsCacheArray.Find(item.SourceUrlName) < 0) {
+        // Only the counted part of a table is valid: a join goes after it.
+        gsCacheArray.items.resize(static_cast<std::size_t>(glCacheCount));
+        gsCacheArray.Add(item);
+        glCacheCount = static_cast<std::int32_t>(gsCacheArray.items.size());
+    }
+    if (gbCache3Loaded && !SkippedByRefresh3(item.SourceUrlName) && gsCacheArray3.Find(item.SourceUrlName) < 0) {
+        gsCacheArray3.items.resize(static_cast<std::size_t>(glCacheCount3));
+        gsCacheArray3.Add(item);
+        glCacheCount3 = static_cast<std::int32_t>(gsCacheArray3.items.size());
+    }
+}
+
+void ClearCacheTables() {
+    gsCacheArray.Clear();
+    gsCacheArray3.Clear();
+    glCacheCount = 0;
+    glCacheCount3 = 0;
+    gbCache3Loaded = false;
+}
+
+bool IsMoreRecent(const std::string& first, const std::string& second) {
+    if (first.empty()) return true;
+    namespace fs = std::filesystem;
+    std::error_code ec1, ec2;
+    bool hasFirst = fs::is_regular_file(first, ec1), hasSecond = fs::is_regular_file(second, ec2);
+    if (!hasFirst) return hasSecond;
+    if (!hasSecond) return false;
+    auto mtime = [](const std::string& p, std::tm& out) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0) return false;
+        time_t t = st.st_mtime;
+        return localtime_r(&t, &out) != nullptr;
+    };
+    std::tm a{}, b{};
+    if (!mtime(first, a) || !mtime(second, b)) return false;
+    // Boundaries crossed from the first time to the second, day, hour and
+    // minute in turn.
+    auto dayNumber = [](std::tm t) {
+        t.tm_hour = 12;
+        t.tm_min = t.tm_sec = 0;
+        t.tm_isdst = -1;
+        return static_cast<long long>(std::mktime(&t) / 86400);
+    };
+    long long days = dayNumber(b) - dayNumber(a);
+    if (days != 0) return days > 0;
+    int hours = b.tm_hour - a.tm_hour;
+    if (hours != 0) return hours > 0;
+    return b.tm_min - a.tm_min > 0;
+}
+
+std::string GetHtmlFromCache() {
+    if (giDebug) Log("GetHtmlFromCache", "s", "about to fill cache array");
+    {
+        CInetCache cache;
+        cache.Refresh();
+    }
+    gbCacheLoaded = true;
+    std::string path;
+    for (std::int32_t i = 0; i < glCacheCount && i < static_cast<std::int32_t>(gsCacheArray.items.size()); ++i) {
+        if (i % 1000 == 0) app::DoEventsOnce();
+        const CacheItem& e = gsCacheArray.items[static_cast<std::size_t>(i)];
+        if (nocase::Same(e.SourceUrlName, gUrl) && !e.LocalFileName.empty()) {
+            path = e.LocalFileName;
+            break;
+        }
+    }
+    if (path.empty()) return {};
+    try {
+        return vb::ReadFileBytes(path);
+    } catch (const vb::Error& e) {
+        LogErr("GetHtmlFromCache", e.Number(), e.Description(), 0, "cachefile = " + path);
+        return {};
+    }
+}
+
+std::string ReadFileFlagIframe(const std::string& path) {
+    std::string text;
+    try {
+        text = vb::ReadFileBytes(path);
+    } catch (const vb::Error&) {
+        return {};
+    }
+    if (nocase::Has(text, "<ifr")) {
+        try {
+            if (app::RecordsView* r = app::Records()) r->SetField("PartNumber", vb::Variant(1));
+        } catch (const vb::Error&) {
+        }
+    }
+    return text;
+}
+
+std::string ValueAfterEquals(std::string_view text) {
+    std::size_t eq = text.find('=');
+    return std::string(eq == std::string_view::npos ? text : text.substr(eq + 1));
+}
+
+}  // namespace capture

@@ -1,0 +1,72 @@
+#include "capture/fetch/fetch_prefetch.h"
+
+#include <set>
+
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/nocase.h"
+#include "app/ref_kinds.h"
+#include "app/url_forms.h"
+#include "app/waits.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/common/leaf_name.h"
+#include "platform/inet/download.h"
+#include "platform/inet/url.h"
+#include "platform/inet/url_cache.h"
+
+namespace capture {
+
+using nocase::Has;
+
+namespace {
+
+// The fetchers' own refusals, and the references they do not look for in
+// the cache: fetching those here would cost a request the capture never
+// makes, or make one twice.
+bool Wanted(const std::string& ref) {
+    if (ref.empty()) return false;
+    if (Has(ref, "img") ? !IsWebResourceFile(ref) : (Has(ref, "button.js") || Has(ref, "buttons.js"))) return false;
+    if (HasJS(ref)) return false;
+    for (const char* p : {"+\"", "\"+", "+'", "'+", "+ \"", "\" +", "+ '", "' +"})
+        if (ref.find(p) != std::string::npos) return false;
+    if (ref.find('\0') != std::string::npos) return false;
+    if (Has(ref, ".css") && ref.find('/') == std::string::npos && (Has(gOS, "Vista") || Has(gOS, "7"))) return false;
+    return true;
+}
+
+}  // namespace
+
+int Prefetch(const std::vector<std::string>& references, const std::string& docNum) {
+    if (gbCancelImport || references.empty()) return 0;
+    std::shared_ptr<inet::UrlCache> cache = FetchCache();
+    std::vector<std::string> urls;
+    std::set<std::string> seen;
+    for (const std::string& ref : references) {
+        if (!Wanted(ref) || SkippedByList(ref)) continue;
+        std::string address = FirstAddressOf(ref);
+        auto parts = inet::CrackUrl(address);
+        if (address.empty() || !parts || !inet::IsFetchableScheme(parts->scheme) || parts->host.empty()) continue;
+        if (!seen.insert(inet::CacheKey(address)).second) continue;
+        if (!NameOfAddress(docNum, address).empty()) continue;
+        if (cache && cache->Lookup(address)) continue;
+        urls.push_back(address);
+    }
+    if (urls.empty()) return 0;
+    inet::Session& session = inet::SharedSession();
+    inet::BatchRequest batch;
+    batch.perHost = 6;
+    batch.parallel = 12;
+    batch.progress = [](std::size_t, std::size_t) {
+        app::DoEventsOnce();
+        return !gbCancelImport;
+    };
+    batch.finished = [&](std::size_t index, const inet::Response& r) {
+        if (!r.ok() || !cache) return;
+        if (auto entry = cache->Lookup(urls[index], true)) JoinCacheTables(*entry);
+    };
+    session.GetMany(urls, batch);
+    return static_cast<int>(urls.size());
+}
+
+}  // namespace capture

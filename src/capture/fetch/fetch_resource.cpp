@@ -1,0 +1,938 @@
+#include "capture/fetch/fetch_resource.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/flowlog.h"
+#include "app/globals.h"
+#include "app/nocase.h"
+#include "app/ref_kinds.h"
+#include "app/text.h"
+#include "app/url_forms.h"
+#include "app/waits.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_download.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/common/leaf_name.h"
+#include "capture/common/page_text.h"
+#include "capture/common/write_file.h"
+#include "db/dblife.h"
+#include "platform/dao/dao.h"
+#include "platform/inet/download.h"
+#include "platform/ui/services.h"
+#include "platform/vb/format.h"
+
+namespace capture {
+
+std::int32_t glFilesSaved = 0;
+std::int32_t glFilesMissed = 0;
+std::string gsMissed;
+std::int32_t glCacheHits1 = 0;
+std::int32_t glCacheHits2 = 0;
+std::int16_t miNestedJS = 0;
+bool gbNestedJSOverflow = false;
+bool gbCacheWarned = false;
+std::string gsCurLinkFile;
+
+FetchHooksTable& FetchHooks() {
+    static FetchHooksTable hooks;
+    return hooks;
+}
+
+namespace fs = std::filesystem;
+using nocase::Begins;
+using nocase::Ends;
+using nocase::Has;
+using nocase::ReplaceAll;
+
+namespace {
+
+// The host of the search site that concatenated advertising scripts name.
+constexpr const char* kSearchHost = "www.google.com";
+// The name fragment of the tracking service whose scripts are made inert.
+constexpr const char* kTrackerFragment = "urchin";
+
+bool InScriptTag() { return FetchHooks().InScriptTag && *FetchHooks().InScriptTag; }
+bool InIframeTag() { return FetchHooks().InIframeTag && *FetchHooks().InIframeTag; }
+
+std::string Head(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
+
+// The size of a plain file (a link followed), -1 for anything else; asked
+// several times for every saved file, so straight from the system without
+// making a path object of the text each time.
+std::int64_t SizeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool Exists(const std::string& path) { return !path.empty() && SizeOf(path) > 0; }
+
+std::string LTrimmed(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// The ending a server-script file (".php") takes by its content, or "".
+std::string ServerScriptEnding(const std::string& path) {
+    std::string text = Head(LTrimmed(ReadFileQuick(path)), 500);
+    if (Has(text, "<htm") || Has(text, "<!DOCTYPE html")) return ".htm";
+    static const char* const css[] = {"margin:", "padding:", "size:", "height:", "width:", "background:",
+                                      "align:", "content:", "blockquote", "color:", "border:", "html,body"};
+    for (const char* c : css)
+        if (Has(text, c)) return ".css";
+    if (HasJS(text)) return ".js";
+    return {};
+}
+
+// A file of the record folder renamed; false (and nothing changed) when
+// either path leaves the folder or the rename fails.
+bool RenameInFolder(const std::string& docNum, const std::string& from, const std::string& to) {
+    std::string a = RecordPath(docNum, from), b = RecordPath(docNum, to);
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    std::error_code ec;
+    fs::rename(a, b, ec);
+    if (ec) return false;
+    std::string address = AddressOfName(docNum, from);
+    if (!address.empty()) RememberAddressName(docNum, address, to);
+    return true;
+}
+
+void ShowResource(const std::string& text) {
+    frmImportProg->txtImage.Text(text);
+    frmImportProg->txtImage.Refresh();
+}
+
+void ShowAnalyzing(bool on) {
+    frmImportProg->lblAnalyzing.Caption(on ? "Analyzing..." : "");
+    frmImportProg->lblAnalyzing.Refresh();
+}
+
+void CountSaved() {
+    ++glFilesSaved;
+    frmImportProg->lblFilesSaved.Caption(std::to_string(glFilesSaved));
+    frmImportProg->lblFilesSaved.Refresh();
+    app::DoEventsOnce();
+}
+
+void CountMissed(const std::string& ref) {
+    if (giDebug <= 0 || Has(gsMissed, ref)) return;
+    ++glFilesMissed;
+    gsMissed += ref + "\r\n";
+}
+
+// A script that feeds a tracking service or sets cookies becomes one comment.
+std::string Inert(std::string text) {
+    if (!Has(text, ".cookie") && !Has(text, kTrackerFragment)) return text;
+    text = ReplaceAll(ReplaceAll(text, "/*", ""), "*/", "");
+    return "/* " + text + " */";
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The cache-size advice, once per run and only while the user wants it.
+void CacheAdvice() {
+    if (gbCacheWarned || glCacheCount3 <= 5000) return;
+    bool wanted = false;
+    try {
+        if (rstPrefs) wanted = !vb::CBool(rstPrefs->Fields("Pref08").Value());
+    } catch (const vb::Error&) {
+        wanted = false;
+    }
+    if (!wanted) return;
+    gbCacheWarned = true;
+    ui::MsgBox("Your  Temporary  Internet  Files\rcache  is very large.\r\rIt contains over " +
+                   vb::Format(vb::Variant(static_cast<double>(glCacheCount3)), "###,###") +
+                   " files.\r\rTo  speed  up eNotra, as  well  as    \rInternet  Explorer\xC2\xAE, you should\rempty  the  "
+                   "temporary  internet  \rcache  regularly,  regardless  of \rwhich browser you use. \r\rTo  empty  the  "
+                   "cache,  refer  to\rHelp  >  Tips  and  Tricks   >  \rImporting Web Pages.",
+               ui::vbInformation | ui::vbOKOnly, "eNotra");
+}
+
+// The name a cached copy of `address` takes: its file-name part, a folder's
+// page "index.htm".
+std::string NameFromAddress(const std::string& address) {
+    auto parts = inet::CrackUrl(address, true);
+    std::string path = parts ? parts->path : address;
+    std::string leaf = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    return LeafName(RemoveBrackets(leaf), "index.htm");
+}
+
+// Picks the record folder's name for a copy of `address` whose own name is
+// `candidate`: the name that address already has, the candidate when it is
+// free or holds a file of the same size that no other address claims, else
+// the first free numbered name.
+std::string ChooseName(const std::string& docNum, const std::string& candidate, const std::string& address,
+                       const std::string& source) {
+    std::string known = NameOfAddress(docNum, address);
+    if (!known.empty()) return known;
+    // Only looked at here: the copy proves the path it writes to, and a name
+    // whose path leaves the folder comes back from the free-name search as
+    // it went in, to be refused there.
+    const bool safeName = !candidate.empty() && LeafName(candidate) == candidate;
+    std::string path = safeName ? RecordFolder(docNum) + candidate : std::string();
+    if (!path.empty() && AddressOfName(docNum, candidate).empty()) {
+        // Nothing lies there under that name: it is free, as the search for
+        // a free name would find at its first try.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return candidate;
+        const std::int64_t have = SizeOf(path);
+        if (have >= 0 && have == SizeOf(source)) return candidate;
+    }
+    return FreeLeafName(docNum, candidate, address);
+}
+
+struct FetchWork {
+    bool js = false;  // the nested-script fetcher's variant
+    std::string sUrl, sDocNum, sDomain;
+    std::string sFolder, sRefText, sCacheKey, sFileClean, CacheFile, sNewestCache, sDLName, sLocalFile;
+    std::string address;  // the reference resolved against the page
+    bool bScriptOrCss = false, bDownloadTried = false, bAcceptBinary = false, bAmpRetried = false;
+    bool bScriptHandled = false;
+    bool result = false;
+    bool refused = false;
+
+    std::string Path(const std::string& name) const { return RecordPath(sDocNum, name); }
+
+    // Steps of the cache lookup: the entry of the address in one table.
+    bool LookIn(const CacheTable& table, std::int32_t count, bool secondPass, const std::string& key) {
+        std::int32_t i = table.Find(key);
+        if (i < 0 || i >= count) return false;
+        const CacheItem& e = table.items[static_cast<std::size_t>(i)];
+        if (secondPass && !sDomain.empty() && !Has(e.SourceUrlName, sDomain)) return false;
+        if (!Exists(e.LocalFileName)) return false;
+        if (bScriptOrCss) {
+            if (IsMoreRecent(sNewestCache, e.LocalFileName)) sNewestCache = e.LocalFileName;
+        } else {
+            CacheFile = e.LocalFileName;
+        }
+        if (secondPass ? giDebug > 0 : (giDebug > 0 || js)) ++(secondPass ? glCacheHits2 : glCacheHits1);
+        return true;
+    }
+
+    enum class Verdict { None, Use, Download };
+
+    // After a pass: a copy to use, a cached script that reads as binary
+    // (downloaded instead), or nothing yet.
+    Verdict AfterPass() {
+        if (!js && !Has(gUrl, ".pdf") && !Has(gUrl, ":pdf") && !sNewestCache.empty() &&
+            IsBinary(Head(ReadFileQuick(sNewestCache), 200))) {
+            sNewestCache.clear();
+            CacheFile.clear();
+            return Verdict::Download;
+        }
+        if (!CacheFile.empty()) return Verdict::Use;
+        if (!sNewestCache.empty() && Exists(sNewestCache)) {
+            CacheFile = sNewestCache;
+            return Verdict::Use;
+        }
+        return Verdict::None;
+    }
+
+    // Whether the lookup found a usable copy; false sends the reference to
+    // the download. A reference on another site skips the site's table
+    // unless it holds a second address.
+    bool Lookup() {
+        std::string key = address;
+        std::size_t https = 0;
+        for (std::size_t at = nocase::Find(sUrl, "http"); at != std::string::npos; at = nocase::Find(sUrl, "http", at + 4))
+            ++https;
+        bool skipSiteTable = !sDomain.empty() && https <= 1;
+        for (;;) {
+            if (!skipSiteTable || bAmpRetried) {
+                LookIn(gsCacheArray, glCacheCount, false, key);
+                if (!js && gbCancelImport) return false;
+                Verdict v = AfterPass();
+                if (v != Verdict::None) return v == Verdict::Use;
+            }
+            if (!gbCache3Loaded) {
+                CInetCache enumerator;
+                enumerator.Refresh3();
+                gbCache3Loaded = true;
+                if (!js) CacheAdvice();
+            }
+            LookIn(gsCacheArray3, glCacheCount3, true, key);
+            Verdict v = AfterPass();
+            if (v != Verdict::None) return v == Verdict::Use;
+            if (sNewestCache.empty() && Has(sRefText, "&amp;") && !bAmpRetried) {
+                bAmpRetried = true;
+                key = ResolveUrl(gUrl, ReplaceAll(sRefText, "&amp;", "&"));
+                continue;
+            }
+            return false;
+        }
+    }
+
+    // Copies the chosen cache file into the folder; false when no copy came
+    // to lie there.
+    bool CopyFromCache() {
+        if (!sNewestCache.empty()) CacheFile = sNewestCache;
+        std::string own = NameFromAddress(address);
+        sDLName = own;
+        sFileClean = ChooseName(sDocNum, own, address, CacheFile);
+        if (Ends(CacheFile, ".php") || Ends(sFileClean, ".php")) {
+            std::string ending = ServerScriptEnding(CacheFile);
+            if (!ending.empty()) sFileClean = FreeLeafName(sDocNum, ReplaceAll(sFileClean, ".php", ending), address);
+        }
+        // Path() gives only a path inside the record folder, tested now, at the copy.
+        std::string dest = Path(sFileClean);
+        if (dest.empty()) return false;
+        std::error_code ec;
+        fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+        if (ec || !Exists(dest)) return false;
+        RememberAddressName(sDocNum, address, sFileClean);
+        sLocalFile = sFileClean;
+        result = true;
+        bool typed = js ? (IsWebResourceFile(sFileClean) || IsHtmlFileName(sFileClean))
+                        : (Has(sRefText, ".js") || IsWebResourceFile(sRefText) || IsWebResourceFile(sFileClean) ||
+                           IsHtmlFileName(sRefText) || IsHtmlFileName(sFileClean));
+        if (!typed) {
+            sFileClean = GetFileType(sFileClean, sDocNum);
+            if (!js) sLocalFile = sFileClean;
+        }
+        return true;
+    }
+
+    bool Download() {
+        int spare = 0;
+        bool refusedThere = false;
+        std::string name;
+        bool ok = BuildUrl_DL(sRefText, sDocNum, name, "", spare, refusedThere, bAcceptBinary);
+        if (!js) refused = refused || refusedThere;
+        bDownloadTried = true;
+        sDLName = name;
+        if (!name.empty() && Exists(Path(name))) ok = true;
+        if (ok) {
+            result = true;
+            sLocalFile = sFileClean = name;
+        }
+        return ok;
+    }
+
+    // The image's address read from the page shown, when the download
+    // failed.
+    bool ImageFallback() {
+        if (!IsImageFile(sUrl)) return false;
+        if (!Exists(Path(sFileClean))) {
+            std::string found;
+            if (gfWebImport && FetchHooks().FindImageSrcWB)
+                found = FetchHooks().FindImageSrcWB(sFileClean);
+            else if (gfExternalSave && FetchHooks().GetImageUrl)
+                found = FetchHooks().GetImageUrl(sFileClean);
+            if (Has(found, "http") || Has(found, "ftp:") || Has(found, "feed:")) {
+                std::string name = FreeLeafName(sDocNum, sFileClean, found);
+                std::string path = Path(name);
+                if (path.empty()) return false;
+                DownloadFile(found, path);
+                if (giDownloadState == 2) {
+                    giDownloadState = 0;
+                    return false;
+                }
+                if (!Exists(path)) Fetch(found, path, "");
+                giDownloadState = 0;
+                if (Exists(path)) {
+                    RememberAddressName(sDocNum, found, name);
+                    RememberAddressName(sDocNum, address, name);
+                    sFileClean = name;
+                }
+            }
+        }
+        // A file of that name counts only when no other address holds it.
+        std::string holder = AddressOfName(sDocNum, sFileClean);
+        if (!Exists(Path(sFileClean)) || !(holder.empty() || holder == address)) return false;
+        result = true;
+        sLocalFile = sFileClean;
+        return true;
+    }
+
+    static std::string Fetch(const std::string& url, const std::string& path, const std::string& ref);
+
+    // The script step: a fetched script is parsed so that its own references
+    // are fetched and rewritten. False when it stopped the call (the nested
+    // fetcher's bound).
+    bool ScriptStep() {
+        std::string path = Path(sFileClean);
+        std::string text = ReadFileFlagIframe(path);
+        if (!(Has(text, "src") || Has(text, "url(") || IsWebResourceFile(text))) return true;
+        gsDupes += " " + sRefText + " " + sFileClean + " ";
+        if (js) {
+            ++miNestedJS;
+            if (miNestedJS >= 100) return false;
+        }
+        bool iframe = false;
+        if (!js) {
+            iframe = InIframeTag();
+            if (FetchHooks().InIframeTag) *FetchHooks().InIframeTag = false;
+            if (FetchHooks().InScriptTag) *FetchHooks().InScriptTag = false;
+        }
+        ShowAnalyzing(true);
+        if (FetchHooks().ParseJS) text = FetchHooks().ParseJS(text, gUrl, sDocNum, "<img", sFileClean, false);
+        ShowAnalyzing(false);
+        if (!js) {
+            miNestedJS = 0;
+            gbNestedJSOverflow = false;
+        }
+        text = Inert(text);
+        if (!Blank(text)) WriteFileQuick(path, text);
+        if (!js && iframe && FetchHooks().InIframeTag) *FetchHooks().InIframeTag = true;
+        return true;
+    }
+
+    // The frame-page step: a fetched page is parsed for its own resources.
+    // The file takes the page name first, so the name handed back always
+    // names the file written.
+    void FramePageStep() {
+        std::string pageName = LeafName(ConvertToHtmlFileName(sLocalFile));
+        if (pageName != sLocalFile) {
+            std::string free = FreeLeafName(sDocNum, pageName, address);
+            if (RenameInFolder(sDocNum, sLocalFile, free)) sLocalFile = free;
+        }
+        std::string path = Path(sLocalFile);
+        std::string text = ReadFileQuick(path);
+        if (!js) gsDupes += " " + sRefText + " " + sFileClean + " " + sLocalFile + " ";
+        if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
+        if (text.empty()) return;
+        std::string newName;
+        WriteFile(path, text, newName, false);
+        if (!newName.empty()) sLocalFile = LeafName(newName);
+    }
+
+    void ServerScriptName() {
+        if (!Ends(sLocalFile, ".php")) return;
+        std::string ending = ServerScriptEnding(Path(sLocalFile));
+        if (ending.empty()) return;
+        std::string renamed = FreeLeafName(sDocNum, ReplaceAll(sLocalFile, ".php", ending), address);
+        if (RenameInFolder(sDocNum, sLocalFile, renamed)) sFileClean = sLocalFile = renamed;
+    }
+
+    bool Run(std::string& outLocal, bool& outRefused);
+};
+
+std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
+    if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
+    if (gbCancelImport || !InRecordFolder(path)) return {};
+    // A page answered for a picture, a script or a style sheet is a server's
+    // error page, not the file.
+    std::string wanted = ref.empty() ? url : ref;
+    bool resource = IsImageFile(wanted) || IsWebResourceFile(wanted);
+    bool page = IsHtmlFileName(wanted);
+    inet::Request request;
+    request.accept = [&](const inet::Response& head) {
+        return !(resource && !page && Has(head.contentType, "text/html"));
+    };
+    return inet::SharedSession().GetToFile(url, path, request).ok() ? path : std::string();
+}
+
+bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
+    outLocal.clear();
+    bScriptOrCss = Has(sUrl, ".css") || Has(sUrl, ".js");
+    if (!js && gbCancelImport) return false;
+    bool refuse = Has(sUrl, "img") ? !IsWebResourceFile(sUrl) : (Has(sUrl, "button.js") || Has(sUrl, "buttons.js"));
+    if (refuse) {
+        outRefused = true;
+        return false;
+    }
+    const char* proc = js ? "    GetWebCacheJS" : "GetWebCache";
+    if (giDebug) Log(proc, "s", sUrl, 0, 0, js ? "NestedJS = " + std::to_string(miNestedJS) : "");
+    if (js && gbCancelImport) return false;
+
+    sFolder = RecordFolder(sDocNum);
+    sUrl = ReplaceAll(ReplaceAll(sUrl, "/\\", "/"), "\\/", "/");
+    sRefText = sUrl;
+    sCacheKey = ReplaceAll(ReplaceAll(sUrl, "../", ""), "./", "");
+    sFileClean = Has(sUrl, "../") ? ReplaceAll(sUrl, "../", "") : Has(sUrl, "./") ? ReplaceAll(sUrl, "./", "") : sUrl;
+    if (!js) {
+        if (Ends(sUrl, "')")) sFileClean = sUrl = sUrl.substr(0, sUrl.size() - 2);
+        if (Ends(sUrl, ")")) sFileClean = sUrl = sUrl.substr(0, sUrl.size() - 1);
+    }
+    bool query = sFileClean.find('?') != std::string::npos, equals = sFileClean.find('=') != std::string::npos;
+    if (query && equals) {
+        if (Has(sUrl, ".gif") || Has(sUrl, ".jp")) {
+            sFileClean = TrimSubdir(sFileClean);
+        } else {
+            sFileClean = ValueAfterEquals(sFileClean);
+            if (!IsWebResourceFile(sFileClean)) sFileClean = TrimSubdir(sFileClean);
+        }
+    } else if (!query || js) {
+        sFileClean = TrimSubdir(sFileClean);
+    }
+    // Whatever the reference holds, the name on disk is one safe component.
+    sFileClean = LeafName(sFileClean);
+
+    if (!js) CacheAdvice();
+    if (!sRefText.empty()) ShowResource(sRefText);
+    if (nocase::Count(sRefText, '+') == 2 && Has(sRefText, "/pagead") && (js || Has(sRefText, "+z+"))) {
+        std::string part;
+        if (js) {
+            std::size_t p1 = sRefText.find('+'), p2 = sRefText.find('+', p1 + 1);
+            part = sRefText.substr(p1 + 1, p2 - p1 - 1);
+        }
+        for (const char* c : {"+", " ", "'", "\""})
+            if (js || std::string(c) != "+") sRefText = ReplaceAll(sRefText, c, "");
+        sRefText = ReplaceAll(sRefText, js ? part : "z", kSearchHost);
+    }
+    address = ResolveUrl(gUrl, sRefText);
+
+    bool haveCopy = false;
+    bool cssWithoutPath = Has(sUrl, ".css") && sUrl.find('/') == std::string::npos &&
+                          (Has(gOS, "Vista") || Has(gOS, "7"));
+    if (!cssWithoutPath && !address.empty()) {
+        if (!js && !gbCacheLoaded) {
+            CInetCache enumerator;
+            enumerator.Refresh();
+            gbCacheLoaded = true;
+        }
+        haveCopy = Lookup();
+        if (!js && gbCancelImport) return false;
+    }
+
+    bool copied = haveCopy && CopyFromCache();
+    if (!copied && !Download() && !ImageFallback()) {
+        // Neither copy nor download: the failure path joins at the end.
+    }
+
+    for (;;) {
+        // Handled before in this capture: not parsed or counted again (and
+        // true only when its file is there).
+        if (gsDupes.Has(sRefText)) {
+            ShowResource(sCacheKey);
+            if (sLocalFile.empty()) sLocalFile = sFileClean;
+            result = Exists(Path(sLocalFile));
+            outLocal = result ? sLocalFile : std::string();
+            return result;
+        }
+        if (gbCancelImport) return false;
+        bool stopped = false;
+        if (result) {
+            bool script = js ? Has(sFileClean, ".js") : (Ends(sFileClean, ".js") || InScriptTag());
+            if (script) {
+                bScriptHandled = true;
+                stopped = !ScriptStep();
+            }
+            if (gbCancelImport) return false;
+            if (!stopped && IsHtmlFileName(sLocalFile) && !Has(sLocalFile, ".xml") &&
+                (js || (!bScriptHandled && !bScriptOrCss)))
+                FramePageStep();
+            app::DoEventsOnce();
+        }
+        ServerScriptName();
+        if (!js) {
+            miNestedJS = 0;
+            // An inline frame's source that is text but no page is dropped.
+            if (result && InIframeTag() && !IsWebResourceFile(sRefText) && !IsWebResourceFile(sFileClean) &&
+                !IsHtmlFileName(sRefText) && !IsHtmlFileName(sFileClean)) {
+                std::string text = ReadFileQuick(Path(sLocalFile));
+                if (!IsBinary(Head(text, 100))) {
+                    if (Has(text, "<html") || Has(text, "</html")) {
+                        sLocalFile = sFileClean = GetFileType(sFileClean, sDocNum);
+                    } else {
+                        outLocal.clear();
+                        return false;
+                    }
+                }
+            }
+        }
+        if (js) {
+            app::DoEventsOnce();
+            if (gbCancelImport) return false;
+        }
+        // A cached page, style sheet or script that reads as binary is
+        // downloaded once more, binary content accepted.
+        if (!bDownloadTried && result &&
+            (IsHtmlFileName(sLocalFile) || Has(sLocalFile, ".css") || Has(sLocalFile, ".js")) &&
+            Exists(Path(sLocalFile)) && IsBinary(Head(ReadFileQuick(Path(sLocalFile)), 200))) {
+            bAcceptBinary = true;
+            if (Download() || ImageFallback()) continue;
+        }
+        break;
+    }
+
+    if (!result && Exists(Path(sFileClean)) && !AddressOfName(sDocNum, sFileClean).empty() &&
+        AddressOfName(sDocNum, sFileClean) == address) {
+        result = true;
+        sLocalFile = sFileClean;
+    }
+    if (result)
+        CountSaved();
+    else if (!Exists(Path(sFileClean)))
+        CountMissed(sRefText);
+    if (!js && giDebug && result && bScriptOrCss) {
+        std::string text = Head(ReadFileQuick(Path(sLocalFile)), 300);
+        if ((Has(sLocalFile, ".css") && (Has(text, "<html") || Has(text, "<meta"))) ||
+            (Has(sLocalFile, ".js") && !Has(sLocalFile, "_am.js") && !Has(sLocalFile, "_pm.js") &&
+             (Has(Head(text, 50), "<html") || Has(Head(text, 150), "<meta"))))
+            Log(" ----- GetWebCache 1", "", sLocalFile, 0, 0, " - probably FALSE CACHE ENTRY");
+    }
+    if (!result) sLocalFile.clear();
+    if (!sLocalFile.empty()) {
+        AddSavedName(sRefText, sLocalFile);
+        if (!address.empty() && NameOfAddress(sDocNum, address).empty())
+            RememberAddressName(sDocNum, address, sLocalFile);
+    }
+    if (giDebug) Log(proc, "e", sLocalFile, 0, 0, js ? "miNestedJS = " + std::to_string(miNestedJS) : "");
+    outLocal = sLocalFile;
+    return result;
+}
+
+// ---- The download of one reference ----
+
+// The skip list: fragments of advertising, tracking and social sites.
+struct SkipEntry {
+    const char* fragment;
+    enum Rule { Always, SkipGoog, NotOnPageNotImage, NotImage } rule;
+};
+constexpr SkipEntry kSkipList[] = {
+    {"(/^", SkipEntry::Always},
+    {"google", SkipEntry::SkipGoog},
+    {"addthis.com", SkipEntry::Always},
+    {"outbrain.com", SkipEntry::Always},
+    {"digg.com", SkipEntry::NotOnPageNotImage},
+    {"facebook.", SkipEntry::NotImage},
+    {"twitter.com", SkipEntry::NotImage},
+    {"doubleclick.net", SkipEntry::Always},
+    {"bizographics", SkipEntry::Always},
+};
+
+}  // namespace
+
+bool SkippedByList(const std::string& ref) {
+    if (gbAllowFacebook) return false;
+    for (const SkipEntry& e : kSkipList) {
+        if (!Has(ref, e.fragment)) continue;
+        switch (e.rule) {
+        case SkipEntry::Always: return true;
+        case SkipEntry::SkipGoog: return gbSkipGoog && !Has(gUrl, e.fragment);
+        case SkipEntry::NotOnPageNotImage: return !Has(gUrl, e.fragment) && !IsImageFile(ref);
+        case SkipEntry::NotImage: return !IsImageFile(ref);
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool Concatenated(const std::string& ref) {
+    for (const char* p : {"+\"", "\"+", "+'", "'+", "+ \"", "\" +", "+ '", "' +"})
+        if (ref.find(p) != std::string::npos) return true;
+    return false;
+}
+
+// The full base shortened by k folders.
+std::string Up(std::string base, int k) {
+    for (int i = 0; i < k && base.size() > 1; ++i) {
+        std::size_t cut = base.rfind('/', base.size() - 2);
+        if (cut == std::string::npos) break;
+        base = base.substr(0, cut + 1);
+    }
+    return base;
+}
+
+// A date-and-time name unique in the record folder (no extension: the
+// closing checks give the file one by its content).
+std::string TimeName(const std::string& docNum) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d_%H-%M-%S", &t);
+    return FreeLeafName(docNum, buf, {});
+}
+
+}  // namespace
+
+bool GetWebCache(const std::string& sUrl, const std::string& sDocNum, const std::string& sDomain,
+                 std::string& sLocalFile, bool& bRefused) {
+    bRefused = false;
+    FetchWork w;
+    w.sUrl = sUrl;
+    w.sDocNum = sDocNum;
+    w.sDomain = sDomain;
+    try {
+        bool ok = w.Run(sLocalFile, bRefused);
+        bRefused = bRefused || w.refused;
+        return ok;
+    } catch (const vb::Error& e) {
+        if (!gbCancelImport && Has(gUrl, "file://"))
+            LogErr("GetWebCache", e.Number(), e.Description(), 0,
+                   "sFileClean = " + w.sFileClean + "\r\nCacheFile = " + w.CacheFile);
+        sLocalFile = w.result ? w.sLocalFile : std::string();
+        return w.result;
+    }
+}
+
+bool GetWebCacheJS(const std::string& sFile, const std::string& sDocNum, const std::string& sDomain,
+                   std::string& sLocalFile, bool& bRefused) {
+    FetchWork w;
+    w.js = true;
+    w.sUrl = sFile;
+    w.sDocNum = sDocNum;
+    w.sDomain = sDomain;
+    try {
+        return w.Run(sLocalFile, bRefused);
+    } catch (const vb::Error& e) {
+        if (!gbCancelImport)
+            LogErr("GWCJ 2", e.Number(), e.Description(), 0,
+                   "sFileClean = " + w.sFileClean + "\r\nCacheFile = " + w.CacheFile);
+        sLocalFile = w.result ? w.sLocalFile : std::string();
+        return w.result;
+    }
+}
+
+std::string FirstAddressOf(const std::string& reference) {
+    std::string ref = ReplaceAll(reference, "dwww", "www");
+    if (Has(ref, "http") && !Begins(ref, "http") && !Begins(ref, "ftp:")) {
+        std::string embedded = ref.substr(nocase::Find(ref, "http"));
+        if (!GetDomain(embedded).empty()) return ResolveUrl(gUrl, embedded);
+    }
+    return ResolveUrl(gUrl, ref);
+}
+
+bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::string& sLocalName,
+                 const std::string& sProposedNameIn, int& /*spare*/, bool& bRefused, bool bAcceptBinary) {
+    sLocalName.clear();
+    std::string sRefOrig = sUrl;
+    std::string sPath = sUrl;
+    std::string sFullBaseUrl;
+    try {
+        if (gbCancelImport) return false;
+        std::string ref = sUrl;
+        if (HasJS(ref)) {
+            bRefused = true;
+            return false;
+        }
+        if (ref.find('\0') != std::string::npos) ref = ref.substr(0, ref.find('\0'));
+        if (Concatenated(ref) || SkippedByList(ref)) {
+            bRefused = true;
+            return false;
+        }
+        ref = ReplaceAll(ref, "dwww", "www");
+        if (GetDomain(gUrl).empty()) return false;
+        std::string sRefDomain = GetDomain(ref);
+        sPath = ref;
+        std::string sPathNoDots = ReplaceAll(ReplaceAll(sPath, "../", ""), "./", "");
+        std::string sBaseUrl = GetBaseUrl(gUrl);
+        sFullBaseUrl = GetFullBaseUrl(gUrl);
+        if (GetDomain(sBaseUrl).empty() || GetDomain(sFullBaseUrl).empty()) return false;
+        bool bSameBase = nocase::Same(sBaseUrl, sFullBaseUrl);
+        bool bNoDomain = sRefDomain.empty();
+
+        std::string sProposedName = sProposedNameIn;
+        std::size_t q = ref.find('?');
+        if (q != std::string::npos && IsWebResourceFile(ref.substr(0, q))) sProposedName = TrimSubdir(ref.substr(0, q));
+        if (IsImageFile(ref) || IsVideo(ref)) ref = JustifyImageName(ref);
+        if (Ends(ref, "\\")) ref.pop_back();
+        std::string canon = CanonUrl(ref);
+        // A relative reference has no canonical form: it is taken as written.
+        ref = canon.empty() ? sPath : canon;
+        std::string sTrimFile = TrimSubdir(ref);
+        if ((sProposedName.empty() && IsHtmlFileName(ref)) || IsHtmlFileName(sProposedName))
+            sProposedName = ConvertToHtmlFileName(sTrimFile);
+        std::string sContents, sExisting;
+        std::string natural = LeafName(sTrimFile);
+        if (!IsImageFile(sTrimFile) && !IsVideo(sTrimFile) && !Has(sTrimFile, ".js") &&
+            Exists(RecordPath(sDocNum, natural))) {
+            std::string old = ReadFileQuick(RecordPath(sDocNum, natural));
+            if (!IsBinaryStrict(Head(old, 200))) {
+                sContents = old;
+                sExisting = natural;
+            }
+        }
+        std::string firstName = !sProposedName.empty() ? sProposedName : sTrimFile;
+        if (HasBadFileChars(firstName)) {
+            bRefused = true;
+            return false;
+        }
+        bool bBigFile = (!gsLinksPageUrl.empty() || gbLinksImport) &&
+                        (IsVideo(gsCurLinkFile) || IsImageFile(gsCurLinkFile) || IsDownloadFile(gsCurLinkFile));
+
+        std::string sFile, sFullUrl;
+        bool stop = false;
+        auto nameStep = [&](bool embedded) {
+            sFile = embedded ? sTrimFile : (!sProposedName.empty() ? sProposedName : sTrimFile);
+            if (!embedded) {
+                if (HasBadFileChars(sFile)) {
+                    bRefused = true;
+                    stop = true;
+                    return;
+                }
+                sFile = ConvertToMpegFileName(sFile);
+            }
+            // A downloadable file (an archive, a document) keeps its own name
+            // and ending: named by the time it could not be opened by its kind.
+            if (Has(sFile, "&") || !(IsWebResourceFile(sFile) || IsHtmlFileName(sFile) || IsDownloadFile(sFile)))
+                sFile = TimeName(sDocNum);
+            else
+                sFile = LeafName(sFile);
+        };
+        auto attempt = [&](const std::string& a, bool longFile) {
+            if (stop || !sLocalName.empty()) return;
+            sFullUrl = a;
+            std::string address = ResolveUrl(gUrl, a);
+            std::string name = FreeLeafName(sDocNum, sFile, address);
+            std::string path = RecordPath(sDocNum, name);
+            if (path.empty()) return;
+            if (longFile && bBigFile) {
+                if (giDebug) Log("     BuildUrl_DL", "", " starting DLLongFile sUrl: " + a, 0, 0, "  sFile: " + name);
+                DLLongFile(a, path, "");
+            } else {
+                DownloadFile(a, path);
+                if (giDownloadState == 2) {
+                    stop = true;
+                    return;
+                }
+                if (!Exists(path)) {
+                    // The downloader may keep the file under a free name of its own.
+                    std::string written = FetchWork::Fetch(a, path, sRefOrig);
+                    if (!written.empty() && written != path && InRecordFolder(written, sDocNum)) {
+                        path = written;
+                        name = fs::path(written).filename().string();
+                    }
+                }
+                giDownloadState = 0;
+            }
+            if (Exists(path)) {
+                RememberAddressName(sDocNum, address, name);
+                sLocalName = name;
+            }
+        };
+        auto rest = [&](const char* prefix) { return ReplaceAll(ref, prefix, ""); };
+
+        if (giDebug) Log("     BuildUrl_DL", "s", sUrl);
+        if (Begins(ref, "http") || Begins(ref, "ftp:")) {
+            nameStep(false);
+            attempt(ref, true);
+        } else if (Begins(ref, "/")) {
+            nameStep(false);
+            attempt(sBaseUrl + ref.substr(1), true);
+        } else if (Begins(ref, "./")) {
+            nameStep(false);
+            attempt(sFullBaseUrl + sPathNoDots, true);
+        } else if (Begins(ref, "../../../")) {
+            nameStep(false);
+            std::string r = rest("../../../");
+            if (bSameBase) attempt(sFullBaseUrl + r, false);
+            attempt(Up(sFullBaseUrl, 3) + r, false);
+            attempt(Up(sFullBaseUrl, 2) + r, false);
+            attempt(Up(sFullBaseUrl, 1) + r, false);
+        } else if (Begins(ref, "../../")) {
+            nameStep(false);
+            std::string r = rest("../../");
+            if (bSameBase) attempt(sFullBaseUrl + r, false);
+            attempt(Up(sFullBaseUrl, 2) + r, false);
+            attempt(Up(sFullBaseUrl, 3) + r, false);
+        } else if (Begins(ref, "../")) {
+            nameStep(false);
+            std::string r = rest("../");
+            if (bSameBase) attempt(sFullBaseUrl + r, false);
+            attempt(Up(sFullBaseUrl, 1) + r, false);
+            attempt(sBaseUrl + r, false);
+        } else {
+            bool folders = ref.find('/') != std::string::npos;
+            if (Has(ref, "http")) {
+                std::string embedded = ref.substr(nocase::Find(ref, "http"));
+                if (!GetDomain(embedded).empty()) {
+                    nameStep(true);
+                    attempt(embedded, false);
+                }
+                folders = true;
+            }
+            if (sLocalName.empty() && !stop) {
+                nameStep(false);
+                if (folders) {
+                    attempt(sFullBaseUrl + ref, true);
+                    if (!bSameBase) attempt(sBaseUrl + ref, true);
+                    if (!bNoDomain && !GetDomain(ref).empty()) attempt("http://" + ref, false);
+                } else {
+                    attempt(sFullBaseUrl + ref, false);
+                    if (!bSameBase) attempt(sBaseUrl + ref, false);
+                }
+            }
+        }
+
+        giDownloadState = 0;
+        if (!sLocalName.empty() && !IsWebResourceFile(sLocalName) && !IsHtmlFileName(sLocalName) &&
+            !IsDownloadFile(sLocalName))
+            sLocalName = GetFileType(sLocalName, sDocNum);
+        if (!sContents.empty() && !sLocalName.empty() && sLocalName != sExisting &&
+            ReadFileQuick(RecordPath(sDocNum, sLocalName)) == sContents)
+            sLocalName = sExisting;
+        if (!sLocalName.empty() && (IsHtmlFileName(sLocalName) || Has(sLocalName, ".css") || Has(sLocalName, ".js")) &&
+            ReadFileQuick(RecordPath(sDocNum, sLocalName)).find('\x1F') != std::string::npos && !bAcceptBinary) {
+            std::error_code ec;
+            fs::remove(RecordPath(sDocNum, sLocalName), ec);
+            sLocalName.clear();
+        }
+        if (giDebug) Log("     BuildUrl_DL", "e", sLocalName, 0, 0, " sFullUrl: " + sFullUrl);
+        return !sLocalName.empty();
+    } catch (const vb::Error& e) {
+        LogErr("BuildUrl_DL", e.Number(), e.Description(), 0,
+               "sFullBaseUrl = " + sFullBaseUrl + "\r\nsUrl = " + app::AddressForLog(sPath));
+        return !sLocalName.empty();
+    }
+}
+
+// ---- Content sniffing ----
+
+std::string GetFileType(const std::string& sFileName, const std::string& sDocNum) {
+    if (IsWebResourceFile(sFileName) || IsHtmlFileName(sFileName)) return sFileName;
+    std::string path = RecordPath(sDocNum, sFileName);
+    if (path.empty()) return sFileName;
+    std::string content = ReadFileQuick(path);
+    if (content.empty() || content[0] == '\x1F') return sFileName;
+    std::string ending;
+    std::string head = Head(content, 200);
+    if (IsBinary(head)) {
+        auto within = [&](const char* sig, std::size_t n) { return Has(Head(content, n), sig); };
+        if (nocase::Has(Head(content, 4), "gif"))
+            ending = ".gif";
+        else if (within("JFIF", 10))
+            ending = ".jpg";
+        else if (Begins(content, "CWS") || Begins(content, "FWS"))
+            ending = ".swf";
+        else if (within("PNG", 8))
+            ending = ".png";
+        else if (content.compare(0, 2, "BM") == 0)
+            ending = ".bmp";
+        else if (within("\xFF\xD8\xFF\xE1", 20) || within("Exif", 20))
+            ending = ".jpg";
+        else {
+            LogErr("GetFileType 1", 0, "", 0,
+                   "sPath = " + path + "\r\nIsBinary = True  Excerpt: " + Head(content, 100));
+            return sFileName;
+        }
+    } else {
+        std::string text = Head(content, 500);
+        auto any = [&](std::initializer_list<const char*> parts) {
+            for (const char* p : parts)
+                if (Has(text, p)) return true;
+            return false;
+        };
+        if (InIframeTag() && any({"<html", "</html", "<body", "<head"}))
+            ending = ".htm";
+        else if (any({"<html", "</html", "<body", "<head", "<!DOCTYPE html"}))
+            ending = InScriptTag() ? ".js" : ".htm";
+        else if (any({"var ", "document.", ".write", "function "}) || InScriptTag())
+            ending = ".js";
+        else if (any({"margin:", "padding:", "font-size", "height:", "width:", "background:", "align:", "content:",
+                      "blockquote", "color:", "border:", "html,body"}))
+            ending = ".css";
+        else if (any({"src=", "<img ", "<"}))
+            ending = ".htm";
+        else
+            return sFileName;
+    }
+    std::string address = AddressOfName(sDocNum, sFileName);
+    std::string target = FreeLeafName(sDocNum, sFileName + ending, address);
+    return RenameInFolder(sDocNum, sFileName, target) ? target : sFileName;
+}
+
+}  // namespace capture

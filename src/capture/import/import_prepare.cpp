@@ -1,0 +1,97 @@
+#include <filesystem>
+#include <system_error>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/text.h"
+#include "capture/common/import_folder.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/common/leaf_name.h"
+#include "capture/common/write_file.h"
+#include "db/recstore.h"
+#include "mainwin/form1.h"
+#include "platform/ui/loop.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+namespace fs = std::filesystem;
+
+namespace capture {
+
+namespace {
+
+// Removes what a folder holds (its files and sub-folders), the folder stays.
+void EmptyFolder(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code rc;
+        if (it->is_directory(rc) && !it->is_symlink(rc)) fs::remove_all(it->path(), rc);
+        else fs::remove(it->path(), rc);
+    }
+}
+
+bool CurrentRowIs(std::int32_t docNum) {
+    auto& rs = records::Rst();
+    if (!rs || rs->EOF_() || rs->BOF()) return false;
+    return vb::CLng(rs->Value("DocNum")) == docNum;
+}
+
+}  // namespace
+
+std::string PrepareWebFolder() {
+    const std::int32_t doc = records::glAppendedDocNum;
+    // Only the folder of the record this capture made is prepared: never a
+    // record that existed before the capture began.
+    if (doc <= 1 || doc == glLastDocNum || doc == glLastCurRec || !CurrentRowIs(doc)) return {};
+    const std::string number = std::to_string(doc);
+    const std::string folder = RecordFolder(number);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directory(folder, ec);
+    } else if (!gbLinksImport) {
+        // A new record starts with an empty folder: what lies there belonged
+        // to a record of that number that is gone.
+        EmptyFolder(folder);
+    }
+    // Nor do the names the program kept for that folder's files.
+    if (!gbLinksImport) ForgetRecordNames(number);
+
+    bool refused = false;
+    try {
+        refused = !SetWebRootName(false);
+    } catch (const vb::Error& e) {
+        refused = e.Number() == 53;
+    }
+    if (gbLinksImport) return {};
+    if (refused) {
+        app::Box(app::Lines({"Couldn't save this Web page", "due to its proprietary format.", "",
+                             "Try to save it with the eNotra", "browser."}),
+                 app::vbOKOnly + app::vbInformation);
+        return "error";
+    }
+    std::string result;
+    if (!msFile.empty()) {
+        ui::DoEvents();
+        if (!IsFormLoaded("frmImportProg")) {
+            frmImportProgForm& p = frmImportProg.Get();
+            p.Show(ui::vbModeless, mainwin::Form1.IfLoaded());
+            p.Label1.Text("Retrieving Web page.");
+            ui::DoEvents();
+        }
+        result = number;
+    }
+    if (gfSaveAllText || gfAddSelection) return result;
+    try {
+        auto& rs = records::Rst();
+        rs->Edit();
+        rs->Fields("WebRoot") = vb::Variant(msFile);
+        rs->Update();
+    } catch (const vb::Error& e) {
+        LogErr("PrepareWebFolder", e.Number(), e.Description(), 9, "msFile = " + msFile);
+    }
+    return result;
+}
+
+}  // namespace capture

@@ -1,0 +1,352 @@
+// The import of the page shown in the program's own browser.
+#include <filesystem>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/ref_kinds.h"
+#include "app/text.h"
+#include "app/url_forms.h"
+#include "app/waits.h"
+#include "capture/import/applets.h"
+#include "capture/fetch/download.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/import/import_engine.h"
+#include "capture/common/import_folder.h"
+#include "capture/import/import_frames.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/import/import_steps.h"
+#include "capture/common/leaf_name.h"
+#include "capture/text/page_dates.h"
+#include "capture/common/page_text.h"
+#include "capture/parse/parse.h"
+#include "capture/parse/parse_progress.h"
+#include "db/recstore.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/screen.h"
+#include "platform/vb/bytes.h"
+#include "platform/vb/strings.h"
+#include "platform/web/dom.h"
+#include "platform/web/web_browser.h"
+
+namespace capture {
+
+using namespace importsteps;
+
+ImportHooksTable& ImportHooks() {
+    static ImportHooksTable t;
+    return t;
+}
+
+namespace {
+
+// What one run of the import works on.
+struct Run {
+    std::string html;
+    std::string outerText;
+    std::string docNum;
+    bool dropOrText = false;
+    bool salvage = false;
+    bool frameSet = false;
+};
+
+bool TextCapture() { return gfRtbDropPadDrop || gfAddSelection || gfSaveAllText; }
+
+// The page's HTML: the URL cache, then the server, then the live document.
+// False when the import ends here.
+bool AcquireHtml(Run& r) {
+    r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
+    r.html = GetHtmlFromCache();
+    if (TooLarge(r.html)) return false;
+    if (Holds(r.html, "<frame") && !r.dropOrText && !records::gfOtherBrowser) {
+        BoxFramesRefused();
+        return false;
+    }
+    // Where the steps below go on: all of them, only the empty-page test, or
+    // only the linked pages' error-page test.
+    enum class From { Links, Empty, ErrorPages, Cancel } from = From::Links;
+    if (!HasHtmlTag(r.html)) {
+        Check c = CancelCheck();
+        if (c == Check::Stop) return false;
+        if (c == Check::Salvage) {
+            r.salvage = true;
+            from = From::Cancel;
+        } else if (vb::Trim(r.html).size() < 20 || IsBinary(r.html.substr(0, 200)) || !HasHtm(r.html)) {
+            if (!ServerPage(r.html)) return false;
+            if (r.dropOrText) {
+                if (!HasHtmlTag(r.html))
+                    if (web::WebBrowser* b = PageBrowser()) r.html = HtmlOfBrowser(*b);
+                from = From::ErrorPages;
+            } else if (HasHtmlTag(r.html) && Holds(r.html, "<frame") && !records::gfOtherBrowser) {
+                BoxFramesRefused();
+                return false;
+            }
+        } else {
+            from = From::Empty;
+        }
+    }
+    if (from == From::Links) {
+        // Save Page Links does not follow the links of a frame set.
+        if (!gsLinksPageUrl.empty() && Holds(r.html, "<frame")) {
+            BoxNoLinksOnFrames(false);
+            if (gbLinksImport) {
+                mlBrokenLinks = glSelLinks;
+                mbLinkFailed = true;
+            }
+            return false;
+        }
+        if (gbLinksImport && gsLinksPageUrl.empty() && Holds(r.html, "<frame")) return false;
+        if (Blank(r.html) || IsBinary(r.html) || (!Holds(r.html, "<htm") && !Holds(r.html, "<!DOCTYPE html"))) {
+            if (!ServerPage(r.html)) return false;
+            if (!Holds(r.html, "<htm") && !TextCapture()) {
+                web::WebBrowser* shown = PageBrowser();
+                records::ChildWindow rec = RecordChild();
+                if (shown && shown != rec.WebBrowser1) {
+                    r.html = HtmlOfBrowser(*shown);
+                } else if (r.html.find('<') == std::string::npos) {
+                    if (gbLinksImport) Counted();
+                    else
+                        app::Box(app::Lines({"Couldn't save this Web page possibly",
+                                             "due to its proprietary format,  HTML   ",
+                                             "coding errors, or encryption,  or the ",
+                                             "eNotra browser may still be busy. Try", "again in a few moments.", "",
+                                             "You can also try to save the text of ",
+                                             "interest  by dragging it to the eNotra ",
+                                             "Drop  Target  (dizevoz)  to  the right ", "of the Address Bar. "}),
+                                 app::vbOKOnly + app::vbInformation);
+                    return false;
+                }
+            }
+        }
+        from = From::Empty;
+    }
+    if (from == From::Empty) {
+        if (r.html.empty() && !TextCapture()) {
+            ui::DoEvents();
+            if (!gsLinksPageUrl.empty()) Counted();
+            else
+                app::Box(app::Lines({"Couldn't  retrieve  the  HTML   ", "for this Web page.", "",
+                                     "Please empty the Temporary ", "Internet Cache,  refresh the  ",
+                                     "page, and try again.   "}),
+                         app::vbOKOnly + app::vbInformation);
+            return false;
+        }
+        from = From::ErrorPages;
+    }
+    if (from == From::ErrorPages && gbLinksImport && Holds(r.html, "The page cannot be")) {
+        Counted();
+        return false;
+    }
+    Check c = CancelCheck();
+    if (c == Check::Stop) return false;
+    if (c == Check::Salvage) r.salvage = true;
+    if (TooLarge(r.html)) return false;
+    SetHtmlBox(r.html);
+    return true;
+}
+
+bool FramesStep(Run& r) {
+    if (gsLinksPageUrl.empty()) {
+        if (frmImportProg.IsLoaded()) frmImportProg->Unload();
+        ui::DoEvents();
+    } else {
+        if (frmImportProg.IsLoaded()) frmImportProg->Unload();
+        BoxNoLinksOnFrames(true);
+        if (gbLinksImport) Counted();
+        return false;
+    }
+    msFile = MainFileName(msFile, ".htm");
+    if (!gbLinksImport && !gfSaveAllText && !gfAddSelection) SetColumn("WebRoot", vb::Variant(msFile));
+    web::WebBrowser* page = PageBrowser();
+    if (page && page->Busy()) {
+        if (!gbLinksImport)
+            app::Box(app::Lines({"The eNotra browser appears", "to be busy.", "", "Try again in a few moments."}),
+                     app::vbOKOnly + app::vbInformation);
+        return false;
+    }
+    if (!SaveFramesWB(r.docNum, msFile))
+        app::Box(app::Lines({"An error may have occurred when saving", gUrl + ".", "",
+                             "Try dragging text from this page to ", "the eNotra Drop Target (dizevoz) or ",
+                             "choose Save selected text on the ", "Import Menu."}),
+                 app::vbOKOnly + app::vbInformation);
+    // Only a saved main file counts as a saved frame set.
+    if (!FileExist(RecordFolder(r.docNum) + msFile)) return false;
+    if (!gbLinksImport) GetHtmlTitle();
+    SetRecordText(SaveFrameHtml(r.docNum, msFile));
+    if (gfSaveAllText) {
+        ui::DoEvents();
+        RmTree(gsDataPath + "/Web/" + r.docNum);
+        return true;
+    }
+    if (gfWebImport) ShowSavedCopy(false);
+    return true;
+}
+
+// The end of every import that gets this far: the title, the record child's
+// view, the saved copy shown.
+bool Finish() {
+    gbCaptureNav = true;
+    if (!gfSaveAllText && !gbLinksImport) GetHtmlTitle();
+    gbCaptureNav = false;
+    if (!IsPdfUrl(gUrl) && !gfRtbDropPadDrop && !gfWebImport)
+        if (records::ChildWindow c = RecordChild(); c.WebBrowser1 && c.WebBrowser1->Visible()) ShowText(true);
+    if (!gbLinksImport) RestorePointer();
+    if (gfWebImport) ShowSavedCopy(true);
+    return true;
+}
+
+}  // namespace
+
+bool GetWebDataWB() {
+    Run r;
+    ui::Screen().MousePointer(ui::vbHourglass);
+    try {
+        TakeLiveAddress();
+        gUrlCheck = gUrl;
+        if (Blank(gUrl)) {
+            if (TextCapture()) BoxCouldNotRetrieveUrl();
+            else if (gbLinksImport) Counted();
+            else BoxCouldNotRetrieveUrl();
+            return false;
+        }
+        BoxWebMail(gUrl, gfWebImport || gfSaveAllText, gfWebImport);
+        if ((Holds(gUrl, ".pdf") || Holds(gUrl, ":pdf")) && IsPdfUrl(gUrl)) {
+            gfPdfUrl = true;
+            const bool ok = ImportPdf();
+            if (ok) RestorePointer();
+            return ok;
+        }
+        ui::DoEvents();
+
+        if (!AcquireHtml(r)) return false;
+        r.frameSet = IsFrameSet(r.html);
+        const std::string asReceived = r.html;
+
+        if (!r.salvage) {
+            r.outerText = OuterTextOf(PageBrowser(), r.html);
+            if (gbLinksImport && r.frameSet) {
+                Counted();
+                return false;
+            }
+            if (!r.outerText.empty() && !r.frameSet && !TextCapture() && gsLinksPageUrl.empty())
+                if (records::ChildWindow c = RecordChild(); c.Text1) c.Text1->Text(r.outerText);
+            Check c = CancelCheck();
+            if (c == Check::Stop) return false;
+            if (c == Check::Salvage) r.salvage = true;
+        }
+        if (!r.salvage) {
+            if (gfSaveAllText && !r.frameSet) {
+                if (!ImportHooks().CopyAllTextWB || !ImportHooks().CopyAllTextWB(r.outerText)) return false;
+                gFirstWebLine = GetLineFromHtml(r.outerText);
+                GetHtmlTitle();
+                records::ChildWindow c = RecordChild();
+                if (c.Text1 && (Blank(c.Text1->Text()) || r.outerText.size() > c.Text1->Text().size()))
+                    c.Text1->Text(r.outerText);
+                return true;
+            }
+            if (!gfAddSelection && !gbLinksImport) gFirstWebLine = GetLineFromHtml(r.outerText);
+            if (gfAddSelection) {
+                GetHtmlTitle();
+                const bool ok = ImportHooks().CopySelectionOnPageWB && ImportHooks().CopySelectionOnPageWB();
+                ShowText(ok);
+                return ok;
+            }
+            if (gfSaveAllText) {
+                // Only a frame set comes here: its frames give the text.
+                GetHtmlTitle();
+                if (!EnsureOwnRecord()) return false;
+                ShowText(true);
+            }
+
+            // The record folder and the main file's name.
+            if (!(r.frameSet && !gfRtbDropPadDrop)) {
+                if (!gfWebImport) return Finish();
+                if (!gbLinksImport) {
+                    if (IsHttpAddress(gUrl) && records::Header().txtURL) records::Header().txtURL->Text(gUrl);
+                    SetColumn("SectionName", vb::Variant(vb::Left(gUrl, 254)));
+                }
+                if (records::ChildWindow c = RecordChild(); c.Text1 && c.Text1->Visible()) ShowText(false);
+            }
+            if (!gbLinksImport) {
+                r.docNum = PrepareWebFolder();
+            } else {
+                r.docNum = CaptureDocNum();
+                SetWebRootName(false);
+            }
+            if (r.docNum.empty() || vb::bytes::EqualsNoCase(r.docNum, "error")) {
+                if (gbLinksImport) Counted();
+                else
+                    app::Box(app::Lines({"Couldn't retrieve Web data.", "", "Check your Internet connection."}),
+                             app::vbOKOnly + app::vbInformation);
+                return false;
+            }
+            if (r.frameSet) {
+                const bool ok = FramesStep(r);
+                if (ok && !gbLinksImport) RestorePointer();
+                return ok;
+            }
+
+            // Every resource saved beside the page, the references rewritten.
+            r.html = HtmlParse3(r.html, gUrl, r.docNum, 0);
+            if (gbSkipLink) {
+                gbSkipLink = false;
+                return false;
+            }
+            if (gsLinksPageUrl.empty()) CloseProgress(500);
+            r.html = InertApplets(r.html, r.docNum);
+            Check c = CancelCheck();
+            if (c == Check::Stop) return false;
+            if (gbCancelImport && gbLinksImport) Counted();
+            if (c == Check::Salvage) r.salvage = true;
+
+            if (Blank(r.outerText) || gsLinksPageUrl.empty() || !gbLinksImport)
+                FillRecordText(r.outerText, r.html, PageBrowser());
+
+            if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
+            if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+            r.html = MakeInert(r.html, r.frameSet, true);
+            if (!gsLinksPageUrl.empty()) gsLinksPageHtml = r.html;
+            r.html = CrLfLineEnds(r.html, true);
+        } else if (r.docNum.empty()) {
+            // Cancelled before the record folder was prepared: nothing to
+            // keep.
+            return false;
+        }
+
+        // A salvage whose collector gave nothing keeps the page as received.
+        if (r.html.empty()) r.html = asReceived;
+        r.html = FixImageTypes(r.html, r.docNum);
+        msFile = MainFileName(msFile, ".html");
+        if (!gsLinksPageUrl.empty()) {
+            ui::DoEvents();
+            const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index-01.htm", false);
+            if (written.empty()) return false;
+            msFile = written;
+            gsSavedLinkFiles.resize(static_cast<std::size_t>(glSavedLinkCount) + 1);
+            gsSavedLinkFiles[static_cast<std::size_t>(glSavedLinkCount)] = msFile;
+            ++glSavedLinkCount;
+        } else {
+            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u2122", "'");
+            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u201D", "-");
+            const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index.html", true);
+            if (written.empty()) return false;
+            msFile = written;
+            // The saved copy keeps the date the server gave the page.
+            if (web::WebBrowser* b = PageBrowser())
+                if (web::DocumentPtr doc = b->Document()) KeepPageDate(RecordPath(r.docNum, written), doc->lastModified());
+        }
+
+        return Finish();
+    } catch (const vb::Error& e) {
+        if (std::to_string(e.Number()).find("-2") == std::string::npos)
+            LogErr("GetWebDataWB", e.Number(), e.Description(), 0, "Len(sHtml) = " + std::to_string(r.html.size()));
+        return false;
+    }
+}
+
+}  // namespace capture

@@ -1,0 +1,574 @@
+#include "capture/import/links_run.h"
+
+#include <filesystem>
+#include <map>
+
+#include "app/capture_state.h"
+#include "app/errlog.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/nocase.h"
+#include "app/program_state.h"
+#include "app/records_view.h"
+#include "app/ref_kinds.h"
+#include "app/url_forms.h"
+#include "app/waits.h"
+#include "capture/fetch/fetch_resource.h"
+#include "capture/import/import_engine.h"
+#include "capture/common/import_prog.h"
+#include "capture/common/import_state.h"
+#include "capture/common/leaf_name.h"
+#include "capture/fetch/links_collect.h"
+#include "capture/fetch/links_dialog.h"
+#include "capture/parse/parse_state.h"
+#include "capture/fetch/url_quick.h"
+#include "capture/common/write_file.h"
+#include "child/frmchild.h"
+#include "child/main_hooks.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "platform/inet/file_address.h"
+#include "platform/os/sound.h"
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/services.h"
+
+namespace capture {
+
+std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
+std::string msFileOrig;
+bool gbNoLinksSaved = false;
+
+namespace fs = std::filesystem;
+using nocase::Begins;
+using nocase::Has;
+using nocase::ReplaceAll;
+
+namespace {
+
+// Two social networks whose pages are never opened (their logins unsettle
+// the browser), with the names the message gives them.
+struct Social {
+    const char* fragment;
+    const char* name;
+};
+constexpr Social kSocial[] = {
+    {"facebook.com", "Facebook"}, {"fb.com", "Facebook"}, {"twitter.com", "Twitter"}, {"x.com/", "Twitter"}};
+
+std::string Trimmed(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+// The record's row: edited, set and updated.
+void SetRecordField(const std::string& name, const vb::Variant& value) {
+    try {
+        if (app::RecordsView* r = app::Records()) r->SetField(name, value);
+    } catch (const vb::Error& e) {
+        LogErr("GetLinks", e.Number(), e.Description(), 0, "Field: " + name);
+    }
+}
+
+void Status(const std::string& text) {
+    if (frmImportProg.IsLoaded()) {
+        frmImportProg->Label1.Text(text);
+        frmImportProg->txtImage.Text("");
+        frmImportProg->Refresh();
+    }
+}
+
+void SkipButton(bool visible) {
+    if (!frmImportProg.IsLoaded()) return;
+    frmImportProg->cmdSkipPage.Visible(visible);
+    frmImportProg->cmdSkipPage.Refresh();
+}
+
+void CloseProgress() {
+    if (frmImportProg.IsLoaded()) frmImportProg->Unload();
+}
+
+// Line ends: a line feed that no carriage return precedes gets one.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 20);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+bool NeedsCrLf(const std::string& text) {
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '\n' && text[i - 1] != '\r' && std::string_view(";>,}etrs \n.").find(text[i - 1]) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// One href attribute value: its place and quote.
+struct Href {
+    std::size_t start = 0, end = 0;  // the value, [start, end)
+    char quote = 0;                   // '"', '\'' or 0
+};
+
+// The href values of the anchors (and image-map areas) of a page, in order.
+std::vector<Href> Hrefs(const std::string& html) {
+    std::vector<Href> out;
+    for (std::size_t at = nocase::Find(html, "href"); at != std::string::npos; at = nocase::Find(html, "href", at + 4)) {
+        std::size_t lt = html.rfind('<', at);
+        if (lt == std::string::npos || lt + 2 > html.size()) continue;
+        std::string_view tag(html.data() + lt + 1, std::min<std::size_t>(5, html.size() - lt - 1));
+        bool anchor = (tag.size() >= 2 && (tag[0] == 'a' || tag[0] == 'A') &&
+                       (tag[1] == ' ' || tag[1] == '\r' || tag[1] == '\n' || tag[1] == '\t')) ||
+                      nocase::Begins(tag, "area ");
+        if (!anchor || html.find('>', lt) < at) continue;
+        if (at > 0) {
+            char before = html[at - 1];
+            if (!(before == ' ' || before == '\t' || before == '\r' || before == '\n' || before == '"' || before == '\''))
+                continue;
+        }
+        std::size_t p = at + 4;
+        while (p < html.size() && (html[p] == ' ' || html[p] == '\t' || html[p] == '\r' || html[p] == '\n')) ++p;
+        if (p >= html.size() || html[p] != '=') continue;
+        ++p;
+        while (p < html.size() && (html[p] == ' ' || html[p] == '\t' || html[p] == '\r' || html[p] == '\n')) ++p;
+        if (p >= html.size()) break;
+        Href h;
+        if (html[p] == '"' || html[p] == '\'') {
+            h.quote = html[p];
+            h.start = p + 1;
+            std::size_t close = html.find(h.quote, h.start);
+            if (close == std::string::npos) continue;
+            h.end = close;
+        } else {
+            h.start = p;
+            std::size_t e = html.find_first_of(" \t\r\n>", p);
+            h.end = e == std::string::npos ? html.size() : e;
+        }
+        out.push_back(h);
+    }
+    return out;
+}
+
+// The text with each href value changed by `change` (which answers "" to
+// leave it).
+template <typename Change>
+std::string RewriteHrefs(const std::string& html, Change change) {
+    std::string out;
+    std::size_t from = 0;
+    for (const Href& h : Hrefs(html)) {
+        std::string value = html.substr(h.start, h.end - h.start);
+        std::string with = change(value);
+        if (with.empty() || with == value) continue;
+        out.append(html, from, h.start - from);
+        out += with;
+        from = h.end;
+    }
+    out.append(html, from, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with,
+                             int* matched) {
+    std::string v = Trimmed(StripQuotes(value));
+    return RewriteHrefs(html, [&](const std::string& found) {
+        if (!nocase::Same(Trimmed(found), v)) return std::string();
+        if (matched) ++*matched;
+        return with;
+    });
+}
+
+// ---- The run's own state ----
+
+namespace {
+
+struct Run {
+    std::string sHtml, sHtmlNew, sDocNum, sRecFolder, sBaseUrl, sFullBaseUrl, sPageDomain;
+    std::string sLinksDone = " ", sFilesDone = " ";
+    std::map<std::string, std::string> pagesSaved;  // page address (no fragment) -> its file
+    std::int32_t lCurLink = 0, lCurSelected = 0, lSaved = 0, lNotSaved = 0;
+    bool salvage = false, cancelled = false, stopLoop = false;
+
+    bool CancelChecks() {
+        if (!gbCancelImport) return false;
+        if (gbSalvageImport) {
+            salvage = true;
+        } else {
+            cancelled = true;
+            CloseProgress();
+            gbLinksImport = false;
+            gsLinksPageHtml.clear();
+            gsLinksPageUrl.clear();
+        }
+        return true;
+    }
+
+    void FileLink(const std::string& sLinkOrig, std::string sLink) {
+        if (Has(sFilesDone, " " + sLinkOrig + " ")) {
+            std::string name = LeafName(ConvertToMpegFileName(TrimSubdir(sLink)));
+            sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig,
+                                        FileExist(RecordPath(sDocNum, name)) ? name : BuildUrlQuick(sDocNum, sLink));
+            return;
+        }
+        sLink = ReplaceAll(sLink, "\"", "");
+        if (!Has(sLink, "youtube.")) sLink = ReplaceAll(sLink, "'", "");
+        if (frmImportProg.IsLoaded()) {
+            frmImportProg->txtImage.Text("");
+            frmImportProg->Refresh();
+        }
+        gsCurLinkFile = gUrl = ResolveUrl(gsLinksPageUrl, sLink);
+        std::string host = GetDomain(gUrl);
+        std::string local;
+        bool refused = false;
+        bool ok = GetWebCache(gUrl, sDocNum, !host.empty() && !nocase::Same(host, sPageDomain) ? host : "", local,
+                              refused);
+        if (ok) {
+            sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, local);
+            ++lSaved;
+        } else {
+            ++lNotSaved;
+            sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, BuildUrlQuick(sDocNum, gUrl));
+        }
+        Status("Searching for selected links ...");
+        sFilesDone += " " + sLinkOrig + " ";
+    }
+
+    // Waits until the child shows the page asked for; false when the link
+    // was given up (Skip) or the run cancelled.
+    bool WaitFor(web::WebBrowser& wb, const std::string& address) {
+        std::uint32_t start = app::TickCount();
+        std::string wanted = WithoutFragment(address);
+        for (;;) {
+            app::DoEventsOnce();
+            app::PauseMs(10);
+            if (CancelChecks()) return false;
+            bool there = nocase::Same(WithoutFragment(wb.LocationURL()), wanted) ||
+                         nocase::Same(WithoutFragment(wb.LocationURL()), CanonUrl(wanted));
+            if (wb.ReadyState() == 4 && !wb.Busy() && (there || gbIndexDocComplete)) return true;
+            if (gbSkipLink) {
+                gbSkipLink = false;
+                ++lNotSaved;
+                return false;
+            }
+            if (app::TickCount() - start > 30000) {
+                int answer = ui::MsgBox(
+                    "This page  MAY  not have finished  \rloading after 30 seconds. \r\rIf you want to  go on to the "
+                    "next  \rpage, click  \"Skip this link.\"\r\rDo you want to try  to process this   \rpage anyway "
+                    "? If you answer \"No,\"  \reNotra will continue  waiting for the \rpage to load.",
+                    ui::vbQuestion | ui::vbYesNo, "        Page May Not be Fully Loaded");
+                if (answer == ui::vbYes) return true;
+                start = app::TickCount();
+            }
+        }
+    }
+
+    void PageLink(const std::string& sLinkOrig, std::string sLink, std::string sLinkSelected) {
+        std::string sFragment;
+        std::size_t hash = sLink.find('#');
+        if (hash != std::string::npos) {
+            sFragment = sLink.substr(hash);
+            sLink = sLink.substr(0, hash);
+        }
+        std::string page = WithoutFragment(sLinkSelected);
+        if (nocase::Same(page, gsLinksPageUrl) || nocase::Same(page, gsLinksPageUrl + "/") ||
+            nocase::Same(sLink, msFileOrig) || nocase::Same(sLink, gsLinksPageUrl + "/" + msFileOrig))
+            return;
+        std::string savedAs;
+        auto seen = pagesSaved.find(page);
+        if (seen != pagesSaved.end()) {
+            savedAs = seen->second;
+        } else {
+            app::DoEventsOnce();
+            SkipButton(true);
+            for (const Social& s : kSocial)
+                if (Has(sLinkSelected, s.fragment)) {
+                    ++lNotSaved;
+                    ui::MsgBox(std::string("Skipping this link since it will \rtry to navigate to ") + s.name +
+                                   ".\r\rThis can cause instability due \rto login and other issues. ",
+                               ui::vbInformation, "      This Link Is Being Skipped");
+                    return;
+                }
+            child::frmChildForm* c = child::ActiveChild();
+            if (!c) {
+                ++lNotSaved;
+                return;
+            }
+            web::WebBrowser& wb = c->WebBrowser1;
+            // A completion left from the page before must not end the wait.
+            gbIndexDocComplete = false;
+            wb.Navigate(sLinkSelected);
+            if (CancelChecks()) {
+                stopLoop = true;
+                return;
+            }
+            app::DoEventsOnce();
+            ++lCurSelected;
+            if (lCurSelected > glTotalSelectedLinks + 1) glTotalSelectedLinks = lCurSelected;
+            if (lCurLink > glTotalLinks + 2000 || lCurSelected >= glTotalSelectedLinks + 1) {
+                stopLoop = true;
+                return;
+            }
+            if (frmImportProg.IsLoaded()) {
+                frmImportProg->Label1.Text("Saving link " + std::to_string(lCurSelected) + " of " +
+                                           std::to_string(glTotalSelectedLinks) + ": " + sLink);
+                frmImportProg->txtImage.Text("");
+                frmImportProg->Refresh();
+                frmImportProg->CustProgBar(0);
+            }
+            gUrl = StripUrlFragment(sLinkSelected);
+            if (!WaitFor(wb, sLinkSelected)) {
+                if (cancelled || salvage) stopLoop = true;
+                return;
+            }
+            if (CancelChecks()) {
+                stopLoop = true;
+                return;
+            }
+            SkipButton(false);
+            app::DoEventsOnce();
+            bool saved = GetWebDataWB();
+            if (gbSkipLink) {
+                gbSkipLink = false;
+                return;
+            }
+            if (mbLinkFailed) {
+                mbLinkFailed = false;
+                return;
+            }
+            Status("Searching for selected links ...");
+            if (!saved) {
+                ++lNotSaved;
+                return;
+            }
+            ++lSaved;
+            savedAs = msFile;
+            pagesSaved[page] = savedAs;
+            RememberAddressName(sDocNum, page, savedAs);
+        }
+        std::string name = savedAs + (Has(gsLinksPageUrl, ".php") ? "" : sFragment);
+        if (!sLinkOrig.empty()) gsSavedLinkMap.emplace_back(sLinkOrig, name);
+        if (sLink.empty()) return;
+        if (Has(sLink, ".pdf") || Has(sLink, ":pdf")) {
+            sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, TrimSubdir(StripQuotes(sLinkOrig)));
+            return;
+        }
+        // A link that already reads as its local name (a relative link to a
+        // page saved under its own name) is found, not missed: count the
+        // anchors found, not the text changed.
+        int found = 0;
+        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkOrig, name, &found);
+        sHtmlNew = ReplaceHrefValue(sHtmlNew, sLinkSelected, name, &found);
+        if (found == 0 && seen == pagesSaved.end()) {
+            ++lNotSaved;
+            --lSaved;
+        }
+    }
+
+    void Finish();
+};
+
+void Run::Finish() {
+    if (cancelled) return;
+    if (!salvage) {
+        sHtmlNew = ReplaceAll(sHtmlNew, " target=", " Xtarget=");
+        SkipButton(false);
+        app::DoEventsOnce();
+    }
+    CloseProgress();
+    lNotSaved = std::max<std::int32_t>(0, glTotalSelectedLinks - lSaved);
+    // The main page first, so that the rewriting of the links between the
+    // pages covers it too.
+    std::string mainPath = RecordPath(sDocNum, msFileOrig);
+    if (!mainPath.empty()) WriteFileQuick(mainPath, sHtmlNew);
+    ReplaceLinks(static_cast<std::int32_t>(gsSavedLinkMap.size()));
+    mainPath = RecordPath(sDocNum, msFileOrig);
+    if (child::frmChildForm* c = child::ActiveChild(); c && !mainPath.empty()) {
+        c->WebBrowser1.Navigate(inet::PathToFileAddress(mainPath));
+        app::DoEventsOnce();
+    }
+    if (FileExist(gsAppPath + "/squawk1.wav")) os::PlaySound(gsAppPath + "/squawk1.wav");
+    child::MainWindowHooks& m = child::Main();
+    if (m.SetStatusLight) m.SetStatusLight("/greenled.gif");
+    if (m.SetStatusLabel) m.SetStatusLabel("  Offline  (saved)");
+    if (m.ShowDropPad) m.ShowDropPad(false);
+    if (m.ChildIcon)
+        if (child::frmChildForm* c = child::ActiveChild()) c->Icon(m.ChildIcon(1));
+    std::int32_t skipped = glTotalLinks - lSaved;
+    std::int32_t broken = mlBrokenLinks + lNotSaved;
+    ui::MsgBox("Links Saved: " + std::to_string(lSaved) + "\r\rLinks Skipped: " + std::to_string(skipped) +
+                   "\r\rBroken/Failed Links: " + std::to_string(broken),
+               ui::vbInformation, "      Import Summary");
+    std::string notes = std::to_string(lSaved) + " links saved, " + std::to_string(skipped) + " links skipped, " +
+                        std::to_string(broken) + " broken/failed links";
+    if (records::Header().txtSource) records::Header().txtSource->Text(notes);
+    SetRecordField("ForumName", vb::Variant(notes));
+    if (lSaved == 0) gbNoLinksSaved = true;
+    SetRecordField("LastMsgNum", vb::Variant(static_cast<std::int32_t>(lSaved)));
+}
+
+void CleanUp() {
+    msFile.clear();
+    msFileOrig.clear();
+    mlBrokenLinks = 0;
+    mbLinkFailed = false;
+    gsSavedLinkMap.clear();
+    gsSavedLinkFiles.clear();
+    glSavedLinkCount = 0;
+    gsSelLinks.clear();
+    gbLinksChosen = gbLinksCancel = false;
+    glTotalSelectedLinks = glTotalLinks = 0;
+    m_arrLinks.clear();
+    mlArrLinksSize = 0;
+    CloseProgress();
+}
+
+}  // namespace
+
+void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
+    Run r;
+    try {
+        SkipButton(true);
+        r.sDocNum = app::CurrentDocNumText();
+        if (records::Header().txtRecNum && !records::Header().txtRecNum->Text().empty())
+            r.sDocNum = records::Header().txtRecNum->Text();
+        r.sRecFolder = RecordFolder(r.sDocNum);
+        r.sHtml = ReplaceAll(sHtmlIn, "A\r\nHREF", "A HREF");
+        r.sBaseUrl = GetBaseUrl(gsLinksPageUrl);
+        r.sFullBaseUrl = GetFullBaseUrl(gsLinksPageUrl);
+        r.sPageDomain = GetDomain(gsLinksPageUrl);
+        msFileOrig = msFile;
+        r.pagesSaved[WithoutFragment(gsLinksPageUrl)] = msFileOrig;
+        if (child::frmChildForm* c = child::ActiveChild()) {
+            c->Text1.Visible(false);
+            c->WebBrowser1.Visible(true);
+        }
+        gfWebImport = true;
+        r.sHtml = ReplaceAll(ReplaceAll(r.sHtml, "&#91;", "["), "&#93;", "]");
+        r.sHtmlNew = r.sHtml;
+
+        // Each anchor's href in the order of the page.
+        for (const Href& h : Hrefs(r.sHtml)) {
+            app::DoEventsOnce();
+            if (static_cast<std::int32_t>(gsSavedLinkMap.size()) > glTotalLinks + 1 || r.lCurLink > glTotalLinks + 2000)
+                break;
+            if (r.CancelChecks()) break;
+            if (r.lSaved + r.lNotSaved + mlBrokenLinks >= glTotalSelectedLinks) break;
+            std::size_t lt = r.sHtml.rfind('<', h.start);
+            if (lt == std::string::npos) continue;
+            std::string_view tag(r.sHtml.data() + lt + 1, std::min<std::size_t>(4, r.sHtml.size() - lt - 1));
+            if (!(nocase::Begins(tag, "a ") || nocase::Begins(tag, "a\r") || nocase::Begins(tag, "a\n") ||
+                  nocase::Begins(tag, "a\t")))
+                continue;
+            std::string sLinkOrig = r.sHtml.substr(h.start, h.end - h.start);
+            std::string sLink = Trimmed(sLinkOrig);
+            if (sLink.empty() || sLink == "/" || sLink == "./" || sLink == "../") continue;
+            std::size_t gt = r.sHtml.find('>', h.end);
+            std::string wholeTag = r.sHtml.substr(lt, gt == std::string::npos ? std::string::npos : gt - lt + 1);
+            if (!Has(wholeTag, "Xjavascript") &&
+                (Has(wholeTag, " +") || Has(wholeTag, "'+") || Has(wholeTag, "+ ") || Has(wholeTag, "+'")))
+                continue;
+            for (char c : {'\r', '\n', '\0'}) sLink.erase(std::remove(sLink.begin(), sLink.end(), c), sLink.end());
+            sLink = StripQuotes(sLink);
+            std::size_t onPage = nocase::Find(sLink, r.sPageDomain);
+            if (!r.sPageDomain.empty() && onPage != std::string::npos && onPage + 1 > 30) continue;
+            std::string sLinkSelected = ResolveUrl(gsLinksPageUrl, sLink);
+            if (sLinkSelected.empty()) continue;
+            if (!Has(gsSelLinks, " " + sLinkSelected + " ") && !Has(gsSelLinks, " " + CanonUrl(sLinkSelected) + " "))
+                continue;
+            if (Has(r.sLinksDone, " " + sLinkSelected + " ")) continue;
+            r.sLinksDone += " " + sLinkSelected + " ";
+            if (sLink == "#") continue;
+            if (Has(sLink, "mailto:") || Has(sLink, "javascript:") || Has(sLink, "file://") || Has(sLink, "vbscript:"))
+                continue;
+            // Style sheets saved for an earlier page count as not saved for
+            // the next.
+            gsDupes = ReplaceAll(gsDupes.str(), ".css", "");
+            gsCssParsed.clear();
+            gsCssImports.clear();
+            gcolCssFiles.reset();
+            ++r.lCurLink;
+            if (IsVideo(sLink) || IsImageFile(sLink) || IsDownloadFile(sLink))
+                r.FileLink(sLinkOrig, sLink);
+            else
+                r.PageLink(sLinkOrig, sLink, sLinkSelected);
+            gsCurLinkFile.clear();
+            if (r.stopLoop || r.CancelChecks()) break;
+        }
+        r.Finish();
+    } catch (const vb::Error& e) {
+        LogErr("GetLinks", e.Number(), e.Description(), 0,
+               "Total links: " + std::to_string(glTotalLinks) + "\r\nmsFileOrig: " + msFileOrig);
+    }
+    if (!r.cancelled) CleanUp();
+}
+
+void ReplaceLinks(std::int32_t lSavedLinkCount) {
+    if (gsSavedLinkFiles.empty()) return;
+    std::string docNum = app::CurrentDocNumText();
+    if (records::Header().txtRecNum && !records::Header().txtRecNum->Text().empty())
+        docNum = records::Header().txtRecNum->Text();
+    if (frmImportProg.IsLoaded()) {
+        frmImportProg->Label1.Text("Rewriting saved HTML files");
+        frmImportProg->Refresh();
+    }
+    int errors = 0;
+    for (std::string file : gsSavedLinkFiles) {
+        try {
+            if (frmImportProg.IsLoaded()) {
+                frmImportProg->txtImage.Text(file);
+                frmImportProg->Refresh();
+            }
+            std::string path = RecordPath(docNum, file);
+            if (path.empty()) continue;
+            std::string text = ReadFileQuick(path);
+            // A file that could not be read is left as it is.
+            if (text.empty()) continue;
+            std::string pageAddress = AddressOfName(docNum, file);
+            if (nocase::Same(file, msFileOrig) && pageAddress.empty()) pageAddress = gsLinksPageUrl;
+            std::string before = text;
+            text = RewriteHrefs(text, [&](const std::string& value) -> std::string {
+                std::string v = Trimmed(value);
+                // Links to the site's home name the main page's file.
+                if (v.empty() || v == "/" || v == "./" || v == "../") return msFileOrig;
+                if (Has(v, ".pdf") || Has(v, ":pdf")) {
+                    std::string name = TrimSubdir(StripQuotes(v));
+                    return FileExist(RecordPath(docNum, LeafName(name))) ? LeafName(name) : std::string();
+                }
+                // A link to a page of the run names the file it was saved in.
+                std::string absolute = ResolveUrl(pageAddress.empty() ? gsLinksPageUrl : pageAddress, v);
+                std::string fragment;
+                std::size_t hash = absolute.find('#');
+                if (hash != std::string::npos) fragment = absolute.substr(hash);
+                std::string saved = NameOfAddress(docNum, WithoutFragment(absolute));
+                if (saved.empty()) {
+                    for (std::int32_t t = 0; t < lSavedLinkCount && t < static_cast<std::int32_t>(gsSavedLinkMap.size()); ++t)
+                        if (nocase::Same(StripQuotes(gsSavedLinkMap[static_cast<std::size_t>(t)].first), v))
+                            return gsSavedLinkMap[static_cast<std::size_t>(t)].second;
+                    return {};
+                }
+                return saved + (Has(gsLinksPageUrl, ".php") ? "" : fragment);
+            });
+            app::DoEventsOnce();
+            if (NeedsCrLf(text)) text = CrLf(text);
+            if (text == before) continue;
+            if (!WriteFileQuick(path, text) && nocase::Same(file, msFileOrig)) {
+                // The main page's file cannot be replaced: its text goes into
+                // a file of its own, which the record then names.
+                std::string other = RecordPath(docNum, "index-01.htm");
+                if (!other.empty() && WriteFileQuick(other, text)) {
+                    msFileOrig = "index-01.htm";
+                    SetRecordField("WebRoot", vb::Variant(msFileOrig));
+                }
+            }
+        } catch (const vb::Error& e) {
+            if (++errors <= 9)
+                LogErr("ReplaceLinks", e.Number(), e.Description(), 0,
+                       "Total files: " + std::to_string(gsSavedLinkFiles.size()) + "\r\nsFile: " + file);
+        }
+    }
+}
+
+}  // namespace capture

@@ -1,0 +1,100 @@
+#include "capture/parse/parse_prefetch.h"
+
+#include <exception>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "capture/parse/parse_seam.h"
+#include "capture/parse/parse_state.h"
+
+namespace capture {
+
+namespace {
+
+bool gDry = false;
+
+// Asks the real seam what the scan must know (names, addresses, the files
+// of the folder) and keeps everything else to itself.
+class DrySeam : public ParserSeam {
+public:
+    explicit DrySeam(ParserSeam& real) : real_(real) {}
+    std::vector<std::string> addresses;
+
+    FetchResult Fetch(const FetchRequest& r) override {
+        addresses.push_back(r.address);
+        return {};
+    }
+    // What replaces an unfetched reference goes only into the dry run's own
+    // texts, which are thrown away and never scanned again; the real answer
+    // would test the record folder for every reference of the page.
+    std::string BuildUrlQuick(const std::string&, const std::string& ref) override { return ref; }
+    std::string GetDomain(const std::string& a) override { return real_.GetDomain(a); }
+    std::string IsSavedName(const std::string& ref) override { return real_.IsSavedName(ref); }
+    bool IsVideo(const std::string& n, std::string& attr) override { return real_.IsVideo(n, attr); }
+    bool FileExists(const std::string& d, const std::string& n) override { return real_.FileExists(d, n); }
+    std::string ReadFile(const std::string& d, const std::string& n) override { return real_.ReadFile(d, n); }
+    void WriteFile(const std::string&, const std::string&, const std::string&) override {}
+    std::vector<std::string> ListFiles(const std::string& d) override { return real_.ListFiles(d); }
+    std::int64_t FileSize(const std::string& d, const std::string& n) override { return real_.FileSize(d, n); }
+
+private:
+    ParserSeam& real_;
+};
+
+// The capture state a scan changes.
+struct Kept {
+    app::FramedList dupes = gsDupes;
+    std::optional<std::vector<std::string>> cssFiles = gcolCssFiles;
+    std::string cssParsed = gsCssParsed, cssImports = gsCssImports, summary = gsImportSummary;
+    float pct = gsngProgressPct, step = gsngProgressStep;
+    std::int16_t ticks = giProgressTicks;
+    bool inScript = gbInScriptTag, inIframe = gbInIframeTag;
+    ParseCapture capture = Capture();
+
+    void PutBack() {
+        gsDupes = dupes.str();
+        gcolCssFiles = std::move(cssFiles);
+        gsCssParsed = std::move(cssParsed);
+        gsCssImports = std::move(cssImports);
+        gsImportSummary = std::move(summary);
+        gsngProgressPct = pct;
+        gsngProgressStep = step;
+        giProgressTicks = ticks;
+        gbInScriptTag = inScript;
+        gbInIframeTag = inIframe;
+        Capture() = std::move(capture);
+    }
+};
+
+}  // namespace
+
+bool InDryRun() { return gDry; }
+
+void PrefetchFor(const std::string& docNum, const std::function<void()>& scan) {
+    ParserSeam& real = Seam();
+    if (gDry || !real.Prefetches() || gbCancelImport) return;
+    DrySeam dry(real);
+    Kept kept;
+    gDry = true;
+    ParserSeam* before = SetSeam(&dry);
+    // A dry run only gathers addresses; the real scan meets the same errors.
+    // A harness's refusal goes on, once the real state is back.
+    std::exception_ptr refusal;
+    try {
+        scan();
+    } catch (...) {
+        try {
+            app::PassOver();
+        } catch (...) {
+            refusal = std::current_exception();
+        }
+    }
+    SetSeam(before);
+    gDry = false;
+    kept.PutBack();
+    if (refusal) std::rethrow_exception(refusal);
+    if (!dry.addresses.empty()) real.Prefetch(dry.addresses, docNum);
+}
+
+}  // namespace capture

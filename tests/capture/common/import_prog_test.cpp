@@ -1,0 +1,99 @@
+// The import progress window: the percentage bar and the three answers of
+// Cancel, Skip this link, and the verdict label that clears itself.
+#include <gtest/gtest.h>
+
+#include "app/boxes.h"
+#include "app/capture_state.h"
+#include "capture/common/import_prog.h"
+#include "support/harness/harness.h"
+
+namespace {
+
+using namespace capture;
+
+class ImportProg : public harness::ProgramTest {
+protected:
+    void SetUp() override {
+        harness::ProgramTest::SetUp();
+        gbCancelImport = gbSalvageImport = gbSkipLink = false;
+    }
+    void TearDown() override {
+        if (frmImportProg.IsLoaded()) frmImportProg->Unload();
+        gsLinksPageUrl.clear();
+        gsLinksPageHtml.clear();
+        harness::ProgramTest::TearDown();
+    }
+    frmImportProgForm& Window() {
+        frmImportProgForm& f = frmImportProg.Get();
+        f.Show();
+        return f;
+    }
+};
+
+TEST_F(ImportProg, BarShowsThePercentAndFillsToIt) {
+    frmImportProgForm& f = Window();
+    struct Case {
+        double percent;
+        const char* label;
+    } cases[] = {{0, "%"}, {7, "7%"}, {100, "100%"}};
+    for (const Case& c : cases) {
+        f.CustProgBar(c.percent);
+        const auto& ops = f.Picture1.DrawOps();
+        ASSERT_EQ(ops.size(), 2u) << c.label;
+        EXPECT_EQ(ops[0].kind, ui::DrawOp::Text);
+        EXPECT_EQ(ops[0].text, c.label);
+        EXPECT_EQ(ops[1].kind, ui::DrawOp::FilledBox);
+        EXPECT_FLOAT_EQ(ops[1].x2, static_cast<float>(c.percent));
+        EXPECT_FLOAT_EQ(f.Picture1.ScaleWidth(), 100.f);
+        EXPECT_EQ(f.Picture1.DrawMode(), 10);
+    }
+}
+
+TEST_F(ImportProg, CancelAnswers) {
+    struct Case {
+        int answer;
+        bool cancel, salvage, visibleAgain;
+    } cases[] = {
+        {app::vbYes, true, false, false},
+        {app::vbNo, true, true, false},
+        {app::vbCancel, false, false, true},
+    };
+    for (const Case& c : cases) {
+        gbCancelImport = gbSalvageImport = false;
+        gsLinksPageUrl = "http://h/links.htm";
+        frmImportProgForm& f = Window();
+        AnswerMsgBox(c.answer, "Do you want to delete the record you just added ?");
+        Click(f.cmdCancelImport);
+        EXPECT_EQ(gbCancelImport, c.cancel) << c.answer;
+        EXPECT_EQ(gbSalvageImport, c.salvage) << c.answer;
+        EXPECT_EQ(f.Visible(), c.visibleAgain) << c.answer;
+        // Yes gives up Save Page Links as well.
+        EXPECT_EQ(gsLinksPageUrl.empty(), c.answer == app::vbYes) << c.answer;
+    }
+    auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "                   Cancel Import Request ");
+}
+
+TEST_F(ImportProg, SkipThisLinkOnlySetsItsFlag) {
+    frmImportProgForm& f = Window();
+    EXPECT_FALSE(f.cmdSkipPage.Visible());
+    f.cmdSkipPage.Visible(true);
+    Click(f.cmdSkipPage);
+    EXPECT_TRUE(gbSkipLink);
+    EXPECT_FALSE(gbCancelImport);
+}
+
+TEST_F(ImportProg, VerdictClearsItselfWithoutHoldingTheProgram) {
+    frmImportProgForm& f = Window();
+    const std::uint32_t t0 = Loop().GetTickCount();
+    FlashVerdict("Server error", 400);
+    EXPECT_EQ(Loop().GetTickCount(), t0);  // no wait on the spot
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "Server error");
+    RunFor(399);
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "Server error");
+    RunFor(2);
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "");
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The page resource collector over the memory seam: what is fetched, what
+// the saved page then says, and what the capture's lists hold.
+#include <gtest/gtest.h>
+
+#include "capture/parse/parse_filters.h"
+#include "parse_fixture.h"
+
+namespace {
+
+using parsetest::ParseTest;
+using capture::scan::Has;
+
+TEST_F(ParseTest, SrcValuesInEveryQuotingAndSrcsetCandidates) {
+    for (const char* p : {"dir/img/a.gif", "dir/img/b.gif", "dir/img/c.gif", "dir/d.gif", "dir/e.gif"}) Serve(p);
+    const std::string out =
+        Page("<img src=\"img/a.gif\"><img src='img/b.gif'><img src = img/c.gif><img srcset=\"d.gif, e.gif 2x\">");
+    EXPECT_EQ(out, "<img src=\"a.gif\"><img src='b.gif'><img src = c.gif><img srcset=\"d.gif, e.gif 2x\">");
+    EXPECT_EQ(seam.Addresses(),
+              (std::vector<std::string>{"http://h.test/dir/img/a.gif", "http://h.test/dir/img/b.gif",
+                                        "http://h.test/dir/img/c.gif", "http://h.test/dir/d.gif",
+                                        "http://h.test/dir/e.gif"}));
+    EXPECT_TRUE(gsDupes.Has("img/a.gif"));
+    EXPECT_TRUE(gsDupes.Has("img/c.gif"));
+    EXPECT_EQ(seam.File("original.htm").substr(0, 10), "<img src=\"");
+    // A second page into the same folder keeps the first original.
+    Page("<p>other</p>");
+    EXPECT_EQ(seam.File("original.htm").substr(0, 10), "<img src=\"");
+}
+
+TEST_F(ParseTest, OnlyTheExaminedOccurrencesChange) {
+    Serve("dir/img/a.gif", "one");
+    seam.web["http://cdn.test/img/a.gif"] = "two";
+    const std::string out =
+        Page("<img src=\"img/a.gif\"><a href=\"http://cdn.test/img/a.gif\">x</a> bigimg/a.gif img/a.gif");
+    EXPECT_EQ(out, "<img src=\"a.gif\"><a href=\"http://cdn.test/img/a.gif\">x</a> bigimg/a.gif img/a.gif");
+}
+
+TEST_F(ParseTest, ABareNameSavedUnderAnotherNameIsRewritten) {
+    seam.Put("photo.jpg", "someone else's");
+    Serve("dir/photo.jpg", "mine");
+    EXPECT_EQ(Page("<img src=\"photo.jpg\">"), "<img src=\"photo1.jpg\">");
+}
+
+TEST_F(ParseTest, TheSameReferenceTwiceIsFetchedOnceAndRewrittenBoth) {
+    Serve("dir/img/a.gif");
+    EXPECT_EQ(Page("<img src=\"img/a.gif\"><img src=\"IMG/A.GIF\"><img src='img/a.gif'>"),
+              "<img src=\"a.gif\"><img src=\"a.gif\"><img src='a.gif'>");
+    EXPECT_EQ(seam.fetches.size(), 1u);
+}
+
+TEST_F(ParseTest, NormalisationIsForTheSearchOnly) {
+    Serve("dir/x/y.gif");
+    const std::string out = Page("%3Cimg src=x/y.gif%3E <a href=\"q?s=%3Cscript%3E\">q</a> document.cookie");
+    EXPECT_EQ(out, "%3Cimg src=y.gif%3E <a href=\"q?s=%3Cscript%3E\">q</a> document.Xcookie");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/x/y.gif"));
+
+    seam.fetches.clear();
+    seam.web["http://h.com/a.js"] = "var b=1;";
+    // The address a script builds from the page's protocol is found whole.
+    EXPECT_EQ(Page("<script>x='\"+window.location.protocol+\"//h.com/a.js';</script>"), "<script>x='a.js';</script>");
+    EXPECT_TRUE(seam.Fetched("http://h.com/a.js"));
+    Serve("dir/m.swf");
+    EXPECT_EQ(Page("<!--<object data='m.swf'></object>-->"),
+              "<object data='m.swf'><param name=\"movie\" value=\"m.swf\"></object>");
+    EXPECT_EQ(Page(""), "");
+}
+
+TEST_F(ParseTest, SkipListAndXList) {
+    Serve("dir/a.gif");
+    const std::string out = Page("<img src=\"http://host:8080/a.gif\"><script src=\"button.js\"></script>"
+                                 "<img src=\"http://www.facebook.com/p.gif\"><img src=\"http://fb.me/p.gif\">"
+                                 "<img src=\"http://s7.addthis.com/p.gif\"><img src=\"fbook.gif\">");
+    EXPECT_TRUE(seam.Addresses() == std::vector<std::string>{"http://h.test/dir/fbook.gif"});
+    EXPECT_TRUE(Has(out, "Xbutton.js"));
+    EXPECT_TRUE(Has(out, "Xaddthis"));
+
+    // With the social switch on, the share widget is fetched; the network
+    // itself still is not.
+    seam.fetches.clear();
+    gbAllowFacebook = true;
+    Page("<img src=\"http://s7.addthis.com/q.gif\"><img src=\"http://www.facebook.com/q.gif\">");
+    EXPECT_TRUE(seam.Addresses() == std::vector<std::string>{"http://s7.addthis.com/q.gif"});
+
+    // The search company's scripts on its own pages, whatever the switch.
+    seam.fetches.clear();
+    gbAllowFacebook = false;
+    gbSkipGoog = true;
+    Page("<img src=\"http://www.google.com/g.gif\">");
+    EXPECT_TRUE(seam.fetches.empty());
+    gUrl = "http://www.google.com/search";
+    Page("<img src=\"http://www.google.com/h.gif\">");
+    EXPECT_EQ(seam.fetches.size(), 1u);
+}
+
+TEST_F(ParseTest, KnownReferences) {
+    gsDupes.Add("img/a.gif");
+    seam.Put("a.gif", "x");
+    gsDupes.Add("img/b.gif");
+    const std::string out = Page("<img src=\"img/a.gif\"><img src=\"img/b.gif\"><img src='x\"y.gif'>");
+    EXPECT_EQ(out, "<img src=\"a.gif\"><img src=\"http://h.test/dir/img/b.gif\"><img src='x\"y.gif'>");
+    EXPECT_TRUE(seam.fetches.empty());
+}
+
+TEST_F(ParseTest, UnfetchableAddressesStayAsTheyAre) {
+    const std::string page = "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"><img src=\"javascript:x()\">"
+                             "<div style=\"background:url(data:image/png;base64,AAA)\"></div>";
+    EXPECT_EQ(Page(page), page);
+    EXPECT_TRUE(seam.fetches.empty());
+}
+
+TEST_F(ParseTest, RollOvers) {
+    Serve("dir/img/out.gif");
+    const std::string out = Page(
+        "<script>var imgOut = 'img/out.gif';</script>"
+        "<body onload=\"MM_preloadImages('a.gif','b.jpg')\">"
+        "<img onmouseover=\"swap('x+y.gif')\" src=\"n.png\">"
+        "<img onmouseover=\"go()\"><img onmouseover=\"this.src='img/out.gif'\">"
+        "<img onmouseout=\"this.src=imgOut;\">");
+    // The preload call: a.gif stays, b.jpg becomes its address.
+    EXPECT_TRUE(Has(out, "MM_preloadImages('a.gif','http://h.test/dir/b.jpg')"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/x+y.gif"));
+    // A handler that names no picture does not end the phase.
+    EXPECT_TRUE(Has(out, "onmouseover=\"this.src='out.gif'\""));
+    EXPECT_TRUE(Has(out, "onmouseout=\"this.src='out.gif';\""));
+
+    // A preload named twice points at its saved copy both times; one that
+    // could not be saved is never pointed at a file that is not there.
+    Serve("dir/img/pre.gif");
+    const std::string pre = Page(
+        "<body onload=\"MSFPpreload('img/pre.gif');MSFPpreload('img/pre.gif');"
+        "MSFPpreload('img/gone.gif');MSFPpreload('img/gone.gif')\">");
+    EXPECT_TRUE(Has(pre, "MSFPpreload('pre.gif');MSFPpreload('pre.gif');")) << pre;
+    EXPECT_FALSE(Has(pre, "MSFPpreload('gone.gif')")) << pre;
+}
+
+TEST_F(ParseTest, UrlAndBackgroundImages) {
+    Serve("dir/img/bg.gif");
+    Serve("dir/img/bg.jpg");
+    const std::string out = Page(
+        "<div style=\"background:url(img/bg.gif)\"></div><div style=\"background:url('img/bg.gif')\"></div>"
+        "<script>myurl(x.gif)</script><style>.a{background:url(site.css)}</style>"
+        "<table background=#FFFFFF><td background =img/bg.jpg></td>"
+        "<td background=\"img/x.gif\" onclick=\"this.style.background='y'\"></td>");
+    EXPECT_TRUE(Has(out, "background:url(bg.gif)\"></div><div style=\"background:url(bg.gif)\""));
+    EXPECT_TRUE(Has(out, "myurl(x.gif)"));
+    EXPECT_TRUE(Has(out, "url(site.css)"));
+    EXPECT_TRUE(Has(out, "background=#FFFFFF"));
+    EXPECT_TRUE(Has(out, "background =bg.jpg>"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/img/x.gif"));
+}
+
+// The kinds of reference a page of today uses, each saved and pointed at its
+// local copy: a video's poster, SVG pictures by href and xlink:href, an
+// image button, a lazy picture, a picture element's sources, and in a sheet
+// pictures of every modern format.
+TEST_F(ParseTest, ModernReferencesAreSavedAndPointedAtTheirCopies) {
+    for (const char* p : {"dir/img/poster.jpg", "dir/img/shape.png", "dir/img/old.png", "dir/img/go.gif",
+                          "dir/img/lazy.jpg", "dir/img/w1.webp", "dir/img/w2.webp", "dir/css/a.webp",
+                          "dir/css/b.avif", "dir/css/c.svg"})
+        Serve(p);
+    Serve("dir/css/k.css", ".a{background:url(a.webp)} .b{background:url(\"b.avif\")} .c{background:url('c.svg')}");
+    const std::string out = Page(
+        "<video poster=\"img/poster.jpg\"></video><svg><image href=\"img/shape.png\"/>"
+        "<image xlink:href=\"img/old.png\"/></svg><input type=\"image\" src=\"img/go.gif\">"
+        "<img data-src=\"img/lazy.jpg\"><picture><source srcset=\"img/w1.webp 1x, img/w2.webp 2x\"></picture>"
+        "<link rel=\"stylesheet\" href=\"css/k.css\">");
+    EXPECT_EQ(out,
+              "<video poster=\"poster.jpg\"></video><svg><image href=\"shape.png\"/>"
+              "<image xlink:href=\"old.png\"/></svg><input type=\"image\" src=\"go.gif\">"
+              "<img data-src=\"lazy.jpg\"><picture><source srcset=\"w1.webp 1x, w2.webp 2x\"></picture>"
+              "<link rel=\"stylesheet\" href=\"k.css\">");
+    for (const char* p : {"dir/img/poster.jpg", "dir/img/shape.png", "dir/img/old.png", "dir/img/go.gif",
+                          "dir/img/lazy.jpg", "dir/img/w1.webp", "dir/img/w2.webp", "dir/css/a.webp",
+                          "dir/css/b.avif", "dir/css/c.svg"})
+        EXPECT_TRUE(seam.Fetched(std::string("http://h.test/") + p)) << p;
+    EXPECT_EQ(seam.File("k.css"), ".a{background:url(a.webp)} .b{background:url(\"b.avif\")} .c{background:url('c.svg')}");
+}
+
+TEST_F(ParseTest, LinkedSheetsAndImports) {
+    Serve("dir/css/site.css", "body{}");
+    Serve("dir/css/imp.css", "p{}");
+    Serve("dir/a.css", "q{}");
+    const std::string out =
+        Page("<link rel=stylesheet href=\"css/site.css?v=2\"><link href=\"css/site.css\">"
+             "<style>@import url('css/imp.css'); @import url(a.css) screen;</style>");
+    EXPECT_TRUE(Has(out, "href=\"site.css?v=2\"><link href=\"site.css\">"));
+    EXPECT_TRUE(Has(out, "@import url(\"imp.css\"); @import url(\"a.css\") screen;"));
+    EXPECT_EQ(seam.fetches.size(), 3u);
+}
+
+TEST_F(ParseTest, SheetsAreScannedAgainstTheirOwnAddresses) {
+    // The page lies below the site root, its sheet in another folder.
+    gUrl = "http://h.test/a/b/page.htm";
+    seam.web["http://h.test/static/css/site.css"] =
+        "body{background:url(../img/logo.gif)} .x{background:url(x.gif?v=3)} i{background:url(icon.jpeg)}\n"
+        "@font-face{font-family:F;src:url(\"../fonts/f.woff2\") format(\"woff2\")}\n"
+        "@import url(\"more.css\") print;";
+    seam.web["http://h.test/static/img/logo.gif"] = "L";
+    seam.web["http://h.test/static/css/x.gif"] = "X";
+    seam.web["http://h.test/static/css/icon.jpeg"] = "I";
+    seam.web["http://h.test/static/fonts/f.woff2"] = "F";
+    seam.web["http://h.test/static/css/more.css"] = ".m{background:url('m.png')}";
+    seam.web["http://h.test/static/css/m.png"] = "M";
+    const std::string out = Page("<link rel=\"stylesheet\" href=\"/static/css/site.css\">");
+    EXPECT_EQ(out, "<link rel=\"stylesheet\" href=\"site.css\">");
+    EXPECT_EQ(seam.File("site.css"),
+              "body{background:url(logo.gif)} .x{background:url(x.gif?v=3)} i{background:url(icon.jpeg)}\n"
+              "@font-face{font-family:F;src:url(\"f.woff2\") format(\"woff2\")}\n"
+              "@import url(\"more.css\") print;");
+    EXPECT_EQ(seam.File("more.css"), ".m{background:url('m.png')}");
+    EXPECT_TRUE(seam.Fetched("http://h.test/static/css/m.png"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/a/b/img/logo.gif"));
+}
+
+TEST_F(ParseTest, SheetsLinkedAsTextCss) {
+    Serve("style.php", "a{}");
+    const std::string out = Page("<link rel=stylesheet type=text/css href=/style.php?v=2>");
+    EXPECT_EQ(out, "<link rel=stylesheet type=text/css href=style.php>");
+    EXPECT_TRUE(seam.Fetched("http://h.test/style.php?v=2"));
+}
+
+TEST_F(ParseTest, EverySheetOfAFamilyIsParsed) {
+    for (const char* n : {"theme.css", "theme1.css", "theme2.css"}) {
+        Serve(std::string("dir/") + n, "b{background:url(" + std::string(n) + ".png)}");
+        Serve(std::string("dir/") + n + ".png");
+    }
+    Page("<link href=\"theme.css\"><link href=\"theme1.css\"><link href=\"theme2.css\">");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/theme2.css.png"));
+}
+
+TEST_F(ParseTest, FlashMovies) {
+    Serve("dir/intro.swf");
+    EXPECT_EQ(Page("<object data='intro.swf'></object>"),
+              "<object data='intro.swf'><param name=\"movie\" value=\"intro.swf\"></object>");
+    seam.fetches.clear();
+    gsDupes.clear();
+    Serve("dir/m/intro2.swf");
+    EXPECT_EQ(Page("<object><param name=movie value=\"m/intro2.swf\"><embed src='m/intro2.swf?autoplay=1'></object>"),
+              "<object><param name=movie value=\"intro2.swf\"><embed src='intro2.swf?autoplay=1'></object>");
+    EXPECT_EQ(seam.fetches.size(), 1u);
+    // ".swf" twice is logged and passed over; one in the first five bytes is not found.
+    seam.fetches.clear();
+    Page(".swf <embed src=\"a.swf.swf\">");
+    EXPECT_TRUE(seam.fetches.empty());
+}
+
+TEST_F(ParseTest, TrackerScriptsBecomeOneComment) {
+    seam.Put("t.js", "document.cookie = 'a'; /* x */ f();");
+    seam.Put("jquery.min.js", "jQuery=function(){};");
+    seam.Put("blank.js", "  \r\n ");
+    Page("<p>x</p>");
+    EXPECT_EQ(seam.File("t.js"), "/* document.cookie = 'a';  x  f(); */");
+    EXPECT_EQ(seam.File("jquery.min.js"), "jQuery=function(){};");  // a library the page needs offline
+    EXPECT_EQ(seam.File("blank.js"), "  \r\n ");
+}
+
+TEST_F(ParseTest, CancelKeepsWhatWasRewrittenSkipLinkGivesNothing) {
+    const std::string page = "<img src=\"a/a.gif\"><img src=\"b/b.gif\">";
+    Serve("dir/a/a.gif");
+    Serve("dir/b/b.gif");
+    // Cancel is pressed while the first picture is fetched.
+    struct Flag : parsetest::MemorySeam {
+        capture::FetchResult Fetch(const capture::FetchRequest& r) override {
+            auto out = MemorySeam::Fetch(r);
+            gbCancelImport = true;
+            return out;
+        }
+    } flag;
+    flag.web = seam.web;
+    capture::SetSeam(&flag);
+    EXPECT_EQ(Page(page), "<img src=\"a.gif\"><img src=\"b/b.gif\">");
+    capture::SetSeam(&seam);
+    gbCancelImport = false;
+    gbSkipLink = true;
+    EXPECT_EQ(Page(page), "");
+}
+
+}  // namespace
