@@ -1,8 +1,11 @@
-# Precompiled headers: the standard library's headers that nearly every file
-# includes are parsed once per target instead of once per file, and the test
-# framework's and Qt's once per test program. They change nothing a file
-# sees: each header is included by the files that use it as before.
-option(ENOTRA_PRECOMPILED_HEADERS "Precompile the common headers of each target" ON)
+# Precompiled headers (off unless asked for with
+# -DENOTRA_PRECOMPILED_HEADERS=ON): the standard library's headers that nearly
+# every file includes are parsed once per target instead of once per file,
+# and the test framework's and Qt's once per test program. They change
+# nothing a file sees: each header is included by the files that use it as
+# before. Off by default until a whole build with them has been timed
+# against one without.
+option(ENOTRA_PRECOMPILED_HEADERS "Precompile the common headers of each target" OFF)
 set(ENOTRA_PCH_STD <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
     <optional> <set> <sstream> <string> <string_view> <vector>)
 set(ENOTRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
@@ -77,8 +80,12 @@ function(enotra_test name)
   endif()
   set(processors 1)
   set(cost 1)
+  set(serial "")
   if("enotra_gui" IN_LIST ARG_LIBS)
     set(processors 2)
+    # A desktop case of its own is there because it is touchy: it runs with
+    # nothing else beside it.
+    set(serial RUN_SERIAL TRUE)
     # The long shards first, so the short ones fill the gaps at the end.
     set(cost 1000)
   endif()
@@ -90,7 +97,7 @@ function(enotra_test name)
   endif()
   set(filter "*")
   if(ARG_OWN_PROCESS)
-    set(filter "*:-${ARG_OWN_PROCESS}")
+    set(filter "-${ARG_OWN_PROCESS}")
   endif()
   set(cases_dir ${CMAKE_BINARY_DIR}/Testing/cases)
   set(variants "")
@@ -129,7 +136,7 @@ function(enotra_test name)
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ${modification}
-                   PROCESSORS ${processors} COST ${cost})
+                   PROCESSORS ${processors} COST ${cost} ${serial})
     endif()
   endforeach()
 endfunction()

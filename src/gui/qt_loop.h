@@ -6,10 +6,10 @@
 // The program's clock runs at the speed of the wall clock. The environment
 // variable ENOTRA_TIME_SCALE (a whole number from 1 to 20, read when the
 // loop is made) makes it run that many times faster: timers fire, pauses end
-// and GetTickCount moves accordingly. The tests of the desktop view set it,
-// so that a wait of the program's own (the start's splash, a check made
-// seconds after a page was shown) does not cost them that long; left unset,
-// as for every user, nothing changes.
+// and GetTickCount moves accordingly, so that a wait of the program's own
+// (the start's splash, a check made seconds after a page was shown) costs a
+// developer's look at a desktop test less. Left unset, as for every user,
+// nothing changes.
 #pragma once
 
 #include <QObject>

@@ -20,7 +20,7 @@ bool Within(const fs::path& path, const fs::path& folder) { return inet::PathWit
 TEST_F(DesktopStart, ATestProcessKeepsItsFilesRuntimeFolderAndBrowserStorageToItself) {
     // This process's temporary folder was made for it alone.
     const fs::path tmp = fs::temp_directory_path();
-    EXPECT_EQ(tmp.filename().string().rfind("enotra-tests-", 0), 0u) << tmp;
+    EXPECT_EQ(tmp.filename().string().rfind("testrun-", 0), 0u) << tmp;
     EXPECT_NE(tmp, fs::path("/tmp"));
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_NE(runtime, nullptr);

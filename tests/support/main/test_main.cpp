@@ -20,7 +20,6 @@
 #include <system_error>
 
 #include "platform/vb/fault.h"
-#include "support/testclock/test_clock.h"
 
 namespace {
 
@@ -39,7 +38,9 @@ fs::path MakeRunFolder() {
         const char* tmp = std::getenv("TMPDIR");
         base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
     }
-    std::string tmpl = (base / "enotra-tests-XXXXXX").string();
+    // Without the program's name in it: some tests need a folder that is
+    // not the program's own.
+    std::string tmpl = (base / "testrun-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return {};
     // Traversable by the ordinary user some tests run a child process as.
     ::chmod(tmpl.c_str(), 0755);
@@ -57,7 +58,6 @@ fs::path MakeRunFolder() {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const fs::path runFolder = MakeRunFolder();
-    testclock::UseFastProgramClock();
     const pid_t owner = ::getpid();
     vb::SetFaultListener([](const std::string& what, const std::source_location& where) {
         ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))

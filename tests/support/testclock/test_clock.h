@@ -1,25 +1,19 @@
-// The desktop tests run the program's clock faster than the wall clock
-// (the desktop loop's ENOTRA_TIME_SCALE), all by the same factor, so that
-// the program's own waits of seconds do not cost the tests that long. A
-// test that acts at a user's speed (a key every 80 ms, a click and Next
-// within a second) says so in the program's time, through RealMs.
+// The program's clock on the desktop view can run faster than the wall
+// clock (the desktop loop's ENOTRA_TIME_SCALE), so that the program's own
+// waits of seconds cost a test less. `make test` leaves it at the real pace:
+// some of the program's waits for a page are judged on its own clock, and a
+// page that loads at the wall clock's pace would then seem slow to it. A
+// developer may set it for a quicker look at a desktop test (most pass at 2,
+// not all). A test that acts at a user's pace (a key every 80 ms, a click
+// and Next within a second) gives that pace in the program's time through
+// RealMs, so that it holds at any scale.
 #pragma once
 
 #include <cstdlib>
-#include <string>
 
 namespace testclock {
 
-// How many times faster the program's clock runs in the desktop tests.
-inline constexpr int kScale = 4;
-
-// Sets the switch for every desktop loop this process makes from now on
-// (every test program does at its start);
-// one already set from outside (to 1, say, to watch a test at its real
-// pace) is kept.
-inline void UseFastProgramClock() { ::setenv("ENOTRA_TIME_SCALE", std::to_string(kScale).c_str(), 0); }
-
-// The factor in force in this process.
+// The factor in force in this process (1 unless set from outside).
 inline int Scale() {
     const char* v = std::getenv("ENOTRA_TIME_SCALE");
     const int n = v ? std::atoi(v) : 1;
