@@ -551,6 +551,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
     if (!control_ || !widget_) return false;
     if (View::Instance().Applying()) return false;
     ui::Control* c = control_;
+    const QPointer<ControlPeer> self(this);
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -567,6 +568,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             if (e->type() == QEvent::MouseButtonDblClick) {
                 dblClicked_ = true;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));
+                if (!self) return true;
                 if (control_ && DblClickAfterWidget()) {
                     QPointer<QWidget> w = widget_;
                     QTimer::singleShot(0, w, [this, w] {
@@ -579,6 +581,10 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
                 dblClicked_ = false;
                 c->UserMouseDown(button, shift, ToTwips(p.x()), ToTwips(p.y()));
             }
+            // A press may run a whole command (a menu, a capture) whose
+            // window is unloaded and made anew meanwhile: this peer is then
+            // gone, and the event is spent.
+            if (!self) return true;
             if (dragPress_ == DragPress::Own) return true;
             return !PassMouseToWidget();
         }
@@ -592,11 +598,13 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             if (ownPress && pressed_) PressWithoutDrag(p);
             if (!control_) return true;
             c->UserMouseUp(button, ToShift(m->modifiers()), ToTwips(p.x()), ToTwips(p.y()));
+            if (!self) return true;
             bool click = pressed_ && !dblClicked_ && button == ui::vbLeftButton && widget_ &&
                          widget_->rect().contains(p);
             pressed_ = false;
             if (click && control_ && !PassMouseToWidget()) Clicked();
             else if (click && control_ && !qobject_cast<QAbstractButton*>(widget_.data())) Clicked();
+            if (!self) return true;
             return ownPress || !PassMouseToWidget();
         }
         case QEvent::MouseMove: {
