@@ -490,15 +490,24 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
 
-    // Nothing selected: the box, and the record's text stays as it was.
+    // Nothing selected: the box, the record's text stays as it was, and the
+    // user is left on the live page to select something.
     backToLive();
     live->WebBrowser1.Document()->ClearSelection();
+    const std::string status = f_->lblImportStatus.Caption();
+    const std::string address = f_->txtAddress.Text();
     AnswerMsgBox(ui::vbOK, "Couldn't find any selected");
     ChoosePopupItem("AddSelectionToCurrentWB");
     f_->rtbDropPad.UserClick();
     RunFor(1000);
     EXPECT_TRUE(Shown("Couldn't find any selected"));
-    EXPECT_EQ(ShownText(), shown);
+    child::frmChildForm* record = child::MDI(child::FindChildByDocNum(doc));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Text1.Text(), shown);
+    EXPECT_EQ(child::ActiveChild(), live);
+    EXPECT_TRUE(f_->rtbDropPad.Visible());
+    EXPECT_EQ(f_->lblImportStatus.Caption(), status);
+    EXPECT_EQ(f_->txtAddress.Text(), address);
     EXPECT_FALSE(IsImportBusy());
 }
 

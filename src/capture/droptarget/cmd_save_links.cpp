@@ -157,6 +157,10 @@ bool LinksCapture::Prepare() {
         if (gfRecChanged) records::SaveChanges();
     });
     Step([] { records::UnloadOtherForms(); });
+    // The video question is about the page shown now, not an address an
+    // earlier capture left behind.
+    if (!IsOtherBrowser() && OpenSlot(child::giMDI))
+        Step([] { gUrl = child::MDI(child::giMDI)->WebBrowser1.LocationURL(); });
     if (!gbVideoAdviceGiven && !VideoPageGoesOn(true)) return false;
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page and links import";

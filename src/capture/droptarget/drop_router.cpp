@@ -478,6 +478,16 @@ void Drop::AddressRoute() {
                 live->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}));
     });
     if (abandoned) {
+        // The record made for the page above holds nothing yet: it goes,
+        // with any folder begun for it, so no empty record is left behind.
+        Do(213, [this] {
+            const std::int32_t doc = records::glAppendedDocNum;
+            if (doc > 1 && doc == record_) {
+                RmTree(gsDataPath + "/Web/" + std::to_string(doc));
+                records::DelRec(true);
+                record_ = 0;
+            }
+        });
         gbBrowserCapture = false;
         gfWebImport = false;
         gbRecAlreadyAdded = false;

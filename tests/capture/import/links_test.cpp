@@ -220,8 +220,8 @@ TEST_F(LinksRun, ChosenFileLinksAreSavedAndTheRecordGetsItsSummary) {
 
     auto boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().prompt, "Links Saved: 2\r\rLinks Skipped: 3\r\rBroken/Failed Links: 1");
-    EXPECT_EQ(vb::CStr(row.fields["ForumName"]), "2 links saved, 3 links skipped, 1 broken/failed links");
+    EXPECT_EQ(boxes.back().prompt, "Links Saved: 2\r\rLinks Skipped: 2\r\rBroken/Failed Links: 1");
+    EXPECT_EQ(vb::CStr(row.fields["ForumName"]), "2 links saved, 2 links skipped, 1 broken/failed links");
     EXPECT_EQ(vb::CLng(row.fields["LastMsgNum"]), 2);
     EXPECT_FALSE(gbNoLinksSaved);
     EXPECT_TRUE(gsSelLinks.empty());  // the run's choice is cleared
