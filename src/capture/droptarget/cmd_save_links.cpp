@@ -73,17 +73,12 @@ void UnloadChild(int slot) {
     });
 }
 
-void ZeroCounters() {
-    glFilesSaved = glFilesMissed = glCacheHits1 = glCacheHits2 = 0;
-    gsMissed.clear();
-}
-
 // The capture is given up: its state goes.
 void Abandon() {
     ResetCaptureState();
     gfSaveWebPage = false;
     gsDupes.clear();
-    ZeroCounters();
+    ClearFetchCounters();
     gsTask.clear();
     records::gfRecDeleted = false;
     gbLinksImport = false;
@@ -377,7 +372,7 @@ void LinksCapture::Close() {
     gsLinksPageUrl.clear();
     gbLinksImport = false;
     gbCancelImport = gbSalvageImport = false;
-    ZeroCounters();
+    ClearFetchCounters();
     gsSelLinks.clear();
     gbLinksChosen = gbLinksCancel = false;
     records::gfNewRecord = false;

@@ -137,6 +137,9 @@ private:
     // The record's text column follows its document.
     void StoreDocument();
     void NewRecord();
+    // A selection dropped from a web page: its page gives the record its
+    // title, first line and date, read before the record is made.
+    void ReadSourcePage();
     void Release();
 
     bool TooLarge();
@@ -234,6 +237,14 @@ void Drop::NewRecord() {
     if (record_ != 0 && vb::CLng(records::Rst()->Value("DocNum")) == record_) return;
     records::AddRec("");
     record_ = vb::CLng(records::Rst()->Value("DocNum"));
+}
+
+void Drop::ReadSourcePage() {
+    // Once per drop: the retry after a format error has read it already.
+    if (record_ != 0 || !records::gfOtherBrowser) return;
+    if (!Begins(gUrl, "http") && !Begins(gUrl, "ftp:")) return;
+    // The text dropped is kept even when its page cannot be read.
+    GetWebData();
 }
 
 void Drop::Release() {
@@ -571,7 +582,10 @@ void Drop::RichTextBranch() {
         RaiseMainWindow();
         if (mainwin::Form1Form* f = Main()) f->Toolbar1.Visible(true);
     });
-    Do(313, [this] { NewRecord(); });
+    Do(313, [this] {
+        ReadSourcePage();
+        NewRecord();
+    });
     pasting_ = true;
     Do(314, [this] {
         if (selection_) {
@@ -666,7 +680,10 @@ void Drop::PlainTextBranch() {
         RaiseMainWindow();
         if (mainwin::Form1Form* f = Main()) f->Toolbar1.Visible(true);
     });
-    Do(333, [this] { NewRecord(); });
+    Do(333, [this] {
+        ReadSourcePage();
+        NewRecord();
+    });
     Do(334, [] {
         mainwin::Form1Form* f = Main();
         const int slot = child::giMDI;

@@ -37,6 +37,11 @@ std::int32_t glFilesMissed = 0;
 std::string gsMissed;
 std::int32_t glCacheHits1 = 0;
 std::int32_t glCacheHits2 = 0;
+
+void ClearFetchCounters() {
+    glFilesSaved = glFilesMissed = glCacheHits1 = glCacheHits2 = 0;
+    gsMissed.clear();
+}
 std::int16_t miNestedJS = 0;
 bool gbNestedJSOverflow = false;
 bool gbCacheWarned = false;
