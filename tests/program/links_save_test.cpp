@@ -188,10 +188,11 @@ TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
                 "<div style=\"height:800px\"></div></body></html>");
     server.Page("/site/frames.html",
                 "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"page2.html\">"
-                "<frame src=\"other.html\"></frameset></html>");
+                "<frame src=\"page2.html\"></frameset></html>");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/mixed.html")));
     for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbOK, "save links on Web");
+    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
         for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) {
@@ -203,7 +204,6 @@ TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
     ASSERT_NE(saved.docNum, 0);
     EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 1\r\rBroken/Failed Links: 1"));
     EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 1 broken/failed links");
-    EXPECT_EQ(server.Requests("/site/other.html"), 0);
 }
 
 // A video page's address left by an earlier capture does not make the

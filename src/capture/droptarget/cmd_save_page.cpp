@@ -52,6 +52,7 @@ void FailureCleanUp() {
     ResetCaptureState();
     gfSaveWebPage = false;
     gsDupes.clear();
+    ClearFetchCounters();
     gsTask.clear();
     records::gfRecDeleted = false;
     Step([] { child::FinalIconCheck(); });

@@ -17,6 +17,7 @@
 #include "app/text.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
+#include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_download.h"
 #include "capture/common/import_prog.h"
@@ -707,6 +708,13 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
     std::string sRefOrig = sUrl;
     std::string sPath = sUrl;
     std::string sFullBaseUrl;
+    // A file the page names by its whole address that the server says is
+    // not there is most likely kept from other sites: the downloader's
+    // verdict says so while this reference is worked on.
+    struct FullAddressMark {
+        ~FullAddressMark() { gbFullUrl = false; }
+    } mark;
+    gbFullUrl = nocase::Begins(sUrl, "http") || nocase::Begins(sUrl, "ftp:");
     try {
         if (gbCancelImport) return false;
         std::string ref = sUrl;
