@@ -48,7 +48,8 @@ bool BrowserSandboxBlocksRoot() {
 const char kRootSandboxMessage[] =
     "eNotra cannot run as root: its web browser (Qt WebEngine) does not start as root while its sandbox is on.\n"
     "Run eNotra as a normal user, or, at your own risk, start it with the sandbox off:\n"
-    "    QTWEBENGINE_DISABLE_SANDBOX=1 make run\n";
+    "    QTWEBENGINE_DISABLE_SANDBOX=1 enotra\n"
+    "(from a source tree: QTWEBENGINE_DISABLE_SANDBOX=1 make run)\n";
 
 // Says so on stderr and, where a screen can show it, in a box; before a
 // file is made or a browser starts.

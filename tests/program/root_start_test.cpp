@@ -85,6 +85,15 @@ TEST_F(RootStart, RunScriptSaysTheSameBeforeStartingTheProgram) {
     EXPECT_TRUE(refused.err.contains("cannot run as root")) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains("QTWEBENGINE_DISABLE_SANDBOX=1")) << refused.err.toStdString();
 
+    // On a screen the script leaves the refusal to the program, whose box a
+    // start from the desktop menu shows.
+    QProcessEnvironment screen = env;
+    screen.remove("QT_QPA_PLATFORM");
+    screen.insert("DISPLAY", ":99");
+    Outcome deferred = Start("/bin/sh", {kRunScript, "/bin/true"}, screen);
+    EXPECT_EQ(deferred.status, 0) << deferred.err.toStdString();
+    EXPECT_FALSE(deferred.err.contains("cannot run as root"));
+
     // With the sandbox turned off, either way, the program is started.
     const std::pair<const char*, const char*> ways[] = {{"QTWEBENGINE_DISABLE_SANDBOX", "1"},
                                                         {"QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox"}};
