@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
@@ -181,8 +183,11 @@ TEST_F(WindowsTest, CloseeNotraExplorerEndsNoProcessWhenTheDialogStaysOpen) {
         std::vector<os::TopWindow>{{99, " eNotra Explorer ", static_cast<std::int64_t>(other)}}));
     CloseeNotraExplorer();
     EXPECT_TRUE(ex.Loaded());
-    EXPECT_FALSE(os::ChildEnded(other));
-    EXPECT_EQ(kill(other, 0), 0);
+    // A signal sent would end it within moments.
+    bool ended = false;
+    for (int i = 0; i < 25 && !(ended = os::ChildEnded(other)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ended);
     os::StopChild(other);
     ex.refuse = false;
     ex.Unload(ui::vbFormCode);

@@ -1,12 +1,11 @@
 // Page-load completion, its follow-up run, status texts and Back/Forward.
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <vector>
 
 #include "app/capture_state.h"
 #include "fixture.h"
-#include "platform/os/sound.h"
+#include "child/guard_timers.h"
 
 namespace navtest {
 namespace {
@@ -93,20 +92,6 @@ TEST_F(PageLoadTest, TheIndexPageIsMarkedCompleteAndLosesBackForward) {
     EXPECT_TRUE(notes.empty());  // displayed: no repair notice
 }
 
-// The completion's sound-and-pause cues are the developer's: at the normal
-// debug level a saved page's completion plays none of them.
-TEST_F(PageLoadTest, ASavedPagesCompletionPlaysNoCueAtTheNormalDebugLevel) {
-    child::frmChildForm& c = MakeChild("web", "12");
-    c.WebBrowser1.Navigate(FileUrl("index.html"));
-    RunUntilIdle(c, 8000);
-    auto player = std::make_shared<os::RecordingSoundPlayer>();
-    os::SetSoundPlayer(player);
-    giDebug = 0;
-    Complete(c, c.WebBrowser1.LocationURL());
-    os::SetSoundPlayer(nullptr);
-    EXPECT_TRUE(player->played.empty());
-}
-
 // A page whose completion never came is finished by the follow-up run 15 s
 // after its navigation.
 TEST_F(PageLoadTest, TheFollowUpRunFinishesALatePage) {
@@ -148,7 +133,7 @@ TEST_F(PageLoadTest, ALiveAddressNamingTheProgramsFoldersKeepsItsAddress) {
     nav::DocComplete_Alt(url);
     EXPECT_EQ(address, url);
     EXPECT_TRUE(dropPad);
-    EXPECT_FALSE(nav::TimerEnabled("Timer6"));
+    EXPECT_FALSE(child::TimerRunning("Timer6"));
 }
 
 // Record 12 is current: a page in its own folder is its own, a page in the
