@@ -1,6 +1,8 @@
 #include "app/errlog.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/boxes.h"
@@ -55,6 +57,41 @@ const std::string kRule(45, '=');
 const char* const kCrLf = "\r\n";
 
 std::string Line(const std::string& s) { return s + kCrLf; }
+
+// Replaces the folder where it stands as a whole path or as the head of one
+// ("/home/ann" and "/home/ann/x", not "/home/anna").
+void ReplaceFolder(std::string& text, const std::string& folder, const std::string& to) {
+    if (folder.empty()) return;
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+        const std::size_t end = at + folder.size();
+        const bool whole = end == text.size() || text[end] == '/' ||
+                           !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                             text[end] == '_' || text[end] == '-');
+        if (!whole) {
+            at = end;
+            continue;
+        }
+        const bool slash = end < text.size() && text[end] == '/';
+        const std::string by = to.empty() ? (slash ? "" : ".") : to;
+        text.replace(at, folder.size() + (slash && to.empty() ? 1 : 0), by);
+        at += by.size();
+    }
+}
+
+// Paths in an error text name the user's home folder (and with it, often,
+// the user's name): the log is sent to the maker, so a path inside the data
+// folder is written relative to it and any other path under the home folder
+// begins with "~".
+std::string PathsForLog(std::string text) {
+    auto folderOf = [](std::string p) {
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p == "/" ? std::string() : p;
+    };
+    ReplaceFolder(text, folderOf(gsDataPath), "");
+    const char* home = std::getenv("HOME");
+    ReplaceFolder(text, folderOf(home ? home : ""), "~");
+    return text;
+}
 
 // The program's own loaded windows, by name. Captions are not listed: a
 // child's caption is the title of the user's record, and other programs'
@@ -119,18 +156,18 @@ std::string ComposeBlock(const std::string& procedure, std::int32_t number, cons
     b += Line("Procedure    : " + procedure);
     b += Line("Task         : " + gsTask);
     b += Line("Error Number : " + std::to_string(number));
-    b += Line("Error String : " + app::AddressesForLog(text));
+    b += Line("Error String : " + PathsForLog(app::AddressesForLog(text)));
     b += Line("Line Number  : " + std::to_string(line));
     b += Line("Record Number: " + record);
     // The log is sent to the maker: an address goes without its user name,
     // password, query and fragment, wherever in the block it stands, and
     // another program's caption not at all.
-    b += Line("URL          : " + app::AddressForLog(gUrlCheck));
+    b += Line("URL          : " + PathsForLog(app::AddressForLog(gUrlCheck)));
     b += Line("Last Program : ");
     b += Line("CPU Usage    : " + cpu + "%");
     if (InStrText(gOS, "98") || InStrText(gOS, "Me") || InStrText(gOS, "95"))
         b += Line("Sys Resources: " + std::to_string(resources) + "% free");
-    b += Line("Other Info   : " + app::AddressesForLog(otherInfo));
+    b += Line("Other Info   : " + PathsForLog(app::AddressesForLog(otherInfo)));
     b += Line("Programs and ");
     b += Line("   Processes :");
     int n = 0;

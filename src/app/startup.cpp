@@ -124,7 +124,7 @@ void AbortingBox() {
 }
 
 void MissingComponentBox() {
-    Box(Lines({"An eNotra component may be missing or may  ", "not be correctly registered with Windows®.", "",
+    Box(Lines({"An eNotra component may be missing or may  ", "not be correctly installed.", "",
                "You should do a  FULL  install of eNotra.  This", "will  NOT  overwrite  or  harm  your  existing   ",
                "database. ", "", "Sorry for the inconvenience."}),
         vbOKOnly | vbExclamation | vbSystemModal, "            Missing eNotra System File");

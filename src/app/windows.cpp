@@ -78,12 +78,16 @@ int FindAddressChildProc(const std::string& windowText) {
     try {
         std::string text = TrimAtNul(windowText);
         std::string head = LowerAscii(text.substr(0, 4));
-        if (head != "http" && head != "ftp:") return 1;
+        if (head != "http" && head != "ftp:" && head != "feed") return 1;
         // Only a well-formed web address with a host is taken; the text of a
-        // window is anything its program puts there.
+        // window is anything its program puts there. A news feed's address
+        // is judged as the web address it is fetched by.
         const std::string& candidate = text;
+        const std::string judged =
+            head == "feed" ? (LowerAscii(text.substr(0, 7)) == "feed://" ? "http://" + text.substr(7) : std::string())
+                           : text;
         app::ParsedUrl url;
-        if (!app::IsWebAddress(candidate) || !app::ParseUrl(candidate, url)) return 1;
+        if (judged.empty() || !app::IsWebAddress(judged) || !app::ParseUrl(judged, url)) return 1;
         // A web-mail page is somebody's mail, not a page to capture.
         if (url.host.rfind("mail.", 0) == 0 || url.host.find(".mail.") != std::string::npos) return 1;
         gUrl = app::WithoutFragment(candidate);

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "app/boxes.h"
 #include "app/files.h"
+#include "platform/vb/variant.h"
+#include "platform/vb/error.h"
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/text.h"
 #include "app/ref_kinds.h"
@@ -129,18 +133,117 @@ bool IsOpenableWebAddress(const std::string& address) { return !app::WebAddressT
 
 namespace child {
 
-std::string BuildUrl(const std::string& sText) {
+namespace {
+
+bool BeginsNoCase(const std::string& text, const std::string& head) { return FindNoCase(text, head) == 0; }
+bool HasNoCase(const std::string& text, const std::string& part) {
+    return FindNoCase(text, part) != std::string::npos;
+}
+bool WebBase(const std::string& base) {
+    return BeginsNoCase(base, "http") || BeginsNoCase(base, "ftp:") || BeginsNoCase(base, "feed");
+}
+
+// The folder above the base's last segment ("http://s/a/b/" gives "http://s/a/").
+std::string ParentOf(const std::string& base) {
+    if (base.size() < 2) return base;
+    const std::size_t cut = base.rfind('/', base.size() - 2);
+    return cut == std::string::npos ? base : base.substr(0, cut + 1);
+}
+
+// A link of a saved copy that points into the record folders: what follows
+// the folders' "Web/" ("12/page.htm"), or npos-marked empty when none.
+bool RecordFoldersPart(const std::string& text, std::string& rest) {
+    const std::string folders = inet::PathToFileAddress(gsDataPath + "/Web/");
+    std::size_t at = FindNoCase(text, folders);
+    std::size_t skip = folders.size();
+    if (at == std::string::npos) {
+        at = FindNoCase(text, "eNotra/Web/");
+        skip = 11;
+    }
+    if (at == std::string::npos) return false;
+    rest = text.substr(at + skip);
+    return true;
+}
+
+// The text after "Shortcut to " up to the next blank, joined to the folder
+// named after " at " when there is one.
+std::string ShortcutTarget(std::string text) {
+    text = RemoveAll(text, "(local)");
+    std::string name;
+    if (text.size() > 12) {
+        const std::size_t stop = text.find(' ', 13);
+        name = vb::Trim(text.substr(12, stop == std::string::npos ? std::string::npos : stop - 12));
+    }
+    const std::size_t at = FindNoCase(text, " at ");
+    if (at == std::string::npos) return name;
+    return Slash(vb::Trim(text.substr(at + 4))) + name;
+}
+
+// A record-folder text that is not itself a file address.
+std::string RecordFolderText(const std::string& text, const std::string& source, const CurrentRecord& r) {
+    if (!HasNoCase(text, "file:///")) return {};
+    bool linkedPagesSaved = false;
     try {
-        const std::string path = FileUrlToPath(sText);
-        if (!path.empty() && FileExist(path)) return path;
-        const std::string source = Main().GetSourceUrl ? Main().GetSourceUrl() : std::string();
-        CurrentRecord r = Rec();
-        const std::string folder = inet::PathToFileAddress(gsDataPath + "/Web/");
-        if (FindNoCase(sText, "eNotra/Web/") != std::string::npos || FindNoCase(sText, folder) != std::string::npos)
-            return RecordLinkToLiveUrl(sText, source, gsDataPath, r.exists ? r.DocNum : 0);
-        return FileLinkToLiveUrl(sText, source, gsDataPath).address;
+        linkedPagesSaved = vb::HasValue(r.LastMsgNum) && vb::CLng(r.LastMsgNum) >= 1;
     } catch (...) {
-        return sText;
+        app::PassOver();
+    }
+    // Saved linked pages are on the disk: the path is what the user can open.
+    if (linkedPagesSaved) return FileUrlToPath(text);
+    return RecordLinkToLiveUrl(text, source, gsDataPath, r.exists ? r.DocNum : 0);
+}
+
+// A result that still holds a local address behind a web one (a link the
+// browser resolved against both) keeps only one of the two.
+std::string CleanUp(std::string result) {
+    if (!HasNoCase(result, "http")) return result;
+    if (HasNoCase(result, "ile://") && !HasNoCase(result, "file://")) result = ReplaceAll(result, "ile://", "file://");
+    const std::size_t file = FindNoCase(result, "file://");
+    if (file == std::string::npos) return result;
+    if (HasNoCase(result, "eNotra") && HasNoCase(result, "Web")) return Slash(result.substr(0, file));
+    return result.substr(file);
+}
+
+}  // namespace
+
+std::string BuildUrl(const std::string& sText) {
+    std::string work = sText, base;
+    try {
+        const std::string source = Main().GetSourceUrl ? Main().GetSourceUrl() : std::string();
+        base = Slash(::GetFullBaseUrl(source));
+        const CurrentRecord r = Rec();
+        const std::string doc = r.exists ? std::to_string(r.DocNum) : std::string();
+        if (BeginsNoCase(sText, "file://")) {
+            const std::string path = FileUrlToPath(sText);
+            if (!path.empty() && FileExist(path)) return path;
+            std::string rest;
+            if (RecordFoldersPart(sText, rest)) {
+                const std::size_t slash = rest.find('/');
+                if (slash == std::string::npos) return base + rest;
+                // A "../" link of the saved copy that ends in another record's
+                // folder stood beside the page's folder on the site.
+                if (rest.substr(0, slash) != doc) return ParentOf(base) + rest;
+                return base + rest.substr(slash + 1);
+            }
+            // Elsewhere on the disk: a root-relative link, resolved against
+            // the local root, is the same path on the site.
+            return FileLinkToLiveUrl(sText, source, gsDataPath).address;
+        }
+        if (HasNoCase(sText, "#")) return sText;
+        if (HasNoCase(sText, "Shortcut to")) return ShortcutTarget(sText);
+        if (HasNoCase(sText, "eNotra/Web")) return CleanUp(RecordFolderText(sText, source, r));
+        if (!HasNoCase(sText, "file://")) return {};
+        const LiveLink live = FileLinkToLiveUrl(sText, source, gsDataPath);
+        base = live.base;
+        if (!WebBase(live.base)) return {};
+        work = live.address;
+        return CleanUp(work);
+    } catch (const vb::Error& e) {
+        LogErr("BuildUrl", e.Number(), e.Description(), 0, "SD 1 = " + base + "\r\nsUrl = " + work + "sText = " + sText);
+        return {};
+    } catch (...) {
+        app::PassOver();
+        return {};
     }
 }
 

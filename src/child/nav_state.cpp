@@ -142,6 +142,16 @@ bool Same(const std::string& a, const std::string& b) { return a.size() == b.siz
 
 bool HasWebWord(const std::string& text) { return Has(text, "http") || Has(text, "ftp:") || Has(text, "feed:"); }
 
+bool HoldsNumber(const std::string& text, std::int64_t number) {
+    const std::string digits = std::to_string(number);
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
+        const std::size_t end = at + digits.size();
+        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end]))) return true;
+    }
+    return false;
+}
+
 bool BeginsWeb(const std::string& text) {
     return Begins(text, "http") || Begins(text, "ftp:") || Begins(text, "feed");
 }

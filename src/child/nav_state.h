@@ -73,6 +73,9 @@ bool Begins(const std::string& text, const std::string& head);
 bool Same(const std::string& a, const std::string& b);
 // "http", "ftp:" or "feed:" somewhere in the text.
 bool HasWebWord(const std::string& text);
+// The number written out as a whole run of digits somewhere in the text, so
+// that record 5 is found in ".../Web/5/..." but not in ".../Web/57/...".
+bool HoldsNumber(const std::string& text, std::int64_t number);
 // The first four characters are "http", "ftp:" or "feed".
 bool BeginsWeb(const std::string& text);
 // A local path as the browser reports it: a drive path ("C:\..."), an

@@ -212,7 +212,7 @@ bool frmChildForm::Doc_ondblclick() {
     } catch (const vb::Error& e) {
         if (e.Number() == 3022) return true;  // the record has this keyword already
         if (std::to_string(e.Number()).find("-2") == std::string::npos)
-            ::LogErr("doc_onDblClick", e.Number(), e.Description(), 0, "LastKey = " + key);
+            ::LogErr("doc_onDblClick", e.Number(), e.Description(), 0, "Len(LastKey) = " + std::to_string(key.size()));
     }
     Step([] {
         if (frmChildForm* a = ActiveChild()) a->WebBrowser1.SetFocus();

@@ -263,7 +263,7 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
     }
     // Rule 6: a page of the current record.
     std::string slotAddress = cur ? cur->WebBrowser1.LocationURL() : std::string();
-    if (r.exists && Has(tUrl, std::to_string(r.DocNum)) && (Has(tUrl, "eNotra") || InRecordFolders(tUrl)) &&
+    if (r.exists && HoldsNumber(tUrl, r.DocNum) && (Has(tUrl, "eNotra") || InRecordFolders(tUrl)) &&
         SlotOpen()) {
         if (TextTagOf(cur) != "online") {
             SetDropPad(false);
@@ -359,7 +359,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
         child::CurrentRecord r = child::Rec();
         std::string root = r.exists ? vb::ToText(r.WebRoot) : std::string();
         if (r.exists && !r.WebRoot.IsNull() && !root.empty() && Has(tUrl, root) &&
-            Has(tUrl, std::to_string(r.DocNum)) && (Has(tUrl, "eNotra") || InRecordFolders(tUrl)) &&
+            HoldsNumber(tUrl, r.DocNum) && (Has(tUrl, "eNotra") || InRecordFolders(tUrl)) &&
             !Has(gsLastNav, "http")) {
             gbIndexDocComplete = true;
             if (frmChildForm* a = child::ActiveChild()) {
@@ -515,7 +515,7 @@ void DocComplete_Alt(const std::string& URL) {
                 child::FinalIconCheck();
                 return;
             }
-            if (r.exists && Has(URL, std::to_string(r.DocNum)) && Has(URL, "notra")) {
+            if (r.exists && HoldsNumber(URL, r.DocNum) && Has(URL, "notra")) {
                 SavedLook();
                 child::EnableFields();
                 SetIcon(cur, 1);
@@ -543,7 +543,13 @@ void DocComplete_Alt(const std::string& URL) {
                 }
                 SetIcon(cur, 4);
                 if (!gbDropHintShown && PrefFalse("Pref29")) {
-                    if (Hook().CaptureNav && Hook().CaptureNav()) return;
+                    if (Hook().CaptureNav && Hook().CaptureNav()) {
+                        // The capture goes on from here, so the hint waits; but
+                        // the page did load, and the watchdog must not report
+                        // the capture as timed out.
+                        LoadFinished();
+                        return;
+                    }
                     OfferDropHint(true);
                 }
             }

@@ -58,7 +58,7 @@ void SetPanel(const std::string& s) {
 // Whether the text holds the current record's number as digits.
 bool HoldsRecordNumber(const std::string& text) {
     child::CurrentRecord r = child::Rec();
-    return r.exists && Has(text, std::to_string(r.DocNum));
+    return r.exists && HoldsNumber(text, r.DocNum);
 }
 
 // The browser's report on Back (2) or Forward (1): the button and the slot's letter.
@@ -240,8 +240,9 @@ void WebBrowser1_StatusTextChange(frmChildForm& sender, const std::string& Text)
             }
         }
         if (Begins(Text, "file://")) {
-            // A saved page's link shows as the path of the file it names.
-            std::string shown = AddressBoxForm(Text);
+            // A saved page's link to a file that was not saved shows the
+            // live address it stands for on the site.
+            std::string shown = child::BuildUrl(Text);
             if (!shown.empty()) {
                 SetPanel(shown);
                 child::gsStatusText = shown;

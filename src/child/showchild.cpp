@@ -822,7 +822,15 @@ void FinalIconCheckError(const vb::Error& e) {
 void FinalIconCheck() {
     try {
         if (gfUnloading) return;
-        if (gbCancelImport) return;
+        if (gbCancelImport) {
+            // A cancelled capture whose saved part is kept shows as the saved
+            // record it now is.
+            if (gbSalvageImport) {
+                ShowOffline();
+                if (frmChildForm* a = ActiveChild()) a->Icon(ChildIcon(1));
+            }
+            return;
+        }
         if (gfStartup) {
             EnableFields();
             return;

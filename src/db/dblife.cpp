@@ -206,13 +206,13 @@ void ShowM2() {
 }
 void ShowM3(int flags) {
     MsgBox(app::Lines({"An error occurred when loading your database, eNotra.mdb.", "",
-                       "Two system components will now be registered with Windows, ",
-                       "Dao350.dll and Msjet35.dll, in an attempt to fix this problem.", "",
-                       "These components may have been unregistered  by a program",
-                       "you installed recently. Plese report the names of any programs   ",
+                       "A system component that eNotra needs to open its database, ",
+                       "the SQLite database library, could not be started.", "",
+                       "It may have been removed or replaced by a program",
+                       "you installed recently. Please report the names of any programs   ",
                        "you recently installed to " + Support() + ". ", "This will help us improve eNotra.", "",
-                       "You may have to  reboot your computer for these  changes to",
-                       "take effect. After registering these components, eNotra will exit. ",
+                       "Installing eNotra again, or the SQLite library of your system,",
+                       "should fix this problem. eNotra will now exit. ",
                        "If this problem persists, please send your error log file,", "", gsDataPath + "/eNotra.log",
                        "", "to " + Support() + ", and we will attempt to ", "fix the problem."}),
            app::vbExclamation | flags);
@@ -342,7 +342,9 @@ OpenFailure FirstOpenFailure(const vb::Error& e, long line, long marker) {
     if (n == vb::err::DbFileNotFound) {
         ShowF1();
         LogErr("frmMain Load", n, e.Description(), line, "");
-        return close(false);
+        // No database was opened, so the window's full exit would only fail at
+        // each of its steps (and log each failure): take the short one.
+        return close(true);
     }
     if (n == vb::err::DbCorrupt) {
         ShowF2();

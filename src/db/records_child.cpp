@@ -13,6 +13,7 @@
 #include "app/waits.h"
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
+#include "platform/ui/tree_view.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
@@ -177,6 +178,10 @@ void CheckWebRecord() {
         RstPrefs()->Fields("LastCurrentRec") = vb::Variant(docNum);
         RstPrefs()->Update();
     });
+    // A record node picked in the favourites tree turns label editing to
+    // manual; a record shown by any other way gives the folders back their
+    // rename by a slow click.
+    if (auto* tree = dynamic_cast<ui::TreeView*>(H.TreeView1)) tree->LabelEdit(ui::tvwAutomatic);
     ToolbarButton(7, false);
     ToolbarButton(8, false);
     if (H.txtRecNum && H.txtRecNum->Visible() && H.txtTitle) H.txtTitle->Visible(true);

@@ -7,6 +7,7 @@
 #include "dialogs/frm_help.h"
 #include "dialogs/frm_prefs.h"
 #include "dialogs/frm_reading.h"
+#include "dialogs/frm_webtext.h"
 #include "dialogs/html_help.h"
 #include "dialogs/startup_windows.h"
 #include "mainwin/form1.h"
@@ -61,6 +62,13 @@ void Register() {
     h.ShowNotes = [] { ShowBeside(frmNotes); };
     h.ShowTips = [] { ShowBeside(frmTips); };
     h.ShowShortcut = [] { ShowBeside(frmShortcut); };
+    h.ShowWebText = [](bool show, const std::string& caption, const std::string* text) {
+        if (show) {
+            frmWebText->Show(ui::vbModeless, Owner());
+            frmWebText->Caption(caption);
+        }
+        if (text && frmWebText.IsLoaded()) frmWebText->RichTextBox1.Text(*text);
+    };
     h.ShowHelpContents = [] {
         HTMLHelp& help = MainWindowHelp();
         // The help file each time, as the help menu sets it.

@@ -132,7 +132,7 @@ void cmdAdd_Key() {
             return;
         }
         Info({"Error # " + std::to_string(e.Number()) + " occurred", "when trying to add a keyword."});
-        LogErr("cmdAdd_Key", e.Number(), e.Description(), 0, "txtAddKey = " + box.Text());
+        LogErr("cmdAdd_Key", e.Number(), e.Description(), 0, "Len(txtAddKey) = " + std::to_string(box.Text().size()));
     }
 }
 
@@ -325,7 +325,7 @@ void AddtoKeywords_Click() {
         if (e.Number() == vb::err::DuplicateKey) return Duplicate(key);
         Info({"Error " + std::to_string(e.Number()) + "  occurred when trying  ", "to add a keyword.", "",
               "Error: " + e.Description()});
-        LogErr("AddToKeywords", e.Number(), e.Description(), 0, "Keyword = " + key);
+        LogErr("AddToKeywords", e.Number(), e.Description(), 0, "Len(Keyword) = " + std::to_string(key.size()));
     }
 }
 
@@ -376,7 +376,7 @@ void mnuAddToKeywords_Click() {
         } else {
             Info({"Error # " + std::to_string(e.Number()) + " occurred", "when trying to add a keyword.", "",
                   "Error: " + e.Description()});
-            LogErr("mnuAddToKeywords", e.Number(), e.Description(), 0, "LastKey = " + key);
+            LogErr("mnuAddToKeywords", e.Number(), e.Description(), 0, "Len(LastKey) = " + std::to_string(key.size()));
         }
     }
     guard();

@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/settings.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/text.h"
 #include "app/uistate.h"
@@ -22,6 +23,7 @@
 #include "mainwin/nav_internal.h"
 #include "mainwin/search_dialog.h"
 #include "platform/rtf/rich_text_box.h"
+#include "platform/ui/text_compare.h"
 #include "platform/vb/strings.h"
 #include "platform/web/web_browser.h"
 
@@ -297,9 +299,24 @@ void Form1Form::cmdGoWB_MouseDown(int, int Shift, float, float) {
 }
 
 void Form1Form::cmdRefreshWB_MouseDown(int, int Shift, float, float) {
-    if (Shift != ui::vbCtrlMask) return;
+    if (Shift != ui::vbCtrlMask || !Links().ShowWebText) return;
     Skip([this, Shift] {
-        if (DiagnosticsUnlocked(Shift) && Links().ShowWebText) Links().ShowWebText();
+        std::string doc;
+        Skip([&] { doc = vb::ToText(Rst().Fields("DocNum").Value()); });
+        // With the code the viewer opens; Ctrl alone only refills one that
+        // is open already.
+        const bool show = DiagnosticsUnlocked(Shift);
+        if (show) Links().ShowWebText(true, "eNotra Web Page Text Viewer for Record #" + doc, nullptr);
+        ui::Form* child = ActiveForm();
+        auto* text = child ? dynamic_cast<rtf::RichTextBox*>(child->FindControl("Text1")) : nullptr;
+        if (text && !doc.empty() && ui::TextEquals(vb::Trim(vb::ToText(text->Tag())), doc)) {
+            const std::string page = text->Text();
+            Links().ShowWebText(false, {}, &page);
+        } else if (giDebug != 0) {
+            WaitMs(350);
+            PlaySnd(13);
+            WaitMs(500);
+        }
     });
 }
 

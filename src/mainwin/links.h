@@ -120,7 +120,10 @@ struct Hooks {
     std::function<void()> ShowTips;      // frmTips
     std::function<void()> ShowShortcut;  // frmShortcut
     std::function<void()> ShowHelpContents;
-    std::function<void()> ShowWebText;   // frmWebText, the page-text viewer
+    // frmWebText, the page-text viewer: shown (modeless, over the main
+    // window) with that caption when `show`; its text replaced by `text` when
+    // one is given and the viewer is open.
+    std::function<void(bool show, const std::string& caption, const std::string* text)> ShowWebText;
     // Shutdown helpers.
     std::function<void(bool)> BackupFW;    // favourites backups
     std::function<void()> StopAllTimers;   // timers of the other windows

@@ -98,7 +98,7 @@ void Text1_DblClick(child::frmChildForm& c) {
             app::Box("Error #" + std::to_string(e.Number()) + " occurred when\rtrying to add a keyword:\r\r" +
                          e.Description(),
                      app::vbExclamation);
-            LogErr("Text1_DblClick", e.Number(), e.Description(), 0, "LastKey = " + pick);
+            LogErr("Text1_DblClick", e.Number(), e.Description(), 0, "Len(LastKey) = " + std::to_string(pick.size()));
         }
     }
     caretBack();

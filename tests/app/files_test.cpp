@@ -123,6 +123,25 @@ TEST_F(RmTreeTest, RemovesARecordFolderWithItsContent) {
     EXPECT_TRUE(fs::exists(gsDataPath + "/Web"));
 }
 
+// A data folder whose name a shell would read as commands: the record
+// folder goes, and nothing in the name is ever run.
+TEST_F(RmTreeTest, AFolderNameAShellWouldRunIsOnlyAName) {
+    const std::string mark = root + "/ran";
+    const std::string names[] = {"q';touch " + mark + ";'", "d\";touch " + mark + ";\"", "s $(touch " + mark + ")",
+                                 "b `touch " + mark + "`", "c;touch " + mark + " #"};
+    const std::string data = gsDataPath;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        gsDataPath = root + "/" + name + "/eNotra";
+        const std::string dir = Rec(12);
+        EXPECT_TRUE(RmTree(dir));
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_TRUE(fs::exists(gsDataPath + "/Web"));
+        EXPECT_FALSE(fs::exists(mark));
+    }
+    gsDataPath = data;
+}
+
 TEST_F(RmTreeTest, RefusesTheFoldersACaptureStillNeeds) {
     std::string tutorial = gsDataPath + "/Web/1";
     WriteBytes(tutorial + "/v32.txt", "3.2");

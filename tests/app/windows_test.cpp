@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
@@ -12,6 +16,7 @@
 #include "app/waits.h"
 #include "app/windows.h"
 #include "fixture.h"
+#include "platform/os/process.h"
 #include "platform/os/windows.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
@@ -99,7 +104,11 @@ TEST_F(WindowsTest, AddressFromAnotherWindowsText) {
         {"https://example.com/doc.pdf", 0, "https://example.com/doc.pdf"},
         {">No text<", 1, ""},
         {"http tutorial", 1, ""},
-        {"feed://example.com/rss", 1, ""},
+        {"feed://example.com/rss#latest", 0, "feed://example.com/rss"},
+        {"FEED://news.example/daily", 0, "FEED://news.example/daily"},
+        {"feed:example.com/rss", 1, ""},
+        {"feed tips", 1, ""},
+        {"feed://", 1, ""},
         {"http://", 1, ""},
         {"https://mail.example.com/inbox", 1, ""},
     };
@@ -155,6 +164,33 @@ TEST_F(WindowsTest, CloseeNotraExplorerClosesOnlyTheProgramsOwnDialog) {
     CloseeNotraExplorer();
     EXPECT_FALSE(ex.Loaded());
     CloseeNotraExplorer();  // nothing left: one search and out
+}
+
+// An explorer that will not close (its user still has a question open) is
+// left alone: no process goes for it, least of all the other instance whose
+// window bears the same caption.
+TEST_F(WindowsTest, CloseeNotraExplorerEndsNoProcessWhenTheDialogStaysOpen) {
+    class Refusing : public ui::Form {
+    public:
+        Refusing() : ui::Form("OpenImage") { Caption(" eNotra Explorer "); }
+        void Form_QueryUnload(int& Cancel, int) override { Cancel = refuse ? 1 : 0; }
+        bool refuse = true;
+    } ex;
+    ex.Show();
+    const pid_t other = os::StartChild({"/bin/sleep", "30"});
+    ASSERT_GT(other, 0);
+    os::SetWindowProvider(std::make_shared<os::FixedWindowProvider>(
+        std::vector<os::TopWindow>{{99, " eNotra Explorer ", static_cast<std::int64_t>(other)}}));
+    CloseeNotraExplorer();
+    EXPECT_TRUE(ex.Loaded());
+    // A signal sent would end it within moments.
+    bool ended = false;
+    for (int i = 0; i < 25 && !(ended = os::ChildEnded(other)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ended);
+    os::StopChild(other);
+    ex.refuse = false;
+    ex.Unload(ui::vbFormCode);
 }
 
 TEST_F(WindowsTest, ImportBusyGuard) {

@@ -5,6 +5,7 @@
 #include "platform/inet/file_address.h"
 #include "app/errlog.h"
 #include "app/settings.h"
+#include "app/capture_state.h"
 #include "fixture.h"
 #include "platform/inet/download.h"
 #include "platform/vb/strings.h"
@@ -24,6 +25,24 @@ protected:
                     {6, "Notes", vb::Variant::Null(), "notes"}});
     }
 };
+
+// A cancelled capture: the look stays as it is, unless the user kept what
+// was saved, which then shows as the saved record it is.
+TEST_F(Display, ACancelledCaptureThatKeepsWhatWasSavedShowsTheSavedLook) {
+    OpenRecord(4);
+    light = label = "before";
+    dropPad = true;
+    gbCancelImport = true;
+    FinalIconCheck();
+    EXPECT_EQ(label, "before");
+    EXPECT_TRUE(dropPad);
+    gbSalvageImport = true;
+    FinalIconCheck();
+    gbCancelImport = gbSalvageImport = false;
+    EXPECT_EQ(light, "/greenled.gif");
+    EXPECT_EQ(label, "  Offline  (saved)");
+    EXPECT_FALSE(dropPad);
+}
 
 TEST_F(Display, FinalIconCheckFollowsTheKindOfTheActiveChild) {
     frmChildForm& page = OpenRecord(4);

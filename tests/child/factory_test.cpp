@@ -173,6 +173,7 @@ TEST_F(Factory, LocalLinksAreJudgedOnTheRealFolder) {
         bool opened = ShowNewChild("onmousedown");
         EXPECT_EQ(opened, !c.ambiguous);
         if (c.ambiguous) {
+            ASSERT_FALSE(Boxes().empty());
             EXPECT_EQ(Boxes().back().title, "        Ambiguous URL");
         }
     }
@@ -225,6 +226,7 @@ TEST_F(Factory, HomeWithoutAHomePageSaysSoAndLoadsNothing) {
     EXPECT_TRUE(ShowNewChild("home"));
     EXPECT_EQ(fState(giMDI).Icon, "online");
     EXPECT_EQ(MDI(giMDI)->WebBrowser1.LocationURL(), "");
+    ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().flags & 0x70, app::vbInformation);
 }
 

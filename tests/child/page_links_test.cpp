@@ -3,9 +3,15 @@
 // follow it when the browser re-reads the page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/capture_state.h"
 #include "child/live_link.h"
+#include "child/main_hooks.h"
+#include "child/showchild.h"
 #include "fixture.h"
+#include "platform/inet/file_address.h"
 #include "platform/web/html_parser.h"
 
 namespace childtest {
@@ -66,6 +72,38 @@ TEST(LiveLink, OnlyWebSchemesMayBeOpened) {
     for (const char* no : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", "http://", "/news/a.htm",
                            "mailto:a@b"})
         EXPECT_FALSE(IsOpenableWebAddress(no)) << no;
+}
+
+class BuildUrlTest : public ChildTest {};
+
+// What the status bar and a click make of a saved copy's link text: the file
+// when it was saved, else the address it stands for on the site.
+TEST_F(BuildUrlTest, ALinkTextBecomesTheSavedFileOrTheLiveAddress) {
+    AddRecords({Rec{12, "News", vb::Variant("index.htm")}});
+    current = 0;
+    child::Main().GetSourceUrl = [] { return std::string("http://H/news/index.htm"); };
+    const std::string folder = gsDataPath + "/Web/12/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "saved.htm") << "<p>saved</p>";
+    const std::string web = inet::PathToFileAddress(gsDataPath + "/Web/");
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {web + "12/saved.htm", folder + "saved.htm"},
+        {web + "12/page2.htm", "http://H/news/page2.htm"},
+        {web + "12/img/a.htm", "http://H/news/img/a.htm"},
+        // A "../" link into another record's folder stood beside the page's folder.
+        {web + "123/x.htm", "http://H/123/x.htm"},
+        {web + "x.htm", "http://H/news/x.htm"},
+        // A root-relative link, resolved against the local root.
+        {"file:///shop/list.htm", "http://H/shop/list.htm"},
+        {"Back to the top #top", "Back to the top #top"},
+        {"Shortcut to report.doc (local) at /srv/docs", "/srv/docs/report.doc"},
+        {"Shortcut to report.doc", "report.doc"},
+        {"eNotra/Web/12/a.htm", ""},
+        {"some words", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(child::BuildUrl(c.text), c.shown) << c.text;
 }
 
 class PageHook : public ChildTest {};

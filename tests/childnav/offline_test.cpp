@@ -1,6 +1,9 @@
 // A saved page shown offline reaches nothing but the files of its own
 // record folder; the live browser still goes on the web.
 #include "app/capture_state.h"
+#include <filesystem>
+#include <fstream>
+
 #include "fixture.h"
 #include "support/http/test_server.h"
 
@@ -70,6 +73,20 @@ TEST_F(OfflineTest, UnrequestedNavigationToAFileOfTheFolder) {
     gfWebImport = true;  // a capture is under way
     EXPECT_FALSE(nav::ChkUnrequestedNav(c, FileUrl("counter.txt"), cancel));
     gfWebImport = false;
+}
+
+// Without a current record there is no folder to judge a file by: not even
+// the folder an empty row's number would name.
+TEST_F(OfflineTest, WithoutARecordNoFileIsTakenForThePagesOwn) {
+    child::frmChildForm& c = MakeChild("web", "12");
+    const std::string none = gsDataPath + "/Web/0/";
+    std::filesystem::create_directories(none);
+    std::ofstream(none + "counter.txt") << "visits=3";
+    store.current = -1;
+    bool cancel = true;
+    EXPECT_FALSE(nav::ChkUnrequestedNav(c, inet::PathToFileAddress(none + "counter.txt"), cancel));
+    EXPECT_FALSE(cancel);
+    EXPECT_TRUE(notes.empty());
 }
 
 }  // namespace

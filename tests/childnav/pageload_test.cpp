@@ -1,8 +1,11 @@
 // Page-load completion, its follow-up run, status texts and Back/Forward.
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "app/capture_state.h"
 #include "fixture.h"
+#include "child/guard_timers.h"
 
 namespace navtest {
 namespace {
@@ -104,6 +107,57 @@ TEST_F(PageLoadTest, TheFollowUpRunFinishesALatePage) {
     EXPECT_EQ(nav::gsLastDocUrl, "http://slow.example/");
     EXPECT_EQ(address, "http://slow.example/");
     EXPECT_EQ(label, "   eNotra   Browser");
+}
+
+// A capture's page that completes late keeps the hint for later, and its
+// watchdog stops: the capture must not be told the page timed out.
+TEST_F(PageLoadTest, TheFollowUpRunOfACapturePageStopsTheWatchdog) {
+    prefs["Pref29"] = vb::Variant(false);
+    MakeChild("online", "online");
+    nav::Hook().CaptureNav = [] { return true; };
+    child::gfImportTimedOut = false;
+    nav::ArmTimer("Timer6", 15000);
+    nav::DocComplete_Alt("http://news.example/");
+    EXPECT_FALSE(nav::gbDropHintShown);
+    RunFor(16000);
+    EXPECT_FALSE(child::gfImportTimedOut);
+}
+
+// A live site whose address names the program's folders ("Notra", "Web")
+// but not its old program folder is no saved copy to rebuild: its address
+// stays, and the completion runs to its end (the watchdog stops).
+TEST_F(PageLoadTest, ALiveAddressNamingTheProgramsFoldersKeepsItsAddress) {
+    MakeChild("online", "online");
+    nav::ArmTimer("Timer6", 15000);
+    const std::string url = "http://enotra-web.example/Web/page.htm";
+    nav::DocComplete_Alt(url);
+    EXPECT_EQ(address, url);
+    EXPECT_TRUE(dropPad);
+    EXPECT_FALSE(child::TimerRunning("Timer6"));
+}
+
+// Record 12 is current: a page in its own folder is its own, a page in the
+// folder of record 123 is another record's, and the main window goes back to 12.
+TEST_F(PageLoadTest, APageInAnotherRecordsFolderIsNotTakenForTheCurrentRecords) {
+    child::frmChildForm& c = MakeChild("web", "12");
+    const std::string other = gsDataPath + "/Web/123/";
+    std::filesystem::create_directories(other);
+    WriteRecordFile("page.htm", "<html><body>own</body></html>");
+    std::ofstream(other + "page.htm") << "<html><body>other</body></html>";
+    std::vector<std::string> sentBack;
+    nav::Hook().NavToRecord = [&](const std::string& n) { sentBack.push_back(n); };
+    for (const std::string& folder : {Folder(), other}) {
+        SCOPED_TRACE(folder);
+        sentBack.clear();
+        c.WebBrowser1.Navigate(inet::PathToFileAddress(folder + "page.htm"));
+        RunUntilIdle(c, 8000);
+        ASSERT_TRUE(nav::Has(c.WebBrowser1.LocationURL(), folder == other ? "/Web/123/" : "/Web/12/"));
+        EXPECT_EQ(sentBack.empty(), folder != other);
+        if (folder == other) EXPECT_EQ(sentBack.front(), "12");
+    }
+    // The Back/Forward hold the return starts ends before the next test.
+    for (int i = 0; i < 50 && nav::TimerEnabled("Timer33"); ++i) RunFor(100);
+    EXPECT_FALSE(nav::TimerEnabled("Timer33"));
 }
 
 TEST_F(PageLoadTest, TheFollowUpRunStopsEarlyForTheseAddresses) {

@@ -41,6 +41,7 @@ TEST_F(PopupTest, AClickInThePageLetsAPopupOpenButNeverABlankOne) {
     EXPECT_TRUE(Popup(c, "http://site.example/win.htm"));
     ASSERT_EQ(child::UBoundMDI(), before + 1);
     EXPECT_EQ(child::MDI(child::UBoundMDI())->WebBrowser1.LocationURL(), "http://site.example/win.htm");
+    ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back(), "        Allowing popup ...");
     EXPECT_TRUE(nav::gbPopupPending);
     // The pending mark ends by itself (the factory's child, wired as frmChild
@@ -64,6 +65,7 @@ TEST_F(PopupTest, WithBlockingOffEveryPopupOpensWithTheLongNote) {
     prefs["Pref02"] = vb::Variant(false);
     child::frmChildForm& c = MakeChild("online", "online");
     EXPECT_TRUE(Popup(c, "http://site.example/win.htm"));
+    ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back(), "  Allowing popup ...\r\n\r\n  Popups can be blocked in Options >\r\n  Preferences > Internet");
     EXPECT_FALSE(prefs.count("PrefLong03"));
 }

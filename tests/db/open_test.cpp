@@ -106,7 +106,8 @@ TEST_F(DbTest, OnlyAFavouritesCopyMeansTheDatabaseIsMissing) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "            Missing Database");
     EXPECT_TRUE(window.Called("CloseMainWindow"));
-    EXPECT_FALSE(window.Called("SetLoadFailed"));
+    // Nothing was opened: the window is told to take its short exit.
+    EXPECT_TRUE(window.Called("SetLoadFailed"));
     EXPECT_FALSE(fs::exists(Data("eNotra.mdb")));
     EXPECT_NE(Log().find("frmMain Load"), std::string::npos);
 }

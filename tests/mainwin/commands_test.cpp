@@ -417,7 +417,41 @@ TEST_F(CommandsTest, DiagnosticsNeedTheCodeAndCtrlAloneAndCycleTheDebugLevel) {
     SaveSetting("Options", "Diagnostics Code", "other");
     Form1->lblSearchTotal_MouseDown(1, ui::vbCtrlMask, 0, 0);
     EXPECT_EQ(giDebug, 1);
+    // An empty code turns the diagnostics off, whatever the box holds.
+    SaveSetting("Options", "Diagnostics Code", "");
+    Form1->txtAddKey.Text("vault81");
+    Form1->lblSearchTotal_MouseDown(1, ui::vbCtrlMask, 0, 0);
+    EXPECT_EQ(giDebug, 1);
     giDebug = 0;
+}
+
+// A diagnostic whose reading fails mid-way never takes the program down: the
+// press ends quietly, and the report comes up with the value it could not read
+// left empty.
+TEST_F(CommandsTest, DiagnosticsThatFailInsideEndQuietly) {
+    Start();
+    OpenChild("web", true);
+    mainwin::Links().ReportChildForms = [] { vb::Raise(5, "Invalid procedure call or argument"); };
+    mainwin::Links().ShowWebText = [](bool, const std::string&, const std::string*) { vb::Raise(91); };
+    mainwin::Children().Icon = [](int) -> std::string { vb::Raise(9, "Subscript out of range"); };
+    mainwin::Children().DocIsSet = [](int) -> bool { vb::Raise(91); };
+    mainwin::Links().SetDoc = [] { vb::Raise(91); };
+    Form1->txtAddKey.Text("vault81");
+    AnswerMsgBox(ui::vbOK, "Active Child Properties");
+    EXPECT_NO_THROW(Form1->cmdSearchWB_MouseDown(1, ui::vbCtrlMask, 0, 0));
+    EXPECT_NO_THROW(Form1->cmdRefreshWB_MouseDown(1, ui::vbCtrlMask, 0, 0));
+    EXPECT_NO_THROW(Form1->cmdStopWB_MouseDown(1, ui::vbCtrlMask, 0, 0));
+    EXPECT_NO_THROW(Form1->Label5_MouseDown(1, ui::vbCtrlMask, 0, 0));
+    EXPECT_NO_THROW(Form1->Label6_MouseDown(1, ui::vbCtrlMask, 0, 0));
+    EXPECT_TRUE(Form1.IsLoaded());
+    EXPECT_FALSE(mainwin::ProgramEnded());
+    bool reported = false;
+    for (const auto& b : Boxes())
+        if (b.title == "    Active Child Properties") {
+            reported = true;
+            EXPECT_NE(b.prompt.find("        fState Icon:  \r"), std::string::npos) << b.prompt;
+        }
+    EXPECT_TRUE(reported);
 }
 
 TEST_F(CommandsTest, RecordDiagnosticStartsNothingWithoutAConfiguredTool) {

@@ -6,7 +6,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "app/capture_state.h"
@@ -22,6 +25,7 @@
 #include "mainwin/form1a.h"
 #include "mainwin/register.h"
 #include "platform/dao/lock_file.h"
+#include "platform/os/app.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 
@@ -157,9 +161,68 @@ TEST_F(LoadTest, MissingDatabaseWithFavouritesBackupClosesTheWindow) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "            Missing Database");
     EXPECT_FALSE(fs::exists(Db()));
-    // The window closes by its usual exit, which finds no database to store
-    // into or to back up.
+    // With no database open the unload takes its short exit: nothing stored,
+    // nothing backed up, and no failing unload step in the error log.
+    EXPECT_TRUE(mainwin::ProgramEnded());
     EXPECT_FALSE(fs::exists(DataFile("Backup/eNotra.mdb")));
+    std::ifstream log(app::ErrorLogPath());
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged.find("Form1_Unload"), std::string::npos) << logged;
+}
+
+// A database component that cannot be created: nothing on this system is
+// registered, so the box says what is true here, the window closes by the
+// short exit, and no registration tool is started, not even one on the PATH.
+TEST_F(LoadTest, ADatabaseComponentThatCannotStartIsExplainedAndNothingIsStarted) {
+    const fs::path bin = fs::path(gsDataPath) / "bin";
+    const fs::path mark = fs::path(gsDataPath) / "started";
+    fs::create_directories(bin);
+    for (const char* tool : {"regsvr32", "Regsvr32", "regsvr32.exe"}) {
+        std::ofstream(bin / tool) << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    MakeDatabase(Db());
+    AskedBefore(Db());
+    Form1.Get();
+    ASSERT_TRUE(Form1.IsLoaded());
+    AnswerMsgBox(ui::vbOK, "could not be started");
+    EXPECT_EQ(database::FirstOpenFailure(vb::Error(429, "ActiveX component can't create object"), 10, 60),
+              database::OpenFailure::Closed);
+    EXPECT_FALSE(Form1.IsLoaded());
+    EXPECT_TRUE(mainwin::ProgramEnded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string prompt = Boxes()[0].prompt;
+    EXPECT_NE(prompt.find("the SQLite database library, could not be started."), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("eNotra will now exit."), std::string::npos) << prompt;
+    for (const char* untrue : {"Windows", "registered", "Dao350", "reboot"})
+        EXPECT_EQ(prompt.find(untrue), std::string::npos) << untrue;
+    // A tool started in the background would leave its mark within moments.
+    for (int i = 0; i < 25 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(mark));
+}
+
+// Another instance holds the program's lock: this one says so and closes
+// before it opens the database the other is writing.
+TEST_F(LoadTest, ASecondInstanceSaysSoAndClosesWithoutOpeningTheDatabase) {
+    MakeDatabase(Db());
+    AskedBefore(Db());
+    const fs::path locks = fs::path(gsDataPath) / "second-locks";
+    fs::create_directories(locks);
+    os::App.SetLockFolder(locks.string());
+    const int held = ::open(os::App.LockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    AnswerMsgBox(ui::vbOK, "ENotra is already running.");
+    Form1.Get();
+    EXPECT_FALSE(Form1.IsLoaded());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(mainwin::ProgramEnded());
+    EXPECT_NE(Boxes()[0].prompt.find("ENotra is already running."), std::string::npos);
+    ::close(held);
+    os::App.SetLockFolder((fs::path(gsDataPath) / "locks-after").string());
 }
 
 TEST_F(LoadTest, FailedSettingsOpenShowsBothBoxesAndCloses) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/program_state.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -25,6 +26,8 @@
 #include "main_window_start.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/form.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
@@ -230,6 +233,49 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
     });
     EXPECT_NE(vb::Trim(vb::CStr(live->Tag())), slot);
 
+    Exit(true);
+}
+
+// The page-text viewer: with the code, a Ctrl click on Refresh opens it over
+// the main window, named for the record, holding the text the record's
+// window keeps; Ctrl alone later refills the open viewer.
+TEST_F(DiagnosticsBox, CtrlRefreshWithTheCodeShowsTheRecordsTextInTheViewer) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return !record->Text1.Text().empty() && !gfStartup; }, 15000));
+    QWidget* refresh = W(f.cmdRefreshWB);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(refresh->isVisible());
+    auto viewer = [] { return ui::FindForm("frmWebText"); };
+
+    // Ctrl alone opens nothing.
+    QTest::mouseClick(refresh, Qt::LeftButton, Qt::ControlModifier, refresh->rect().center());
+    EXPECT_EQ(viewer(), nullptr);
+
+    QWidget* keys = W(f.txtAddKey);
+    ASSERT_NE(keys, nullptr);
+    Click(keys, keys->rect().center());
+    KeyIn(keys, "vault81");
+    QTest::mouseClick(refresh, Qt::LeftButton, Qt::ControlModifier, refresh->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return viewer() && viewer()->Visible(); }, 5000));
+    EXPECT_EQ(viewer()->Caption(), "eNotra Web Page Text Viewer for Record #1");
+    auto* box = dynamic_cast<rtf::RichTextBox*>(viewer()->FindControl("RichTextBox1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), record->Text1.Text());
+    QWidget* shown = W(*box);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+
+    // Ctrl alone, without the code, refills the open viewer.
+    box->Text("stale");
+    Click(keys, keys->rect().center());
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_Delete);
+    ASSERT_TRUE(SettleUntil([&] { return f.txtAddKey.Text().empty(); }, 2000));
+    QTest::mouseClick(refresh, Qt::LeftButton, Qt::ControlModifier, refresh->rect().center());
+    EXPECT_TRUE(SettleUntil([&] { return box->Text() == record->Text1.Text(); }, 2000));
+    viewer()->Unload();
     Exit(true);
 }
 

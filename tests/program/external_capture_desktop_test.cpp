@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -57,6 +60,23 @@ protected:
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
     }
+    // Ctrl+T's drop target; a press on its pad opens its menu, where the
+    // item is chosen.
+    void ChooseOnPad(DesktopClipboard& services, const std::string& item) {
+        services.AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f, nullptr);
+        f->Toolbar1.UserClickButton(15);
+        ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+        services.ChoosePopupItem(item);
+        QPointer<QWidget> pad = W(capture::form4->DropPad);
+        ASSERT_NE(pad, nullptr);
+        QTest::mouseMove(pad, QPoint(10, 10));
+        QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(10, 10));
+        // The drop target is made anew by the capture: the button comes up
+        // over whatever stands there now.
+        if (pad) QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(10, 10));
+    }
 };
 
 TEST_F(ExternalCaptureDesktop, SaveWebPageLoadsTheCopiedAddressAndSavesThePage) {
@@ -93,6 +113,36 @@ TEST_F(ExternalCaptureDesktop, SaveWebPageLoadsTheCopiedAddressAndSavesThePage) 
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address + "#top") << "the clipboard is the user's";
     EXPECT_TRUE(services.Failures().empty());
     ui::SetServices(&Services());
+}
+
+// Quick Save (the wizard turned off) of a copied address: the record is made
+// and the program goes on running well after it, the saved page shown.
+TEST_F(ExternalCaptureDesktop, QuickSaveFromTheDropTargetKeepsTheProgramRunning) {
+    mainwin::StorePref("Pref31", vb::Variant(false), true);
+    nav::gbDropHintShown = true;
+    testhttp::Server server;
+    server.Page("/quick.htm", "<html><head><title>Quick page</title></head>"
+                              "<body><h1>Words saved quickly</h1></body></html>");
+    const std::string address = server.Url("/quick.htm");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(address));
+    DesktopClipboard services;
+    ui::SetServices(&services);
+    const long before = records::Rst()->RecordCount();
+    ChooseOnPad(services, "SavePage");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000));
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    // The press that ran the capture has come back through a drop target
+    // made anew; the program goes on, the new pad shown and the page too.
+    EXPECT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Words saved quickly") != std::string::npos; },
+                            20000));
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), address);
+    EXPECT_TRUE(fs::exists(DataFolder() / "Web" / std::to_string(doc) / "quick.htm"));
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 
 }  // namespace

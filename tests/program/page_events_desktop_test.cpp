@@ -221,6 +221,45 @@ TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
     Exit(true);
 }
 
+// The pointer over a saved copy's link: the status bar names the saved file
+// when it is on the disk, else the live address the link stands for, also
+// for a link that leads into another record's folder.
+TEST_F(PageEvents, TheStatusBarShowsALinksSavedFileOrItsLiveAddress) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "saved.htm") << "<html><body><p>Saved too</p></body></html>";
+    std::ofstream(folder / "index.htm") << "<html><body><p>The saved news</p>"
+                                        << "<p><a href=\"saved.htm\">Kept</a></p>"
+                                        << "<p><a href=\"page2.htm\">Unkept</a></p>"
+                                        << "<p><a href=\"../7/other.htm\">Beside</a></p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum, SectionName) VALUES (2, 'News', 'index.htm', 0, "
+        "'http://news.example/daily/index.htm')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Beside") != std::string::npos; }, 10000));
+    auto panel = [&f] { return f.StatusBar1.Panels(vb::Variant(1)).Text(); };
+    const struct {
+        QString word;
+        std::string shown;
+    } links[] = {{"Kept", (folder / "saved.htm").string()},
+                 {"Unkept", "http://news.example/daily/page2.htm"},
+                 {"Beside", "http://news.example/7/other.htm"}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.shown);
+        const QPoint at = WordAt(*c, l.word);
+        ASSERT_GE(at.x(), 0);
+        QTest::mouseMove(PageWidget(*c), at);
+        EXPECT_TRUE(SettleUntil([&] { return panel() == l.shown; }, 5000)) << panel();
+    }
+    Exit(true);
+}
+
 TEST_F(PageEvents, ADoubleClickedWordInAFrameOfTheSavedPageBecomesAKeyword) {
     StartProgram(true);
     Exit(true);

@@ -39,6 +39,7 @@ void RecordsTest::SetUp() {
     H.txtAddKey = &main->txtAddKey;
     H.lstKeys = &main->lstKeys;
     H.Toolbar1 = &main->Toolbar1;
+    H.TreeView1 = &main->TreeView1;
 
     slots.clear();
     slots.emplace_back();
@@ -101,7 +102,7 @@ void RecordsTest::SetUp() {
         ++showNewChildCalls;
         if (childFactoryFails) return;
         auto& c = OpenChild(records::detail::CurrentDocNum());
-        c.Caption(vb::CStr(records::Rst()->Value("Title")));
+        c.Caption(vb::ToText(records::Rst()->Value("Title")));  // a new row has no title yet
         *records::Slots().giNewMDI = static_cast<std::int16_t>(slots.size() - 1);
     };
     records::Others() = records::OtherHooks{};

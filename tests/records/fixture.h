@@ -21,6 +21,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/tree_view.h"
 #include "platform/vb/locale.h"
 #include "platform/web/web_browser.h"
 
@@ -38,6 +39,7 @@ public:
         txtDate{this, "txtDate"}, txtSize{this, "txtSize"}, txtRecNum{this, "txtRecNum"}, txtAddKey{this, "txtAddKey"};
     ui::ListBox lstKeys{this, "lstKeys"};
     ui::Toolbar Toolbar1{this, "Toolbar1"};
+    ui::TreeView TreeView1{this, "TreeView1"};
 };
 
 class TestChild : public ui::Form {

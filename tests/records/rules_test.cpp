@@ -284,12 +284,16 @@ TEST_F(RecordsTest, CheckWebRecordLaysTheChildOutAgainAndShowsTheTitleAndToolbar
     const float width = c.Width();
     main->txtTitle.Visible(false);
     main->Toolbar1.Visible(false);
+    // Left manual by a record node picked in the tree: folders are renamed
+    // by a slow click again once a record is shown.
+    main->TreeView1.LabelEdit(ui::tvwManual);
     GoTo(4);
     CheckWebRecord();
     EXPECT_GT(c.resized, 0);
     EXPECT_EQ(c.Width(), width);
     EXPECT_TRUE(main->txtTitle.Visible());
     EXPECT_TRUE(main->Toolbar1.Visible());
+    EXPECT_EQ(main->TreeView1.LabelEdit(), ui::tvwAutomatic);
 
     // A maximised child is left as it is.
     c.WindowState(ui::vbMaximized);

@@ -38,6 +38,20 @@ TEST_F(RecordsTest, AddRecTitlesTheRecordAndCutsALongSourceTo254) {
     EXPECT_FALSE(SaveEnabled());
 }
 
+// The address of the page before, the only source at hand: cut to what
+// the column holds, not dropped.
+TEST_F(RecordsTest, AddRecWBCutsALongPreviousAddressTo254) {
+    AddRows(3);
+    GoTo(2);
+    gUrl.clear();
+    gUrlWB.clear();
+    const std::string url = "http://example.com/before/" + std::string(274, 'b');  // 300 characters
+    gPreUrl = url;
+    AddRecWB();
+    gPreUrl.clear();
+    EXPECT_EQ(vb::CStr(Column(4, "SectionName")), url.substr(0, 254));
+}
+
 TEST_F(RecordsTest, AddRecGivesUpAfterFiveAttemptsAndRemovesOnlyItsRow) {
     AddRows(3);
     GoTo(3);

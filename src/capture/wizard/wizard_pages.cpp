@@ -465,7 +465,7 @@ void eWizForm::GetTitleKeys() {
             if (title.empty()) return;
             GetKeys(text::Trim(title) + " ", " ");
         },
-        [&](const vb::Error& e) { LogErr("GetTitleKeys", e.Number(), e.Description(), 0, "Title = " + title); });
+        [&](const vb::Error& e) { LogErr("GetTitleKeys", e.Number(), e.Description(), 0, "Len(Title) = " + std::to_string(title.size())); });
 }
 
 void eWizForm::GetHtmlKeys() {

@@ -72,6 +72,19 @@ TEST_F(WriteFileTest, NamesCutAtTheirQueryAreRepaired) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"page", "photo.jpg", "show", "show.php.gif", "styles.css"}));
 }
 
+// A query mark or a ";" in the data folder's own name is part of the folder:
+// only the file name is cut at its query.
+TEST_F(WriteFileTest, ADataFolderWithQueryMarksInItsNameIsNeverCut) {
+    gsDataPath = (S().Root() / "notes;v2?x" / "data").string();
+    folder = gsDataPath + "/Web/12/";
+    fs::create_directories(folder);
+    std::string newName = "unchanged";
+    EXPECT_TRUE(WriteFile(folder + "photo.jpg?w=200", "data", newName));
+    EXPECT_EQ(newName, "photo.jpg");
+    EXPECT_EQ(Read(folder + "photo.jpg"), "data");
+    EXPECT_EQ(Files(), std::vector<std::string>{"photo.jpg"});
+}
+
 TEST_F(WriteFileTest, PathWithoutNameIsNamedByTheTime) {
     std::string newName = "unchanged";
     EXPECT_TRUE(WriteFile(folder, "x", newName));

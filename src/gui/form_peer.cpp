@@ -1,0 +1,473 @@
+#include "gui/view.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "gui/convert.h"
+#include "gui/view_internal.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/services.h"
+
+namespace gui {
+
+namespace {
+
+// The client area of a form: its back colour and picture.
+class FormClient : public QWidget {
+public:
+    FormClient(ui::Form& form, QWidget* parent) : QWidget(parent), form_(&form) {
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+    void Forget() { form_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!form_) return;
+        QPainter p(this);
+        p.fillRect(rect(), ToColor(form_->BackColor(), palette()));
+        QPixmap pm = ToPixmap(form_->Picture());
+        if (!pm.isNull()) p.drawPixmap(0, 0, pm);
+    }
+
+private:
+    ui::Form* form_;
+};
+
+class FormWindow : public QMainWindow {
+public:
+    using QMainWindow::QMainWindow;
+};
+
+bool IsWidgetless(const ui::Control& c) {
+    const std::string t = c.TypeName();
+    return t == "Timer" || t == "ImageList" || t == "CommonDialog" || t == "Menu";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FormPeer
+
+FormPeer::FormPeer(ui::Form& form) : form_(&form) {}
+
+FormPeer::~FormPeer() {
+    for (auto& [c, p] : peers_) delete p;
+    if (sub_) delete sub_.data();
+    else if (main_) delete main_.data();
+}
+
+QWidget* FormPeer::Window() const {
+    if (sub_) return sub_;
+    return main_;
+}
+
+ControlPeer* FormPeer::PeerOfWidget(const QWidget* w) const {
+    for (const auto& [c, p] : peers_)
+        if (p->Widget() == w) return p;
+    return nullptr;
+}
+
+ControlPeer* FormPeer::PeerOf(const ui::Control* c) const {
+    auto it = peers_.find(c);
+    return it == peers_.end() ? nullptr : it->second;
+}
+
+void FormPeer::Forget(ControlPeer* p) {
+    for (auto it = peers_.begin(); it != peers_.end(); ++it)
+        if (it->second == p) {
+            peers_.erase(it);
+            return;
+        }
+}
+
+void FormPeer::Build() {
+    View::Applier applying;
+    if (form_->MDIChild()) {
+        FormPeer* frame = View::Instance().PeerOf(*ui::TheMDIForm());
+        client_ = new FormClient(*form_, nullptr);
+        sub_ = new QMdiSubWindow;
+        sub_->setWidget(client_);
+        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub_->installEventFilter(this);
+        frame->MdiArea()->addSubWindow(sub_);
+    } else {
+        main_ = new FormWindow;
+        main_->setAttribute(Qt::WA_DeleteOnClose, false);
+        main_->installEventFilter(this);
+        client_ = new FormClient(*form_, main_);
+        main_->setCentralWidget(client_);
+        if (form_->IsMDIForm()) {
+            mdiArea_ = new QMdiArea(client_);
+            mdiArea_->setObjectName("MDIClient");
+            mdiArea_->setBackground(ToColor(form_->BackColor()));
+            connect(mdiArea_, &QMdiArea::subWindowActivated, this, &FormPeer::ChildActivatedByUser);
+        }
+        main_->menuBar()->setNativeMenuBar(false);
+    }
+    client_->installEventFilter(this);
+    client_->setMouseTracking(true);
+    client_->setFocusPolicy(Qt::ClickFocus);
+    // Containers before what they contain.
+    for (ui::Control* c : form_->Controls()) EnsurePeer(c);
+    ApplyCaption();
+    ApplyLook();
+    RebuildMenus();  // before the size: the bar stands above the client area
+    ApplyGeometry();
+    LayoutClient();
+    QWidget* w = Window();
+    if (form_->Visible()) {
+        if (sub_) sub_->show();
+        else {
+            View::Instance().ExpectActivation(main_);
+            main_->show();
+        }
+    }
+    (void)w;
+}
+
+ControlPeer* FormPeer::EnsurePeer(ui::Control* c) {
+    if (!c || IsWidgetless(*c)) return nullptr;
+    if (ControlPeer* p = PeerOf(c)) return p;
+    if (c->GetPeer()) return nullptr;  // shown by another view
+    QWidget* parent = client_;
+    if (ui::Control* container = c->Container()) {
+        if (ControlPeer* cp = EnsurePeer(container)) parent = cp->ChildArea();
+    }
+    std::unique_ptr<ControlPeer> made = MakeControlPeer(*c, *this);
+    if (!made) return nullptr;
+    ControlPeer* p = made.release();
+    peers_[c] = p;
+    p->Create(parent);
+    c->AttachPeer(p);
+    return p;
+}
+
+void FormPeer::ApplyCaption() {
+    QWidget* w = Window();
+    if (!w) return;
+    // The caption as it stands, leading blanks too.
+    w->setWindowTitle(Q(form_->Caption()));
+    QPixmap icon = ToPixmap(form_->Icon());
+    if (!icon.isNull()) w->setWindowIcon(QIcon(icon));
+}
+
+void FormPeer::ApplyLook() {
+    if (client_) {
+        client_->setFont(ToFont(form_->Font()));
+        client_->setAcceptDrops(form_->OLEDropMode() != ui::vbOLEDropNone);
+        if (form_->MousePointer() == ui::vbDefault) client_->unsetCursor();
+        else client_->setCursor(ToCursor(form_->MousePointer(), form_->MouseIcon()));
+        client_->setEnabled(form_->Enabled());
+        client_->update();
+    }
+    if (mdiArea_) mdiArea_->setBackground(ToColor(form_->BackColor()));
+    if (main_) {
+        Qt::WindowFlags f = main_->windowFlags();
+        f.setFlag(Qt::WindowStaysOnTopHint, form_->TopMost());
+        f.setFlag(Qt::WindowMinimizeButtonHint, form_->MinButton());
+        f.setFlag(Qt::WindowMaximizeButtonHint, form_->MaxButton());
+        if (f != main_->windowFlags()) {
+            bool shown = main_->isVisible();
+            main_->setWindowFlags(f);
+            if (shown) main_->show();
+        }
+    }
+}
+
+void FormPeer::ApplyGeometry() {
+    QWidget* w = Window();
+    if (!w || !client_) return;
+    // The window state goes first: changing it afterwards would throw away
+    // the size just given (a sub-window put back to the normal state takes
+    // its remembered size). It is set only when it changes, keeping the
+    // active flag.
+    Qt::WindowStates want = Qt::WindowNoState;
+    switch (form_->WindowState()) {
+        case ui::vbMinimized: want = Qt::WindowMinimized; break;
+        case ui::vbMaximized: want = Qt::WindowMaximized; break;
+        default: break;
+    }
+    const Qt::WindowStates active = w->windowState() & Qt::WindowActive;
+    if ((w->windowState() & ~Qt::WindowActive) != want) w->setWindowState(want | active);
+    if (want != Qt::WindowNoState) return;
+    if (sub_) {
+        sub_->setGeometry(ToPx(form_->Left()), ToPx(form_->Top()), ToPx(form_->Width()), ToPx(form_->Height()));
+    } else {
+        // The client area is the form's scale area; the menu bar comes on top.
+        int cw = ToPx(form_->Form::ScaleWidth());
+        int ch = ToPx(form_->Form::ScaleHeight());
+        int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
+        main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
+        main_->resize(std::max(1, cw), std::max(1, ch + menu));
+    }
+}
+
+void FormPeer::LayoutClient() {
+    if (!mdiArea_ || !client_) return;
+    // The MDI client area is what the docked bars leave.
+    QRect r = client_->rect();
+    for (auto& [c, p] : peers_) {
+        if (!p->Widget() || !c->Visible() || c->Container()) continue;
+        QRect g = p->Widget()->geometry();
+        switch (c->Align()) {
+            case ui::vbAlignTop: r.setTop(std::max(r.top(), g.bottom() + 1)); break;
+            case ui::vbAlignBottom: r.setBottom(std::min(r.bottom(), g.top() - 1)); break;
+            case ui::vbAlignLeft: r.setLeft(std::max(r.left(), g.right() + 1)); break;
+            case ui::vbAlignRight: r.setRight(std::min(r.right(), g.left() - 1)); break;
+            default: break;
+        }
+    }
+    mdiArea_->setGeometry(r);
+    mdiArea_->lower();
+}
+
+void FormPeer::RebuildMenus() {
+    if (sub_ || !main_) {
+        // A child's menus show in the frame's bar.
+        if (ui::MDIForm* mdi = ui::TheMDIForm())
+            if (FormPeer* f = View::Instance().PeerOf(*mdi)) f->RebuildMenus();
+        return;
+    }
+    View::Applier applying;
+    std::vector<ui::Menu*> menus;
+    if (auto* mdi = dynamic_cast<ui::MDIForm*>(form_)) menus = mdi->MenuBar();
+    else menus = form_->Menus();
+    QMenuBar* bar = main_->menuBar();
+    for (QAction* a : bar->actions()) {
+        if (QMenu* m = a->menu()) m->deleteLater();
+    }
+    bar->clear();
+    AddMenuItems(bar, menus, false);
+    bool had = bar->isVisibleTo(main_);
+    bar->setVisible(!menus.empty());
+    if (had != !menus.empty()) ApplyGeometry();
+}
+
+void FormPeer::Changed(const ui::Change& c) {
+    if (tearingDown_) return;
+    View::Applier applying;
+    const auto& p = c.property;
+    if (p == "Visible") {
+        QWidget* w = Window();
+        if (!w) return;
+        if (form_->Visible()) {
+            if (main_) View::Instance().ExpectActivation(main_);
+            w->show();
+        } else {
+            w->hide();
+        }
+    } else if (p == "Caption" || p == "Icon") {
+        ApplyCaption();
+    } else if (p == "Left" || p == "Top" || p == "Width" || p == "Height" || p == "WindowState") {
+        ApplyGeometry();
+        LayoutClient();
+    } else if (p == "BackColor" || p == "Picture" || p == "MousePointer" || p == "MouseIcon" || p == "Font" ||
+               p == "OLEDropMode" || p == "Enabled" || p == "TopMost" || p == "MinButton" || p == "MaxButton") {
+        ApplyLook();
+    } else if (p == "Refresh") {
+        if (client_) client_->update();
+    } else if (p == "Controls") {
+        if (c.kind == ui::Change::Inserted && c.index >= 0 &&
+            c.index < static_cast<int>(form_->Controls().size())) {
+            ui::Control* added = form_->Controls()[static_cast<std::size_t>(c.index)];
+            if (auto* m = dynamic_cast<ui::Menu*>(added)) {
+                (void)m;
+                if (!menusPending_) {
+                    menusPending_ = true;
+                    QMetaObject::invokeMethod(this, [this] {
+                        menusPending_ = false;
+                        RebuildMenus();
+                    }, Qt::QueuedConnection);
+                }
+            } else if (ControlPeer* cp = EnsurePeer(added)) {
+                cp->ApplyVisible();
+            }
+        }
+    } else if (p == "Active") {
+        if (main_ && main_->isVisible()) {
+            View::Instance().ExpectActivation(main_);
+            main_->raise();
+            main_->activateWindow();
+        }
+    } else if (p == "ActiveForm") {
+        auto* mdi = dynamic_cast<ui::MDIForm*>(form_);
+        if (mdi && mdiArea_ && mdi->ActiveForm()) {
+            if (FormPeer* child = View::Instance().PeerOf(*mdi->ActiveForm()); child && child->SubWindow()) {
+                QSignalBlocker block(mdiArea_);
+                mdiArea_->setActiveSubWindow(child->SubWindow());
+            }
+        }
+    } else if (p == "MenuBar") {
+        RebuildMenus();
+    } else if (p == "Arrange") {
+        // The model placed the children; their geometry changes came already.
+        if (c.index == ui::vbArrangeIcons && mdiArea_) mdiArea_->tileSubWindows();
+    } else if (p == "Modal") {
+        if (main_) {
+            bool shown = main_->isVisible();
+            if (shown) main_->hide();
+            main_->setWindowModality(Qt::ApplicationModal);
+            if (shown) main_->show();
+        }
+    } else if (p == "Unload") {
+        Teardown();
+    }
+}
+
+void FormPeer::Teardown() {
+    tearingDown_ = true;
+    auto peers = peers_;
+    for (auto& [c, p] : peers) const_cast<ui::Control*>(c)->AttachPeer(nullptr);
+    peers_.clear();
+    for (ui::Control* c : form_->Controls())
+        if (auto* m = dynamic_cast<ui::Menu*>(c); m && IsMenuPeer(m->GetPeer())) m->AttachPeer(nullptr);
+    form_->AttachPeer(nullptr);  // Detached: the window goes
+}
+
+void FormPeer::Detached() {
+    View::Instance().Forget(this);
+    if (auto* fc = dynamic_cast<FormClient*>(client_.data())) fc->Forget();
+    // Controls still alive (the view is going, not the form) forget their peers.
+    auto peers = peers_;
+    for (auto& [c, p] : peers) const_cast<ui::Control*>(c)->AttachPeer(nullptr);
+    peers_.clear();
+    form_ = nullptr;
+    QWidget* w = Window();
+    if (w) {
+        w->removeEventFilter(this);
+        w->hide();
+        if (sub_ && sub_->mdiArea()) sub_->mdiArea()->removeSubWindow(sub_);
+        w->deleteLater();
+    }
+    main_ = nullptr;
+    sub_ = nullptr;
+    deleteLater();
+}
+
+void FormPeer::ChildActivatedByUser(QMdiSubWindow* sub) {
+    if (View::Instance().Applying() || !sub) return;
+    auto* mdi = dynamic_cast<ui::MDIForm*>(form_);
+    if (!mdi) return;
+    for (ui::Form* child : mdi->Children()) {
+        FormPeer* p = View::Instance().PeerOf(*child);
+        if (p && p->SubWindow() == sub) {
+            if (mdi->ActiveForm() != child) child->UserActivate();
+            return;
+        }
+    }
+}
+
+bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
+    if (!form_ || View::Instance().Applying()) return false;
+    ui::Form* f = form_;
+    QWidget* window = Window();
+    if (watched == window) {
+        switch (e->type()) {
+            case QEvent::Close:
+                e->ignore();
+                f->UserClose();
+                return true;
+            case QEvent::WindowActivate:
+                if (main_) {
+                    QWidget* expected = View::Instance().ExpectedActivation();
+                    if (expected && expected != main_) return false;  // the model made another one active
+                    View::Instance().ExpectActivation(nullptr);
+                    if (ui::ActiveWindow() != f) f->UserActivate();
+                }
+                return false;
+            case QEvent::Resize:
+                if (window->isVisible() && f->WindowState() == ui::vbNormal) {
+                    float w, h;
+                    if (sub_) {
+                        w = ToTwips(sub_->width());
+                        h = ToTwips(sub_->height());
+                    } else {
+                        // The outer size moves by as much as the client area did.
+                        w = f->Width() + ToTwips(client_->width()) - f->Form::ScaleWidth();
+                        h = f->Height() + ToTwips(client_->height()) - f->Form::ScaleHeight();
+                    }
+                    if (std::abs(w - f->Width()) >= TwipsPerPixel() || std::abs(h - f->Height()) >= TwipsPerPixel())
+                        f->UserResize(w, h);
+                }
+                QMetaObject::invokeMethod(this, [this] { LayoutClient(); }, Qt::QueuedConnection);
+                return false;
+            case QEvent::KeyPress: {
+                KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));
+                f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
+                return true;
+            }
+            default: return false;
+        }
+    }
+    if (watched == client_) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                pressed_ = true;
+                f->UserMouseDown(ToButton(m->button()), ToShift(m->modifiers()), ToTwips(m->position().x()),
+                                 ToTwips(m->position().y()));
+                return false;
+            }
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                f->UserMouseUp(ToButton(m->button()), ToShift(m->modifiers()), ToTwips(m->position().x()),
+                               ToTwips(m->position().y()));
+                if (pressed_ && m->button() == Qt::LeftButton && form_) form_->Form_Click();
+                pressed_ = false;
+                return false;
+            }
+            case QEvent::MouseButtonDblClick:
+                pressed_ = false;
+                f->Form_DblClick();
+                return false;
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                f->UserMouseMove(ToButtons(m->buttons()), ToShift(m->modifiers()), ToTwips(m->position().x()),
+                                 ToTwips(m->position().y()));
+                return false;
+            }
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                if (f->OLEDropMode() == ui::vbOLEDropNone) return false;
+                auto* d = static_cast<QDropEvent*>(e);
+                const bool entering = e->type() == QEvent::DragEnter;
+                if (entering) dragData_ = FromMime(*d->mimeData());
+                const int effect =
+                    f->UserDragOver(dragData_, entering ? ui::vbEnter : ui::vbOver, ToTwips(d->position().x()),
+                                    ToTwips(d->position().y()), ToButtons(d->buttons()), ToShift(d->modifiers()));
+                OfferEffect(*d, effect);
+                return true;
+            }
+            case QEvent::DragLeave:
+                if (f->OLEDropMode() == ui::vbOLEDropNone) return false;
+                f->UserDragOver(dragData_, ui::vbLeave);
+                dragData_ = ui::DataObject();
+                return true;
+            case QEvent::Drop: {
+                auto* d = static_cast<QDropEvent*>(e);
+                ui::DataObject data = FromMime(*d->mimeData());
+                int effect = f->UserDrop(data, ToTwips(d->position().x()), ToTwips(d->position().y()),
+                                         ToButtons(d->buttons()), ToShift(d->modifiers()));
+                if (effect) d->acceptProposedAction();
+                else d->ignore();
+                return true;
+            }
+            case QEvent::KeyPress: {
+                KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));
+                f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
+                return true;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace gui
