@@ -1,3 +1,23 @@
+# Precompiled headers (off unless asked for with
+# -DENOTRA_PRECOMPILED_HEADERS=ON): the standard library's headers that nearly
+# every file includes are parsed once per target instead of once per file,
+# and the test framework's and Qt's once per test program. They change
+# nothing a file sees: each header is included by the files that use it as
+# before. Off by default until a whole build with them has been timed
+# against one without.
+option(ENOTRA_PRECOMPILED_HEADERS "Precompile the common headers of each target" OFF)
+set(ENOTRA_PCH_STD <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <set> <sstream> <string> <string_view> <vector>)
+set(ENOTRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+set(ENOTRA_PCH_QT <QApplication> <QImage> <QString> <QWidget>)
+
+# enotra_precompile(<target> <headers...>)
+function(enotra_precompile target)
+  if(ENOTRA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # enotra_library(<name> DEPS <targets...>)
 # A static library made of every .cpp in the calling folder. Its headers are
 # included by path from src/ ("platform/vb/variant.h", "app/main.h").
@@ -8,54 +28,117 @@ function(enotra_library name)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  enotra_precompile(${name} ${ENOTRA_PCH_STD})
   target_compile_definitions(${name} PRIVATE
     ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
-# enotra_test(<name> LIBS <targets...> [LOCALISED <filter>])
-# One test executable made of every .cpp in the calling folder; each test case
-# runs in a process of its own (gtest_discover_tests), so every test starts
-# from the program's defaults. With LOCALISED, the tests the filter names run
-# a second time (named "localised.<test>") with the documents folder, and so
-# the data folder, under a name of non-ASCII letters, "#" and "%".
+# enotra_test(<name> LIBS <targets...> [TIMEOUT <s>] [SHARDS <n>] [LOCALISED]
+#             [OWN_PROCESS <gtest filter>])
+# One test executable made of every .cpp in the calling folder. CTest runs it
+# in SHARDS processes (GoogleTest's own sharding), each running its share of
+# the cases one after another, so a process and its desktop browser start
+# once for many cases; every binary passes whole and shuffled, and each case
+# starts from the program's defaults through its fixture. A shard names every
+# case it ran, and the one that failed, in its output, and writes the cases'
+# times to Testing/cases/<shard>.xml. The cases OWN_PROCESS names need a
+# process of their own (a first start of the process, a kill, the root
+# check) and run one per process. With LOCALISED every case runs a second
+# time (the shards and cases prefixed "localised.") with the documents
+# folder, and so the data folder, under a name of non-ASCII letters, "#" and
+# "%".
+#
+# Test processes share no file: each makes its own temporary and runtime
+# folders (tests/support/main), its test servers take free ports and the
+# desktop browser's profile keeps nothing on disk. What limits how many run
+# at once is the machine: a shard that can start the desktop browser engine
+# counts as two processors for `ctest --parallel`, so `make test` never runs
+# more browser sets at once than the machine has cores.
 function(enotra_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;LOCALISED" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LOCALISED" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock enotra_testmain)
+  set(pch ${ENOTRA_PCH_STD} ${ENOTRA_PCH_TEST})
+  if("enotra_gui" IN_LIST ARG_LIBS OR "Qt6::Widgets" IN_LIST ARG_LIBS)
+    list(APPEND pch ${ENOTRA_PCH_QT})
+  endif()
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    list(APPEND pch <QTest>)
+  endif()
+  enotra_precompile(${name} ${pch})
   target_compile_definitions(${name} PRIVATE
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # Tests that can start the desktop browser engine take turns: each starts
-  # a set of browser processes, and many at once on a small machine starve
-  # each other into aborting.
-  set(lock "")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(processors 1)
+  set(cost 1)
+  set(serial "")
   if("enotra_gui" IN_LIST ARG_LIBS)
-    set(lock RESOURCE_LOCK desktop_browser)
+    set(processors 2)
+    # A desktop case of its own is there because it is touchy: it runs with
+    # nothing else beside it.
+    set(serial RUN_SERIAL TRUE)
+    # The long shards first, so the short ones fill the gaps at the end.
+    set(cost 1000)
   endif()
-  # Tests that start the browser engine turn its sandbox off themselves
-  # (CI runs as root, where it cannot start otherwise): a list of two
-  # variables does not survive gtest_discover_tests' argument passing.
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ${lock})
+  # A shard runs many cases: its ceiling is a case's times the cases it
+  # may hold, bounded so that a hang still ends the run in time.
+  math(EXPR shard_timeout "${ARG_TIMEOUT} * 6")
+  if(shard_timeout GREATER 900)
+    set(shard_timeout 900)
+  endif()
+  set(filter "*")
+  if(ARG_OWN_PROCESS)
+    set(filter "-${ARG_OWN_PROCESS}")
+  endif()
+  set(cases_dir ${CMAKE_BINARY_DIR}/Testing/cases)
+  set(variants "")
+  list(APPEND variants "plain")
   if(ARG_LOCALISED)
-    gtest_discover_tests(${name}
-      TEST_PREFIX "localised."
-      TEST_FILTER "${ARG_LOCALISED}"
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 ENVIRONMENT_MODIFICATION "ENOTRA_TEST_DOCUMENTS=set:Документы 文档 #1 100%"
-                 ${lock})
+    list(APPEND variants "localised")
   endif()
+  foreach(variant IN LISTS variants)
+    set(prefix "")
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(variant STREQUAL "localised")
+      set(prefix "localised.")
+      list(APPEND env "ENOTRA_TEST_DOCUMENTS=Документы 文档 #1 100%")
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      set(test "${prefix}${name}.${n}of${ARG_SHARDS}")
+      add_test(NAME ${test}
+        COMMAND ${name} --gtest_filter=${filter} --gtest_output=xml:${cases_dir}/${test}.xml)
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}"
+        TIMEOUT ${shard_timeout} PROCESSORS ${processors} COST ${cost})
+    endforeach()
+    if(ARG_OWN_PROCESS)
+      # A list of two variables does not survive gtest_discover_tests'
+      # argument passing: the second goes in as a modification.
+      set(modification "")
+      if(variant STREQUAL "localised")
+        set(modification ENVIRONMENT_MODIFICATION "ENOTRA_TEST_DOCUMENTS=set:Документы 文档 #1 100%")
+      endif()
+      gtest_discover_tests(${name}
+        TEST_PREFIX "${prefix}"
+        TEST_FILTER "${ARG_OWN_PROCESS}"
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ${modification}
+                   PROCESSORS ${processors} COST ${cost} ${serial})
+    endif()
+  endforeach()
 endfunction()
 
 # enotra_benchmark(<name> LIBS <targets...>)

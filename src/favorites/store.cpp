@@ -248,7 +248,7 @@ void AppendRow(dao::Recordset& rs, const ui::Node& n, const std::string& parent)
 }
 
 // Texts the store cannot hold get their replacements first, in the tree as
-// in the rows: an empty (or blank) text the words of the Part, a text over
+// in the rows: an empty (or blank) text "(no title)" or "(text missing)", a text over
 // the column's 255 characters its first 255. Root nodes too: a blank root
 // would otherwise fail every later write.
 void FixTexts(ui::TreeView& tree) {

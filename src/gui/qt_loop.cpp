@@ -3,11 +3,21 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 namespace gui {
 
-QtLoop::QtLoop() : start_(std::chrono::steady_clock::now()) {}
+namespace {
+int TimeScaleFromEnvironment() {
+    const QByteArray v = qgetenv("ENOTRA_TIME_SCALE");
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok && n >= 1 && n <= 20 ? n : 1;
+}
+}  // namespace
+
+QtLoop::QtLoop() : start_(std::chrono::steady_clock::now()), scale_(TimeScaleFromEnvironment()) {}
 
 QtLoop::~QtLoop() {
     for (auto& [id, e] : timers_) delete e.timer;
@@ -20,11 +30,13 @@ void QtLoop::DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtLoop::Sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void QtLoop::Sleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t{ms} * 1000 / static_cast<std::uint64_t>(scale_)));
+}
 
 std::uint32_t QtLoop::GetTickCount() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(scale_));
 }
 
 void QtLoop::Post(std::function<void()> work) {
@@ -34,7 +46,7 @@ void QtLoop::Post(std::function<void()> work) {
 int QtLoop::StartTimer(std::uint32_t intervalMs, std::function<void()> tick) {
     int id = nextId_++;
     auto* t = new QTimer(this);
-    t->setInterval(static_cast<int>(intervalMs));
+    t->setInterval(static_cast<int>(std::max<std::uint32_t>(1, intervalMs / static_cast<std::uint32_t>(scale_))));
     t->setTimerType(Qt::PreciseTimer);
     timers_[id] = Entry{t, std::move(tick), false};
     connect(t, &QTimer::timeout, this, [this, id] {

@@ -2,6 +2,14 @@
 // loop. Posted work and timers are Qt events, so they run wherever Qt runs
 // events: at the top level, in DoEvents, in a modal form's nested loop and
 // while a Qt dialog or menu is open.
+//
+// The program's clock runs at the speed of the wall clock. The environment
+// variable ENOTRA_TIME_SCALE (a whole number from 1 to 20, read when the
+// loop is made) makes it run that many times faster: timers fire, pauses end
+// and GetTickCount moves accordingly, so that a wait of the program's own
+// (the start's splash, a check made seconds after a page was shown) costs a
+// developer's look at a desktop test less. Left unset, as for every user,
+// nothing changes.
 #pragma once
 
 #include <QObject>
@@ -29,6 +37,8 @@ public:
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override;
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
+    // How many times faster than the wall clock the program's clock runs.
+    int TimeScale() const { return scale_; }
 
 private:
     struct Entry {
@@ -37,6 +47,7 @@ private:
         bool running = false;
     };
     std::chrono::steady_clock::time_point start_;
+    int scale_ = 1;
     std::map<int, Entry> timers_;
     int nextId_ = 1;
 };

@@ -242,7 +242,7 @@ namespace {
 using namespace child;
 
 // Going online over the whole workspace: the child is maximised, the bar
-// shows the browser, and the notice comes once a run with the Part's words;
+// shows the browser, and the full-screen notice comes once a run;
 // the child that is maximised already is left as it is.
 TEST_F(ChildWindow, MaximisingABrowserChildOffersTheNoticeOnceAndLeavesTheMaximisedOneAlone) {
     gfWorkspaceShown = false;

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -125,8 +126,12 @@ TEST_F(CaptureHeadless, SaveWebPageFromTheImportPopupMakesASavedPageRecord) {
     Start();
     ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
     const long before = records::Rst()->RecordCount();
+    capture::glFilesSaved = 40;  // the count an earlier capture left
     Choose("SaveWebPageWB");
     ExpectSavedPageRecord(before);
+    // The progress window counted this page's two files only.
+    EXPECT_GE(capture::glFilesSaved, 1);
+    EXPECT_LE(capture::glFilesSaved, 2);
     web::DocumentPtr shown = child::ActiveChild()->WebBrowser1.Document();
     ASSERT_TRUE(shown);
     EXPECT_NE(shown->body()->innerText().find("Some words to keep."), std::string::npos);
@@ -222,6 +227,26 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
     EXPECT_FALSE(gfSaveWebPage);
+}
+
+// The record's folder cannot be made (here a file stands in its place, as
+// a full disk or missing rights would stop it): the box says so, and
+// neither blames the page nor the connection.
+TEST_F(CaptureHeadless, AFolderThatCannotBeMadeIsNamedAsTheFailure) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    fs::create_directories(Folder(last).parent_path());
+    std::ofstream(Folder(last + 1)) << "not a folder";
+    AnswerMsgBox(ui::vbOK, "Couldn't make the folder");
+    Choose("SaveWebPageWB");
+    EXPECT_TRUE(Shown("Couldn't make the folder for this"));
+    EXPECT_TRUE(Shown(Folder(last + 1).string()));
+    EXPECT_FALSE(Shown("proprietary format"));
+    EXPECT_FALSE(Shown("Check your Internet connection"));
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_FALSE(IsImportBusy());
 }
 
 TEST_F(CaptureHeadless, SaveWebPageAndLinksEndsWithoutARecordWhenTheUserStops) {

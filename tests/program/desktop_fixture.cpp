@@ -18,6 +18,7 @@
 #include "mainwin/form1.h"
 
 #include "gui/qt_loop.h"
+#include "support/testclock/test_clock.h"
 #include "gui/view.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "platform/ui/form.h"
@@ -83,7 +84,7 @@ void DesktopStart::TearDown() {
 }
 
 void DesktopStart::Settle(int ms) {
-    QTest::qWait(ms);
+    QTest::qWait(testclock::RealMs(ms));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -34,6 +35,7 @@
 #include "http/test_server.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
@@ -174,6 +176,36 @@ TEST_F(DropTargetDesktop, ADroppedAddressIsSavedAsAPage) {
     EXPECT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Words of the dropped") != std::string::npos; },
                             20000))
         << PageText(c->WebBrowser1) << " at " << c->WebBrowser1.LocationURL();
+}
+
+// The page of a dropped address is slow; when the long-load question comes
+// the user cancels: no record and no record folder are left behind.
+TEST_F(DropTargetDesktop, CancelWhileADroppedAddressLoadsLeavesNoRecord) {
+    testhttp::Server server;
+    server.Slow("/slow.htm", std::chrono::milliseconds(6000),
+                "<html><head><title>Slow</title></head><body><p>Slow words</p></body></html>");
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    AnswerMsgBox(ui::vbYes, "Did you just drag a URL");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    AnswerMsgBox(ui::vbCancel, "taking a long");
+    // The program asks after 15 s of loading; the test lets that time pass
+    // at once, as soon as the wait has begun.
+    QTimer elapse;
+    QObject::connect(&elapse, &QTimer::timeout, [&] {
+        ui::Timer& watchdog = mainwin::Form1a->Timer6;
+        if (watchdog.Enabled() && records::GetLastDBRecord() != last && watchdog.Tick) watchdog.Tick();
+    });
+    elapse.start(100);
+    QMimeData mime;
+    mime.setUrls({QUrl(QString::fromStdString(server.Url("/slow.htm")))});
+    DropOnPad(mime);
+    ASSERT_TRUE(SettleUntil([&] { return Shown("taking a long") && !IsImportBusy(); }, 30000));
+    elapse.stop();
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
+    EXPECT_FALSE(gfDropPadDrop);
 }
 
 // Save Selected Text from the import popup beside the program's live page

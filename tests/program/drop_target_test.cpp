@@ -124,22 +124,30 @@ TEST_F(DropTarget, TextFromAnotherProgramBecomesAWordProcessorRecord) {
 }
 
 TEST_F(DropTarget, ABrowserSelectionKeepsItsFormatAndItsPageAsSource) {
+    testhttp::Server server;
+    server.Page("/articles/one.htm", "<html><head><title>The article's own title</title></head>"
+                                     "<body><p>Lead of the article</p><p>A bold selection of the page</p></body></html>");
+    // Records are titled by their page's title.
+    for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizWebTitle"));
     // A browser of the Mozilla family names the page of its selection; its
     // HTML comes without RTF.
     ui::DataObject data;
     data.SetText("<p>A <b>bold</b> selection of the page</p>", ui::vbCFHTML);
     data.SetText("A bold selection of the page", ui::vbCFText);
-    data.SetText("http://example.org/articles/one.htm#part", ui::vbCFSourceUrl);
+    data.SetText(server.Url("/articles/one.htm#part"), ui::vbCFSourceUrl);
     const long before = records::Rst()->RecordCount();
     DropOnPad(data);
     ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    // The page was read for the record: its title names the record.
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "The article's own title");
     EXPECT_NE(ShownText().find("A bold selection of the page"), std::string::npos);
     child::frmChildForm* c = child::ActiveChild();
     ASSERT_NE(c, nullptr);
     c->Text1.SelStart(static_cast<int>(ShownText().find("bold")) + 1);
     EXPECT_TRUE(vb::CBool(c->Text1.SelBold())) << "the rich text stays rich";
     EXPECT_NE(RowText().find("{\\rtf"), std::string::npos);
-    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "http://example.org/articles/one.htm");
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/articles/one.htm"));
     ExpectIdle();
 }
 
@@ -490,15 +498,24 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
 
-    // Nothing selected: the box, and the record's text stays as it was.
+    // Nothing selected: the box, the record's text stays as it was, and the
+    // user is left on the live page to select something.
     backToLive();
     live->WebBrowser1.Document()->ClearSelection();
+    const std::string status = f_->lblImportStatus.Caption();
+    const std::string address = f_->txtAddress.Text();
     AnswerMsgBox(ui::vbOK, "Couldn't find any selected");
     ChoosePopupItem("AddSelectionToCurrentWB");
     f_->rtbDropPad.UserClick();
     RunFor(1000);
     EXPECT_TRUE(Shown("Couldn't find any selected"));
-    EXPECT_EQ(ShownText(), shown);
+    child::frmChildForm* record = child::MDI(child::FindChildByDocNum(doc));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Text1.Text(), shown);
+    EXPECT_EQ(child::ActiveChild(), live);
+    EXPECT_TRUE(f_->rtbDropPad.Visible());
+    EXPECT_EQ(f_->lblImportStatus.Caption(), status);
+    EXPECT_EQ(f_->txtAddress.Text(), address);
     EXPECT_FALSE(IsImportBusy());
 }
 

@@ -207,6 +207,13 @@ TEST_F(DropTargetText, TheEmailFilterStoresItsMarkersAndCutsTheRecordShown) {
     };
     auto row = [] { return vb::ToText(records::Rst()->Value("Text1")); };
 
+    // Escape on the first opening: nothing stored, nothing cut.
+    OnModal("frmEmailFilter", setMarkers("From:", "-- Sent", false, nullptr));
+    ChooseMenu(f_->mnuToolsFilter);
+    EXPECT_TRUE(vb::IsNull(mainwin::PrefValue("PrefText12")));
+    EXPECT_NE(row().find("Ads before"), std::string::npos);
+    EXPECT_NE(child::ActiveChild()->Text1.Text().find("Ads before"), std::string::npos);
+
     // Cancel after switching to "all imports": the switch stays, the
     // markers and the record do not change.
     OnModal("frmEmailFilter", setMarkers("From:", "-- Sent", true, &capture::frmEmailFilterForm::cmdCancel_Click));

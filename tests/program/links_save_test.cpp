@@ -179,10 +179,47 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     EXPECT_EQ(server.TotalRequests(), served);
 }
 
+// Each offered link is counted once in the summary: one chosen page saved,
+// one chosen frame set that cannot be followed (broken), one not chosen.
+TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
+    server.Page("/site/mixed.html",
+                "<html><head><title>Mixed</title></head><body><p>Mixed words</p><a href=\"page2.html\">2</a> "
+                "<a href=\"frames.html\">frames</a> <a href=\"other.html\">other</a>"
+                "<div style=\"height:800px\"></div></body></html>");
+    server.Page("/site/frames.html",
+                "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"page2.html\">"
+                "<frame src=\"page2.html\"></frameset></html>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/mixed.html")));
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbOK, "save links on Web");
+    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) {
+            ui::ListItem& row = f.lvwLinks.ListItems()(i);
+            if (row.SubItems(1) != server.Url("/site/other.html")) f.lvwLinks.UserCheck(row, true);
+        }
+        Click(f.cmdOk);
+    });
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 1\r\rBroken/Failed Links: 1"));
+    EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 1 broken/failed links");
+}
+
+// A video page's address left by an earlier capture does not make the
+// command ask about a video on the page shown now.
 TEST_F(LinksSave, CancelInTheSelectorMakesNoRecord) {
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/index.html")));
     const long before = Rows()->RecordCount();
-    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) { Click(f.cmdCancel); });
+    gUrl = "http://www.youtube.com/watch?v=earlier";
+    AnswerMsgBox(ui::vbYes, "appears to contain");
+    bool offered = false;
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        offered = true;
+        Click(f.cmdCancel);
+    });
+    EXPECT_FALSE(Shown("appears to contain"));
+    EXPECT_TRUE(offered);
     EXPECT_EQ(saved.docNum, 0);
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(capture::frmLinks.IsLoaded());

@@ -167,8 +167,10 @@ protected:
     std::shared_ptr<os::RecordingOpener> opener_;
 };
 
+// In a font every machine the tests run on has (the build installs it), so
+// that a page holds as many lines wherever they run.
 std::string NumberedLines(int count) {
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 ";
     for (int i = 1; i <= count; ++i) rtf += "Line " + std::to_string(i) + " of the rivers\\par ";
     return rtf + "}";
 }

@@ -5,14 +5,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWidget>
+
+#include <fstream>
+#include <iterator>
 
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
 #include "capture/wizard/wizard.h"
 #include "db/recstore.h"
+#include "favorites/load.h"
 #include "desktop_fixture.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -123,6 +128,48 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     Settle(500);
+}
+
+
+// On a fresh database the wizard's favourites tree is empty: its popup's
+// Add Folder After This Item makes the first folder, at the top of both
+// trees, kept in the favourites store, with nothing logged.
+TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    ASSERT_TRUE(::Main());
+    mainwin::StorePref("Pref31", vb::Variant(true), true);
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TreeView1.Nodes().Count(), 0) << "a fresh database";
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    f->Toolbar1.UserClickButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+    ui::DataObject data;
+    data.SetText("Folder first\r\n", ui::vbCFText);
+    Drop(capture::form4->DropPad, data);
+    ASSERT_TRUE(SettleUntil([] { return eWiz.IsLoaded() && eWiz->Visible(); }, 10000));
+    ASSERT_EQ(eWiz->wizTV.Nodes().Count(), 0);
+
+    ChoosePopupItem("mnuNextFolder");
+    eWiz->wizTV.UserMouseDown(ui::vbRightButton, 0, 100, 100);
+    ASSERT_TRUE(SettleUntil([] { return eWiz->wizTV.Nodes().Count() == 1; }, 5000));
+    EXPECT_EQ(f->TreeView1.Nodes().Count(), 1);
+    ui::Node* made = eWiz->wizTV.SelectedItem();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Text(), "(new folder)");
+    EXPECT_EQ(eWiz->lblCurrentFolder.Caption(), "(new folder)");
+    // What the main window's favourites pane shows.
+    ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "(new folder)");
+    bool stored = false;
+    for (const favorites::TvRow& row : favorites::ReadTvRows())
+        stored = stored || vb::ToText(row.key) == made->Key();
+    EXPECT_TRUE(stored) << "the first folder is kept at once";
+    std::ifstream in(DataFolder() / "eNotra.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(log.find("wiztvPopup"), std::string::npos) << log;
+    Exit(!log.empty());
 }
 
 }  // namespace

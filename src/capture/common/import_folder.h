@@ -22,7 +22,9 @@ std::string CaptureFolder();
 // (msFile), shows the import progress window and stores msFile in WebRoot.
 // Returns the record number as text; "" when there is no record to prepare
 // or while linked pages are imported; "error" after telling the user the
-// page cannot be saved.
+// page cannot be saved; kFolderNotMade after telling the user the record's
+// folder could not be made (a full disk, no rights), which says it all.
+inline constexpr const char* kFolderNotMade = "error: folder";
 std::string PrepareWebFolder();
 
 // A free numbered variant of `name` in the capture's record folder:

@@ -385,12 +385,13 @@ void AddSelectionToCurrentWB() {
         if (text.empty()) ClipboardText(text, plain);
     });
     if (vb::Trim(text).empty()) text = FramesSelection();
-    ShowTargetOfAddWB(*f, slot);
+    // Nothing selected: the user stays on the live page to select something.
     if (vb::Trim(text).empty()) {
         app::Box(app::Lines({"Couldn't find any selected", "text on this Web page."}), app::vbInformation);
         EndAddWB();
         return;
     }
+    ShowTargetOfAddWB(*f, slot);
     AddToTargetWB(*f, slot, text, plain);
 }
 

@@ -73,17 +73,12 @@ void UnloadChild(int slot) {
     });
 }
 
-void ZeroCounters() {
-    glFilesSaved = glFilesMissed = glCacheHits1 = glCacheHits2 = 0;
-    gsMissed.clear();
-}
-
 // The capture is given up: its state goes.
 void Abandon() {
     ResetCaptureState();
     gfSaveWebPage = false;
     gsDupes.clear();
-    ZeroCounters();
+    ClearFetchCounters();
     gsTask.clear();
     records::gfRecDeleted = false;
     gbLinksImport = false;
@@ -157,6 +152,10 @@ bool LinksCapture::Prepare() {
         if (gfRecChanged) records::SaveChanges();
     });
     Step([] { records::UnloadOtherForms(); });
+    // The video question is about the page shown now, not an address an
+    // earlier capture left behind.
+    if (!IsOtherBrowser() && OpenSlot(child::giMDI))
+        Step([] { gUrl = child::MDI(child::giMDI)->WebBrowser1.LocationURL(); });
     if (!gbVideoAdviceGiven && !VideoPageGoesOn(true)) return false;
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page and links import";
@@ -373,7 +372,7 @@ void LinksCapture::Close() {
     gsLinksPageUrl.clear();
     gbLinksImport = false;
     gbCancelImport = gbSalvageImport = false;
-    ZeroCounters();
+    ClearFetchCounters();
     gsSelLinks.clear();
     gbLinksChosen = gbLinksCancel = false;
     records::gfNewRecord = false;

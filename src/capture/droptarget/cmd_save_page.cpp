@@ -12,6 +12,7 @@
 #include "capture/quicksave/capture_reset.h"
 #include "capture/droptarget/cmd_common.h"
 #include "capture/common/cmd_state.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/quicksave/quick_save.h"
 #include "capture/droptarget/source_app.h"
@@ -51,6 +52,7 @@ void FailureCleanUp() {
     ResetCaptureState();
     gfSaveWebPage = false;
     gsDupes.clear();
+    ClearFetchCounters();
     gsTask.clear();
     records::gfRecDeleted = false;
     Step([] { child::FinalIconCheck(); });
@@ -105,6 +107,8 @@ void SaveWebPageWB() {
     giLastLiveBrowser = static_cast<std::int16_t>(slot);
     gfSaveWebPage = true;
     gsDupes.clear();
+    // The progress window counts this page's files, not the last capture's.
+    ClearFetchCounters();
     const bool otherBrowser = IsOtherBrowser();
     if (ValidSlot(slot)) child::fState(slot).Icon = "online";
     if (ValidSlot(slot) && !child::fState(slot).Deleted) {

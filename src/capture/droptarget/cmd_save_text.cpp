@@ -86,8 +86,9 @@ void SaveText(bool all) {
         Step([f] { f->rtbDropPad.Visible(false); });
         if (all) gfRecChanged = false;
         // The drop target's browser child, which loaded the other browser's
-        // page just below the record's child, has done its part.
-        if (all && other && IsLive(slot - 1)) Step([slot] { child::MDI(slot - 1)->Unload(); });
+        // page, has done its part: the one the text came from, whatever slot
+        // the record's child took.
+        if (all && other && live != slot && IsLive(live)) Step([live] { child::MDI(live)->Unload(); });
         Step([] { FinishCapture(); });
         Step([f, all] {
             if (all && f->txtTitle.Text().empty())

@@ -137,6 +137,9 @@ private:
     // The record's text column follows its document.
     void StoreDocument();
     void NewRecord();
+    // A selection dropped from a web page: its page gives the record its
+    // title, first line and date, read before the record is made.
+    void ReadSourcePage();
     void Release();
 
     bool TooLarge();
@@ -234,6 +237,14 @@ void Drop::NewRecord() {
     if (record_ != 0 && vb::CLng(records::Rst()->Value("DocNum")) == record_) return;
     records::AddRec("");
     record_ = vb::CLng(records::Rst()->Value("DocNum"));
+}
+
+void Drop::ReadSourcePage() {
+    // Once per drop: the retry after a format error has read it already.
+    if (record_ != 0 || !records::gfOtherBrowser) return;
+    if (!Begins(gUrl, "http") && !Begins(gUrl, "ftp:")) return;
+    // The text dropped is kept even when its page cannot be read.
+    GetWebData();
 }
 
 void Drop::Release() {
@@ -478,6 +489,16 @@ void Drop::AddressRoute() {
                 live->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}));
     });
     if (abandoned) {
+        // The record made for the page above holds nothing yet: it goes,
+        // with any folder begun for it, so no empty record is left behind.
+        Do(213, [this] {
+            const std::int32_t doc = records::glAppendedDocNum;
+            if (doc > 1 && doc == record_) {
+                RmTree(gsDataPath + "/Web/" + std::to_string(doc));
+                records::DelRec(true);
+                record_ = 0;
+            }
+        });
         gbBrowserCapture = false;
         gfWebImport = false;
         gbRecAlreadyAdded = false;
@@ -561,7 +582,10 @@ void Drop::RichTextBranch() {
         RaiseMainWindow();
         if (mainwin::Form1Form* f = Main()) f->Toolbar1.Visible(true);
     });
-    Do(313, [this] { NewRecord(); });
+    Do(313, [this] {
+        ReadSourcePage();
+        NewRecord();
+    });
     pasting_ = true;
     Do(314, [this] {
         if (selection_) {
@@ -656,7 +680,10 @@ void Drop::PlainTextBranch() {
         RaiseMainWindow();
         if (mainwin::Form1Form* f = Main()) f->Toolbar1.Visible(true);
     });
-    Do(333, [this] { NewRecord(); });
+    Do(333, [this] {
+        ReadSourcePage();
+        NewRecord();
+    });
     Do(334, [] {
         mainwin::Form1Form* f = Main();
         const int slot = child::giMDI;

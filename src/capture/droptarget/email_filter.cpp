@@ -90,6 +90,9 @@ frmEmailFilterForm::frmEmailFilterForm()
 }
 
 void frmEmailFilterForm::Form_Load() {
+    // Only OK takes the markers: Escape or closing the window leaves them
+    // and the record as they were, on the first opening too.
+    gbEmailFilterCancelled = true;
     Step([this] { RestoreFormGeometry(*this); });
     KeyPreview(true);
     Step([this] {

@@ -211,14 +211,6 @@ void ShowDropTargetAtEnd() {
     });
 }
 
-void ClearCounters() {
-    glFilesSaved = 0;
-    glFilesMissed = 0;
-    gsMissed.clear();
-    glCacheHits1 = 0;
-    glCacheHits2 = 0;
-}
-
 // At a raised debug level a finished capture reports on itself: the names
 // saved and missed in the record folder, the counts in the record's notes
 // and its number in front of its title and among its keywords.
@@ -289,7 +281,7 @@ void EndBlock(const std::function<bool()>& fields, bool statistics = false) {
     if (statistics) {
         if (giDebug > 0) Step([] { Log("SaveWebPage", "e", ImportStatistics()); });
     }
-    ClearCounters();
+    ClearFetchCounters();
     gfSaveWebPage = false;
     gsDupes.clear();
     Step([&] {

@@ -17,6 +17,7 @@
 #include "app/text.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
+#include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_download.h"
 #include "capture/common/import_prog.h"
@@ -37,6 +38,11 @@ std::int32_t glFilesMissed = 0;
 std::string gsMissed;
 std::int32_t glCacheHits1 = 0;
 std::int32_t glCacheHits2 = 0;
+
+void ClearFetchCounters() {
+    glFilesSaved = glFilesMissed = glCacheHits1 = glCacheHits2 = 0;
+    gsMissed.clear();
+}
 std::int16_t miNestedJS = 0;
 bool gbNestedJSOverflow = false;
 bool gbCacheWarned = false;
@@ -702,6 +708,13 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
     std::string sRefOrig = sUrl;
     std::string sPath = sUrl;
     std::string sFullBaseUrl;
+    // A file the page names by its whole address that the server says is
+    // not there is most likely kept from other sites: the downloader's
+    // verdict says so while this reference is worked on.
+    struct FullAddressMark {
+        ~FullAddressMark() { gbFullUrl = false; }
+    } mark;
+    gbFullUrl = nocase::Begins(sUrl, "http") || nocase::Begins(sUrl, "ftp:");
     try {
         if (gbCancelImport) return false;
         std::string ref = sUrl;

@@ -20,6 +20,8 @@ extern std::int32_t glFilesMissed;
 extern std::string gsMissed;
 extern std::int32_t glCacheHits1;
 extern std::int32_t glCacheHits2;
+// Zeroes them: each capture counts its own files from nought.
+void ClearFetchCounters();
 // Scripts the nested-script fetcher sent to the script parser since the last
 // reset (a script is parsed while the raised count stays below 100), and the
 // flag that nested fetching ran out of stack.

@@ -279,6 +279,7 @@ bool GetWebData() {
 
             if (allText && !EnsureOwnRecord()) return false;
             docNum = PrepareWebFolder();
+            if (docNum == kFolderNotMade) return false;
             if (docNum.empty() || BeginsWith(docNum, "error")) {
                 app::Box(app::Lines({"Couldn't retrieve Web data.", "", "You may be more successful",
                                      "with the eNotra Web browser.", "", "Enter a URL in the eNotra ",

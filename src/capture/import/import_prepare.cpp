@@ -50,6 +50,17 @@ std::string PrepareWebFolder() {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directory(folder, ec);
+        if (!fs::is_directory(folder)) {
+            // The page is not at fault here: the disk or its rights are.
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            if (!gbLinksImport)
+                app::Box(app::Lines({"Couldn't make the folder for this", "record:", "", folder, "",
+                                     ec.message() + ".", "", "Check the free space on the disk",
+                                     "and that you may write to the", "eNotra data folder."}),
+                         app::vbOKOnly + app::vbExclamation);
+            LogErr("PrepareWebFolder", ec.value(), ec.message(), 2, folder);
+            return kFolderNotMade;
+        }
     } else if (!gbLinksImport) {
         // A new record starts with an empty folder: what lies there belonged
         // to a record of that number that is gone.

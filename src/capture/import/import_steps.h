@@ -60,11 +60,18 @@ void FillRecordText(const std::string& pageText, const std::string& html, web::W
 bool EnsureOwnRecord();
 
 // ---- Boxes ----
-void BoxCouldNotRetrieveUrl();          // A1
-void BoxWebMail(const std::string& url, bool pageOrAllText, bool page);  // A2, A3
-void BoxFramesRefused();                // A4
-void BoxNoLinksOnFrames(bool second);   // A5 / A9
-void BoxPdfNotRetrieved();              // A12 / M11
+// The page's address could not be read.
+void BoxCouldNotRetrieveUrl();
+// A page of a web-mail service may not save because of its log-in: the
+// box says how to save the mail itself instead.
+void BoxWebMail(const std::string& url, bool pageOrAllText, bool page);
+// Pages with frames cannot be saved by this command.
+void BoxFramesRefused();
+// Save Page Links does not follow frame pages (`second`: met while
+// saving a linked page).
+void BoxNoLinksOnFrames(bool second);
+// A PDF neither the cache nor the server gave: how to import it by hand.
+void BoxPdfNotRetrieved();
 // HTML over the import's limit: refused at once, before any step copies
 // it, with the box (counted while linked pages are imported).
 bool TooLarge(const std::string& html);

@@ -273,6 +273,10 @@ bool GetWebDataWB() {
                 r.docNum = CaptureDocNum();
                 SetWebRootName(false);
             }
+            if (r.docNum == kFolderNotMade) {
+                if (gbLinksImport) Counted();
+                return false;
+            }
             if (r.docNum.empty() || vb::bytes::EqualsNoCase(r.docNum, "error")) {
                 if (gbLinksImport) Counted();
                 else

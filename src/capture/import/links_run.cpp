@@ -396,8 +396,12 @@ void Run::Finish() {
     if (m.ShowDropPad) m.ShowDropPad(false);
     if (m.ChildIcon)
         if (child::frmChildForm* c = child::ActiveChild()) c->Icon(m.ChildIcon(1));
-    std::int32_t skipped = glTotalLinks - lSaved;
-    std::int32_t broken = mlBrokenLinks + lNotSaved;
+    // Each offered link is counted once: the ones not chosen are skipped,
+    // and of the chosen ones those not saved are broken or failed. A page
+    // that broke while loading is already among the chosen ones not saved,
+    // so its own count is not added again.
+    std::int32_t skipped = std::max<std::int32_t>(0, glTotalLinks - glTotalSelectedLinks);
+    std::int32_t broken = lNotSaved;
     ui::MsgBox("Links Saved: " + std::to_string(lSaved) + "\r\rLinks Skipped: " + std::to_string(skipped) +
                    "\r\rBroken/Failed Links: " + std::to_string(broken),
                ui::vbInformation, "      Import Summary");

@@ -131,7 +131,7 @@ std::string PageCollector::Run() {
     return Finish();
 }
 
-// ---- section 6000: src references -----------------------------------------
+// ---- src references (logged as 6000) -----------------------------------------
 
 PageCollector::Stop PageCollector::SrcPass() {
     ParserSeam& seam = sc_.Seam();

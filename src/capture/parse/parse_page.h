@@ -24,7 +24,7 @@ public:
 private:
     enum class Stop { None, Cancel, SkipLink };
 
-    // Section 6000: every src="..." of the page, and the attributes that name
+    // Logged as 6000: every src="..." of the page, and the attributes that name
     // pictures the same way (srcset candidates, poster, an SVG image's href).
     Stop SrcPass();
     Stop ExtraAttributes();
@@ -35,7 +35,7 @@ private:
     void KnownPath(std::size_t pos, std::string_view found, std::string w);
     Stop FetchPath(std::size_t pos, std::string_view found, const std::string& w, const std::string& key);
 
-    // Sections 6010 to 6070.
+    // Scripts, preloads and roll-overs (logged as 6010 to 6070).
     void Scripts();
     void PreloadCall();
     void MouseOver();
@@ -43,13 +43,13 @@ private:
     void MouseOutVariable(std::size_t match);
     void MsfpPreload();
     void InlineUrls();
-    // Sections 6070 to 6130 (the sheets collected, each scanned with the
+    // Style sheets, logged as 6070 to 6130 (the sheets collected, each scanned with the
     // sheets it names).
     void LinkedSheets();
     Stop Imports();
     Stop SheetMembers();
     Stop SheetInSheet(const std::string& name);
-    // Section 6140 and the end phase.
+    // Flash objects (logged as 6140) and the end phase.
     void Flash();
     std::string Finish();
 

@@ -207,6 +207,23 @@ void eWizForm::AddFolder(int relation, bool showFolder) {
     gsKey = key;
     mainwin::Guard(
         [&] {
+            if (!anchor && wizTV.Nodes().Count() == 0) {
+                // An empty tree takes its first folder at the top, in both
+                // trees, stored at once as the main window's first folder is.
+                ui::Node& m = F().TreeView1.Nodes().Add(vb::Variant(), ui::tvwLast, key, "(new folder)",
+                                                        vb::Variant(favorites::kFolderImage),
+                                                        vb::Variant(favorites::kFolderSelectedImage));
+                m.ForeColor(F().txtTVDirColor.ForeColor());
+                ui::Node& n = wizTV.Nodes().Add(vb::Variant(), ui::tvwLast, key, "(new folder)",
+                                                vb::Variant(favorites::kFolderImage),
+                                                vb::Variant(favorites::kFolderSelectedImage));
+                n.ForeColor(F().txtTVDirColor.ForeColor());
+                favorites::SaveFavoritesTree();
+                wizTV.SelectedItem(&n);
+                n.Selected(true);
+                ShowFolder();
+                return;
+            }
             ui::Node& a = ui::Need(anchor);
             // The folder goes into the main tree first, beside the same node:
             // the favourites store writes that tree. A wizard tree whose node

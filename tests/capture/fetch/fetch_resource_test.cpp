@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
+#include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_resource.h"
+#include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "fetch_fixture.h"
 
@@ -114,6 +116,26 @@ TEST_F(FetchResource, BadAnswersLeaveNoFile) {
     server->Page("/a/b/s.js", "<html>login</html>", "text/html");
     for (const char* ref : {"missing.gif", "page.gif", "loop.gif", "cut.png", "s.js"}) EXPECT_EQ(Get(ref), "") << ref;
     EXPECT_TRUE(Files().empty());
+}
+
+// A missing file named by its whole address is shown as protected in the
+// progress window; the same file named relatively shows no verdict.
+TEST_F(FetchResource, AMissingFileNamedByItsWholeAddressIsShownAsProtected) {
+    server->Error("/a/b/missing.gif", 404, "<html>Not found</html>");
+    // The downloader that gives verdicts, as the program wires it.
+    FetchHooks().DLFile_InetOpen = [](const std::string& url, const std::string& path, const std::string& ref) {
+        return DLFile_InetOpen(url, path, ref);
+    };
+    frmImportProg->Show();
+    for (const auto& [ref, verdict] : std::vector<std::pair<std::string, std::string>>{
+             {"missing.gif", ""}, {server->Url("/a/b/missing.gif"), "Protected file"}}) {
+        SCOPED_TRACE(ref);
+        frmImportProg->lblAnalyzing.Caption("");
+        EXPECT_EQ(Get(ref), "");
+        EXPECT_EQ(frmImportProg->lblAnalyzing.Caption(), verdict);
+        EXPECT_FALSE(gbFullUrl) << "the mark ends with its reference";
+    }
+    frmImportProg->Unload();
 }
 
 TEST_F(FetchResource, ReferencesThatReachOutsideStayInside) {

@@ -220,8 +220,8 @@ TEST_F(LinksRun, ChosenFileLinksAreSavedAndTheRecordGetsItsSummary) {
 
     auto boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().prompt, "Links Saved: 2\r\rLinks Skipped: 3\r\rBroken/Failed Links: 1");
-    EXPECT_EQ(vb::CStr(row.fields["ForumName"]), "2 links saved, 3 links skipped, 1 broken/failed links");
+    EXPECT_EQ(boxes.back().prompt, "Links Saved: 2\r\rLinks Skipped: 2\r\rBroken/Failed Links: 1");
+    EXPECT_EQ(vb::CStr(row.fields["ForumName"]), "2 links saved, 2 links skipped, 1 broken/failed links");
     EXPECT_EQ(vb::CLng(row.fields["LastMsgNum"]), 2);
     EXPECT_FALSE(gbNoLinksSaved);
     EXPECT_TRUE(gsSelLinks.empty());  // the run's choice is cleared
@@ -233,15 +233,18 @@ TEST_F(LinksRun, SavedPagesPointAtEachOther) {
     capture::RememberAddressName(docNum, server->Url("/site/page2.html"), "page2.html");
     msFileOrig = "index1.html";
     fetchtest::WriteBytes(Folder() + "index1.html", "<a href=\"page2.html#top\">2</a>\n<a href=\"/\">home</a>\r\n");
+    // A script's quotes within quotes are the page's own text and stay.
     fetchtest::WriteBytes(Folder() + "page2.html", "<p>\n<a href=\"index.html\">back</a><a href=\"../site/page2.html\">me</a>"
-                                                   "<a href=\"http://other.org/\">out</a><a href=\"docs/a.pdf\">pdf</a>");
+                                                   "<a href=\"http://other.org/\">out</a><a href=\"docs/a.pdf\">pdf</a>"
+                                                   "<script>s = '\"' + q + \"'\";</script>");
     gsSavedLinkFiles = {"index1.html", "page2.html", "missing.html"};
     ReplaceLinks(0);
     EXPECT_EQ(fetchtest::ReadBytes(Folder() + "index1.html"),
               "<a href=\"page2.html#top\">2</a>\r\n<a href=\"index1.html\">home</a>\r\n");
     EXPECT_EQ(fetchtest::ReadBytes(Folder() + "page2.html"),
               "<p>\r\n<a href=\"index1.html\">back</a><a href=\"page2.html\">me</a>"
-              "<a href=\"http://other.org/\">out</a><a href=\"docs/a.pdf\">pdf</a>");
+              "<a href=\"http://other.org/\">out</a><a href=\"docs/a.pdf\">pdf</a>"
+              "<script>s = '\"' + q + \"'\";</script>");
     EXPECT_FALSE(std::filesystem::exists(Folder() + "missing.html"));
 }
 

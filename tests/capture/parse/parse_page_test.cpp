@@ -212,6 +212,23 @@ TEST_F(ParseTest, SheetsAreScannedAgainstTheirOwnAddresses) {
     EXPECT_FALSE(seam.Fetched("http://h.test/a/b/img/logo.gif"));
 }
 
+// A sheet that names further sheets in link tags (as some generated sheets
+// do): each is fetched against the sheet's own address and the tag points
+// at the saved copy; a name in a comment is left alone.
+TEST_F(ParseTest, LinkTagsInsideASheetFetchTheirSheets) {
+    gUrl = "http://h.test/a/page.htm";
+    seam.web["http://h.test/css/outer.css"] =
+        "<link rel=stylesheet href=\"inner.css\">\n/* <link href=\"old.css\"> */\nbody{}";
+    seam.web["http://h.test/css/inner.css"] = "p{}";
+    seam.web["http://h.test/css/old.css"] = "q{}";
+    const std::string out = Page("<link rel=stylesheet href=\"/css/outer.css\">");
+    EXPECT_EQ(out, "<link rel=stylesheet href=\"outer.css\">");
+    EXPECT_TRUE(seam.Fetched("http://h.test/css/inner.css"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/css/old.css"));
+    EXPECT_EQ(seam.File("inner.css"), "p{}");
+    EXPECT_EQ(seam.File("outer.css"), "<link rel=stylesheet href=\"inner.css\">\n/* <link href=\"old.css\"> */\nbody{}");
+}
+
 TEST_F(ParseTest, SheetsLinkedAsTextCss) {
     Serve("style.php", "a{}");
     const std::string out = Page("<link rel=stylesheet type=text/css href=/style.php?v=2>");
