@@ -309,6 +309,18 @@ QImage Shortcut() {
     });
 }
 
+// The keyword buttons beside the entry box: a green plus adds, a red minus
+// deletes.
+QImage KeywordButton(bool add) {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(add ? QColor(30, 150, 40) : QColor(200, 30, 30), 3));
+    p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+    if (add) p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+    return img;
+}
+
 // The navigation pane's buttons: the four views, then add the record,
 // remove the node and make a new folder.
 QImage PaneButton(const char* which) {
@@ -392,5 +404,7 @@ int main(int argc, char** argv) {
     for (const char* b : {"allrecs", "favorites", "iefavs", "search", "add", "del", "new"})
         ok &= PaneButton(b).save(prog + QString("pane_%1.png").arg(b));
     ok &= DragArrow().save(prog + "arrow.ico", "ICO");
+    ok &= KeywordButton(true).save(prog + "key_add.png");
+    ok &= KeywordButton(false).save(prog + "key_del.png");
     return ok ? 0 : 1;
 }

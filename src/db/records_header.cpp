@@ -1,11 +1,13 @@
 // The header of the main window: showing the current record, its size, and
 // enabling, disabling and clearing the boxes.
 #include <filesystem>
+#include <optional>
 
 #include "app/capture_state.h"
 #include "app/datafolder.h"
 #include "app/globals.h"
 #include "app/program_state.h"
+#include "db/header_boxes.h"
 #include "db/recstore.h"
 #include "db/startup_edit.h"
 #include "db/recstore_internal.h"
@@ -34,7 +36,54 @@ void Step(const char* routine, int line, F&& f, bool box = true) {
 bool IsWebSource(const std::string& s) {
     return StartsText(s, "http") || StartsText(s, "ftp:") || StartsText(s, "feed:");
 }
+// While the boxes are being filled they hold two records' fields at once.
+bool gfHeaderFilling = false;
+struct Filling {
+    Filling() { gfHeaderFilling = true; }
+    ~Filling() { gfHeaderFilling = false; }
+};
 }  // namespace
+
+std::int32_t HeaderDocNum() {
+    if (gfHeaderFilling || !Header().txtRecNum) return 0;
+    const std::string shown = vb::Trim(Header().txtRecNum->Text());
+    return IsDigits(shown) && shown.size() < 10 ? static_cast<std::int32_t>(std::stol(shown)) : 0;
+}
+
+bool HeaderOnCurrent() {
+    const std::int32_t n = HeaderDocNum();
+    return n != 0 && n == CurrentDocNum();
+}
+
+void ShowHeaderBoxes() {
+    if (gfUnloading) return;
+    auto& H = Header();
+    auto& rs = Rst();
+    if (!rs) return;
+    try {
+        if (rs->BOF() || rs->EOF_()) return;
+    } catch (const vb::Error&) {
+        return;
+    }
+    Filling filling;
+    Step("ShowHeaderBoxes", 4, [&] {
+        vb::Variant t = rs->Value("Title");
+        SetBox(H.txtTitle, t.IsNull() ? "Record #" + vb::CStr(rs->Value("DocNum")) : vb::CStr(t));
+    });
+    Step("ShowHeaderBoxes", 8, [&] { SetBox(H.txtRecNum, vb::CStr(rs->Value("DocNum"))); });
+    Step("ShowHeaderBoxes", 9, [&] {
+        vb::Variant d = rs->Value("File Date");
+        SetBox(H.txtDate, d.IsNull() ? std::string() : FormatShowDateValue(vb::CDate(d)));
+    });
+    Step("ShowHeaderBoxes", 10, [&] { SetBox(H.txtSource, Str(rs->Value("ForumName"))); });
+    Step("ShowHeaderBoxes", 11, [&] { SetBox(H.txtURL, Str(rs->Value("SectionName"))); });
+    Step("ShowHeaderBoxes", 14, [&] {
+        if (H.txtURL) H.txtURL->FontUnderline(IsWebSource(H.txtURL->Text()));
+    });
+    gfRecChanged = false;
+    gfTitleChanged = false;
+    SaveButton(false);
+}
 
 void ShowFields() {
     if (gfUnloading) return;
@@ -42,6 +91,7 @@ void ShowFields() {
     auto& rs = Rst();
     if (!rs) return;
     gfDontRunActivate = true;
+    std::optional<Filling> filling(std::in_place);
     ChildWindow current, active;
     Step("ShowFields", 2, [&] {
         active = ActiveChild();
@@ -98,6 +148,7 @@ void ShowFields() {
         if (H.txtURL) H.txtURL->FontUnderline(IsWebSource(H.txtURL->Text()));
     });
     gfRecChanged = false;
+    filling.reset();
     SaveButton(false);
     gfDontRunActivate = false;
     gfCtrlKey = false;

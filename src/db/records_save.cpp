@@ -108,6 +108,26 @@ void RescueActiveText(std::int32_t k) {
         }
     }
 }
+// The header's boxes into the row being edited: title, notes (with their
+// combined copy) and source, each cut to its column.
+void AssignHeaderFields(dao::Recordset& rs) {
+    auto& H = Header();
+    std::string title = BoxText(H.txtTitle);
+    try {
+        rs.Fields("Title") = vb::Variant(vb::Left(title, 245));
+    } catch (const vb::Error& e) {
+        if (e.Number() != vb::err::FieldTooSmall) throw;
+        // An older database's narrower title column: the shorter title
+        // goes into the same edit, so nothing else of the save is lost.
+        title = vb::Left(title, 120);
+        SetBox(H.txtTitle, title);
+        rs.Fields("Title") = vb::Variant(title);
+    }
+    std::string notes = BoxText(H.txtSource);
+    rs.Fields("ForumName") = vb::Variant(vb::Left(notes, 255));
+    rs.Fields("FileName") = vb::Variant(CombinedField(notes, BoxText(H.txtDate)));
+    rs.Fields("SectionName") = vb::Variant(vb::Left(BoxText(H.txtURL), 255));
+}
 }  // namespace
 
 void SaveChanges() {
@@ -236,21 +256,9 @@ void SaveChanges() {
             return;
         }
         line = 11;
-        std::string title = BoxText(H.txtTitle);
-        try {
-            rs->Fields("Title") = vb::Variant(vb::Left(title, 245));
-        } catch (const vb::Error& e) {
-            if (e.Number() != vb::err::FieldTooSmall) throw;
-            // An older database's narrower title column: the shorter title
-            // goes into the same edit, so nothing else of the save is lost.
-            title = vb::Left(title, 120);
-            SetBox(H.txtTitle, title);
-            rs->Fields("Title") = vb::Variant(title);
-        }
-        std::string notes = BoxText(H.txtSource);
-        rs->Fields("ForumName") = vb::Variant(vb::Left(notes, 255));
-        rs->Fields("FileName") = vb::Variant(CombinedField(notes, BoxText(H.txtDate)));
-        rs->Fields("SectionName") = vb::Variant(vb::Left(BoxText(H.txtURL), 255));
+        // The boxes are written only into the record they were filled for.
+        const std::int32_t boxesFor = HeaderDocNum();
+        if (boxesFor == K) AssignHeaderFields(*rs);
         line = 12;
         if (mbTextChange) {
             if (!gfCtrlKey) {
@@ -268,8 +276,20 @@ void SaveChanges() {
         FillTxtSize();
         line = 14;
         rs->Update();
+        if (boxesFor != K && boxesFor != 0) {
+            // The header still shows another record: its boxes go there.
+            writing = boxesFor;
+            FindDocNum(*rs, boxesFor);
+            if (!rs->NoMatch()) {
+                rs->Edit();
+                AssignHeaderFields(*rs);
+                rs->Update();
+            }
+            BackTo(K);
+            writing = K;
+        }
         line = 15;
-        changed.form->Caption(BoxText(H.txtTitle));
+        if (boxesFor == K || TagNumber(changed) == boxesFor) changed.form->Caption(BoxText(H.txtTitle));
         line = 16;
         if (gfTitleChanged) {
             SyncNavBox(true);
@@ -358,7 +378,7 @@ void SaveText1() {
             ChildWindow c = ChildAt(cm);
             if (!c) return finish();
             Flash(c.form, "   Saving Record #" + std::to_string(C), 1200);
-            if (C != 0 && writeText(c, C) && C == K) {
+            if (C != 0 && writeText(c, C) && C == K && HeaderDocNum() == K) {
                 // The header shows this record: a box whose text differs from
                 // its column is written, shorter or not.
                 struct Pair {

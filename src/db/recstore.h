@@ -202,6 +202,13 @@ void AddDroppedPdf(std::string sPath);
 bool SourceIsAnotherBrowser();
 
 // ---- The header ----
+// The record whose fields the header's boxes hold: the number its Record
+// box shows, and 0 while ShowFields is filling the boxes. What a header box
+// holds is stored only into this record, never into another that became
+// current meanwhile.
+std::int32_t HeaderDocNum();
+// The header holds the current record's fields.
+bool HeaderOnCurrent();
 void ShowFields();
 void FillTxtSize();
 void EnableFields();

@@ -46,9 +46,17 @@ std::vector<std::string> LiteralRuns(std::string_view p) {
     return runs;
 }
 
+// An index made before it read the shown text holds the rich-text codes:
+// it is made again.
+bool ReadsShownText(dao::Database& db) {
+    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name = ? AND sql LIKE ?", dao::dbOpenSnapshot,
+                               {vb::Variant(kParts[1]), vb::Variant("*shown_text*")});
+    return vb::CLng(rs->Fields(0).Value()) == 1;
+}
+
 }  // namespace
 
-bool Present(dao::Database& db) { return PartsPresent(db) == 4; }
+bool Present(dao::Database& db) { return PartsPresent(db) == 4 && ReadsShownText(db); }
 
 void Make(dao::Database& db) {
     // All of it or nothing: an index without its triggers would miss edits.

@@ -106,7 +106,12 @@ void Move(bool up) {
 
 }  // namespace
 
-void mnuAddDocToFolder_Click() { Quietly([] { AddRecToTV(); }); }
+// The popup acts on the node the user right-clicked, not on the folder an
+// earlier click left remembered.
+void mnuAddDocToFolder_Click() {
+    Quietly([] { RememberSelectedFolder(); });
+    Quietly([] { AddRecToTV(); });
+}
 void mnuPreviousFolder_Click() { AddFolder(ui::tvwPrevious); }
 void mnuNextFolder_Click() { AddFolder(ui::tvwNext); }
 void mnuChildFolder_Click() { AddFolder(ui::tvwChild); }

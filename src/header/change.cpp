@@ -1,5 +1,6 @@
 #include "header/change.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/boxes.h"
@@ -100,8 +101,12 @@ void NoLineBreaks(ui::TextBox& box) {
 // Cuts the box to 255 characters, the change that raises passed over.
 bool CutToLimit(ui::TextBox& box) {
     if (vb::Len(box.Text()) <= static_cast<long>(kFieldLimit)) return false;
+    // The caret stays where the user had it, so what is typed next goes
+    // where they type it.
+    const int caret = std::min(box.SelStart(), static_cast<int>(kFieldLimit));
     SkipNextChange() = true;
     box.Text(vb::Left(box.Text(), kFieldLimit));
+    box.SelStart(caret);
     return true;
 }
 

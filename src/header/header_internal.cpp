@@ -32,8 +32,7 @@ bool OnShownRecord() {
     if (!f || !rst) return false;
     try {
         if (rst->BOF() || rst->EOF_()) return false;
-        const std::string shown = vb::Trim(f->txtRecNum.Text());
-        return !shown.empty() && vb::IsNumeric(vb::Variant(shown)) && vb::CLng(vb::Variant(shown)) == CurrentDocNum();
+        return records::HeaderOnCurrent();
     } catch (const vb::Error&) {
         return false;
     }

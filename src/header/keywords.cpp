@@ -92,6 +92,14 @@ void FlipDeveloperSwitch(const std::string& text) {
     }
 }
 
+// The entry's text as it was when the box got the focus: once the user has
+// typed, nothing selects it again (the next key would replace what was
+// typed).
+std::string& EntryAtFocus() {
+    static std::string text;
+    return text;
+}
+
 bool AnyCaptureFlag() {
     return gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection;
 }
@@ -160,11 +168,11 @@ void cmdDelKey_Click() {
     if (IsFormLoaded("eWiz") || AnyCaptureFlag()) return;
     try {
         PlayClick();
-        f->txtAddKey.Text("");
         int chosen = -1;
         for (int i = 0; i < f->lstKeys.ListCount() && chosen < 0; ++i)
             if (f->lstKeys.Selected(i)) chosen = i;
         if (chosen < 0) {
+            // The word being typed in the entry box stays there.
             Info({"To delete a keyword,", "first select one in the", "Keywords list."});
             return;
         }
@@ -197,6 +205,7 @@ void txtAddKey_GotFocus() {
             ShowBrowserKeysHint();
         }
         f->mbSelectAddKey = true;
+        EntryAtFocus() = f->txtAddKey.Text();
         f->Timer22.Interval(600);
         f->Timer22.Enabled(true);
     } catch (const vb::Error& e) {
@@ -208,10 +217,10 @@ void txtAddKey_GotFocus() {
 void Timer22_Timer() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
+    const bool untouched = f->mbSelectAddKey && f->txtAddKey.Text() == EntryAtFocus();
     f->mbSelectAddKey = false;
-    SelectAllEntry();
-    ui::Sleep(600);
     f->Timer22.Enabled(false);
+    if (untouched) SelectAllEntry();
 }
 
 void txtAddKey_LostFocus() {
@@ -223,7 +232,7 @@ void txtAddKey_MouseUp(int, int, float, float) {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
     Step([f] {
-        if (f->mbSelectAddKey) {
+        if (f->mbSelectAddKey && f->txtAddKey.Text() == EntryAtFocus()) {
             SelectAllEntry();
             f->mbSelectAddKey = false;
         }

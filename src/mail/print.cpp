@@ -173,15 +173,16 @@ void PrintDocument() {
             if (answer == app::vbYes) {
                 c->WebBrowser1.ExecWB(web::OLECMDID_PRINT, web::OLECMDEXECOPT_PROMPTUSER);
             } else if (answer == app::vbNo) {
-                ShowPrintDialog(ui::cdlPDNoSelection + ui::cdlPDHidePrintToFile);
+                ShowPrintDialog(ui::cdlPDNoSelection);
                 app::DoEventsOnce();
                 PrintRTF(c->Text1, 1440, 1440, 1440, 1440);
                 ui::Printer().EndDoc();
             }
             return;
         }
-        const long asked = c->Text1.SelLength() == 0 ? ui::cdlPDNoSelection + ui::cdlPDHidePrintToFile
-                                                     : ui::cdlPDHidePrintToFile;
+        // Print to File stays on offer: without a printer it is the one way
+        // to print, as for a saved page.
+        const long asked = c->Text1.SelLength() == 0 ? ui::cdlPDNoSelection : 0L;
         const long chosen = ShowPrintDialog(asked);
         app::DoEventsOnce();
         if ((chosen & ui::cdlPDSelection) != 0) {

@@ -283,6 +283,10 @@ Form1Form::Form1Form()
     for (ui::TextBox* t : {&txtRecNum, &txtDate, &txtSize}) t->Alignment(ui::vbCenter);
     txtRecNum.Locked(true);
     txtSize.Locked(true);
+    // A title is kept to 245 characters (the rest of its column is room for
+    // the mark that tells two equal titles apart): the box takes no more.
+    txtTitle.MaxLength(245);
+    txtURL.MaxLength(255);
     Place(Label7, 9160, 50, 1455, 200);
     Place(lstKeys, 8240, 250, 3375, 860);
     lstKeys.Sorted(true);
@@ -291,6 +295,8 @@ Form1Form::Form1Form()
     Place(cmdDelKey, 11240, 1200, 360, 350);
     cmdAddKey.Style(1);
     cmdDelKey.Style(1);
+    Skip([this] { cmdAddKey.Picture(ui::LoadPicture(gsAppPath + "/key_add.png")); });
+    Skip([this] { cmdDelKey.Picture(ui::LoadPicture(gsAppPath + "/key_del.png")); });
     picHeader.MouseMove = [this](int b, int s, float x, float y) { picHeader_MouseMove(b, s, x, y); };
     Image1.MouseMove = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
 

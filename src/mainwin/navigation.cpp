@@ -15,6 +15,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
+#include "db/header_boxes.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
@@ -127,6 +128,9 @@ void CheckTitle() {
     Skip([f] {
         dao::Recordset& r = R();
         if (r.BOF() || r.EOF_()) return;
+        // The title box holds another record's title while the header is
+        // not (yet) the current record's: nothing of it goes into this one.
+        if (!records::HeaderOnCurrent()) return;
         const std::int32_t n = CurrentDocNum();
         // The tutorial record keeps its own title.
         if (n == 1 && vb::Trim(f->txtTitle.Text()).empty()) {
@@ -232,6 +236,12 @@ void RunMove(Move m) {
         }
     });
     if (stop) return;
+    // The header is the new record's at once, before its window has shown
+    // it: nothing the user does meanwhile sees the record left.
+    step(7, [] {
+        records::ShowHeaderBoxes();
+        records::ShowKeys();
+    });
     step(8, [] { records::CheckWebRecord(); });
     step(9, [] {
         if (!gfChildNav) return;
@@ -278,25 +288,63 @@ void RunMove(Move m) {
     Skip([] { FinalIconCheck(); });
 }
 
+// A move waits for its record's window (a saved page loads meanwhile) and
+// lets events run; a move the user asks for in that time comes after it,
+// never in the middle of it, so every move starts and ends on its own
+// record. The last one asked for is the one made.
+bool gbMoving = false;
+std::function<void()> gPendingMove;
+
+void InTurn(const std::function<void()>& move) {
+    if (gbMoving) {
+        gPendingMove = move;
+        return;
+    }
+    gbMoving = true;
+    try {
+        move();
+        while (gPendingMove) {
+            std::function<void()> next = std::move(gPendingMove);
+            gPendingMove = nullptr;
+            next();
+        }
+    } catch (...) {
+        gbMoving = false;
+        gPendingMove = nullptr;
+        throw;
+    }
+    gbMoving = false;
+}
+
 }  // namespace
 
-void cmdFirstRec() { RunMove(Move::First); }
-void cmdPrevRec() { RunMove(Move::Prev); }
-void cmdNextRec() { RunMove(Move::Next); }
-void cmdLastRec() { RunMove(Move::Last); }
+void cmdFirstRec() { InTurn([] { RunMove(Move::First); }); }
+void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }); }
+void cmdNextRec() { InTurn([] { RunMove(Move::Next); }); }
+void cmdLastRec() { InTurn([] { RunMove(Move::Last); }); }
 
 // ---- A record by its number ----
 
+namespace {
+void ListClick();
+}  // namespace
+
 void lstAllRecs_Click() {
     if (CaptureBusy()) return;
-    Form1Form* f = F();
-    if (!f) return;
+    if (!F()) return;
     if (records::gfRecSwitching) {
         // The program's own positioning of the list, not the user's click.
         records::gfRecSwitching = false;
         gsTask.clear();
         return;
     }
+    InTurn(ListClick);
+}
+
+namespace {
+void ListClick() {
+    Form1Form* f = F();
+    if (!f) return;
     const std::string name = "lstAllRecs_Click";
     int line = 0;
     bool synchronising = false;
@@ -344,6 +392,10 @@ void lstAllRecs_Click() {
         found = FindDocNum(docNum);
     });
     if (found) {
+        step(9, [] {
+            records::ShowHeaderBoxes();
+            records::ShowKeys();
+        });
         step(10, [&] {
             if (IsActiveDBform() && !newWindow)
                 records::CheckWebRecord();
@@ -380,6 +432,7 @@ void lstAllRecs_Click() {
     ArmTimer5();
     Skip([] { FinalIconCheck(); });
 }
+}  // namespace
 
 void lstSearchResults_Click() {
     if (IsImportBusy()) return;

@@ -63,7 +63,8 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
     s.sql += "(";
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         patterns.push_back(PhrasePattern(phrases[i], wholeWord));
-        s.sql += std::string(i ? " AND " : "") + "(Imports.[Text1] Like ?)";
+        // The text the user sees: rich text without its codes.
+        s.sql += std::string(i ? " AND " : "") + "(shown_text(Imports.[Text1]) Like ?)";
         s.params.push_back(vb::Variant(patterns.back()));
     }
     s.sql += ")";

@@ -4,6 +4,7 @@
 #include "db/backup.h"
 #include "db/dbtest.h"
 #include "fixture.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/os/shell.h"
 
 using dbtest::DbTest;
@@ -48,6 +49,7 @@ TEST_F(BackupTest, AWriteHalfWayIsNeverCopied) {
     S().WriteFile(target, "old backup");
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(Data("eNotra.mdb").c_str(), &writer), SQLITE_OK);
+    dao::jet::RegisterFunctions(writer);  // the text index's triggers call them, as on every connection of ours
     auto exec = [&](const std::string& sql) {
         char* msg = nullptr;
         const int rc = sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, &msg);

@@ -15,6 +15,7 @@
 #include "db/template/recipe.h"
 #include "db/text_index.h"
 #include "mainwin/search_query.h"
+#include "platform/rtf/document.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/like.h"
 
@@ -115,7 +116,12 @@ protected:
         auto rs = db_->OpenRecordset("SELECT DocNum, Text1 FROM Imports ORDER BY DocNum", dao::dbOpenSnapshot);
         for (; !rs->EOF_(); rs->MoveNext()) {
             const vb::Variant t = rs->Fields("Text1").Value();
-            const std::string text = t.IsNull() ? std::string() : vb::CStr(t);
+            std::string text = t.IsNull() ? std::string() : vb::CStr(t);
+            if (rtf::IsRtf(text)) {  // what a rich-text record shows
+                rtf::Document shown;
+                shown.SetRtf(text);
+                text = shown.Text();
+            }
             bool all = true;
             for (const auto& w : p.words) all = all && dao::JetLike(text, mainwin::PhrasePattern(w, p.wholeWord));
             if (all) out.push_back(vb::CLng(rs->Fields("DocNum").Value()));
@@ -145,7 +151,8 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
     // The plain phrases a reader expects, spelled out once.
     EXPECT_EQ(Run(mainwin::TextStatement({"hello"}, false, std::nullopt, true)), (std::vector<long>{1, 2, 3}));
     EXPECT_EQ(Run(mainwin::TextStatement({"Start here"}, true, std::nullopt, true)), std::vector<long>{});
-    EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{4}));
+    // Record 3 is rich text that shows "café au lait".
+    EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{3, 4}));
 
     Add(*db_, 20, "A late hello to the WORLD, café and room 202");
     ExpectAllAgree("after a record was added");

@@ -238,7 +238,7 @@ TEST_F(HeaderFields, LimitsCountCharactersOfAnyScript) {
         }
     EXPECT_EQ(tooLong, 1);
     TypeInto(f.txtTitle, Repeat("\xC3\xBC", 250), true);  // 250 times "ü"
-    EXPECT_EQ(vb::Len(f.txtTitle.Text()), 250);
+    EXPECT_EQ(vb::Len(f.txtTitle.Text()), 245) << "the box takes no more than a title keeps";
     Key(f.txtTitle, Qt::Key_Tab);
     Settle(1500);
     const std::string title = Stored("Title", 2);

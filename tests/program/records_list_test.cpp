@@ -4,8 +4,6 @@
 // chooses that record, and a record added or removed shows at once.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QAbstractItemView>
@@ -20,6 +18,7 @@
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/dao/dao.h"
 #include "platform/vb/variant.h"
 
 namespace programtest {
@@ -51,17 +50,16 @@ protected:
     // Records 2 .. kRecords after the tutorial, in one statement: the
     // collection a long-time user has.
     void AddRecords() {
-        sqlite3* d = nullptr;
-        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
         const std::string sql =
             "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRecords) +
             ") INSERT INTO Imports (DocNum, Title, [File Date], SectionName, ForumName, WebRoot, Text1, FileName, "
             "PartNumber, LastMsgNum) SELECT i, printf('Note %06d', i), 41061 + i % 5000, printf('Note %06d', i), "
             "' ', '', 'Text of a note.', '', 0, 0 FROM n";
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(d);
+        // Through the database layer: the text index's triggers read the
+        // records with its functions.
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->ExecuteNative(sql);
+        d->Close();
     }
     static mainwin::Form1Form& Form() {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();

@@ -73,7 +73,7 @@ TEST_F(RichTextBoxTest, TypingKeysAndLimits) {
     f.Text1.SelText("");
     f.Text1.UserKey(ui::vbKeyF(5));  // swallowed by the handler: nothing typed
     f.Text1.MaxLength(3);
-    f.Text1.UserKey(ui::vbKeyEnd);
+    f.Text1.UserKey(ui::vbKeyEnd, ui::vbCtrlMask);
     f.Text1.UserType("xyz");
     EXPECT_EQ(f.Text1.Text(), "a\r\nx");
     f.Text1.Locked(true);

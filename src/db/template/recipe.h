@@ -141,25 +141,28 @@ inline std::vector<Index> TemplateIndexes() {
             {"ImageDocNumPath", "Images", {"DocNum", "ImagePath"}, true}};
 }
 
-// The text index: a trigram index over the records' stored text (RTF
-// markup included), kept in step with Imports by triggers. It holds only
-// which records contain which three-character runs (no positions, no copy of
-// the text), keyed by the record number, which stays the same through a
-// compaction. The search takes its hits as candidates and confirms each with
-// the same pattern match as a scan, so it can never find more or less.
+// The text index: a trigram index over the text a reader sees of each
+// record (the plain text of a rich-text record, shown_text), kept in step
+// with Imports by triggers. It holds only which records contain which
+// three-character runs (no positions, no copy of the text), keyed by the
+// record number, which stays the same through a compaction. The search takes
+// its hits as candidates and confirms each with the same pattern match over
+// the same text as a scan, so it can never find more or less.
 inline constexpr const char* kTextIndex = "ImportsText";
 inline std::vector<std::string> TextIndexSchema() {
     return {"CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
             "tokenize='trigram', detail='none', columnsize=0)",
             "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, new.Text1); END",
+            "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",
             "CREATE TRIGGER ImportsText_ad AFTER DELETE ON Imports WHEN old.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, old.Text1); END",
+            "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); END",
             "CREATE TRIGGER ImportsText_au AFTER UPDATE OF DocNum, Text1 ON Imports BEGIN "
-            "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, old.Text1 "
+            "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
             "WHERE old.DocNum IS NOT NULL; "
-            "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, new.Text1 WHERE new.DocNum IS NOT NULL; END",
-            "INSERT INTO ImportsText (ImportsText) VALUES ('rebuild')"};
+            "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
+            "WHERE new.DocNum IS NOT NULL; END",
+            "INSERT INTO ImportsText (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+            "WHERE DocNum IS NOT NULL"};
 }
 inline void AppendTextIndex(dao::Database& db) {
     for (const auto& sql : TextIndexSchema()) db.ExecuteNative(sql);

@@ -7,6 +7,7 @@
 
 #include "platform/dao/like.h"
 #include "platform/dao/sqlite_util.h"
+#include "platform/rtf/document.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
@@ -538,10 +539,29 @@ void NzFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// shown_text(value): the text a reader sees of a stored text, the plain
+// text of rich text and any other text as it is; Null stays Null.
+void ShownTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view text = ArgText(argv[0]);
+    if (!rtf::IsRtf(text)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    rtf::Document doc;
+    doc.SetRtf(text);
+    const std::string plain = doc.Text();
+    sqlite3_result_text(ctx, plain.data(), static_cast<int>(plain.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void RegisterFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "shown_text", 1, flags, nullptr, ShownTextFn, nullptr, nullptr);
     sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 1, flags, nullptr, NzFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 2, flags, nullptr, NzFn, nullptr, nullptr);

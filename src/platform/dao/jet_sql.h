@@ -49,7 +49,8 @@ std::optional<SelectInto> ParseSelectInto(std::string_view jetSql);
 // Whether the text is a table name alone (a word or a bracketed name), and the name.
 std::optional<std::string> BareTableName(std::string_view source);
 
-// Registers like(), nz() and the few text functions the program's queries use.
+// Registers like(), nz(), shown_text() (the plain text of a stored rich text,
+// any other text as it is) and the few text functions the program's queries use.
 void RegisterFunctions(sqlite3* db);
 
 }  // namespace dao::jet

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include "platform/rtf/qt_access.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/keys.h"
@@ -79,6 +82,19 @@ void RichTextBox::UserDblClick(float x, float y, int shift) {
     ui::Control::UserDblClick(x, y, shift);
 }
 
+namespace {
+// The start or the end of the line the caret is on: the line as laid out
+// where the document is shown (a wrapped line is a line of its own), the
+// paragraph's edge where it is not laid out.
+int LineEdge(RichEdit& edit, bool toEnd) {
+    QTextCursor c(QtDocument(edit.Doc()));
+    c.setPosition(edit.Position());
+    if (!c.movePosition(toEnd ? QTextCursor::EndOfLine : QTextCursor::StartOfLine))
+        c.movePosition(toEnd ? QTextCursor::EndOfBlock : QTextCursor::StartOfBlock);
+    return c.position();
+}
+}  // namespace
+
 void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
     if (!EnabledForInput()) return;
     const int len = edit_.Doc().Length();
@@ -97,10 +113,13 @@ void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
             if (byWord) moveTo(edit_.WordStep(edit_.Position(), true));
             else moveTo(extend || s == e ? std::min(len, edit_.Position() + 1) : e);
             break;
-        case ui::vbKeyHome: moveTo(0); break;
-        case ui::vbKeyEnd: moveTo(len); break;
+        // Home and End keep to the line, as in every editor; with Ctrl they
+        // go to the start and the end of the whole text.
+        case ui::vbKeyHome: moveTo(byWord ? 0 : LineEdge(edit_, false)); break;
+        case ui::vbKeyEnd: moveTo(byWord ? len : LineEdge(edit_, true)); break;
         default:
             if ((shift & ui::vbCtrlMask) && keyCode == ui::vbKeyA) edit_.Select(0, len);
+            if (shift == ui::vbCtrlMask && keyCode == 'Z' && edit_.CanUndo()) edit_.Undo();
             break;
     }
 }

@@ -84,8 +84,15 @@ std::string TextBox::SelText() const { return CharSubstr(text_, selStart_, selLe
 
 void TextBox::SelText(const std::string& t) {
     KeepForUndo();
-    std::string next = CharSubstr(text_, 0, selStart_) + t + CharSubstr(text_, selStart_ + selLength_, -1);
-    ReplaceText(std::move(next), selStart_ + CharCount(t));
+    // A box with a limit takes only what fits, at the caret: the text it
+    // holds stays in the order it was typed.
+    std::string in = t;
+    if (MaxLength() > 0) {
+        const int room = std::max(0, MaxLength() - (length_ - selLength_));
+        if (CharCount(in) > room) in = CharSubstr(in, 0, room);
+    }
+    std::string next = CharSubstr(text_, 0, selStart_) + in + CharSubstr(text_, selStart_ + selLength_, -1);
+    ReplaceText(std::move(next), selStart_ + CharCount(in));
 }
 
 void TextBox::UserSetText(const std::string& t, int caret) {

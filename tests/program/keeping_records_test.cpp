@@ -1,0 +1,383 @@
+// Keeping records as a user does, on the desktop from the program's own
+// start: the header shows the record that is current as soon as it is
+// current, and what the header's boxes hold is stored only into the record
+// they were filled for, whatever moves the user makes meanwhile.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child/child_globals.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "db/recstore.h"
+#include "gui/qt_services.h"
+#include "platform/ui/services.h"
+#include "../support/pdf_text.h"
+#include "favorites/newnode.h"
+#include "search_tools.h"
+#include "gui/view.h"
+#include "mainwin/form1.h"
+#include "mainwin/search_query.h"
+#include "platform/dao/dao.h"
+#include "platform/vb/variant.h"
+
+namespace programtest {
+namespace {
+
+const char* const kTutorial = "eNotra Scrivlet Tutorial";
+
+std::string Rtf(const std::string& text) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + text + "\\par }";
+}
+
+class KeepingRecords : public SearchTools {
+protected:
+    // The first start, then text records 2 .. 6 (and `more`), the program
+    // quit with record `current` showing and started again.
+    mainwin::Form1Form& StartWithTextRecords(int current, const std::vector<std::string>& more = {},
+                                             const std::vector<int>& pages = {}) {
+        StartProgram(true);
+        Exit(true);
+        // Saved pages of their own, in the records' folders.
+        for (int n : pages) {
+            const std::filesystem::path folder = DataFolder() / "Web" / std::to_string(n);
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "index.html") << "<html><body>Page of record " << n << "</body></html>";
+        }
+        const char* titles[] = {"Storks of the Marsh", "Hedgehogs at Dusk", "Garden Frogs", "Night Owls", "River Otters"};
+        for (int n = 2; n <= 6; ++n)
+            Sql("INSERT INTO Imports (DocNum, Title, SectionName, ForumName, [File Date], Text1) VALUES (" +
+                std::to_string(n) + ", '" + titles[n - 2] + "', 'notes " + std::to_string(n) + "', ' ', 41061, '" +
+                Rtf(std::string("Text of ") + titles[n - 2]) + "')");
+        for (const auto& sql : more) Sql(sql);
+        Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(current) + ", Pref23 = True");
+        return StartProgram(false);
+    }
+    std::string StoredTitle(int docNum) { return Stored("Title", docNum); }
+    // Presses a toolbar button as the user does, on the bar's own widget.
+    void PressButton(mainwin::Form1Form& f, int index) {
+        auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_LE(index, bar->actions().size());
+        QWidget* button = bar->widgetForAction(bar->actions()[index - 1]);
+        ASSERT_NE(button, nullptr);
+        DesktopStart::Click(button, button->rect().center());
+    }
+    // The header shows record `docNum` with its title.
+    static bool HeaderShows(mainwin::Form1Form& f, int docNum, const std::string& title) {
+        return f.txtRecNum.Text() == std::to_string(docNum) && f.txtTitle.Text() == title;
+    }
+    static int Current() { return vb::CLng(records::Rst()->Value("DocNum")); }
+};
+
+// After a restart on a text record, First shows the tutorial's header at
+// once, while its page is still on the way, and a Next pressed a second
+// later stores nothing of the record shown before into any record. The
+// clicks arrive as the user's do: while the program is busy with the one
+// before.
+TEST_F(KeepingRecords, FirstAfterARestartShowsTheTutorialsHeaderAndNextLeavesItsTitle) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000)) << f.txtTitle.Text();
+
+    std::string seen;
+    QTimer::singleShot(0, [&] { PressButton(f, 1); });  // First
+    QTimer::singleShot(1000, [&] {
+        seen = f.txtRecNum.Text() + " " + f.txtTitle.Text();
+        PressButton(f, 3);  // Next, a second later
+    });
+    EXPECT_TRUE(SettleUntil([&] { return !seen.empty() && Current() == 2 && HeaderShows(f, 2, "Storks of the Marsh"); },
+                            20000))
+        << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+    EXPECT_EQ(seen, std::string("1 ") + kTutorial) << "the header a second after First";
+    EXPECT_EQ(StoredTitle(1), kTutorial);
+    EXPECT_EQ(StoredTitle(2), "Storks of the Marsh");
+    EXPECT_EQ(StoredTitle(4), "Garden Frogs");
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Text1.Visible()) << "record 2's window shows its text";
+    EXPECT_NE(c->Text1.Text().find("Text of Storks of the Marsh"), std::string::npos) << c->Text1.Text();
+}
+
+// Saved pages: record 3 chosen in the records list and left by Next within
+// a second: the header follows each move at once and no title lands in
+// another record.
+TEST_F(KeepingRecords, AListClickThenNextWithinASecondKeepsEveryTitleInItsRecord) {
+    mainwin::Form1Form& f = StartWithTextRecords(
+        6,
+        {"UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 3' WHERE DocNum = 3",
+         "UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 6' WHERE DocNum = 6"},
+        {3, 6});
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 6, "River Otters"); }, 3000)) << f.txtTitle.Text();
+    f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
+    auto* view = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return view->isVisible() && view->model()->rowCount() == 6; }, 2000));
+    const QModelIndex third = view->model()->index(2, 0);
+    ASSERT_EQ(third.data().toString().toStdString(), "Hedgehogs at Dusk");
+
+    std::string seen;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(third).center());
+    });
+    QTimer::singleShot(800, [&] {
+        seen = f.txtRecNum.Text() + " " + f.txtTitle.Text();
+        PressButton(f, 3);  // Next, within a second of the click
+    });
+    EXPECT_TRUE(SettleUntil([&] { return !seen.empty() && Current() == 4 && HeaderShows(f, 4, "Garden Frogs"); }, 20000))
+        << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+    EXPECT_EQ(seen, "3 Hedgehogs at Dusk") << "the header just after the click";
+    EXPECT_EQ(StoredTitle(3), "Hedgehogs at Dusk");
+    EXPECT_EQ(StoredTitle(4), "Garden Frogs");
+    EXPECT_EQ(StoredTitle(6), "River Otters");
+}
+
+// A title typed past the limit: the box takes no more than a title keeps,
+// and what it holds (and what is stored) is what was typed, in order.
+TEST_F(KeepingRecords, ATitleTypedPastTheLimitIsKeptInTheOrderTyped) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000)) << f.txtTitle.Text();
+    std::string typed;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int i = 0; i < 300; ++i) typed += letters[(i * 7) % letters.size()];
+
+    QWidget* box = W(f.txtTitle);
+    ASSERT_NE(box, nullptr);
+    DesktopStart::Click(box, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    KeyIn(box, typed);
+    EXPECT_EQ(f.txtTitle.Text(), typed.substr(0, 245));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_TRUE(SettleUntil([&] { return StoredTitle(4) == typed.substr(0, 245); }, 3000)) << StoredTitle(4);
+    EXPECT_EQ(f.txtTitle.Text(), typed.substr(0, 245));
+}
+
+// The text search reads what the user sees of a text record: its words,
+// also across a change of style, and never the rich text's codes (a font
+// name); with the text index or without it, the same records.
+TEST_F(KeepingRecords, TextSearchReadsTheShownTextOfRichTextRecords) {
+    const std::string storks =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Sans;}}\\f0\\fs24 In April the storks \\b returned\\b0  to the "
+        "marsh.\\par }";
+    const std::string herons = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Sans;}}\\f0\\fs24 Herons stood still.\\par }";
+    StartWithTextRecords(1, {"INSERT INTO Imports (DocNum, Title, Text1) VALUES (7, 'Storks Back', '" + storks + "')",
+                             "INSERT INTO Imports (DocNum, Title, Text1) VALUES (8, 'Herons', '" + herons + "')",
+                             "INSERT INTO Imports (DocNum, Title, Text1) VALUES (9, 'A page', 'Sans serif letters "
+                             "on a saved page')"});
+    // A search; when it finds nothing, the box says so and the dialog comes
+    // back, which the user closes.
+    auto search = [&](const std::string& phrase, bool none = false) {
+        if (none) {
+            AnswerMsgBox(ui::vbOK, "There are no search results.");
+            OnModal("frmSearch", [](ui::Form& form) { form.Hide(); });
+        }
+        OpenSearchTools();
+        mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+        ShowTab(1);
+        s.str1.Text("");
+        Type(s.str1, phrase);
+        Click(s.cmdStartGsearch);
+        std::vector<std::string> hits = Hits();
+        if (mainwin::frmSearch.IsLoaded()) mainwin::frmSearch.Get().Hide();
+        return hits;
+    };
+    EXPECT_EQ(search("storks returned"), (std::vector<std::string>{"Storks Back"}));
+    EXPECT_EQ(search("fonttbl", true), std::vector<std::string>{});
+    EXPECT_TRUE(Shown("There are no search results."));
+    EXPECT_EQ(search("Sans"), (std::vector<std::string>{"A page"})) << "a font name is no word of a text record";
+
+    // The index and a scan of every record agree, phrase by phrase.
+    for (const char* phrase : {"storks returned", "Sans", "still", "fswiss", "of the"}) {
+        std::vector<int> found[2];
+        for (bool indexed : {false, true}) {
+            const mainwin::SearchStatement st = mainwin::TextStatement({phrase}, false, std::nullopt, indexed);
+            auto rs = records::Db()->OpenRecordset(st.sql, dao::dbOpenSnapshot, st.params);
+            for (; !rs->EOF_(); rs->MoveNext()) found[indexed].push_back(vb::CLng(rs->Value("DocNum")));
+        }
+        EXPECT_EQ(found[0], found[1]) << phrase;
+    }
+}
+
+// The favourites popup files the record in the folder right-clicked, also
+// when another folder was clicked before.
+TEST_F(KeepingRecords, ThePopupFilesTheRecordInTheFolderRightClicked) {
+    mainwin::Form1Form& f = StartWithTextRecords(3);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
+    auto press = [&](const ui::Control& c, const std::function<bool()>& then) {
+        QWidget* w = W(c);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        ASSERT_TRUE(SettleUntil(then, 3000)) << c.Name();
+    };
+    auto shows = [](const char* name) {
+        return !Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    // Two folders, Misc and Birds, made with the pane's button and dialog.
+    press(f.cmdNewTV, [] { return Tree()->topLevelItemCount() == 1; });
+    ClickNode("(new folder)");
+    for (const char* name : {"Misc", "Birds"}) {
+        press(f.cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
+        favorites::frmNewNodeForm& d = *favorites::frmNewNode;
+        auto* box = qobject_cast<QLineEdit*>(W(d.txtFolderNameTV));
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        QTest::keyClicks(box, name);
+        press(d.oAfterFolderTV, [&] { return d.oAfterFolderTV.Value(); });
+        press(d.cmdNewNodeTV, [&] { return shows(name); });
+        press(d.cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
+        ClickNode(name);
+    }
+
+    ClickNode("Misc");
+    const auto found = Tree()->findItems("Birds", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint birds = Tree()->visualItemRect(found.front()).center();
+    QTest::mouseMove(Tree()->viewport(), birds);
+    ChoosePopupItem("mnuAddDocToFolder");
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, birds);
+    EXPECT_TRUE(SettleUntil([] { return !TreeChildren("Birds").empty(); }, 2000));
+    EXPECT_EQ(TreeChildren("Birds"), std::vector<std::string>{"Hedgehogs at Dusk"});
+    EXPECT_EQ(TreeChildren("Misc"), std::vector<std::string>{});
+}
+
+// The keyword box keeps every key typed from the moment it is clicked, its
+// Delete button leaves the word being typed, and its buttons show what
+// they do.
+TEST_F(KeepingRecords, TheKeywordBoxKeepsEveryKeyAndItsButtonsAreDrawn) {
+    mainwin::Form1Form& f = StartWithTextRecords(3);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
+    QWidget* entry = W(f.txtAddKey);
+    ASSERT_NE(entry, nullptr);
+    auto keys = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < f.lstKeys.ListCount(); ++i) out.push_back(f.lstKeys.List(i));
+        return out;
+    };
+    // A word typed at a user's pace right after the click, then Enter.
+    auto typeAtUserPace = [&](const std::string& word) {
+        for (char ch : word) {
+            QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(QChar(ch)), Qt::NoModifier);
+            QTest::qWait(150);  // the user's pace between keys
+        }
+    };
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    typeAtUserPace("storks");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return keys() == std::vector<std::string>{"storks"}; }, 2000)) << f.txtAddKey.Text();
+
+    QTest::mouseClick(W(f.lstKeys), Qt::LeftButton, {}, QPoint(5, W(f.lstKeys)->height() - 3));  // below the rows: none chosen
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    typeAtUserPace("birds");
+    EXPECT_EQ(f.txtAddKey.Text(), "birds");
+    AnswerMsgBox(ui::vbOK, "To delete a keyword,");
+    QTest::mouseClick(W(f.cmdDelKey), Qt::LeftButton);
+    EXPECT_TRUE(SettleUntil([&] { return Shown("To delete a keyword,"); }, 2000));
+    EXPECT_EQ(f.txtAddKey.Text(), "birds") << "the word typed stays for the user to add";
+    EXPECT_EQ(keys(), std::vector<std::string>{"storks"});
+
+    // The + and - buttons show a picture, not a blank face.
+    for (const ui::Control* b : {static_cast<const ui::Control*>(&f.cmdAddKey), static_cast<const ui::Control*>(&f.cmdDelKey)}) {
+        QWidget* w = W(*b);
+        ASSERT_NE(w, nullptr);
+        const QImage shot = w->grab().toImage();
+        EXPECT_GT(Colours(shot, shot.rect()), 4) << b->Name();
+    }
+}
+
+// The editing keys of a text record do what they do in every editor:
+// Home and End keep to the line, Ctrl+Home and Ctrl+End go to the text's
+// ends, Ctrl+Z takes back what was typed, and a letter typed right after Up
+// lands on the line Up went to.
+TEST_F(KeepingRecords, EditingKeysInATextRecord) {
+    StartWithTextRecords(
+        7, {"INSERT INTO Imports (DocNum, Title, Text1) VALUES (7, 'Three lines', "
+            "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 First line\\par Second line here\\par Third "
+            "line\\par }')"});
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible() && c->Text1.Text().find("Third") != std::string::npos; }, 3000));
+    edit->setFocus();
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect().center());
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(edit, k, m); };
+    auto line = [&](int n) {
+        std::string t = c->Text1.Text();
+        for (int i = 0; i < n; ++i) t = t.substr(t.find("\r\n") + 2);
+        return t.substr(0, t.find("\r\n"));
+    };
+
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(c->Text1.SelStart(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_End);
+    EXPECT_EQ(c->Text1.SelStart(), 27) << "the end of the second line";
+    key(Qt::Key_Home);
+    EXPECT_EQ(c->Text1.SelStart(), 11) << "the start of the second line";
+    QTest::keyClicks(edit, "X");
+    EXPECT_EQ(line(1), "XSecond line here");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(line(1), "Second line here") << "Ctrl+Z takes the letter back";
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(c->Text1.SelStart(), static_cast<int>(std::string("First line_Second line here_Third line").size()));
+
+    // Up, and a letter at once: it goes where the caret now is.
+    key(Qt::Key_Up);
+    QTest::keyClicks(edit, "Y");
+    EXPECT_NE(line(1).find('Y'), std::string::npos) << c->Text1.Text();
+    EXPECT_EQ(line(2), "Third line");
+}
+
+// File > Print on a text record offers Print to File in the desktop's own
+// print dialog; the file holds the record's text.
+TEST_F(KeepingRecords, ATextRecordPrintsToAFileChosenInThePrintDialog) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    gui::QtServices desktop;  // the desktop's own dialogs, not scripted answers
+    ui::SetServices(&desktop);
+    const std::string pdf = (S().Root() / "frogs.pdf").string();
+    bool offered = false, asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        watch.stop();
+        asked = true;
+        auto* printers = d->findChild<QComboBox*>("printers");
+        const int toFile = printers ? printers->findText("Print to File (PDF)") : -1;
+        offered = toFile >= 0;
+        auto* name = d->findChild<QLineEdit*>("filename");
+        if (!offered || !name) return d->reject();
+        printers->setCurrentIndex(toFile);
+        name->setText(QString::fromStdString(pdf));
+        d->accept();
+    });
+    watch.start(50);
+    f.mnuFilePrint.UserClick();
+    const bool written = SettleUntil([&] { return std::filesystem::exists(pdf); }, 10000);
+    watch.stop();
+    ui::SetServices(&Services());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(offered) << "the print dialog offers Print to File";
+    ASSERT_TRUE(written);
+    EXPECT_NE(testpdf::PdfText(pdf).find("Text of Garden Frogs"), std::string::npos) << testpdf::PdfText(pdf);
+    EXPECT_FALSE(Shown("A printer error occurred"));
+}
+
+}  // namespace
+}  // namespace programtest
