@@ -212,17 +212,15 @@ TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnc
 
 TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     Start();
-    // A frame set in the program's own browser is refused by the import.
-    server.Page("/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
-                               "</frameset></html>");
-    server.Page("/a.htm", "<html><body>left</body></html>");
-    server.Page("/b.htm", "<html><body>right</body></html>");
-    ASSERT_TRUE(OpenLive(server.Url("/frames.htm")));
+    // A page over the import's limit is refused by the import.
+    server.Page("/huge.htm", "<html><body><p>huge</p>" + std::string(capture::kMaxPageBytes + 1, 'x') +
+                                 "</body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/huge.htm")));
     const long before = records::Rst()->RecordCount();
     const std::int32_t last = records::GetLastDBRecord();
-    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot  be  saved");
+    AnswerMsgBox(ui::vbOK, "This Web page is too large to save");
     Choose("SaveWebPageWB");
-    EXPECT_TRUE(Shown("Frame  pages  cannot  be  saved"));
+    EXPECT_TRUE(Shown("This Web page is too large to save"));
     EXPECT_EQ(records::Rst()->RecordCount(), before);
     EXPECT_EQ(records::GetLastDBRecord(), last);
     EXPECT_FALSE(fs::exists(Folder(last + 1)));

@@ -255,15 +255,14 @@ TEST_F(ImportTest, RefusalsLeaveNoRecord) {
     EXPECT_FALSE(SaveWebPage());
     EXPECT_EQ(Rows()->RecordCount(), before);
 
-    // A frame set in the program's own browser is refused before any folder.
+    // A frame set in the program's own browser is saved like any page.
     server.Page("/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
                                "</frameset></html>");
     server.Page("/a.htm", "<html><body>left</body></html>");
     server.Page("/b.htm", "<html><body>right</body></html>");
     OpenLive(server.Url("/frames.htm"));
-    AnswerMsgBox(ui::vbOK, "Frame  pages  cannot  be  saved");
-    EXPECT_FALSE(SaveWebPage());
-    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_TRUE(SaveWebPage());
+    EXPECT_EQ(Rows()->RecordCount(), before + 1);
 }
 
 TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {

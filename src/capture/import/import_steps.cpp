@@ -1,6 +1,7 @@
 #include "capture/import/import_steps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -278,8 +279,50 @@ std::string MainFileName(std::string name, const char* ext) {
     return name;
 }
 
+namespace {
+
+// A sandboxed frame of the live page took its parts from its own site; saved,
+// those parts are local files, which a frame of no origin may not read. The
+// copy lets the frame keep the folder's origin, with every other restriction
+// of the sandbox left as the page set it (a frame without scripts still runs
+// none).
+std::string OpenSandboxes(std::string h) {
+    std::string lower = bytes::LCase(h);
+    for (std::size_t at = lower.find("<iframe"); at != std::string::npos; at = lower.find("<iframe", at + 7)) {
+        const std::size_t end = lower.find('>', at);
+        if (end == std::string::npos) break;
+        std::size_t a = lower.find("sandbox", at);
+        while (a != std::string::npos && a < end && !std::isspace(static_cast<unsigned char>(lower[a - 1])))
+            a = lower.find("sandbox", a + 7);
+        if (a == std::string::npos || a >= end) continue;
+        std::size_t v = lower.find_first_not_of(" \t\r\n", a + 7);
+        std::string insert;
+        std::size_t pos = 0;
+        if (v < end && lower[v] == '=') {
+            v = lower.find_first_not_of(" \t\r\n", v + 1);
+            if (v >= end) continue;
+            const bool quoted = lower[v] == '"' || lower[v] == '\'';
+            std::size_t close = quoted ? lower.find(lower[v], v + 1) : lower.find_first_of(" \t\r\n>", v);
+            if (close == std::string::npos || close > end) continue;
+            if (lower.substr(v, close - v).find("allow-same-origin") != std::string::npos) continue;
+            if (!quoted) continue;
+            pos = v + 1;
+            insert = "allow-same-origin ";
+        } else {
+            pos = a + 7;
+            insert = "=\"allow-same-origin\"";
+        }
+        h.insert(pos, insert);
+        lower.insert(pos, insert);
+    }
+    return h;
+}
+
+}  // namespace
+
 std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
     if (!frameSet) h = ReplaceAll(h, "<base ", "<bas- ");
+    h = OpenSandboxes(std::move(h));
     h = ReplaceAll(h, ".adPopup", ".XadPopup");
     h = ReplaceAll(h, "adsPopup", "XadsPopup");
     // One news site's main script rewrites its saved copies.

@@ -63,10 +63,8 @@ bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
     r.html = GetHtmlFromCache();
     if (TooLarge(r.html)) return false;
-    if (Holds(r.html, "<frame") && !r.dropOrText && !records::gfOtherBrowser) {
-        BoxFramesRefused();
-        return false;
-    }
+    // A frame set goes on to the browser's own save of the whole page with
+    // its frames (below), whichever browser showed it.
     // Where the steps below go on: all of them, only the empty-page test, or
     // only the linked pages' error-page test.
     enum class From { Links, Empty, ErrorPages, Cancel } from = From::Links;
@@ -82,9 +80,6 @@ bool AcquireHtml(Run& r) {
                 if (!HasHtmlTag(r.html))
                     if (web::WebBrowser* b = PageBrowser()) r.html = HtmlOfBrowser(*b);
                 from = From::ErrorPages;
-            } else if (HasHtmlTag(r.html) && Holds(r.html, "<frame") && !records::gfOtherBrowser) {
-                BoxFramesRefused();
-                return false;
             }
         } else {
             from = From::Empty;

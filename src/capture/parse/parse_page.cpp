@@ -4,6 +4,7 @@
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
+#include "app/url_forms.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_filters.h"
 #include "capture/parse/parse_prefetch.h"
@@ -40,10 +41,48 @@ std::string NormalisePage(const std::string& html) {
     return t;
 }
 
+// The address the page's relative references resolve against: its own,
+// or the one its <base href> names (resolved against its own), as the
+// browser that showed it resolved them. The saved copy's base is put out of
+// use when the page is written, so these references become local names.
+std::string PageBase(const std::string& html) {
+    std::string lower(html.substr(0, std::min<std::size_t>(html.size(), 1 << 20)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = lower.find("<base"); at != std::string::npos; at = lower.find("<base", at + 5)) {
+        const std::size_t end = lower.find('>', at);
+        if (end == std::string::npos) break;
+        const char after = lower[at + 5];
+        if (!std::isspace(static_cast<unsigned char>(after))) continue;
+        std::size_t h = lower.find("href", at);
+        while (h != std::string::npos && h < end && !std::isspace(static_cast<unsigned char>(lower[h - 1])))
+            h = lower.find("href", h + 4);
+        if (h == std::string::npos || h >= end) continue;
+        std::size_t v = lower.find_first_not_of(" \t\r\n", h + 4);
+        if (v >= end || lower[v] != '=') continue;
+        v = lower.find_first_not_of(" \t\r\n", v + 1);
+        if (v >= end) continue;
+        std::string value;
+        if (lower[v] == '"' || lower[v] == '\'') {
+            const std::size_t close = lower.find(lower[v], v + 1);
+            if (close == std::string::npos || close > end) continue;
+            value = html.substr(v + 1, close - v - 1);
+        } else {
+            std::size_t stop = v;
+            while (stop < end && !std::isspace(static_cast<unsigned char>(lower[stop]))) ++stop;
+            value = html.substr(v, stop - v);
+        }
+        value = ReplaceAll(Trim(value), "&amp;", "&");
+        if (value.empty()) return gUrl;
+        const std::string resolved = ResolveUrl(gUrl, value);
+        return resolved.empty() ? gUrl : resolved;
+    }
+    return gUrl;
+}
+
 }  // namespace
 
 PageCollector::PageCollector(const std::string& html, const std::string& docNum)
-    : doc_(docNum), rw_(NormalisePage(html), kPageDecodings), sc_(rw_, docNum, gUrl), s_(rw_.Searched()) {}
+    : doc_(docNum), rw_(NormalisePage(html), kPageDecodings), sc_(rw_, docNum, PageBase(html)), s_(rw_.Searched()) {}
 
 std::string PageCollector::Cancel() {
     sc_.Seam().CloseProgress();
@@ -359,6 +398,16 @@ PageCollector::Stop PageCollector::ExtraAttributes() {
             const std::size_t lt = RFindChar(s, '<', at);
             if (lt == npos || FindChar(s, '>', lt) < at) return;
             if (!At(s, lt, "<image") || NameChar(At(s, lt + 6))) return;
+            AttributeReference(start, v);
+        }) &&
+        each("data", [&](std::size_t m, std::size_t start, std::string_view v) {
+            // A page an <object> holds is a framed document like an
+            // iframe's; its movies and other players are the players' pass.
+            const std::size_t lt = RFindChar(s, '<', m);
+            if (lt == npos || FindChar(s, '>', lt) < m) return;
+            if (!At(s, lt, "<object") || NameChar(At(s, lt + 7))) return;
+            const std::string_view tag = Span(s, lt, FindChar(s, '>', lt));
+            if (!Has(tag, "text/html") && !IsHtmlFileName(std::string(Trim(v)))) return;
             AttributeReference(start, v);
         });
     return go ? Stop::None : Stop::Cancel;
