@@ -19,8 +19,10 @@ build: configure
 run: build
 	./scripts/run-enotra $(BUILD_DIR)/eNotra/enotra
 
+# Most test processes wait on pages and timers rather than compute, so even
+# a small machine runs eight side by side.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(( $(JOBS) * 2 )) --timeout 300
+	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(( $(JOBS) * 2 > 8 ? $(JOBS) * 2 : 8 )) --timeout 300
 
 # Installs for every account (DESTDIR honoured): `make build`, then
 # `sudo make install`. An existing build is only brought up to date, so a

@@ -1,23 +1,3 @@
-# Precompiled headers (off unless asked for with
-# -DENOTRA_PRECOMPILED_HEADERS=ON): the standard library's headers that nearly
-# every file includes are parsed once per target instead of once per file,
-# and the test framework's and Qt's once per test program. They change
-# nothing a file sees: each header is included by the files that use it as
-# before. Off by default until a whole build with them has been timed
-# against one without.
-option(ENOTRA_PRECOMPILED_HEADERS "Precompile the common headers of each target" OFF)
-set(ENOTRA_PCH_STD <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
-    <optional> <set> <sstream> <string> <string_view> <vector>)
-set(ENOTRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
-set(ENOTRA_PCH_QT <QApplication> <QImage> <QString> <QWidget>)
-
-# enotra_precompile(<target> <headers...>)
-function(enotra_precompile target)
-  if(ENOTRA_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
-endfunction()
-
 # enotra_library(<name> DEPS <targets...>)
 # A static library made of every .cpp in the calling folder. Its headers are
 # included by path from src/ ("platform/vb/variant.h", "app/main.h").
@@ -28,7 +8,6 @@ function(enotra_library name)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  enotra_precompile(${name} ${ENOTRA_PCH_STD})
   target_compile_definitions(${name} PRIVATE
     ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
@@ -52,23 +31,15 @@ endfunction()
 #
 # Test processes share no file: each makes its own temporary and runtime
 # folders (tests/support/main), its test servers take free ports and the
-# desktop browser's profile keeps nothing on disk. What limits how many run
-# at once is the machine: a shard that can start the desktop browser engine
-# counts as two processors for `ctest --parallel`, so `make test` never runs
-# more browser sets at once than the machine has cores.
+# desktop browser's profile keeps nothing on disk. A desktop shard spends
+# most of its time waiting for pages, boxes and the program's timers, not on
+# a processor, so each counts as one job: `make test` runs twice as many
+# jobs as the machine has cores, and at least eight.
 function(enotra_test name)
   cmake_parse_arguments(ARG "LOCALISED" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock enotra_testmain)
-  set(pch ${ENOTRA_PCH_STD} ${ENOTRA_PCH_TEST})
-  if("enotra_gui" IN_LIST ARG_LIBS OR "Qt6::Widgets" IN_LIST ARG_LIBS)
-    list(APPEND pch ${ENOTRA_PCH_QT})
-  endif()
-  if("Qt6::Test" IN_LIST ARG_LIBS)
-    list(APPEND pch <QTest>)
-  endif()
-  enotra_precompile(${name} ${pch})
   target_compile_definitions(${name} PRIVATE
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -82,7 +53,6 @@ function(enotra_test name)
   set(cost 1)
   set(serial "")
   if("enotra_gui" IN_LIST ARG_LIBS)
-    set(processors 2)
     # A desktop case of its own is there because it is touchy: it runs with
     # nothing else beside it.
     set(serial RUN_SERIAL TRUE)

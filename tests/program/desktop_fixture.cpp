@@ -1,14 +1,19 @@
 #include "desktop_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -83,14 +88,41 @@ void DesktopStart::TearDown() {
     ProgramStart::TearDown();
 }
 
-void DesktopStart::Settle(int ms) {
-    QTest::qWait(testclock::RealMs(ms));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+namespace {
+
+// With ENOTRA_TEST_WAITS naming a file, every wait of a desktop test is
+// appended to it (case, place, what was asked, how long it took, whether
+// its condition held): where a slow case spends its time.
+void NoteWait(const char* kind, int asked, qint64 took, bool held, const std::source_location& at) {
+    static std::FILE* log = [] {
+        const char* path = std::getenv("ENOTRA_TEST_WAITS");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (!log) return;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(log, "%s.%s\t%s:%u\t%s\t%d\t%lld\t%d\n", info ? info->test_suite_name() : "-",
+                 info ? info->name() : "-", at.file_name(), at.line(), kind, asked,
+                 static_cast<long long>(took), held ? 1 : 0);
+    std::fflush(log);
 }
 
-bool DesktopStart::SettleUntil(const std::function<bool()>& done, int ms) {
-    for (int t = 0; t < ms && !done(); t += 50) QTest::qWait(50);
-    return done();
+}  // namespace
+
+void DesktopStart::Settle(int ms, std::source_location at) {
+    QElapsedTimer t;
+    t.start();
+    QTest::qWait(testclock::RealMs(ms));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NoteWait("pause", ms, t.elapsed(), true, at);
+}
+
+bool DesktopStart::SettleUntil(const std::function<bool()>& done, int ms, std::source_location at) {
+    QElapsedTimer t;
+    t.start();
+    for (int n = 0; n < ms && !done(); n += 50) QTest::qWait(50);
+    const bool held = done();
+    NoteWait("until", ms, t.elapsed(), held, at);
+    return held;
 }
 
 std::string DesktopStart::PageText(web::WebBrowser& browser) {
@@ -139,18 +171,18 @@ void DesktopStart::Exit(bool logged) {
 
 QWidget* DesktopStart::W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
 
-void DesktopStart::Click(QWidget* w, QPoint at) {
+void DesktopStart::Click(QWidget* w, QPoint at, std::source_location from) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
     QTest::mouseMove(w, at);
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    Settle(300);
+    Settle(300, from);
 }
 
-void DesktopStart::Click(const ui::Control& c) {
+void DesktopStart::Click(const ui::Control& c, std::source_location from) {
     QWidget* w = W(c);
     ASSERT_NE(w, nullptr);
-    Click(w, w->rect().center());
+    Click(w, w->rect().center(), from);
 }
 
 QTreeWidget* DesktopStart::Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Lets both clocks run: the program's timers and Qt's own events.
-    void Settle(int ms);
+    void Settle(int ms, std::source_location at = std::source_location::current());
     // Settles until `done` holds or `ms` have passed; whether it holds.
-    bool SettleUntil(const std::function<bool()>& done, int ms);
+    bool SettleUntil(const std::function<bool()>& done, int ms,
+                     std::source_location at = std::source_location::current());
     // The text the browser's page shows, as the page itself gives it.
     std::string PageText(web::WebBrowser& browser);
     // Saves a picture of what the user sees for a look by eye.
@@ -52,8 +54,8 @@ protected:
     void Exit(bool logged = false);
     // What the user clicks, and the main window's favourites tree.
     static QWidget* W(const ui::Control& c);
-    void Click(QWidget* w, QPoint at);
-    void Click(const ui::Control& c);
+    void Click(QWidget* w, QPoint at, std::source_location from = std::source_location::current());
+    void Click(const ui::Control& c, std::source_location from = std::source_location::current());
     static QTreeWidget* Tree();
     void ClickNode(const QString& text);
     // The texts of a folder's nodes as the tree shows them.
