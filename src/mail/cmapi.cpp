@@ -5,6 +5,8 @@
 #include "app/boxes.h"
 #include "app/errlog.h"
 #include "mail/zip.h"
+#include "platform/os/mail.h"
+#include "platform/os/shell.h"
 #include "mainwin/common.h"
 #include "platform/vb/variant.h"
 
@@ -39,6 +41,25 @@ std::string SendText(const vb::Error& e) {
 }
 
 }  // namespace
+
+bool TellMessageKept(const os::MailKept& kept) {
+    if (kept.path.empty() || kept.handedOver) return false;
+    const std::string folder = os::MailFolder();
+    const std::string program = os::GetMailHandOff()->ProgramName();
+    const std::string name = kept.path.substr(kept.path.find_last_of('/') + 1);
+    const std::string why = program.empty()
+                                ? app::Lines({"No e-mail program opened: this desktop has no ", "program set up for e-mail."})
+                                : app::Lines({"No e-mail program opened: " + program, "could not be started."});
+    try {
+        if (app::Box(app::Lines({why, "", "The message was kept in the folder", folder, "as " + name + ",",
+                                 "ready to open or attach in any mail program.", "", "Open that folder now?"}),
+                     app::vbYesNo | app::vbInformation, "  E-mail Kept") == app::vbYes)
+            os::ShellOpen(folder);
+    } catch (...) {
+        app::PassOver();
+    }
+    return true;
+}
 
 cMAPI::~cMAPI() {
     try {
@@ -94,6 +115,7 @@ void cMAPI::SendMessage_email() {
         MAPIMsg_->Send(true);
     } catch (...) {
         vb::Error e = app::Caught();
+        if (MAPIMsg_ && TellMessageKept(MAPIMsg_->Kept())) return;
         Report(e, SendText(e), app::vbExclamation, "", "SendMessage_email", "");
     }
 }

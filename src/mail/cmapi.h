@@ -44,6 +44,10 @@ private:
     os::MapiSession* MAPISess_ = nullptr;
 };
 
+// A message that no mail program took but that was kept in a file: the
+// user is told where, and the folder opens on request. True when it told.
+bool TellMessageKept(const os::MailKept& kept);
+
 // The recipient of SendMsgTest.
 inline constexpr const char* kTestRecipient = "test@example.com";
 

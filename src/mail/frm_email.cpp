@@ -126,12 +126,6 @@ frmEmailForm::frmEmailForm()
     txtNotes.BorderStyle(0);
     txtNotes.BackColor(ui::vbButtonFace);
     txtNotes.TabStop(false);
-    txtNotes.Text(
-        "eNotra may freeze  if you don't have a MAPI-compliant  e-mail  program\r\n"
-        "installed,  such  as  Microsoft  Outlook  and  Outlook Express,  Mozilla \r\n"
-        "Thunderbird, Qualcomm Eudora, Lotus Notes, Novell GroupWise, and  \r\n"
-        "Netscape  Messenger.  In your e-mail client preferences be sure to set\r\n"
-        "the program to be your default MAPI client or default mail handler. \r\n");
     txtNotes.Move(120, 2880, 6135, 1215);
     cmdOK.Caption("&OK");
     cmdOK.Move(3720, 4200, 1155, 375);
@@ -144,6 +138,7 @@ frmEmailForm::frmEmailForm()
 void frmEmailForm::Form_Load() {
     Step([this] { RestoreFormGeometry(*this); });
     KeyPreview(true);
+    Step([this] { txtNotes.Text(MailNotes(os::GetMailHandOff()->ProgramName(), os::MailFolder())); });
     if (vb::LCase(ActiveKind()) == "pdf") {
         optDocumentEmail.Enabled(false);
         optTextEmail.Enabled(false);
@@ -161,6 +156,16 @@ void frmEmailForm::Form_Load() {
     if (!page) optDocumentEmail.Value(true);
     cmdOK.Default(true);
     Step([this] { cmdOK.SetFocus(); });
+}
+
+std::string MailNotes(const std::string& program, const std::string& folder) {
+    if (program.empty())
+        return "This desktop has no e-mail program set up, so no mail program will open.\r\n"
+               "eNotra keeps each message as a file in " + folder + ",\r\n"
+               "ready to open or attach in any mail program or web mail.\r\n";
+    return "eNotra hands the message to this desktop's e-mail program, " + program + ",\r\n"
+           "which opens it for you to address and send. A copy of each\r\n"
+           "message is kept in " + folder + ".\r\n";
 }
 
 void frmEmailForm::Form_KeyPress(int& KeyAscii) {
@@ -282,7 +287,11 @@ bool frmEmailForm::SendPageWithIE() {
         m.body = url;
         m.htmlBody = WithBase(r.body, r.finalUrl.empty() ? url : r.finalUrl);
         std::string why;
-        if (!os::SendMail(m, &why)) vb::Raise(os::mapFailure, why);
+        os::MailKept kept;
+        if (!os::SendMail(m, &why, &kept)) {
+            if (TellMessageKept(kept)) return false;
+            vb::Raise(os::mapFailure, why);
+        }
         return true;
     } catch (...) {
         vb::Error e = app::Caught();

@@ -43,6 +43,10 @@ extern ui::FormRef<frmEmailForm> frmEmail;
 // Tools > Send E-mail: the utility, modal, owned by the main window.
 void ShowEmail();
 
+// The dialog's note: what this desktop's mail program is (empty: none) and
+// where the messages are kept.
+std::string MailNotes(const std::string& program, const std::string& folder);
+
 // The question a PDF of `bytes` asks before it is attached: 0 none, 1 "slightly
 // larger", 2 the size in megabytes.
 int PdfSizeQuestion(std::int64_t bytes);

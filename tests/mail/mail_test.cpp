@@ -20,6 +20,7 @@
 #include "mail/support.h"
 #include "mail/zip.h"
 #include "platform/os/mail.h"
+#include "platform/os/shell.h"
 #include "platform/rtf/range.h"
 #include "platform/ui/printer.h"
 #include "support/harness/harness.h"
@@ -133,18 +134,51 @@ TEST_F(MailParts, AttachmentsSitOnTheBlanksAppendedToTheNoteAndTheMessageIsHande
     }
 }
 
-TEST_F(MailParts, AFailedHandOverIsToldAndLoggedAndAReleaseWithoutSessionDoesNothing) {
+// No mail program took the message: the user is told where it was kept
+// and the folder opens on request; a message that could not even be
+// written is an error told as such.
+TEST_F(MailParts, AMessageNoMailProgramTookIsKeptAndItsFolderOpensOnRequest) {
     { mail::cMAPI unused; }  // nothing to sign off
-    handOff_->answer = false;
+    auto opener = std::make_shared<os::RecordingOpener>();
+    os::SetOpener(opener);
+    struct Case {
+        std::string program;
+        int answer;
+        const char* why;
+    };
+    for (const Case& c : {Case{"", ui::vbYes, "this desktop has no"}, Case{"Mail", ui::vbNo, "Mail\rcould not be started"}}) {
+        handOff_->answer = false;
+        handOff_->program = c.program;
+        opener->opened.clear();
+        AnswerMsgBox(c.answer, "No e-mail program opened");
+        mail::cMAPI m;
+        m.MAPISessionControl(mail::MAPISess());
+        m.MAPIMessageControl(mail::MAPIMsg());
+        m.ComposeMessage("S", "B");
+        m.SendMessage_email();
+        ASSERT_FALSE(Boxes().empty());
+        const std::string prompt = Boxes().back().prompt;
+        EXPECT_NE(prompt.find(c.why), std::string::npos) << prompt;
+        EXPECT_NE(prompt.find(os::MailFolder()), std::string::npos) << prompt;
+        const std::string kept = mail::MAPIMsg().Kept().path;
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+        EXPECT_NE(prompt.find(fs::path(kept).filename().string()), std::string::npos) << prompt;
+        EXPECT_EQ(opener->opened, c.answer == ui::vbYes ? std::vector<std::string>{os::MailFolder()}
+                                                        : std::vector<std::string>{});
+    }
+
+    // An attachment that cannot be read: nothing is kept, the error is told.
+    handOff_->answer = true;
     AnswerMsgBox(ui::vbOK, "occurred when trying to send");
     mail::cMAPI m;
     m.MAPISessionControl(mail::MAPISess());
     m.MAPIMessageControl(mail::MAPIMsg());
     m.ComposeMessage("S", "B");
+    m.AddAttachment("gone.zip", (S().Root() / "gone.zip").string());
     m.SendMessage_email();
-    ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().prompt.rfind("Error #32002 occurred when trying to send  \rRecord #", 0), 0u)
         << Boxes().back().prompt;
+    os::SetOpener(nullptr);
 }
 
 TEST_F(MailParts, TheArchivePacksTheFolderSideBySideAndLeavesOutWhatItShouldNot) {

@@ -219,13 +219,20 @@ TEST(Mail, SendMailWritesTheMessageAndHandsItOver) {
     EXPECT_NE(text->find("To: support@example.com\r\n"), std::string::npos);
 
     std::string error;
-    rec->answer = false;
-    EXPECT_FALSE(os::SendMail(msg, &error));
+    os::MailKept kept;
+    ASSERT_TRUE(os::SendMail(msg, &error, &kept));
+    EXPECT_TRUE(kept.handedOver);
+    EXPECT_EQ(kept.path, rec->sent[2].emlPath);
+    rec->answer = false;  // no mail program took it: it is kept all the same
+    EXPECT_FALSE(os::SendMail(msg, &error, &kept));
     EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(kept.handedOver);
+    EXPECT_TRUE(os::FileExists(kept.path)) << kept.path;
     os::MailMessage bad;
     bad.attachments = {{"", tmp / "none"}};
-    EXPECT_FALSE(os::SendMail(bad, &error));
-    EXPECT_EQ(rec->sent.size(), 3u);  // nothing handed over for a message that cannot be built
+    EXPECT_FALSE(os::SendMail(bad, &error, &kept));
+    EXPECT_TRUE(kept.path.empty());
+    EXPECT_EQ(rec->sent.size(), 4u);  // nothing handed over for a message that cannot be built
     os::SetMailHandOff(nullptr);
 }
 
@@ -239,6 +246,14 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
                                                            ".part\"\n/bin/mv \"" + log + ".part\" \"" + log + "\"\n");
         ::chmod(script.c_str(), 0755);
     }
+    // The desktop's handler of mail links, and its entry with its name.
+    const std::string mime = tmp.Write("bin/xdg-mime", "#!/bin/sh\n[ \"$*\" = 'query default x-scheme-handler/mailto' ] "
+                                                       "&& echo 'testmail.desktop;other.desktop'\n");
+    ::chmod(mime.c_str(), 0755);
+    tmp.Write("data/applications/testmail.desktop",
+              "[Desktop Entry]\nName[de]=Testpost\nName=Test Mail\nExec=testmail %u\n[Desktop Action New]\nName=New\n");
+    const std::string oldData = os::Environ("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
     // Only the stand-ins: the machine's own xdg-email must not answer once
     // the stand-in is removed.
     const std::string oldPath = os::Environ("PATH");
@@ -259,6 +274,9 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
     msg.recipients = {{"to@example.com"}, {"cc@example.com", os::MailRecipient::Cc}, {"-x@example.com"}};
     msg.attachments = {{"a.zip", tmp / "a b.zip"}};
     os::DesktopMailHandOff handOff;
+    EXPECT_EQ(handOff.ProgramName(), "Test Mail");
+    EXPECT_EQ(os::DesktopEntryName("nowhere.desktop"), "nowhere");
+    EXPECT_EQ(os::DesktopEntryName("../testmail.desktop"), "");
     ASSERT_TRUE(handOff.Send(msg, tmp / "m.eml"));
     EXPECT_EQ(args(), (std::vector<std::string>{tmp / "bin/xdg-email", "--utf8", "--subject", "--attach /etc/passwd",
                                                 "--body", "line 1\nline 2; $(id)", "--cc", "cc@example.com",
@@ -270,7 +288,19 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
 
     std::filesystem::remove(tmp / "bin/xdg-open");
     EXPECT_FALSE(handOff.Send(msg, tmp / "m.eml"));
+
+    // No handler of mail links: nothing is started, though the tools are
+    // there.
+    tmp.Write("bin/xdg-open", "#!/bin/sh\ntouch \"" + log + "\"\n");
+    ::chmod((tmp / "bin/xdg-open").c_str(), 0755);
+    tmp.Write("bin/xdg-mime", "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(handOff.ProgramName(), "");
+    EXPECT_FALSE(handOff.Send(msg, tmp / "m.eml"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(os::FileExists(log));
     ::setenv("PATH", oldPath.c_str(), 1);
+    if (oldData.empty()) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
 }
 
 }  // namespace

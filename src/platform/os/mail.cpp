@@ -266,7 +266,55 @@ std::optional<std::string> BuildMimeMessage(const MailMessage& msg, std::string*
     return m;
 }
 
+std::string DesktopEntryName(const std::string& desktopId) {
+    if (desktopId.empty() || desktopId.find('/') != std::string::npos || desktopId.find("..") != std::string::npos)
+        return {};
+    std::vector<std::string> folders = {DataHome()};
+    std::string dirs = Environ("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    for (std::size_t pos = 0; pos <= dirs.size();) {
+        std::size_t end = dirs.find(':', pos);
+        if (end == std::string::npos) end = dirs.size();
+        if (end > pos) folders.push_back(dirs.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    for (const auto& folder : folders) {
+        auto text = ReadWholeFile(folder + "/applications/" + desktopId);
+        if (!text) continue;
+        bool inEntry = false;
+        std::size_t pos = 0;
+        while (pos < text->size()) {
+            std::size_t end = text->find('\n', pos);
+            if (end == std::string::npos) end = text->size();
+            std::string line = text->substr(pos, end - pos);
+            pos = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[') inEntry = line == "[Desktop Entry]";
+            else if (inEntry && line.rfind("Name=", 0) == 0 && line.size() > 5) return line.substr(5);
+        }
+    }
+    const std::string suffix = ".desktop";
+    if (desktopId.size() > suffix.size() && desktopId.compare(desktopId.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return desktopId.substr(0, desktopId.size() - suffix.size());
+    return desktopId;
+}
+
+std::string DesktopMailHandOff::ProgramName() {
+    const std::string xdgMime = FindProgram("xdg-mime");
+    if (xdgMime.empty()) return {};
+    auto out = RunForOutput({xdgMime, "query", "default", "x-scheme-handler/mailto"}, 5000);
+    if (!out) return {};
+    std::string id = *out;
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+    // Several entries may be named; the first is the one that opens.
+    if (auto semi = id.find(';'); semi != std::string::npos) id.resize(semi);
+    return DesktopEntryName(id);
+}
+
 bool DesktopMailHandOff::Send(const MailMessage& msg, const std::string& emlPath) {
+    // Without a mail program the tools below would open nothing, or hand
+    // the message to some other program.
+    if (ProgramName().empty()) return false;
     std::string xdgEmail = msg.htmlBody.empty() ? FindProgram("xdg-email") : std::string();
     if (!xdgEmail.empty()) {
         std::vector<std::string> argv = {xdgEmail, "--utf8", "--subject", msg.subject, "--body", msg.body};
@@ -301,7 +349,8 @@ std::string MailFolder() { return gMailFolder.empty() ? CacheHome() + "/eNotra/m
 
 void SetMailFolder(std::string folder) { gMailFolder = std::move(folder); }
 
-bool SendMail(const MailMessage& msg, std::string* error) {
+bool SendMail(const MailMessage& msg, std::string* error, MailKept* kept) {
+    if (kept) *kept = MailKept{};
     auto text = BuildMimeMessage(msg, error);
     if (!text) return false;
     if (!MakeFolders(MailFolder())) return Fail(error, "Cannot create " + MailFolder());
@@ -309,7 +358,9 @@ bool SendMail(const MailMessage& msg, std::string* error) {
     std::string path = MailFolder() + "/message-" + std::to_string(std::time(nullptr)) + "-" +
                        std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".eml";
     if (!WriteFileAtomically(path, *text)) return Fail(error, "Cannot write " + path);
-    if (!GetMailHandOff()->Send(msg, path)) return Fail(error, "The mail program could not be started");
+    if (kept) kept->path = path;
+    if (!GetMailHandOff()->Send(msg, path)) return Fail(error, "No e-mail program opened");
+    if (kept) kept->handedOver = true;
     return true;
 }
 

@@ -45,16 +45,27 @@ public:
     virtual ~MailHandOff() = default;
     // `emlPath` holds the message built from `msg`.
     virtual bool Send(const MailMessage& msg, const std::string& emlPath) = 0;
+    // The name of the mail program a message would go to; empty when the
+    // desktop has none.
+    virtual std::string ProgramName() = 0;
 };
 
 // xdg-email with the subject, body, recipients and attachments as
 // arguments (the mail program's compose window); without it, or for a
 // message with an HTML part, which xdg-email cannot carry, xdg-open of the
 // .eml file.
+// The mail program is the desktop's handler of mail links ("mailto"), as
+// xdg-mime names it: without one, nothing is started.
 class DesktopMailHandOff : public MailHandOff {
 public:
     bool Send(const MailMessage& msg, const std::string& emlPath) override;
+    std::string ProgramName() override;
 };
+
+// The shown name of a desktop entry ("thunderbird.desktop"), read from the
+// applications folders of the XDG data folders; the entry's own name
+// without ".desktop" when it is not found there.
+std::string DesktopEntryName(const std::string& desktopId);
 
 // Records what would have been handed over; the headless default.
 class RecordingMailHandOff : public MailHandOff {
@@ -67,8 +78,10 @@ public:
         sent.push_back(Sent{msg, emlPath});
         return answer;
     }
+    std::string ProgramName() override { return program; }
     std::vector<Sent> sent;
     bool answer = true;
+    std::string program = "Mail";
 };
 
 std::shared_ptr<MailHandOff> GetMailHandOff();
@@ -78,8 +91,16 @@ void SetMailHandOff(std::shared_ptr<MailHandOff> handOff);
 std::string MailFolder();
 void SetMailFolder(std::string folder);
 
+// What became of a message: the .eml file it was kept in (empty when none
+// was written) and whether a mail program took it.
+struct MailKept {
+    std::string path;
+    bool handedOver = false;
+};
+
 // Builds the message, writes it to a new .eml file in MailFolder() and hands
-// it over. False, with the reason in `error`, when any step fails.
-bool SendMail(const MailMessage& msg, std::string* error = nullptr);
+// it over when the desktop has a mail program. False, with the reason in
+// `error`, when any step fails; `kept` says where the message was kept.
+bool SendMail(const MailMessage& msg, std::string* error = nullptr, MailKept* kept = nullptr);
 
 }  // namespace os

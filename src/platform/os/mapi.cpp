@@ -11,6 +11,7 @@ void MapiSession::SignOn() {
 }
 
 void MapiMessages::Compose() {
+    kept_ = MailKept{};
     MsgSubject.clear();
     MsgNoteText.clear();
     recipients_.clear();
@@ -56,7 +57,7 @@ void MapiMessages::Send(bool) {
     }
     for (const auto& a : attachments_) m.attachments.push_back(MailAttachment{a.name, a.pathName});
     std::string why;
-    if (!SendMail(m, &why)) vb::Raise(mapFailure, "Unspecified failure has occurred: " + why);
+    if (!SendMail(m, &why, &kept_)) vb::Raise(mapFailure, "Unspecified failure has occurred: " + why);
 }
 
 }  // namespace os

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/mail.h"
+
 namespace os {
 
 // Error numbers raised, as the messaging controls number them.
@@ -76,8 +78,12 @@ public:
     // mapNotLoggedOn without a session and mapFailure when it cannot be
     // handed over.
     void Send(bool dialog);
+    // Where the last message sent was kept, and whether a mail program
+    // took it.
+    const MailKept& Kept() const { return kept_; }
 
 private:
+    MailKept kept_;
     Recipient& Recip();
     Attachment& Attach();
     std::vector<Recipient> recipients_;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ bool IsHeadless();
 // input and output on /dev/null, and no zombie left behind. True when it was
 // started.
 bool StartDetached(const std::vector<std::string>& argv);
+
+// Runs `argv` (argv[0] a full path) to its end, within `timeoutMs`, and
+// gives what it wrote to its standard output; nothing when it could not be
+// started, failed, or took longer (it is then stopped).
+std::optional<std::string> RunForOutput(const std::vector<std::string>& argv, int timeoutMs);
 
 // Starts `argv` as a child we keep (to stop it later with StopChild); -1 on
 // failure. Its output goes to /dev/null.
