@@ -11,6 +11,7 @@
 #include "db/dbcommon.h"
 #include "db/dblife.h"
 #include "platform/os/shell.h"
+#include "platform/rtf/document.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
@@ -22,6 +23,18 @@ const char* CRLF = "\r\n";
 std::string ReportsFolder() { return database::DataFile("Reports"); }
 
 }  // namespace
+
+std::function<void(const std::string&, const std::string&)>& ReportViewer() {
+    static std::function<void(const std::string&, const std::string&)> viewer;
+    return viewer;
+}
+
+std::string ReportRtf(const std::string& reportText) {
+    rtf::Document doc;
+    doc.SetDefaultFont("DejaVu Sans Mono", 9);
+    doc.SetText(reportText);
+    return doc.Rtf();
+}
 
 std::string GetUniqueReportFile(const std::string& fileName) {
     const std::string base = GetFileBaseName("/" + fileName), ext = GetFileExt(fileName);
@@ -41,9 +54,9 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
             target = ReportsFolder() + "/" + name;
             writtenPath = target;
         }
-        // Plain text whatever the name says: the name only picks the
-        // program that opens it, and any viewer shows the table as written.
-        vb::WriteFileBytes(target, reportText);
+        // Rich text, as the name says, so that whatever opens ".rtf" files
+        // shows the report's lines and not its markup.
+        vb::WriteFileBytes(target, ReportRtf(reportText));
     } catch (...) {
         const vb::Error e = database::Caught();
         if (giDebug != 0 && e.Number() != vb::err::InvalidUseOfNull)
@@ -164,7 +177,12 @@ void TestDatabase() {
     std::string written;
     WriteReportFile(path, report, written);
     if (!written.empty()) path = written;
-    os::ShellOpen(path);
+    try {
+        if (ReportViewer()) ReportViewer()(path, ReportRtf(report));
+        else os::ShellOpen(path);
+    } catch (...) {
+        database::Caught();
+    }
     try {
         database::Obj(rst).MoveLast();
         database::Obj(rst).MoveFirst();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/boxes.h"
+#include "db/dbtest.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/frm_prefs.h"
@@ -68,6 +69,19 @@ void Register() {
             frmWebText->Caption(caption);
         }
         if (text && frmWebText.IsLoaded()) frmWebText->RichTextBox1.Text(*text);
+    };
+    // The database test's report, read in the program: the desktop may
+    // have nothing that opens its file.
+    ReportViewer() = [](const std::string& path, const std::string& rtf) {
+        frmWebText->Show(ui::vbModeless, Owner());
+        frmWebText->Caption("  Database Test Report:  " + path);
+        frmWebText->RichTextBox1.Locked(true);
+        frmWebText->RichTextBox1.TextRTF(rtf);
+        try {
+            frmWebText->SetFocus();
+        } catch (...) {
+            app::PassOver();
+        }
     };
     h.ShowHelpContents = [] {
         HTMLHelp& help = MainWindowHelp();

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/os/shell.h"
+#include "platform/rtf/document.h"
 
 using dbtest::DbTest;
 using dbtest::MakeDatabase;
@@ -140,12 +141,16 @@ protected:
         os::SetOpener(nullptr);
         DbTest::TearDown();
     }
-    // The report's text, read back from the file that was opened: plain
-    // text, whatever its name.
+    // The report's text, read back from the file that was opened: rich
+    // text, as its name says, whose lines are the report's.
     std::string Opened(std::size_t i = 0) {
         EXPECT_GT(opener->opened.size(), i);
         if (opener->opened.size() <= i) return {};
-        return dbtest::ReadBytes(opener->opened[i]);
+        const std::string bytes = dbtest::ReadBytes(opener->opened[i]);
+        EXPECT_TRUE(rtf::IsRtf(bytes)) << bytes.substr(0, 80);
+        rtf::Document doc;
+        doc.SetRtf(bytes);
+        return doc.Text();
     }
     std::shared_ptr<os::RecordingOpener> opener;
 };
