@@ -297,6 +297,25 @@ void TreeView1_DblClick() {
 
 // ---------------------------------------------------------------- Mouse and drag
 
+namespace {
+
+// The node of a plain left press while the button is held: moving off it
+// with the button still down drags it, as in every tree on this desktop.
+// Alt with the press, the older way, is taken by window managers for moving
+// windows, so it cannot be the only way to drag.
+std::string gsPlainPressKey;
+
+// Starts the favourites drag of the node pressed: the orange arrow, the
+// tree the drag's source.
+void BeginTreeDrag(mainwin::Form1Form& f) {
+    ui::TreeView& tree = f.TreeView1;
+    Quietly([&] { tree.DragIcon(ui::LoadPicture(gsAppPath + "/arrow.ico")); });
+    f.mbIndrag = true;
+    tree.Drag(1);
+}
+
+}  // namespace
+
 void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
     mainwin::Form1Form* fp = mainwin::Form1.IfLoaded();
     if (!fp) return;
@@ -315,6 +334,7 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
         if (vb::LCase(gsLastFocus) == "treeview1_ble") tree.StartLabelEdit();
     });
     f.mbIndrag = false;
+    gsPlainPressKey.clear();
     if (Button == ui::vbRightButton && Shift == kAlt) {
         tree.DropHighlight(nullptr);
         Box(app::Lines({"When dragging and dropping in  ", "eNotra  Favorites,  use  the  left  ", "mouse button.  "}));
@@ -355,6 +375,7 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
         return;
     }
     if (Shift == kAlt) {
+        gsPlainPressKey.clear();
         step([&] { tree.DragIcon(ui::LoadPicture(gsAppPath + "/arrow.ico")); });
         app::DoEventsOnce();
         f.mbIndrag = true;
@@ -367,6 +388,7 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
         ui::Node& n = ui::Need(tree.HitTest(X, Y));
         tree.SelectedItem(&n);
         msDraggedKey = n.Key();
+        if (Shift == 0) gsPlainPressKey = n.Key();
     });
     int image = 0;
     Quietly([&] { image = ImageOf(ui::Need(tree.SelectedItem())); });
@@ -385,7 +407,7 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
     records::gfRecSwitching = false;
 }
 
-void TreeView1_MouseMove(int, int, float X, float Y) {
+void TreeView1_MouseMove(int Button, int Shift, float X, float Y) {
     try {
         mainwin::Form1Form& f = Win();
         ui::TreeView& tree = f.TreeView1;
@@ -393,8 +415,18 @@ void TreeView1_MouseMove(int, int, float X, float Y) {
             vb::InStr(f.StatusBar1.Panels(vb::Variant(1)).Text(), "Press Left-Shift", vb::vbTextCompare) == 0)
             ShowStatusLed(gsAppPath + "/yellowled2.gif",
                           " Press Left-Shift+Click to open a record in a NEW window"
-                          "   |   Press Alt+Click to drag and drop an item   |   Right-Click for an options menu");
+                          "   |   Drag an item to move it   |   Right-Click for an options menu");
         ui::Node* n = tree.HitTest(X, Y);
+        // The button held since a plain press on a node, and the pointer
+        // off that node: the drag begins.
+        if ((Button & ui::vbLeftButton) == 0) {
+            gsPlainPressKey.clear();
+        } else if (!f.mbIndrag && !gsPlainPressKey.empty() && (!n || n->Key() != gsPlainPressKey) &&
+                   (Shift & kShift) == 0) {
+            ui::Node* pressed = tree.Nodes().Find(gsPlainPressKey);
+            gsPlainPressKey.clear();
+            if (pressed && moDragNode.Get() == pressed) BeginTreeDrag(f);
+        }
         if (!n) {
             moHoverNode.Clear();
             return;

@@ -84,6 +84,7 @@ protected:
             if (n && onLabel) {
                 // The model raises the mouse events and NodeClick itself.
                 mouseDown_ = true;
+                pressTaken_ = true;
                 if (e->type() == QEvent::MouseButtonDblClick) tree_.UserDblClickNode(*n);
                 else tree_.UserClickNode(*n, ToButton(m->button()), ToShift(m->modifiers()));
                 mouseDown_ = false;
@@ -95,7 +96,21 @@ protected:
             return false;
         }
         if (watched == widget_ && e->type() == QEvent::FocusIn) return ControlPeer::eventFilter(watched, e);
-        if (w && watched == w->viewport() && (e->type() == QEvent::MouseButtonRelease)) return false;
+        if (w && watched == w->viewport() && e->type() == QEvent::MouseMove && pressTaken_) {
+            // The button held since a press the model took: the widget never
+            // saw that press, so it must not select the rows the pointer
+            // passes (each would be a click on its node); the model hears
+            // the move, and a drag it begins carries the pointer from here.
+            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) {
+                ControlPeer::eventFilter(watched, e);
+                return true;
+            }
+            pressTaken_ = false;
+        }
+        if (w && watched == w->viewport() && (e->type() == QEvent::MouseButtonRelease)) {
+            pressTaken_ = false;
+            return false;
+        }
         return ControlPeer::eventFilter(watched, e);
     }
     void Apply(const ui::Change& c) override {
@@ -383,6 +398,8 @@ private:
     bool catchUpQueued_ = false;
     ui::Node* highlighted_ = nullptr;
     bool mouseDown_ = false;
+    // The last press on a node went to the model, not to the widget.
+    bool pressTaken_ = false;
 };
 
 // ---------------------------------------------------------------- List view
