@@ -117,7 +117,7 @@ std::string BoxCText() {
                        app::ErrorLogPath(), "to " + app::SupportAddress() + "   ",
                        "with  any  comments on what you were   ", "just doing in eNotra.", "",
                        "Sorry for the inconvenience.", "", "The file eNotra.log contains no personal",
-                       "or  marketing  information  and  can be", "viewed with Notepad."});
+                       "or  marketing  information  and  can be", "read in any text editor."});
 }
 
 // Box C, then the flags, then the main window goes: whatever else failed

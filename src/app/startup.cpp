@@ -119,7 +119,7 @@ void AbortingBox() {
     Box(Lines({"Aborting due to an  unknown  error. ", "", "Please  try  to open  eNotra  again. ",
                "You  may  have  to  reboot  your ", "computer.", "", "Please  send  your  error  log  file, ",
                gsDataPath + "/eNotra.log", "to:", "", SupportAddress(), "", "It contains NO personal or marketing  ",
-               "data and can be viewed in Notepad."}),
+               "data and can be read in any text editor."}),
         vbOKOnly | vbInformation | vbSystemModal);
 }
 

@@ -227,7 +227,7 @@ void ShowM5() {
                        "Please  send  your  error  log  file,", "", gsDataPath + "/eNotra.log  ", "", "to:",
                        Support() + "   ", "", "and we will attempt to fix this problem.", "",
                        "It  does  NOT  contain  any  personal ", "or marketing information and  can be",
-                       "viewed with Notepad."}),
+                       "read in any text editor."}),
            app::vbExclamation);
 }
 void ShowM6() {
@@ -243,7 +243,7 @@ void ShowF1() {
                        "eNotra  into the  Program Files  folder ", "in a version prior to v3.2.", "",
                        "Please e-mail  your  error log file,  ", gsDataPath + "/eNotra.log, to:  ", "",
                        Support() + ".  ", "", "It contains NO personal  or marketing  ",
-                       "data and can be viewed in Notepad."}),
+                       "data and can be read in any text editor."}),
            app::vbInformation | app::vbSystemModal, "            Missing Database");
 }
 void ShowF2() {

@@ -13,6 +13,9 @@
 #include "dialogs/registry_value.h"
 #include "dialogs/steps.h"
 #include "platform/os/shell.h"
+#include "platform/os/sysinfo.h"
+#include "platform/os/version.h"
+#include "platform/vb/format.h"
 #include "platform/os/sound.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/screen.h"
@@ -193,8 +196,22 @@ void frmAbout1Form::lblInfoEmail_MouseUp() {
 
 void frmAbout1Form::StartSysInfo() {
     // The system information tool a configuration names is never started:
-    // a command from outside would run as it stands.
-    Step([] { app::Box("System Information Is Unavailable in " + gOS, app::vbOKOnly | app::vbInformation); });
+    // a command from outside would run as it stands. What the program knows
+    // of the system it runs on is shown instead.
+    Step([] {
+        const os::RealSystem real = os::GetRealSystem();
+        std::string system = real.sysname.empty() ? std::string("unknown") : real.sysname;
+        if (!real.release.empty()) system += " " + real.release;
+        if (!real.machine.empty()) system += " (" + real.machine + ")";
+        const std::uint64_t mb = os::TotalPhysicalMemory() / (1024 * 1024);
+        std::string free = "unknown";
+        if (auto space = os::GetDiskSpace(gsDataPath))
+            free = vb::FormatAsNumber(static_cast<double>(space->free / (1024 * 1024)), "###,###,##0") + " MB";
+        app::Box(app::Lines({"System Information", "", "System:  " + system,
+                             "Memory:  " + vb::FormatAsNumber(static_cast<double>(mb), "###,###,##0") + " MB",
+                             "Free space for the data folder:  " + free, "Data folder:  " + gsDataPath}),
+                 app::vbOKOnly | app::vbInformation, "  System Information");
+    });
 }
 
 bool frmAbout1Form::GetKeyValue(std::uint32_t KeyRoot, const std::string& KeyName, const std::string& SubKeyRef,

@@ -26,6 +26,12 @@ protected:
             auto engine = std::make_unique<DesktopBrowserEngine>();
             desktop = engine.get();
             browser_.UseEngine(std::move(engine));
+            // A window that loaded its own page before it was shown (a help
+            // or reading window) shows that page now. Only a local page is
+            // loaded again: an address on the web is not fetched twice.
+            const std::string address = browser_.LastNavigated();
+            const QString lower = QString::fromStdString(address).toLower();
+            if (lower.startsWith("file:") || lower.startsWith('/')) browser_.Navigate(address);
         }
         view->setPage(desktop->page());
         Watch(view->focusProxy() ? static_cast<QObject*>(view->focusProxy()) : view);

@@ -101,12 +101,11 @@ void EmptyFileBox() {
 }
 
 void WordpadMissingBox() {
-    app::Box(app::Lines({"Couldn't find Wordpad to open", "this file. ", "", "To  choose  another  program,",
-                         "right-click  the  file,  move  the ", "mouse cursor over \"Open With\"   ",
-                         "and  try  to  locate  a  suitable ", "text editor or word  processor.", "",
-                         "Note that Notepad may not be", "suitable  since it does not allow",
-                         "you to drag and drop text."}),
-             app::vbInformation, "  Wordpad May Not Be Installed");
+    app::Box(app::Lines({"Couldn't find a program on this", "desktop to open this file. ", "",
+                         "To  choose  a  program,  right-click", "the  file  in  your  file  manager,",
+                         "choose \"Open With\"  and  pick  a", "text editor or word  processor",
+                         "that lets you drag and drop text."}),
+             app::vbInformation, "  No Program to Open This File");
 }
 
 void RunnableFileBox(const std::string& name) {

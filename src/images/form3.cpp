@@ -117,6 +117,9 @@ Form3Form::Form3Form()
 
 void Form3Form::ClearList() {
     cboImages.Clear();
+    // The box's own line goes too: it must not name a picture no longer
+    // in the list.
+    cboImages.Text("");
     entryPaths_.clear();
 }
 

@@ -65,7 +65,9 @@ void Form1Form::mnuFileBackupDatabase_Click() {
             target = gsDataPath + "/Backup/eNotra.mdb";
         else
             target = vb::CStr(folder) + "eNotra.mdb";
-        if (Database().BackupDB) Database().BackupDB(target);
+        if (!Database().BackupDB || !Database().BackupDB(target)) return;
+        // Asked for from the menu, the copy is named, with its place.
+        app::Box(app::Lines({"Your database was backed up to", target}), app::vbOKOnly | app::vbInformation, kTitle);
     }, [](const vb::Error& e) {
         LogErr("mnuFileBackupDatabase_Click", e.Number(), e.Description(), 0, "");
         app::Box(app::Lines({"Error #" + std::to_string(e.Number()) + " occurred when", "backing up your database.",

@@ -262,7 +262,7 @@ void Form1Form::UnloadMainPath() {
                                  gsDataPath + "/eNotra.log.", "", "To  help us  improve  eNotra,  please ",
                                  "send an e-mail with this file and any", "comments to: ", "",
                                  app::SupportAddress() + ".   ", "", "It  does  NOT  contain  any  personal ",
-                                 "or marketing information and  can be", "viewed with Notepad."}),
+                                 "or marketing information and  can be", "read in any text editor."}),
                      app::vbOKOnly | app::vbExclamation, "              Error/Event Log Notice");
         });
         clock = app::TickCount();

@@ -34,6 +34,9 @@ frmGotoForm::frmGotoForm()
     Move(0, 0, 2655, 1545);
     picBanner.Move(0, 0, 2655, 330);
     picBanner.BackColor(ui::RGB(0, 0, 128));
+    // The banner only shows the label: the number box is the first to
+    // take the keys typed.
+    picBanner.TabStop(false);
     Label1.Move(60, 45, 2535, 255);
     Label1.ForeColor(ui::RGB(255, 255, 255));
     Label1.Caption("Enter the Record Number to go to");

@@ -352,6 +352,7 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
         txtSavingFile.Refresh();
     });
     Skip([] { ui::Screen().MousePointer(11); });
+    int saved = 0;
     while (!r.EOF_()) {
         app::DoEventsOnce();
         try {
@@ -380,7 +381,7 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
             name += ext;
             txtSavingFile.Caption(name);
             Skip([this] { txtSavingFile.Refresh(); });
-            WriteExport(folder + name, text);
+            if (WriteExport(folder + name, text)) ++saved;
             if (n == tableLast || n == last || stopAfterFile_) break;
             app::DoEventsOnce();
             r.MoveNext();
@@ -391,6 +392,11 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
     }
     const bool closeAfter = stopAfterFile_;
     finish();
+    // The run says what it wrote and where, so the user can find it.
+    app::Box(app::Lines({std::to_string(saved) + (saved == 1 ? " record was" : " records were") + " saved as " +
+                             (plain ? "text" : "rich-text") + " files (" + ext + ") in",
+                         folder}),
+             app::vbOKOnly | app::vbInformation, kTitle);
     if (closeAfter) {
         Skip([this] { SaveFormGeometry(*this); });
         Skip([this] { Unload(); });

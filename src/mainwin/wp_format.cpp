@@ -81,8 +81,10 @@ void Form1Form::mnuRTBBold_Click() { mnuFormatBold_Click(); }
 void Form1Form::mnuRTBItalic_Click() { mnuFormatItalic_Click(); }
 void Form1Form::mnuRTBUnderline_Click() { mnuFormatUnderline_Click(); }
 
+// With nothing selected the paragraph at the caret takes the bullet, as in
+// every editor: a list is begun on an empty line and typed into.
 void Form1Form::mnuFormatBullets_Click() {
-    if (NothingSelected()) {
+    if (!wp::ActiveText1()) {
         wp::Inform(app::Lines({kSelectFirst[0], kSelectFirst[1]}));
         return;
     }

@@ -301,9 +301,9 @@ void Text1_KeyUp(child::frmChildForm& c, int& KeyCode, int Shift) {
             child::Main().EnableToolbarButton(8, selected);
         }
     });
-    // Other events are handled meanwhile; the child may be gone after it.
-    ::WaitMs(500);
-    if (!StillThere(&c)) return;
+    // Keys that change no text end here, before the pause below: a key the
+    // editor itself carries out (Up, Down) is still on its way to it, and a
+    // letter typed meanwhile must not be let in before the caret has moved.
     if (KeyCode <= 31 || (Shift >= 1 && Shift <= 4)) return;
     switch (KeyCode) {
         case 16: case 17: case 18: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40:
@@ -312,6 +312,9 @@ void Text1_KeyUp(child::frmChildForm& c, int& KeyCode, int Shift) {
         default:
             break;
     }
+    // Other events are handled meanwhile; the child may be gone after it.
+    ::WaitMs(500);
+    if (!StillThere(&c)) return;
     Step([] {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
         const bool saveOn = f && f->Toolbar1.ButtonCount() >= 17 && f->Toolbar1.Buttons(vb::Variant(17)).Enabled();

@@ -17,6 +17,7 @@
 #include "fixture.h"
 #include "platform/os/registry.h"
 #include "platform/os/shell.h"
+#include "platform/os/version.h"
 #include "platform/os/sound.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
@@ -111,8 +112,7 @@ TEST_F(DialogsTest, TheAboutBoxAnimatesItsIconWithTheSoundAndWritesToTheMaker) {
     auto opener = std::make_shared<os::RecordingOpener>();
     os::SetOpener(opener);
     Start();
-    const std::string unavailable = "System Information Is Unavailable in " + gOS;
-    AnswerMsgBox(ui::vbOK, unavailable);
+    AnswerMsgBox(ui::vbOK, "System Information");
     OnModal("frmAbout1", [&](ui::Form& form) {
         auto& a = dynamic_cast<frmAbout1Form&>(form);
         EXPECT_EQ(a.Caption(), "  About eNotra Scrivlet");
@@ -148,6 +148,11 @@ TEST_F(DialogsTest, TheAboutBoxAnimatesItsIconWithTheSoundAndWritesToTheMaker) {
         const std::size_t opened = opener->opened.size();
         a.cmdSysInfo.UserClick();
         EXPECT_TRUE(a.Loaded());
+        // What is true of the system the program runs on, not of another.
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_NE(Boxes().back().prompt.find("System:  " + os::GetRealSystem().sysname), std::string::npos)
+            << Boxes().back().prompt;
+        EXPECT_EQ(Boxes().back().prompt.find("Windows"), std::string::npos) << Boxes().back().prompt;
         EXPECT_FALSE(fs::exists(marker));
         EXPECT_EQ(opener->opened.size(), opened);
         os::registry::Clear();

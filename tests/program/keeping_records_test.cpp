@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QKeyEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QTextList>
+#include <QTextLayout>
+#include <QTextBlock>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,6 +29,15 @@
 #include <vector>
 
 #include "child/child_globals.h"
+#include "dialogs/frm_webtext.h"
+#include "mail/frm_email.h"
+#include "images/form3.h"
+#include "mainwin/goto_dialog.h"
+#include "mainwin/multi_save.h"
+#include "platform/os/mail.h"
+#include "platform/os/shell.h"
+#include "platform/ui/form.h"
+#include "platform/web/web_browser.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
@@ -84,6 +99,45 @@ protected:
         return f.txtRecNum.Text() == std::to_string(docNum) && f.txtTitle.Text() == title;
     }
     static int Current() { return vb::CLng(records::Rst()->Value("DocNum")); }
+    // A press on a control as the user makes it, and what must follow.
+    void Press(const ui::Control& c, const std::function<bool()>& then) {
+        QWidget* w = W(c);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        ASSERT_TRUE(SettleUntil(then, 3000)) << c.Name();
+    }
+    static bool TreeShows(const char* name) {
+        return !Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    }
+    // Top-level favourites folders, made with the pane's button and dialog.
+    void MakeFolders(mainwin::Form1Form& f, const std::vector<const char*>& names) {
+        Press(f.cmdNewTV, [] { return Tree()->topLevelItemCount() == 1; });
+        ClickNode("(new folder)");
+        for (const char* name : names) {
+            Press(f.cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
+            favorites::frmNewNodeForm& d = *favorites::frmNewNode;
+            auto* box = qobject_cast<QLineEdit*>(W(d.txtFolderNameTV));
+            ASSERT_NE(box, nullptr);
+            box->clear();
+            QTest::keyClicks(box, name);
+            Press(d.oAfterFolderTV, [&] { return d.oAfterFolderTV.Value(); });
+            Press(d.cmdNewNodeTV, [&] { return TreeShows(name); });
+            Press(d.cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
+            ClickNode(name);
+        }
+    }
+    // Whether a box with `text` was shown, and the whole text of the last.
+    bool ShownAny(const std::string& text) const { return !BoxText(text).empty(); }
+    std::string BoxText(const std::string& text) const {
+        const auto boxes = Boxes();
+        for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+            if (it->prompt.find(text) != std::string::npos) return it->prompt;
+        return {};
+    }
+    static QTreeWidgetItem* Item(const char* name) {
+        const auto found = Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
 };
 
 // After a restart on a text record, First shows the tutorial's header at
@@ -218,31 +272,7 @@ TEST_F(KeepingRecords, TextSearchReadsTheShownTextOfRichTextRecords) {
 TEST_F(KeepingRecords, ThePopupFilesTheRecordInTheFolderRightClicked) {
     mainwin::Form1Form& f = StartWithTextRecords(3);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
-    auto press = [&](const ui::Control& c, const std::function<bool()>& then) {
-        QWidget* w = W(c);
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
-        ASSERT_TRUE(SettleUntil(then, 3000)) << c.Name();
-    };
-    auto shows = [](const char* name) {
-        return !Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
-    };
-    // Two folders, Misc and Birds, made with the pane's button and dialog.
-    press(f.cmdNewTV, [] { return Tree()->topLevelItemCount() == 1; });
-    ClickNode("(new folder)");
-    for (const char* name : {"Misc", "Birds"}) {
-        press(f.cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
-        favorites::frmNewNodeForm& d = *favorites::frmNewNode;
-        auto* box = qobject_cast<QLineEdit*>(W(d.txtFolderNameTV));
-        ASSERT_NE(box, nullptr);
-        box->clear();
-        QTest::keyClicks(box, name);
-        press(d.oAfterFolderTV, [&] { return d.oAfterFolderTV.Value(); });
-        press(d.cmdNewNodeTV, [&] { return shows(name); });
-        press(d.cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
-        ClickNode(name);
-    }
-
+    MakeFolders(f, {"Misc", "Birds"});
     ClickNode("Misc");
     const auto found = Tree()->findItems("Birds", Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
@@ -336,10 +366,14 @@ TEST_F(KeepingRecords, EditingKeysInATextRecord) {
     key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(c->Text1.SelStart(), static_cast<int>(std::string("First line_Second line here_Third line").size()));
 
-    // Up, and a letter at once: it goes where the caret now is.
+    // Up, and a letter typed at once: from a keyboard the letter is already
+    // waiting while the program works on Up, and it goes where Up took the
+    // caret.
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q"));
     key(Qt::Key_Up);
-    QTest::keyClicks(edit, "Y");
-    EXPECT_NE(line(1).find('Y'), std::string::npos) << c->Text1.Text();
+    EXPECT_TRUE(SettleUntil([&] { return c->Text1.Text().find('q') != std::string::npos; }, 2000));
+    EXPECT_NE(line(1).find('q'), std::string::npos) << c->Text1.Text();
     EXPECT_EQ(line(2), "Third line");
 }
 
@@ -377,6 +411,278 @@ TEST_F(KeepingRecords, ATextRecordPrintsToAFileChosenInThePrintDialog) {
     ASSERT_TRUE(written);
     EXPECT_NE(testpdf::PdfText(pdf).find("Text of Garden Frogs"), std::string::npos) << testpdf::PdfText(pdf);
     EXPECT_FALSE(Shown("A printer error occurred"));
+}
+
+// A plain drag in the favourites tree moves the folder pressed into the
+// folder it is let go on: no key is held with the press (window managers
+// take Alt with a press for moving windows).
+TEST_F(KeepingRecords, APlainDragMovesAFavouritesFolderIntoTheFolderDroppedOn) {
+    mainwin::Form1Form& f = StartWithTextRecords(3);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
+    MakeFolders(f, {"Misc", "Birds"});
+    QTreeWidget* t = Tree();
+    ASSERT_TRUE(Item("Misc") && Item("Birds"));
+    const QPoint from = t->visualItemRect(Item("Misc")).center(), to = t->visualItemRect(Item("Birds")).center();
+    QTest::mouseMove(t->viewport(), from);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(t->viewport(), from + (to - from) * i / 4);
+    EXPECT_TRUE(f.mbIndrag) << "the drag runs";
+    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "the pointer carries the folder";
+    AnswerMsgBox(ui::vbOK, "Confirm Drag and Drop");
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_TRUE(SettleUntil([] { return TreeChildren("Birds") == std::vector<std::string>{"Misc"}; }, 3000))
+        << TreeChildren("Birds").size();
+    EXPECT_TRUE(Shown("make this drag and drop ?"));
+    EXPECT_FALSE(f.mbIndrag);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tv AS c, tv AS p WHERE c.[text] = 'Misc' AND p.[text] = 'Birds' AND "
+                   "c.parent = p.[key]"),
+              1)
+        << "the move is stored";
+}
+
+// Tools > Test Database Integrity shows its result in the program, and the
+// report it writes is the rich text its name says.
+TEST_F(KeepingRecords, TheDatabaseTestShowsItsReportInTheProgramAndWritesItAsRichText) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QAction* test = MenuBarItem("mnuToolsTestDB");
+    ASSERT_NE(test, nullptr);
+    test->trigger();
+    QTextEdit* shown = nullptr;
+    ASSERT_TRUE(SettleUntil([&] {
+        if (!frmWebText.IsLoaded()) return false;
+        shown = qobject_cast<QTextEdit*>(W(frmWebText->RichTextBox1));
+        return shown && shown->isVisible();
+    }, 5000)) << "a window shows the result";
+    const std::string text = shown->toPlainText().toStdString();
+    EXPECT_NE(text.find("No evidence of database corruption was found."), std::string::npos) << text;
+    EXPECT_NE(text.find("6 database records and 30 database fields were tested."), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\rtf"), std::string::npos);
+    std::vector<std::filesystem::path> reports;
+    for (const auto& e : std::filesystem::directory_iterator(DataFolder() / "Reports")) reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].filename().string().rfind("ErrorReport_", 0), 0u);
+    EXPECT_NE(QString::fromStdString(frmWebText->Caption()).indexOf(QString::fromStdString(reports[0].filename().string())), -1)
+        << frmWebText->Caption();
+    std::ifstream in(reports[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.rfind("{\\rtf", 0), 0u) << bytes.substr(0, 60);
+    EXPECT_EQ(Current(), 4) << "the record shown stays current";
+}
+
+// E-mail with no mail program on the desktop: the dialog says so in this
+// desktop's terms, and after OK the user learns where the message was kept
+// and gets that folder opened.
+TEST_F(KeepingRecords, MailWithoutAMailProgramSaysWhereTheMessageWasKeptAndOpensTheFolder) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    auto none = std::make_shared<os::RecordingMailHandOff>();
+    none->program.clear();
+    none->answer = false;
+    os::SetMailHandOff(none);
+    auto opener = std::make_shared<os::RecordingOpener>();
+    os::SetOpener(opener);
+    std::string notes;
+    OnModal("frmEmail", [&](ui::Form& form) {
+        auto& d = static_cast<mail::frmEmailForm&>(form);
+        notes = d.txtNotes.Text();
+        QWidget* ok = W(d.cmdOK);
+        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    AnswerMsgBox(ui::vbYes, "No e-mail program opened");
+    QAction* mail = MenuBarItem("mnuToolsEmail");
+    ASSERT_NE(mail, nullptr);
+    mail->trigger();
+    EXPECT_TRUE(SettleUntil([&] { return Shown("No e-mail program opened") && !mail::frmEmail.IsLoaded(); }, 5000));
+    os::SetMailHandOff(nullptr);
+    os::SetOpener(nullptr);
+    EXPECT_NE(notes.find("This desktop has no e-mail program"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("MAPI"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("Outlook"), std::string::npos) << notes;
+    ASSERT_EQ(none->sent.size(), 1u);
+    const std::string kept = none->sent[0].emlPath;
+    EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(Shown(os::MailFolder())) << "the box names the folder";
+    EXPECT_TRUE(Shown(std::filesystem::path(kept).filename().string()));
+    EXPECT_EQ(opener->opened, std::vector<std::string>{os::MailFolder()});
+}
+
+// Edit > Go to a Record: the number typed at once goes into the box.
+TEST_F(KeepingRecords, TheGoToBoxTakesTheNumberTypedAtOnce) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QAction* go = MenuBarItem("mnuEditGoto");
+    ASSERT_NE(go, nullptr);
+    go->trigger();
+    QWidget* box = nullptr;
+    ASSERT_TRUE(SettleUntil([&] {
+        box = mainwin::frmGoto.IsLoaded() ? W(mainwin::frmGoto->txtGotoRec) : nullptr;
+        return box && box->isVisible();
+    }, 3000));
+    ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    QWidget* target = QApplication::focusWidget();
+    KeyIn(target, "2");
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh"); }, 5000)) << f.txtTitle.Text();
+    EXPECT_FALSE(Shown("You didn't enter a Record Number."));
+}
+
+// Help > Tips and Tricks and Help > Shortcut Keys show their pages.
+TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    struct Case {
+        const char* item;
+        const char* form;
+    };
+    for (const Case& c : {Case{"mnuHelpTips", "frmTips"}, Case{"mnuHelpShortcut", "frmShortcut"}}) {
+        QAction* item = MenuBarItem(c.item);  // the record window's menu bar
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        web::WebBrowser* browser = nullptr;
+        ASSERT_TRUE(SettleUntil([&] {
+            ui::Form* form = ui::FindForm(c.form);
+            browser = form ? dynamic_cast<web::WebBrowser*>(form->FindControl("WebBrowser1")) : nullptr;
+            return browser && W(*browser) && W(*browser)->isVisible();
+        }, 5000)) << c.form;
+        std::string text;
+        EXPECT_TRUE(SettleUntil([&] {
+            text = PageText(*browser);
+            return text.size() > 200;
+        }, 10000)) << c.form << ": \"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
+                   << " size " << W(*browser)->width() << "x" << W(*browser)->height();
+        const QImage shot = W(*browser)->grab().toImage();
+        EXPECT_GT(Colours(shot, shot.rect()), 3) << c.form << " shows more than a blank page";
+        ui::FindForm(c.form)->Unload();
+    }
+}
+
+// The image viewer's list and its line name only the pictures the record
+// still has: a removed picture's name goes with it.
+TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    PressButton(f, 13);
+    ASSERT_TRUE(SettleUntil([] { return Form3.IsLoaded(); }, 3000));
+    for (const char* name : {"heron.png", "otter.png"}) {
+        const std::filesystem::path pic = S().Root() / "pictures" / name;
+        std::filesystem::create_directories(pic.parent_path());
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(QColor(30, 140, 200));
+        ASSERT_TRUE(img.save(QString::fromStdString(pic.string())));
+        AnswerFileDialog(pic.string());
+        Press(Form3->cmdAddImage, [&] { return Form3->cboImages.ListCount() >= (name[0] == 'h' ? 1 : 2); });
+    }
+    auto* combo = qobject_cast<QComboBox*>(W(Form3->cboImages));
+    ASSERT_NE(combo, nullptr);
+    auto shows = [&] {
+        std::vector<std::string> rows;
+        for (int i = 0; i < combo->count(); ++i) rows.push_back(combo->itemText(i).toStdString());
+        rows.push_back("line: " + combo->currentText().toStdString());
+        return rows;
+    };
+    for (int left = 1; left >= 0; --left) {
+        AnswerMsgBox(ui::vbYes, "Remove this image ?");
+        Press(Form3->cmdDelImage, [&] { return Form3->cboImages.ListCount() == left; });
+        const std::vector<std::string> seen = shows();
+        ASSERT_EQ(seen.size(), static_cast<std::size_t>(left) + 1);
+        for (const std::string& row : seen) EXPECT_EQ(row.find("otter"), std::string::npos) << "the removed picture: " << row;
+        if (left == 0) EXPECT_EQ(seen.back(), "line: ") << "nothing is named once no picture is left";
+    }
+}
+
+// Back Up Database and Multiple Save As say what they wrote and where.
+TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    AnswerMsgBox(ui::vbOK, "Your database was backed up to");
+    QAction* backup = MenuBarItem("mnuFileBackupDatabase");
+    ASSERT_NE(backup, nullptr);
+    backup->trigger();
+    ASSERT_TRUE(SettleUntil([&] { return ShownAny("Your database was backed up to"); }, 8000));
+    const std::string told = BoxText("Your database was backed up to");
+    const std::string copy = told.substr(told.find_last_of("\r\n") + 1);
+    EXPECT_TRUE(std::filesystem::exists(copy)) << told;
+
+    const std::filesystem::path out = S().Root() / "exported";
+    QAction* multi = MenuBarItem("mnuFileMultipleSaveAs");
+    ASSERT_NE(multi, nullptr);
+    multi->trigger();
+    ASSERT_TRUE(SettleUntil([] { return ui::FindForm("frmMultipleSaveAs") && ui::FindForm("frmMultipleSaveAs")->Visible(); }, 3000));
+    auto& d = *mainwin::frmMultipleSaveAs;
+    d.txtFirstRecord.Text("2");
+    d.txtLastRecord.Text("4");
+    d.txtFileLocation.Text(out.string() + "/");
+    d.txtFileName.Text("0001");
+    AnswerMsgBox(ui::vbOK, "records were saved");
+    Press(d.cmdStartSave, [&] { return ShownAny("records were saved"); });
+    const std::string said = BoxText("records were saved");
+    EXPECT_NE(said.find("3 records were saved"), std::string::npos) << said;
+    EXPECT_NE(said.find(out.string()), std::string::npos) << said;
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(out)) files += e.is_regular_file();
+    EXPECT_EQ(files, 3);
+}
+
+// A bulleted list under a larger heading, as stored and shown again: every
+// bullet is drawn the size of its own item. Bullets on an empty line with
+// nothing selected begins a new item, and what is typed next goes into it.
+TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
+    const std::string item = "\\pard{\\pntext\\'95\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'95}}";
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs48 Shopping\\par " + item +
+                      "\\fs20 apples\\par " + item + "pears\\par " + item + "plums\\par }";
+    for (std::size_t at = 0; (at = rtf.find('\'', at)) != std::string::npos; at += 2) rtf.insert(at, 1, '\'');
+    StartWithTextRecords(7, {"INSERT INTO Imports (DocNum, Title, Text1) VALUES (7, 'Shopping', '" + rtf + "')"});
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible() && edit->toPlainText().contains("plums"); }, 3000));
+    // The dark pixels of each item's bullet, left of its text.
+    auto bullets = [&] {
+        std::vector<int> dark;
+        const QImage shot = edit->viewport()->grab().toImage();
+        const QPoint scroll(edit->horizontalScrollBar()->value(), edit->verticalScrollBar()->value());
+        for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+            if (!b.textList() || !b.layout() || b.layout()->lineCount() == 0) continue;
+            const QRectF box = edit->document()->documentLayout()->blockBoundingRect(b);
+            const QTextLine line = b.layout()->lineAt(0);
+            const QRect marker = QRectF(box.left(), box.top() + line.y(), line.x(), line.height())
+                                     .toAlignedRect()
+                                     .translated(-scroll);
+            int n = 0;
+            for (int y = marker.top(); y <= marker.bottom(); ++y)
+                for (int x = marker.left(); x <= marker.right(); ++x)
+                    if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 128) ++n;
+            dark.push_back(n);
+        }
+        return dark;
+    };
+    const std::vector<int> shown = bullets();
+    ASSERT_EQ(shown.size(), 3u) << edit->toPlainText().toStdString();
+    EXPECT_GT(shown[1], 0) << "a bullet is drawn";
+    EXPECT_EQ(shown[0], shown[1]) << "the first bullet is the size of the others";
+    EXPECT_EQ(shown[2], shown[1]);
+
+    // A new line under the heading, Bullets with nothing selected, then a
+    // word typed at once.
+    edit->setFocus();
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect().center());
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(edit->textCursor().block().textList(), nullptr);
+    QAction* bulletsItem = MenuBarItem("mnuFormatBullets");
+    ASSERT_NE(bulletsItem, nullptr);
+    bulletsItem->trigger();
+    KeyIn(edit, "figs and dates");
+    EXPECT_TRUE(edit->toPlainText().contains("figs and dates")) << edit->toPlainText().toStdString();
+    const QTextBlock typed = edit->textCursor().block();
+    EXPECT_EQ(typed.text().toStdString(), "figs and dates");
+    EXPECT_NE(typed.textList(), nullptr) << "the new line is an item of the list";
+    EXPECT_FALSE(Shown("First select some text in"));
+    EXPECT_EQ(bullets().size(), 4u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMainWindow>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWebEnginePage>
@@ -133,11 +134,14 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     ASSERT_TRUE(Choose("mnuFormatBold"));
     EXPECT_TRUE(ShowsBold(edit, "Rivers"));
     EXPECT_FALSE(ShowsBold(edit, "of"));
-    // Nothing selected: Bullets asks for a selection.
+    // Nothing selected: Bullets puts the caret's line in a list, and takes
+    // it out again.
     CaretToEnd(edit);
-    AnswerMsgBox(ui::vbOK, "First select some text in");
     ASSERT_TRUE(Choose("mnuFormatBullets"));
-    EXPECT_TRUE(Shown("the word processor."));
+    EXPECT_NE(edit->textCursor().block().textList(), nullptr);
+    ASSERT_TRUE(Choose("mnuFormatBullets"));
+    EXPECT_EQ(edit->textCursor().block().textList(), nullptr);
+    EXPECT_FALSE(Shown("First select some text in"));
 
     // Copy puts text and rich text on the clipboard; Paste brings the bold
     // word in with its format.

@@ -690,6 +690,15 @@ private:
         }
         lastListBlock_ = cur_.block();
         lastWasListItem_ = true;
+        // The item's marker is drawn in the paragraph's own character
+        // format: it takes that of the item's first letters, so that no
+        // marker (the first of a text, which has the document's default)
+        // is drawn larger than its neighbours.
+        const QTextBlock item = cur_.block();
+        if (!item.begin().atEnd()) {
+            QTextCursor marker(item);
+            marker.setBlockCharFormat(item.begin().fragment().charFormat());
+        }
     }
 
     // A list item's marker as the writer spelled it: "1." or "iv)" means a

@@ -123,11 +123,13 @@ void WebBrowser::SetHost(BrowserHost* host) {
 
 void WebBrowser::Navigate(const std::string& URL, int Flags, const std::string& TargetFrameName,
                           const std::string& PostData, const std::string& Headers) {
+    if (TargetFrameName.empty() && PostData.empty()) lastNavigated_ = URL;
     engine_->Navigate({URL, Flags, TargetFrameName, PostData, Headers});
 }
 
 void WebBrowser::Navigate2(const std::string& URL, int Flags, const std::string& TargetFrameName,
                            const std::string& PostData, const std::string& Headers) {
+    if (TargetFrameName.empty() && PostData.empty()) lastNavigated_ = URL;
     engine_->Navigate({URL, Flags, TargetFrameName, PostData, Headers});
 }
 

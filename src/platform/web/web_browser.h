@@ -83,6 +83,9 @@ public:
     int ReadyState() const;
     std::string LocationURL() const;
     std::string LocationName() const;
+    // The address of the last whole-page Navigate (no frame, no form data):
+    // what an engine put in the place of the one that took it must show.
+    const std::string& LastNavigated() const { return lastNavigated_; }
     // The top page's HTML document; null (Nothing) when there is none.
     DocumentPtr Document() const;
     // The top-level window: the pDisp of the events for the top page.
@@ -123,6 +126,7 @@ public:
     ui::Event<> DownloadComplete;
 
 private:
+    std::string lastNavigated_;
     // Hands the engine's events to the event members above.
     class Sink;
     friend class Sink;
