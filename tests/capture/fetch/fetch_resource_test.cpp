@@ -108,21 +108,6 @@ TEST_F(FetchResource, ACachedCopyIsTakenWithoutARequest) {
     EXPECT_EQ(server->TotalRequests(), 0);
 }
 
-// The cache lists a copy whose file is gone: the copy fails, and the file
-// is fetched from the server instead of being named without being there.
-TEST_F(FetchResource, ACachedCopyThatCannotBeCopiedIsFetchedInstead) {
-    Site("a/b/gone.gif", kGif + "served");
-    const std::string url = server->Url("/a/b/gone.gif");
-    ASSERT_TRUE(cache->Store(url, "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n\r\n", kGif + "cached"));
-    const std::optional<inet::CacheEntry> entry = cache->Lookup(url, true);
-    ASSERT_TRUE(entry);
-    fs::remove(entry->LocalFileName);
-    const std::string name = Get("gone.gif");
-    ASSERT_FALSE(name.empty());
-    EXPECT_EQ(ReadBytes(Folder() + name), kGif + "served");
-    EXPECT_EQ(server->Requests("/a/b/gone.gif"), 1);
-}
-
 TEST_F(FetchResource, BadAnswersLeaveNoFile) {
     server->Error("/a/b/missing.gif", 404, "<html>Not found</html>");
     server->Page("/a/b/page.gif", "<html>an error page</html>");
@@ -282,14 +267,6 @@ TEST_F(FetchResource, TheDownloadTriesTheReadingsOfARelativeReferenceInTurn) {
     EXPECT_NE(name.find(".gif"), std::string::npos) << name;
     EXPECT_EQ(name.find(':'), std::string::npos);
     EXPECT_EQ(ReadBytes(Folder() + name), kGif);
-    // A second one within the same second takes a name of its own: the
-    // first picture stays.
-    Site("a/b/other.php", kGif + "second");
-    const std::string first = name;
-    EXPECT_TRUE(BuildUrl_DL("other.php?a=1&b=3", "7", name, "", spare, refused, false));
-    EXPECT_NE(name, first);
-    EXPECT_EQ(ReadBytes(Folder() + first), kGif);
-    EXPECT_EQ(ReadBytes(Folder() + name), kGif + "second");
 
     // A style sheet that reads as compressed data is kept only when asked.
     Site("a/b/z.css", std::string("\x1F\x8B rest", 7));

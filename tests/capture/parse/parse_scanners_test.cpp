@@ -93,17 +93,23 @@ TEST_F(ParseTest, ScriptEndingsAndSheets) {
 // named by its saved copy without a second fetch.
 TEST_F(ParseTest, FlashMoviesAScriptNamesAreSavedInEveryQuoting) {
     for (const char* p : {"dir/movies/intro.swf", "dir/clip.swf", "dir/player.swf", "dir/known.swf"}) Serve(p, "FWS");
+    seam.web["http://h.test:8080/media/tv.swf"] = "FWS";
     gsDupes.Add("known.swf");
     seam.Put("known.swf", "FWS");
     const std::string out = Js("swfobject.embedSWF(\"movies/intro.swf\", \"box\");\r\n"
                                "document.write(\"<param value=\\\"clip.swf\\\">\");\r\n"
                                "var flashvars = { m: player.swf };\r\n"
                                "var again = 'known.swf';\r\n"
-                               "var none = 'javascript:x.swf';\r\n");
+                               "var none = 'javascript:x.swf';\r\n"
+                               "so.addVariable(\"file=http://h.test:8080/media/tv.swf&auto=1\");\r\n");
     EXPECT_TRUE(seam.Fetched("http://h.test/dir/movies/intro.swf"));
     EXPECT_TRUE(seam.Fetched("http://h.test/dir/clip.swf"));
     EXPECT_TRUE(seam.Fetched("http://h.test/dir/player.swf"));
     EXPECT_FALSE(seam.Fetched("http://h.test/dir/known.swf")) << "saved before";
+    // A movie of the site's media server, named by its whole address among
+    // a player's settings: the script pass for movies takes it.
+    EXPECT_TRUE(seam.Fetched("http://h.test:8080/media/tv.swf"));
+    EXPECT_TRUE(Has(out, "file=tv.swf&auto=1")) << out;
     EXPECT_TRUE(Has(out, "embedSWF(\"intro.swf\", \"box\")")) << out;
     EXPECT_TRUE(Has(out, "value=\\\"clip.swf\\\"")) << out;
     EXPECT_TRUE(Has(out, "m: player.swf }")) << out;
