@@ -15,6 +15,7 @@
 #include "app/uistate.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
+#include "capture/parse/parse.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -316,6 +317,45 @@ TEST_F(CaptureHeadless, WebMailPagesAreWarnedOfAndASavedPagesMovesAndScriptsMade
             << saved.substr(applet);
         EXPECT_EQ(server.Requests(std::string(c.path).substr(0, std::string(c.path).rfind('/')) + "/Clock.class"), 0);
     }
+}
+
+// Save All Text on a page of frames: the frames' words become a record of
+// their own; the record shown before keeps its text.
+TEST_F(CaptureHeadless, SaveAllTextOfAFrameSetMakesARecordOfItsOwn) {
+    Start();
+    server.Page("/left.htm", "<html><body><p>Words of the left frame.</p></body></html>");
+    server.Page("/right.htm", "<html><body><p>Words of the right frame.</p></body></html>");
+    server.Page("/set.htm", "<html><head><title>Two frames</title></head><frameset cols=\"50%,50%\">"
+                            "<frame src=\"left.htm\"><frame src=\"right.htm\"></frameset></html>");
+    auto& rs = records::Rst();
+    const std::int32_t shownBefore = vb::CLng(rs->Value("DocNum"));
+    const std::string textBefore = vb::ToText(rs->Value("Text1"));
+    ASSERT_TRUE(OpenLive(server.Url("/set.htm")));
+    const long before = rs->RecordCount();
+    Choose("SaveAllTextWB");
+    for (int t = 0; t < 50 && IsImportBusy(); ++t) Wait(100);
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    EXPECT_NE(doc, shownBefore);
+    const std::string text = vb::ToText(rs->Value("Text1"));
+    EXPECT_NE(text.find("Words of the left frame."), std::string::npos) << text;
+    EXPECT_NE(text.find("Words of the right frame."), std::string::npos) << text;
+    rs->FindFirst("DocNum = ?", {vb::Variant(shownBefore)});
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(vb::ToText(rs->Value("Text1")), textBefore);
+    EXPECT_FALSE(IsImportBusy());
+}
+
+// When a picture cannot be had from its reference alone, the fetchers ask
+// the live page for its address by the file's name: the whole name, so a
+// logo is never taken for a bigger one whose name ends the same.
+TEST_F(CaptureHeadless, TheLivePagesPictureIsFoundByItsWholeName) {
+    Start();
+    server.Page("/pics.htm", "<html><body><img src=\"art/biglogo.gif\"><img src=\"art/my%20logo.gif\"></body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/pics.htm")));
+    EXPECT_EQ(capture::FindImageSrcWB("biglogo.gif"), server.Url("/art/biglogo.gif"));
+    EXPECT_EQ(capture::FindImageSrcWB("logo.gif"), "");
+    EXPECT_EQ(capture::FindImageSrcWB("my logo.gif"), server.Url("/art/my%20logo.gif"));
 }
 
 // A PDF the browser shows is saved as the record's file: the record names
