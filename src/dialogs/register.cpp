@@ -10,6 +10,7 @@
 #include "dialogs/frm_reading.h"
 #include "dialogs/frm_webtext.h"
 #include "dialogs/html_help.h"
+#include "dialogs/main_window.h"
 #include "dialogs/startup_windows.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
@@ -73,7 +74,9 @@ void Register() {
     // The database test's report, read in the program: the desktop may
     // have nothing that opens its file.
     ReportViewer() = [](const std::string& path, const std::string& rtf) {
+        const bool opening = !frmWebText.IsLoaded();
         frmWebText->Show(ui::vbModeless, Owner());
+        if (opening) CentreOnMainWindow(*frmWebText);
         frmWebText->Caption("  Database Test Report:  " + path);
         frmWebText->RichTextBox1.Locked(true);
         frmWebText->RichTextBox1.TextRTF(rtf);

@@ -160,12 +160,10 @@ void frmEmailForm::Form_Load() {
 
 std::string MailNotes(const std::string& program, const std::string& folder) {
     if (program.empty())
-        return "This desktop has no e-mail program set up, so no mail program will open.\r\n"
-               "eNotra keeps each message as a file in " + folder + ",\r\n"
-               "ready to open or attach in any mail program or web mail.\r\n";
-    return "eNotra hands the message to this desktop's e-mail program, " + program + ",\r\n"
-           "which opens it for you to address and send. A copy of each\r\n"
-           "message is kept in " + folder + ".\r\n";
+        return "This desktop has no e-mail program set up, so no mail program will open. eNotra keeps each "
+               "message as a file in " + folder + ", ready to open or attach in any mail program or web mail.";
+    return "eNotra hands the message to this desktop's e-mail program, " + program +
+           ", which opens it for you to address and send. A copy of each message is kept in " + folder + ".";
 }
 
 void frmEmailForm::Form_KeyPress(int& KeyAscii) {

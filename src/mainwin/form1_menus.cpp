@@ -58,7 +58,7 @@ void Form1Form::mnuFile_Click() {
 
 void Form1Form::mnuFileBackupDatabase_Click() {
     if (CaptureBusy()) return;
-    Guard([] {
+    Guard([this] {
         std::string target;
         vb::Variant folder = PrefValue("PrefText02");
         if (ReadsTrue(PrefValue("Pref05")) || !vb::HasValue(folder))
@@ -66,8 +66,9 @@ void Form1Form::mnuFileBackupDatabase_Click() {
         else
             target = vb::CStr(folder) + "eNotra.mdb";
         if (!Database().BackupDB || !Database().BackupDB(target)) return;
-        // Asked for from the menu, the copy is named, with its place.
-        app::Box(app::Lines({"Your database was backed up to", target}), app::vbOKOnly | app::vbInformation, kTitle);
+        // The copy is named, with its place, where it stays in sight
+        // without a box to close.
+        Skip([&, this] { StatusBar1.Panels(vb::Variant(1)).Text("  Database backed up to " + target); });
     }, [](const vb::Error& e) {
         LogErr("mnuFileBackupDatabase_Click", e.Number(), e.Description(), 0, "");
         app::Box(app::Lines({"Error #" + std::to_string(e.Number()) + " occurred when", "backing up your database.",

@@ -392,11 +392,11 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
     }
     const bool closeAfter = stopAfterFile_;
     finish();
-    // The run says what it wrote and where, so the user can find it.
-    app::Box(app::Lines({std::to_string(saved) + (saved == 1 ? " record was" : " records were") + " saved as " +
-                             (plain ? "text" : "rich-text") + " files (" + ext + ") in",
-                         folder}),
-             app::vbOKOnly | app::vbInformation, kTitle);
+    // The run says what it wrote and where, so the user can find it, in
+    // the main window's status bar; the dialog keeps the last file's name.
+    const std::string told = std::to_string(saved) + (saved == 1 ? " record" : " records") + " saved as " + ext +
+                             " files in " + folder;
+    Skip([&] { f->StatusBar1.Panels(vb::Variant(1)).Text("  " + told); });
     if (closeAfter) {
         Skip([this] { SaveFormGeometry(*this); });
         Skip([this] { Unload(); });

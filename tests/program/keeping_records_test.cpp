@@ -126,14 +126,6 @@ protected:
             ClickNode(name);
         }
     }
-    // Whether a box with `text` was shown, and the whole text of the last.
-    bool ShownAny(const std::string& text) const { return !BoxText(text).empty(); }
-    std::string BoxText(const std::string& text) const {
-        const auto boxes = Boxes();
-        for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-            if (it->prompt.find(text) != std::string::npos) return it->prompt;
-        return {};
-    }
     static QTreeWidgetItem* Item(const char* name) {
         const auto found = Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return found.size() == 1 ? found.front() : nullptr;
@@ -552,8 +544,11 @@ TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
             return text.size() > 200;
         }, 10000)) << c.form << ": \"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
                    << " size " << W(*browser)->width() << "x" << W(*browser)->height();
-        const QImage shot = W(*browser)->grab().toImage();
-        EXPECT_GT(Colours(shot, shot.rect()), 3) << c.form << " shows more than a blank page";
+        // What the window shows, once the page is drawn.
+        EXPECT_TRUE(SettleUntil([&] {
+            const QImage shot = W(*browser)->grab().toImage();
+            return Colours(shot, shot.rect()) > 3;
+        }, 5000)) << c.form << " shows more than a blank page";
         ui::FindForm(c.form)->Unload();
     }
 }
@@ -592,33 +587,32 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
     }
 }
 
-// Back Up Database and Multiple Save As say what they wrote and where.
+// Back Up Database and Multiple Save As say what they wrote and where, in
+// the status bar, with no box to close.
 TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
-    AnswerMsgBox(ui::vbOK, "Your database was backed up to");
+    auto status = [&] { return QString::fromStdString(f.StatusBar1.Panels(vb::Variant(1)).Text()); };
     QAction* backup = MenuBarItem("mnuFileBackupDatabase");
     ASSERT_NE(backup, nullptr);
     backup->trigger();
-    ASSERT_TRUE(SettleUntil([&] { return ShownAny("Your database was backed up to"); }, 8000));
-    const std::string told = BoxText("Your database was backed up to");
-    const std::string copy = told.substr(told.find_last_of("\r\n") + 1);
-    EXPECT_TRUE(std::filesystem::exists(copy)) << told;
+    ASSERT_TRUE(SettleUntil([&] { return status().contains("Database backed up to"); }, 8000)) << status().toStdString();
+    const std::string copy = status().mid(status().indexOf(" to ") + 4).toStdString();
+    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
 
     const std::filesystem::path out = S().Root() / "exported";
     QAction* multi = MenuBarItem("mnuFileMultipleSaveAs");
     ASSERT_NE(multi, nullptr);
     multi->trigger();
-    ASSERT_TRUE(SettleUntil([] { return ui::FindForm("frmMultipleSaveAs") && ui::FindForm("frmMultipleSaveAs")->Visible(); }, 3000));
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmMultipleSaveAs.IsLoaded() && mainwin::frmMultipleSaveAs->Visible(); }, 3000));
     auto& d = *mainwin::frmMultipleSaveAs;
     d.txtFirstRecord.Text("2");
     d.txtLastRecord.Text("4");
     d.txtFileLocation.Text(out.string() + "/");
     d.txtFileName.Text("0001");
-    AnswerMsgBox(ui::vbOK, "records were saved");
-    Press(d.cmdStartSave, [&] { return ShownAny("records were saved"); });
-    const std::string said = BoxText("records were saved");
-    EXPECT_NE(said.find("3 records were saved"), std::string::npos) << said;
+    Press(d.cmdStartSave, [&] { return status().contains("records saved"); });
+    const std::string said = status().toStdString();
+    EXPECT_NE(said.find("3 records saved as "), std::string::npos) << said;
     EXPECT_NE(said.find(out.string()), std::string::npos) << said;
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(out)) files += e.is_regular_file();
