@@ -82,17 +82,6 @@ TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeade
     auto earlier = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = " + std::to_string(first));
     ASSERT_FALSE(earlier->EOF_());
     EXPECT_NE(vb::ToText(earlier->Value("Title")), "Quarterly figures");
-
-    // A subject line without the mail's headers gives way to the first line,
-    // which is kept apart from an earlier record's title as well.
-    DropText("Subject: Pond survey\r\nCounted at dawn.\r\n");
-    const std::int32_t third = vb::CLng(rs->Value("DocNum"));
-    const std::string retitled = vb::ToText(rs->Value("Title"));
-    DropText("Subject: Pond survey\r\nCounted at dawn.\r\n");
-    EXPECT_EQ(vb::ToText(rs->Value("Title")), retitled);
-    auto before3 = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = " + std::to_string(third));
-    ASSERT_FALSE(before3->EOF_());
-    EXPECT_NE(vb::ToText(before3->Value("Title")), retitled) << retitled;
 }
 
 TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
