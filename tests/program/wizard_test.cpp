@@ -633,10 +633,20 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
         int answer;
         bool kept;
     };
+    // Every record's header columns as stored: a cancelled capture writes
+    // none of them.
+    auto headers = [] {
+        std::string all;
+        auto rs = records::Db()->OpenRecordset("SELECT DocNum, Title, SectionName, ForumName FROM Imports ORDER BY DocNum");
+        for (; !rs->EOF_(); rs->MoveNext())
+            for (const char* col : {"DocNum", "Title", "SectionName", "ForumName"}) all += vb::ToText(rs->Value(col)) + "|";
+        return all;
+    };
     for (const Case c : {Case{ui::vbYes, false}, Case{ui::vbNo, true}}) {
         SCOPED_TRACE(c.kept ? "No" : "Yes");
         OpenLive(server.Url("/page.htm"));
         const long before = records::Rst()->RecordCount();
+        const std::string stored = headers();
         ChoosePopupItem("SaveWebPageWB");
         f_->rtbDropPad.UserClick();
         RunFor(1500);
@@ -655,6 +665,7 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
         if (!c.kept) {
             for (const char* table : {"Imports", "KeyWords", "Images", "tvdocnum"})
                 EXPECT_EQ(Rows(table, doc), 0) << table;
+            EXPECT_EQ(headers(), stored) << "the other records as they were";
         } else {
             EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/page.htm"));
             // The record's window shows the saved copy from its folder.
