@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,19 +187,34 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     EXPECT_EQ(items, (std::vector<std::string>{"Add to &Keywords", "-", "&Yellow Highlight", "&Blue Highlight",
                                                 "&Remove Highlight", "-", "&Copy", "-", "C&ancel\tEsc"}));
 
-    // Ctrl+K in the page backs the database up, once, also while the
-    // address box is still the field last named (the user came from it).
+    // Ctrl+K in the page backs the database up, once.
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    gsLastFocus = "txtAddress";
     BacksUpOnce(page);
 
     // Ctrl+Y in the page: the record's stored text and the session's rich
     // text stay, since no word processor of the record is shown.
     const std::string storedText = Stored("Text1", 1);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
     QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
-    Settle(500);
+    Settle(1000);
     EXPECT_FALSE(records::gfNoRichText);
     EXPECT_EQ(Stored("Text1", 1), storedText);
+
+    // A Ctrl key in the page while the address box is still the field last
+    // named (the user came from it) runs its command once: one refusal to
+    // delete the tutorial's record.
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
+    gsLastFocus = "txtAddress";
+    AnswerMsgBox(ui::vbOK, "This record is a help file");
+    QTest::keyClick(page, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(SettleUntil([&] { return Shown("and cannot be deleted."); }, 5000));
+    Settle(1000);
+    const auto refusals = Boxes();
+    EXPECT_EQ(std::count_if(refusals.begin(), refusals.end(),
+                            [](const auto& b) { return b.prompt.find("and cannot be deleted.") != std::string::npos; }),
+              1);
 
     // F5 in the page: one refresh.
     int loads = 0;
