@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -229,17 +232,37 @@ TEST_F(Search, AnEditNotYetStoredStaysAndAClickOnNoHitEndsItsGuard) {
     Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers run cold')");
     Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True");
     mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
     OpenSearchTools();
     mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
     ShowTab(1);
     Type(s.str1, "rivers");
-    // The notes of the record shown, changed and not yet stored.
+    // The notes of the record shown, changed and not yet stored: the box's
+    // text, and the marks its typing leaves (the record changed, in the
+    // window that shows it).
     f.txtSource.Text("notes typed before the search");
     gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
     Click(s.cmdStartGsearch);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
     EXPECT_EQ(Stored("ForumName", 1), "notes typed before the search");
     EXPECT_FALSE(gfRecChanged);
+
+    // In the start's first seconds the save holds an edit back: the search
+    // leaves it pending, and the next save stores it.
+    f.txtSource.Text("notes typed as the program starts");
+    gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
+    gfStartup = true;
+    records::gfHeaderEditAtStart = false;
+    OpenSearchTools();
+    ShowTab(1);
+    Click(mainwin::frmSearch.Get().cmdStartGsearch);
+    gfStartup = false;
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
+    EXPECT_TRUE(gfRecChanged);
+    records::SaveChanges();
+    EXPECT_EQ(Stored("ForumName", 1), "notes typed as the program starts");
 
     // The record shown is no hit: no row of the list is chosen.
     ASSERT_EQ(f.txtRecNum.Text(), "1");
