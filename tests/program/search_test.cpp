@@ -206,8 +206,14 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     // A keyword box the focus comes into opens its own list.
     QWidget* firstKey = W(s.cbo1stKeyword);
     ASSERT_NE(firstKey, nullptr);
+    // The focus arrives from elsewhere in the dialog, once the dialog is the
+    // active window (a focus given to an inactive window is not announced).
+    firstKey->window()->activateWindow();
+    ASSERT_TRUE(SettleUntil([&] { return firstKey->window()->isActiveWindow(); }, 5000));
+    two->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(SettleUntil([&] { return two->hasFocus(); }, 5000));
     firstKey->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(SettleUntil([&] { return s.cbo1stKeyword.DroppedDown(); }, 3000));
+    EXPECT_TRUE(SettleUntil([&] { return s.cbo1stKeyword.DroppedDown(); }, 5000));
     s.cbo1stKeyword.ShowDropDown(false);
     Settle(200);
     // The date range box, checked on one tab, shows checked on both next time.
