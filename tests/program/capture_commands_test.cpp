@@ -167,6 +167,36 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
     }
 }
 
+// While a page is saved with its links, the page in the window is not the
+// one to date the record by: Quick Save gives it the day it was saved, where
+// Save Web Page alone takes the page's own last change.
+TEST_F(CaptureHeadless, SaveWebPageAndLinksReadsNoPageDate) {
+    Start();
+    testhttp::Reply dated;
+    dated.body = "<html><head><title>Linked pond page</title></head><body><p>Pond words.</p>"
+                 "<a href=\"second.htm\">second</a></body></html>";
+    dated.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/linked.htm", dated);
+    server.Page("/second.htm", "<html><body><p>Second pond words.</p></body></html>");
+    for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLastModified"));
+    ASSERT_TRUE(OpenLive(server.Url("/linked.htm")));
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbYes, "not have finished");
+    auto watch = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("WebRoot")), "linked.htm");
+    const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
+    const vb::DateTime today = vb::Now();
+    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)),
+              vb::DateSerial(vb::Year(today), vb::Month(today), vb::Day(today)));
+    EXPECT_FALSE(records::gfLinksSave) << "lowered when the command ends";
+    EXPECT_FALSE(IsImportBusy());
+}
+
 TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
     Start();
     // Two pictures and a body far shorter than such a page should be: the
