@@ -167,9 +167,10 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
     }
 }
 
-// While a page is saved with its links, the page in the window is not the
-// one to date the record by: Quick Save gives it the day it was saved, where
-// Save Web Page alone takes the page's own last change.
+// While a page is saved with its links, the window goes on to the linked
+// pages, so the page it shows is not the one to date the record by: Quick
+// Save gives it the day it was saved, where Save Web Page alone takes the
+// page's own last change.
 TEST_F(CaptureHeadless, SaveWebPageAndLinksReadsNoPageDate) {
     Start();
     testhttp::Reply dated;
@@ -177,7 +178,11 @@ TEST_F(CaptureHeadless, SaveWebPageAndLinksReadsNoPageDate) {
                  "<a href=\"second.htm\">second</a></body></html>";
     dated.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
     server.Set("/linked.htm", dated);
-    server.Page("/second.htm", "<html><body><p>Second pond words.</p></body></html>");
+    // The linked page is the last the window shows, with a date of its own.
+    testhttp::Reply linked;
+    linked.body = "<html><body><p>Second pond words.</p></body></html>";
+    linked.headers = {{"Last-Modified", "Sat, 05 Mar 2011 08:10:20 GMT"}};
+    server.Set("/second.htm", linked);
     for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
         mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLastModified"));
     ASSERT_TRUE(OpenLive(server.Url("/linked.htm")));
