@@ -168,10 +168,9 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
 }
 
 // While a page is saved with its links, the window goes on to the linked
-// pages, so the page it shows is not the one to date the record by: Quick
-// Save gives it the day it was saved, where Save Web Page alone takes the
-// page's own last change.
-TEST_F(CaptureHeadless, SaveWebPageAndLinksReadsNoPageDate) {
+// pages, so the page it shows is not the one to date the record by: the
+// record takes the date of the page it saved.
+TEST_F(CaptureHeadless, SaveWebPageAndLinksDatesTheRecordByThePageSavedNotTheLinkedOne) {
     Start();
     testhttp::Reply dated;
     dated.body = "<html><head><title>Linked pond page</title></head><body><p>Pond words.</p>"
@@ -194,10 +193,9 @@ TEST_F(CaptureHeadless, SaveWebPageAndLinksReadsNoPageDate) {
     *watch = false;
     ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("WebRoot")), "linked.htm");
+    // Dated by the page saved, not by the linked page the window shows.
     const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
-    const vb::DateTime today = vb::Now();
-    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)),
-              vb::DateSerial(vb::Year(today), vb::Month(today), vb::Day(today)));
+    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
     EXPECT_FALSE(records::gfLinksSave) << "lowered when the command ends";
     EXPECT_FALSE(IsImportBusy());
 }

@@ -549,6 +549,8 @@ void SaveWebPageLinks() {
                 if (ok && !gbCancelImport) {
                     gbLinksImport = true;
                     Step([] { GetLinks(gsLinksPageHtml, gUrl); });
+                    // Back from the linked pages to the page the record is.
+                    if (!gsLinksPageUrl.empty()) gUrl = gsLinksPageUrl;
                 }
                 if ((gbCancelImport || !ok) && !gbSalvageImport) {
                     RemoveRecord(doc);
