@@ -354,7 +354,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.Toolbar1.UserClickButton(16);
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 2u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 2u);
     ASSERT_EQ(mail_->sent[1].message.attachments.size(), 1u);
     EXPECT_EQ(mail_->sent[1].message.attachments[0].name, "page.htm.zip");
