@@ -64,7 +64,8 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     bool prefsShown = false;
     OnModal("frmPrefs", [&](ui::Form& form) {
         auto& p = dynamic_cast<frmPrefsForm&>(form);
-        Settle(300);
+        SettleUntil([&] { return gui::View::Instance().WindowOf(p) && gui::View::Instance().WindowOf(p)->isVisible(); },
+                    5000);
         QWidget* win = gui::View::Instance().WindowOf(p);
         ASSERT_NE(win, nullptr);
         EXPECT_TRUE(win->isVisible());
@@ -96,7 +97,8 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     bool aboutShown = false;
     OnModal("frmAbout1", [&](ui::Form& form) {
         auto& a = dynamic_cast<frmAbout1Form&>(form);
-        Settle(300);
+        SettleUntil([&] { return gui::View::Instance().WindowOf(a) && gui::View::Instance().WindowOf(a)->isVisible(); },
+                    5000);
         QWidget* win = gui::View::Instance().WindowOf(a);
         ASSERT_NE(win, nullptr);
         EXPECT_EQ(win->windowTitle(), "  About eNotra Scrivlet");

@@ -84,7 +84,7 @@ protected:
         ASSERT_NE(it, nullptr) << text.toStdString();
         QTest::mouseMove(Tree()->viewport(), Centre(it));
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Centre(it));
-        Settle(300);
+        SettleUntil([&] { return Tree()->currentItem() == it; }, 5000);
     }
     // Names a folder in the new-folder dialog and places it after the
     // selected one.
@@ -149,7 +149,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     rst->Update();
     rst->FindFirst("[DocNum] = ?", {vb::Variant(doc)});
     records::ShowFields();
-    Settle(300);
+    SettleUntil([&] { return f.txtTitle.Text() == "Filed page"; }, 5000);
     ClickItem("Reading");
     ClickButton(f.cmdAddTV);
     EXPECT_EQ(Children(Item("Reading")), Strings{"Filed page"});

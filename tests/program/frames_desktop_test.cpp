@@ -53,7 +53,8 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     ASSERT_TRUE(child::ShowNewChild("web"));
     child::frmChildForm* live = child::ActiveChild();
     ASSERT_NE(live, nullptr);
-    Settle(300);
+    // The new window starts on its address by itself, else the test gives it.
+    SettleUntil([&] { return !live->WebBrowser1.LocationURL().empty(); }, 300);
     if (live->WebBrowser1.LocationURL().empty()) live->WebBrowser1.Navigate(address);
     ASSERT_TRUE(SettleUntil([&] { return !live->WebBrowser1.Busy() && live->WebBrowser1.LocationURL() == address; },
                             20000));

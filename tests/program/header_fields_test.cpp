@@ -309,7 +309,7 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     c->Text1.SelStart(14);
     c->Text1.SelLength(5);
     c->RunItem("AddtoKeywords");
-    Settle(300);
+    SettleUntil([&] { return !KeywordList(f).empty(); }, 5000);
     EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"north"}));
     Exit(true);
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"north"}));
@@ -580,7 +580,7 @@ TEST_F(HeaderDrag, TextDroppedOnTheEntryBoxBecomesAKeywordAndAFileIsRefused) {
     QMimeData lines;
     lines.setText("tide\r\ntables");
     EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &lines, Qt::CopyAction), Qt::CopyAction);
-    Settle(200);
+    SettleUntil([&] { return KeywordList(f).size() == 2; }, 5000);
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile("/tmp/tide-tables.txt")});
     EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &file, Qt::CopyAction), Qt::IgnoreAction);

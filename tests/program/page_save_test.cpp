@@ -197,7 +197,8 @@ protected:
         const int live = child::giMDI;
         child::frmChildForm* browser = child::MDI(live);
         ASSERT_NE(browser, nullptr);
-        Settle(300);
+        // The new window starts on its address by itself, else the test gives it.
+        SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
         if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
         ASSERT_TRUE(SettleUntil(
             [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000))

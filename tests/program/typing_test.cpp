@@ -43,10 +43,16 @@ protected:
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
-        Settle(200);
+        SettleUntil([&] { return w->hasFocus(); }, 3000);
         QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w, text);
-        Settle(300);
+        SettleUntil(
+            [&] {
+                if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText().contains(text);
+                if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text().contains(text);
+                return true;
+            },
+            3000);
     }
 };
 

@@ -317,19 +317,21 @@ TEST_F(WordProcessor, ADoubleClickedWordBecomesAKeywordAndTheRightButtonOpensThe
     ui::Clipboard().Clear();
     ui::Clipboard().SetText("the user's own");
     ClickInto(edit);
-    auto doubleClick = [&](const QString& word) {
+    auto doubleClick = [&](const QString& word, const std::function<bool()>& done) {
         QTextCursor cur(edit->document());
         cur.setPosition(edit->toPlainText().indexOf(word) + 2);
         QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect(cur).center());
-        Settle(300);
+        SettleUntil(done, 5000);
     };
-    doubleClick("north");
+    doubleClick("north", [&] {
+        return ListRows(Form().lstKeys) == std::vector<std::string>{"north"} && edit->textCursor().selectedText().isEmpty();
+    });
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
     EXPECT_EQ(ListRows(Form().lstKeys), std::vector<std::string>{"north"});
     EXPECT_EQ(edit->textCursor().selectedText().toStdString(), "");
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "the user's own");
     AnswerMsgBox(ui::vbOK, "You already added");
-    doubleClick("north");
+    doubleClick("north", [&] { return Shown("\"north\""); });
     EXPECT_TRUE(Shown("\"north\""));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
 
@@ -337,7 +339,7 @@ TEST_F(WordProcessor, ADoubleClickedWordBecomesAKeywordAndTheRightButtonOpensThe
     ChoosePopupItem("mnuRTBBold");
     QTest::mousePress(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
     QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
-    Settle(300);
+    SettleUntil([&] { return ShowsBold(edit, "south"); }, 5000);
     EXPECT_TRUE(ShowsBold(edit, "south"));
     Exit(true);
 }
