@@ -24,7 +24,11 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <cctype>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +55,7 @@
 #include "mainwin/mass_delete.h"
 #include "mainwin/multi_save.h"
 #include "platform/dao/lock_file.h"
+#include "platform/rtf/document.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/services.h"
@@ -105,8 +110,18 @@ StoredState ReadStored(const fs::path& database, std::string& error) {
     ok = ok && Each(
                    db, "SELECT DocNum, Title, ForumName, SectionName, [File Date], WebRoot, Text1 FROM Imports",
                    [&](sqlite3_stmt* st) {
+                       std::string text = Col(st, 6);
+                       if (text == "\x01null") text.clear();
+                       // The text as the user reads it: the same words
+                       // stored again in another rich-text form are no change.
+                       if (rtf::IsRtf(text)) {
+                           rtf::Document doc;
+                           doc.SetRtf(text);
+                           text = doc.Text();
+                           while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+                       }
                        RecordRow r{Col(st, 1), Col(st, 2), Col(st, 3), Col(st, 4), Col(st, 5),
-                                   std::hash<std::string>{}(Col(st, 6))};
+                                   std::hash<std::string>{}(text), text.substr(0, 160)};
                        s.records[sqlite3_column_int(st, 0)] = r;
                    },
                    error);
@@ -280,8 +295,21 @@ UserServices& User() {
 QPointer<QTimer> gHandTimer;
 std::vector<ui::Form*> gModal;
 
+// The user's hand, looked at from the program's own waits too: a wait that
+// runs the loop itself (DoEvents) lets the user act as a real one would.
+std::function<void()> gHandTick;
+
 class UserLoop : public gui::QtLoop {
 public:
+    void DoEvents() override {
+        gui::QtLoop::DoEvents();
+        static bool inside = false;
+        if (gHandTick && !inside) {
+            inside = true;
+            gHandTick();
+            inside = false;
+        }
+    }
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override {
         if (form) gModal.push_back(form);
         struct Pop {
@@ -294,7 +322,7 @@ public:
     }
 };
 
-gui::QtLoop& Loop() {
+gui::QtLoop& TheUserLoop() {
     static gui::QtLoop* loop = new UserLoop;
     return *loop;
 }
@@ -370,6 +398,8 @@ private:
     // it whenever the program saves the header.
     std::map<std::pair<std::int32_t, std::string>, std::set<std::string>> typed_;
     std::set<std::int32_t> typedText_;
+    std::map<std::int32_t, std::set<std::string>> titlesSeen_;
+    std::set<ui::Form*> openAtStepStart_;
     std::set<std::pair<std::int32_t, std::string>> typedKeys_;
     Allowance allow_;
     std::mt19937_64 rng_;
@@ -405,7 +435,9 @@ private:
     void ChecksOfTheWindows(const StoredState& now);
     bool Start(bool first);
     void Exit();
+    void AfterExit();
     void Hand();
+    void Report(std::string& report);
 
     // ---- A user's hands on the widgets ----
     bool Press(int button);
@@ -598,9 +630,18 @@ void RandomRun::Driver::Hand() {
     static int depth = 0;
     if (depth > 2) return;
     ++depth;
-    std::vector<ui::Form*> forms = gModal.empty() ? Dialogs() : std::vector<ui::Form*>{gModal.back()};
+    // What the step's command put up: its modal window, or a window that
+    // was not open when the step began.
+    std::vector<ui::Form*> forms;
+    if (!gModal.empty()) forms.push_back(gModal.back());
+    else
+        for (ui::Form* f : Dialogs())
+            if (!openAtStepStart_.count(f)) forms.push_back(f);
     if (!forms.empty()) {
         ui::Form* f = forms[User().hand() % forms.size()];
+        if (f->Name() == "frmMassDelete") allow_.anyMayGo = true;
+        for (std::int32_t n : {Current(), HeaderRecord()})
+            if (n) allow_.anyChange.insert(n);
         ActIn(*f, static_cast<std::uint32_t>(User().hand()), static_cast<std::uint32_t>(User().hand()));
     }
     --depth;
@@ -632,6 +673,10 @@ void RandomRun::Driver::Exit() {
         return;
     }
     exited_ = true;
+    AfterExit();
+}
+
+void RandomRun::Driver::AfterExit() {
     // At exit no lock is left.
     const fs::path lock = data_ / "eNotra.ldb";
     if (fs::exists(lock)) journal_.Break("the lock file is left after the exit");
@@ -647,6 +692,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         if (before) s.insert(before);
         if (header) s.insert(header);
     };
+    aim(allow_.emptyTextOf);
     switch (d.kind) {
         case kMove: Press(1 + d.a % 4); break;
         case kListClick:
@@ -982,8 +1028,11 @@ void RandomRun::Driver::Diff(const StoredState& now) {
         if (is.webRoot != was.webRoot)
             journal_.Break("record " + std::to_string(n) + "'s page changed from \"" + was.webRoot + "\" to \"" +
                            is.webRoot + "\"");
-        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n))
-            journal_.Break("record " + std::to_string(n) + "'s text changed");
+        // A new record's empty text is stored once the user leaves it.
+        const bool emptyStored = was.textStart == "\x01null" && allow_.emptyTextOf.count(n);
+        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n) && !emptyStored)
+            journal_.Break("record " + std::to_string(n) + "'s text changed from \"" + was.textStart + "\" to \"" +
+                           is.textStart + "\"");
         if (is.date != was.date && !allow_.datesOf.count(n))
             journal_.Break("record " + std::to_string(n) + "'s date changed from " + was.date + " to " + is.date);
     }
@@ -1017,8 +1066,19 @@ void RandomRun::Driver::ChecksOfTheWindows(const StoredState& now) {
         if (it == now.records.end()) return std::string("\x02gone");
         return it->second.title == "\x01null" ? "Record #" + std::to_string(n) : it->second.title;
     };
+    // A list may still show a title a record had before (it is read again
+    // in its own time), never one of a record that is gone.
     std::set<std::string> titles;
-    for (const auto& [n, r] : now.records) titles.insert(title(n));
+    for (auto it = titlesSeen_.begin(); it != titlesSeen_.end();)
+        it = now.records.count(it->first) ? std::next(it) : titlesSeen_.erase(it);
+    for (const auto& [n, r] : now.records) {
+        titles.insert(title(n));
+        auto& seen = titlesSeen_[n];
+        seen.insert(title(n));
+        titles.insert(seen.begin(), seen.end());
+        for (const auto& [key, typed] : typed_)
+            if (key.first == n && key.second == "title") titles.insert(typed.begin(), typed.end());
+    }
     // The header shows the current record within a second of it becoming
     // current; its title as stored unless the user is editing it.
     const std::int32_t cur = Current();
@@ -1051,6 +1111,15 @@ void RandomRun::Driver::ChecksOfTheWindows(const StoredState& now) {
             }
     };
     listed(f->lstAllRecs, "the records list");
+    // and names each of them once.
+    if (Usable(W(f->lstAllRecs))) {
+        std::size_t rows = 0;
+        const bool fits = until_(
+            [&] { return (rows = RandomRun::ListRows(f->lstAllRecs).size()) == now.records.size(); }, 1000);
+        if (!fits)
+            journal_.Break("the records list shows " + std::to_string(rows) + " rows for " +
+                           std::to_string(now.records.size()) + " records");
+    }
     listed(f->lstSearchResults, "the search results");
     // The favourites tree's record nodes stand for records that exist.
     for (const auto& [key, n] : now.links)
@@ -1063,7 +1132,13 @@ void RandomRun::Driver::ChecksOfTheWindows(const StoredState& now) {
 }
 
 void RandomRun::Driver::Check(bool idle) {
-    if (!F() && !exited_) journal_.Break("the main window is gone");
+    if (!F() && !exited_) {
+        // The user closed the program from one of its menus: the exit must
+        // have been as clean as any other.
+        journal_.Aside("the program was closed");
+        exited_ = true;
+        AfterExit();
+    }
     std::string error;
     StoredState now = ReadStored(db_, error);
     if (!now.read) {
@@ -1075,6 +1150,17 @@ void RandomRun::Driver::Check(bool idle) {
     if (idle && F()) ChecksOfTheWindows(now);
     model_ = now;
     if (idle && !model_.records.empty()) settledMax_ = model_.records.rbegin()->first;
+}
+
+void RandomRun::Driver::Report(std::string& report) {
+    const int last = journal_.steps.empty() ? 0 : std::atoi(journal_.steps.back().c_str());
+    std::ostringstream out;
+    out << "Seed " << o_.seed << ", step " << last << ":\n";
+    for (const auto& b : journal_.broken) out << "  broken: " << b << "\n";
+    out << "Steps:\n";
+    for (const auto& s : journal_.steps) out << "  " << s << "\n";
+    out << "Run the same sequence with: tests/randomrun/replay " << o_.seed << " " << last << "\n";
+    report = out.str();
 }
 
 bool RandomRun::Driver::Run(std::string& report) {
@@ -1097,15 +1183,48 @@ bool RandomRun::Driver::Run(std::string& report) {
     QTimer hand;
     QElapsedTimer inStep;
     bool acting = false;
-    QObject::connect(&hand, &QTimer::timeout, [&] {
-        if (acting && inStep.elapsed() > 800 && (!gModal.empty() || !Dialogs().empty())) Hand();
+    QElapsedTimer sinceHand;
+    sinceHand.start();
+    auto tick = [&] {
+        if (sinceHand.elapsed() < 350) return;
+        sinceHand.restart();
+        if (std::getenv("ENOTRA_RANDOM_DEBUG"))
+            std::fprintf(stderr, "hand: acting %d at %lld, %zu dialogs, %zu modal\n", acting ? 1 : 0,
+                         static_cast<long long>(inStep.elapsed()), Dialogs().size(), gModal.size());
+        if (acting && inStep.elapsed() > 800) Hand();
         if (!gModal.empty() && inStep.elapsed() > 60000) {
             ui::Form* m = gModal.back();
             journal_.Break("the window " + m->Name() + " was left hanging for a minute");
             m->Hide();
         }
-    });
+    };
+    QObject::connect(&hand, &QTimer::timeout, tick);
+    gHandTick = tick;
     hand.start(400);
+    // A command that waits for ever, with nothing the user can do to end
+    // it, stops the run: watched from a thread of its own, since the
+    // program's loop may be what is stuck.
+    std::atomic<bool> watching{true};
+    std::atomic<long long> stepStart{-1};
+    QElapsedTimer wall;
+    wall.start();
+    std::thread watchdog([&] {
+        while (watching) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const long long at = stepStart;
+            if (at < 0 || wall.elapsed() - at < 120000) continue;
+            std::string open;
+            for (ui::Form* f : ui::Forms())
+                open += " " + f->Name() + (f->Visible() ? "" : " (hidden)") +
+                        (gui::View::Instance().WindowOf(*f) ? "" : " (no window)");
+            journal_.Break("the step did not end in 2 minutes; the windows loaded:" + open);
+            std::string report;
+            Report(report);
+            std::fprintf(stderr, "%s", report.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
 
     journal_.Note(0, "start");
     Start(false);
@@ -1131,8 +1250,12 @@ bool RandomRun::Driver::Run(std::string& report) {
                 "favourites button", "pause", "restart"};
             journal_.Note(n_, names[d.kind]);
             inStep.restart();
+            openAtStepStart_.clear();
+            for (ui::Form* f : Dialogs()) openAtStepStart_.insert(f);
             acting = true;
+            stepStart = wall.elapsed();
             Do(d);
+            stepStart = -1;
             acting = false;
         }
         ++gStepsDone;
@@ -1144,6 +1267,9 @@ bool RandomRun::Driver::Run(std::string& report) {
         ok = journal_.broken.empty();
     }
     hand.stop();
+    gHandTick = nullptr;
+    watching = false;
+    watchdog.join();
     if (ok && F()) {
         journal_.Note(n_, "exit");
         Exit();
@@ -1161,15 +1287,7 @@ bool RandomRun::Driver::Run(std::string& report) {
     std::signal(SIGABRT, SIG_DFL);
     std::signal(SIGBUS, SIG_DFL);
     std::signal(SIGFPE, SIG_DFL);
-    std::ostringstream out;
-    if (!ok) {
-        out << "Seed " << o_.seed << ", step " << (n_ - 1) << ":\n";
-        for (const auto& b : journal_.broken) out << "  broken: " << b << "\n";
-        out << "Steps:\n";
-        for (const auto& s : journal_.steps) out << "  " << s << "\n";
-        out << "Run the same sequence with: tests/randomrun/replay " << o_.seed << " " << (n_ - 1) << "\n";
-    }
-    report = out.str();
+    if (!ok) Report(report);
     gJournal = nullptr;
     return ok;
 }
@@ -1179,7 +1297,7 @@ bool RandomRun::Driver::Run(std::string& report) {
 
 void RandomRun::SetUp() {
     MainWindowStart::SetUp();
-    ui::SetCurrentLoop(&Loop());
+    ui::SetCurrentLoop(&TheUserLoop());
     ui::SetServices(&User());
     User().Reset();
     gModal.clear();

@@ -32,6 +32,7 @@ namespace randomrun {
 struct RecordRow {
     std::string title, source, url, date, webRoot;
     std::size_t text = 0;  // a hash of the record's text
+    std::string textStart;  // how it begins, for the report
     bool operator==(const RecordRow&) const = default;
 };
 
@@ -55,6 +56,7 @@ struct Allowance {
     bool anyMayGo = false;             // a bulk delete
     bool linksMayGo = false;           // favourites folders deleted
     std::set<std::int32_t> textOf;     // the text of these
+    std::set<std::int32_t> emptyTextOf;  // a text stored where there was none
     std::set<std::int32_t> keysOf;     // keywords of these
     std::set<std::int32_t> linksOf;    // favourites links of these
     std::set<std::int32_t> datesOf;    // the date of these
