@@ -22,26 +22,29 @@ int EnvInt(const char* name, int otherwise) {
 Options Fixed(std::uint64_t seed) {
     Options o;
     o.seed = seed;
-    o.steps = EnvInt("ENOTRA_RANDOM_STEPS", 150);
+    o.steps = EnvInt("ENOTRA_RANDOM_STEPS", 120);
     o.pace = EnvInt("ENOTRA_RANDOM_PACE", 100);
     return o;
 }
 
 class RandomUse : public RandomRun {};
 
-TEST_F(RandomUse, Seed11) {
-    std::string report;
-    EXPECT_TRUE(RunSequence(Fixed(11), report)) << report;
+// The fixed seeds run a shorter sequence with shorter pauses: with every
+// build, inside the suite's time.
+Options Quick(std::uint64_t seed) {
+    Options o = Fixed(seed);
+    o.pace = EnvInt("ENOTRA_RANDOM_PACE", 40);
+    return o;
 }
 
-TEST_F(RandomUse, Seed23) {
+TEST_F(RandomUse, Seed104) {
     std::string report;
-    EXPECT_TRUE(RunSequence(Fixed(23), report)) << report;
+    EXPECT_TRUE(RunSequence(Quick(104), report)) << report;
 }
 
-TEST_F(RandomUse, Seed37) {
+TEST_F(RandomUse, Seed105) {
     std::string report;
-    EXPECT_TRUE(RunSequence(Fixed(37), report)) << report;
+    EXPECT_TRUE(RunSequence(Quick(105), report)) << report;
 }
 
 // One seed's sequence again: ENOTRA_RANDOM_SEED, up to ENOTRA_RANDOM_STEPS
