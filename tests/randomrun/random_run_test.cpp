@@ -33,7 +33,7 @@ class RandomUse : public RandomRun {};
 // build, inside the suite's time.
 Options Quick(std::uint64_t seed) {
     Options o = Fixed(seed);
-    o.pace = EnvInt("ENOTRA_RANDOM_PACE", 40);
+    o.pace = EnvInt("ENOTRA_RANDOM_PACE", 25);
     return o;
 }
 

@@ -737,7 +737,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         }
         case kGoto: {
             if (!Menu("mnuEditGoto")) break;
-            Settle(200);
+            until_([] { return mainwin::frmGoto.IsLoaded(); }, 2000);
             if (!mainwin::frmGoto.IsLoaded()) break;
             auto& g = mainwin::frmGoto.Get();
             std::vector<std::int32_t> nums;
@@ -780,7 +780,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         case kDelKey: {
             const std::int32_t r = HeaderRecord();
             if (!r || !ClickRow(f->lstKeys, d.a)) break;
-            Settle(100);
+            until_([&] { return f->lstKeys.ListIndex() >= 0; }, 1000);
             Click(W(f->cmdDelKey));
             journal_.Aside("keyword removed from " + std::to_string(r));
             allow_.keysOf.insert(r);
@@ -824,7 +824,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             break;
         case kMassDelete: {
             if (!mainwin::frmMassDelete.IsLoaded() && !Menu("mnuEditDeleteMultiple")) break;
-            Settle(200);
+            until_([] { return mainwin::frmMassDelete.IsLoaded(); }, 2000);
             if (!mainwin::frmMassDelete.IsLoaded()) break;
             auto& m = mainwin::frmMassDelete.Get();
             std::vector<std::int32_t> nums;
@@ -846,7 +846,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         }
         case kMultiSave: {
             if (!mainwin::frmMultipleSaveAs.IsLoaded() && !Menu("mnuFileMultipleSaveAs")) break;
-            Settle(200);
+            until_([] { return mainwin::frmMultipleSaveAs.IsLoaded(); }, 2000);
             if (!mainwin::frmMultipleSaveAs.IsLoaded()) break;
             auto& m = mainwin::frmMultipleSaveAs.Get();
             std::vector<std::int32_t> nums;
@@ -863,7 +863,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         }
         case kOpenLive: {
             if (!Menu("mnuNewOpenWeb")) break;
-            Settle(300);
+            until_([] { return child::ActiveChild() != nullptr; }, 3000);
             const std::string address = url_(static_cast<int>(d.a % 12));
             if (TypeInto(f->txtAddress, address, true, true)) journal_.Aside("address typed " + address);
             until_([&] {
@@ -911,7 +911,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             ui::Clipboard().SetText(address);
             if (!capture::form4.IsLoaded()) {
                 Press(15);
-                Settle(300);
+                until_([] { return capture::form4.IsLoaded(); }, 3000);
             }
             if (!capture::form4.IsLoaded()) break;
             aim(allow_.anyChange);
@@ -970,7 +970,7 @@ void RandomRun::Driver::Do(const Draw& d) {
         }
         case kSearch: {
             if (!Press(11)) break;
-            Settle(300);
+            until_([&] { return !Busy(); }, 3000);
             break;
         }
         case kFavourites: {
