@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/common/import_folder.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/parse/parse.h"
@@ -229,6 +230,51 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
     EXPECT_FALSE(gfSaveWebPage);
+}
+
+// A capture prepares only the folder of the record it made itself: a
+// record that was there before (the last one, the one shown, the first) or
+// one that is not current keeps every file of its folder.
+TEST_F(CaptureHeadless, APageCaptureNeverEmptiesTheFolderOfARecordThatWasThereBefore) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    Choose("SaveWebPageWB");
+    ExpectSavedPageRecord(before);
+    const std::int32_t saved = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_TRUE(fs::exists(Folder(saved) / "page.htm"));
+    struct Case {
+        const char* what;
+        std::int32_t doc, last, current;
+        bool moveAway;
+    };
+    const std::vector<Case> cases = {
+        {"the last record before the capture", saved, saved, 0, false},
+        {"the record shown before the capture", saved, 0, saved, false},
+        {"a record that is not the current one", saved, 0, 0, true},
+        {"the first record", 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::glAppendedDocNum = c.doc;
+        glLastDocNum = c.last;
+        glLastCurRec = c.current;
+        if (c.moveAway) records::Rst()->MoveFirst();
+        else records::Rst()->FindFirst("DocNum = ?", {vb::Variant(c.doc)});
+        auto files = [&] {
+            std::vector<std::string> names;
+            std::error_code ec;
+            for (const auto& e : fs::recursive_directory_iterator(Folder(c.doc), ec)) names.push_back(e.path().string());
+            return names;
+        };
+        const std::vector<std::string> kept = files();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(capture::PrepareWebFolder(), "");
+        EXPECT_EQ(files(), kept);
+    }
+    records::glAppendedDocNum = 0;
+    glLastDocNum = glLastCurRec = 0;
+    records::Rst()->MoveLast();
 }
 
 // The record's folder cannot be made (here a file stands in its place, as

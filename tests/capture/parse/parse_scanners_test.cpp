@@ -47,6 +47,10 @@ TEST_F(ParseTest, ScriptSrcAssignments) {
     // declaration.
     seam.fetches.clear();
     EXPECT_EQ(Js("var pic='images/pic2.gif'\r\nimg.src=pic;\r\nq();"), "var pic='pic2.gif'\r\nimg.src='pic2.gif';\r\nq();");
+    // A second script naming the same picture through its variable, the
+    // picture saved already: the variable still gives way to a quoted name,
+    // so the script stays valid.
+    EXPECT_EQ(Js("var pic='images/pic2.gif'\r\nimg.src=pic;\r\nq();"), "var pic='pic2.gif'\r\nimg.src='pic2.gif';\r\nq();");
     // A script that holds the words the old rewrite used as its marker
     // keeps them: only the reference changes.
     seam.fetches.clear();
