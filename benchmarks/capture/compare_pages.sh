@@ -25,7 +25,9 @@ trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 python3 "$here/mkpage.py" "$n" "$work/bench" >/dev/null
 python3 "$here/kinds_site.py" "$work/port" "$work/bench" &
 server=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+# A loaded machine may take seconds to start the server.
+for _ in $(seq 300); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || { echo "the pages' server did not start" >&2; exit 2; }
 origin="http://127.0.0.1:$(cat "$work/port")"
 
 kinds="broken.htm base/relative.htm base/absolute.htm frames/frames.htm frames/frameset.htm
@@ -44,7 +46,7 @@ judge() {
   "$compare" "$@" "$url" "headless=$headless" "desktop=$desktop" "wget=$wgot" 2>>"$work/log"
 }
 
-echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc --all) cores, $(nproc) of them for this run"
 echo
 echo "Pages of hard kinds ($origin/kinds/...)"
 first=""

@@ -116,8 +116,10 @@ def main():
     Handler.site = rules()
     Handler.bench = sys.argv[2] if len(sys.argv) > 2 else None
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    with open(sys.argv[1], "w") as f:
+    # Written whole and then renamed, so a reader never sees half a number.
+    with open(sys.argv[1] + ".part", "w") as f:
         f.write(str(server.server_address[1]))
+    os.replace(sys.argv[1] + ".part", sys.argv[1])
     server.serve_forever()
 
 
