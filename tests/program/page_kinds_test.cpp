@@ -166,6 +166,9 @@ protected:
             EXPECT_TRUE(inet::PathWithin(f, folder.string())) << "read outside the record folder: " << f;
         EXPECT_EQ(server->TotalRequests(), served);
         for (const std::string& t : kind.texts) EXPECT_NE(copy.text.find(t), std::string::npos) << copy.text;
+        // A probe that never settles (a picture or font whose load never
+        // ends) says so, rather than as nothing shown.
+        EXPECT_TRUE(copy.answer.isValid()) << "the copy's probe gave no answer";
         const QVariantMap shown = copy.answer.toMap();
         auto holds = [&](const char* what, const std::vector<QString>& wanted) {
             const QStringList got = shown.value(what).toStringList();
