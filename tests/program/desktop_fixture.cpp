@@ -37,6 +37,8 @@ namespace {
 
 QApplication& App() {
     static QApplication* app = [] {
+        // A headless case of this process may have made it to open a copy.
+        if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // CI runs as root, where the sandbox cannot start
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

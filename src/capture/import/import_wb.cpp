@@ -61,6 +61,7 @@ bool TextCapture() { return gfRtbDropPadDrop || gfAddSelection || gfSaveAllText;
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
+    gsPageContentType.clear();
     r.html = GetHtmlFromCache();
     if (TooLarge(r.html)) return false;
     // A frame set goes on to the browser's own save of the whole page with

@@ -28,7 +28,9 @@
 #include "platform/vb/error.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/services.h"
+#include "platform/ui/loop.h"
 #include "platform/web/fetcher.h"
+#include "platform/web/headless_engine.h"
 #include "platform/web/html_parser.h"
 
 namespace gui {
@@ -328,35 +330,23 @@ bool DesktopBrowserEngine::FindInPage(const std::string& text, bool matchCase) {
 
 bool DesktopBrowserEngine::SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
     if (page_->url().isEmpty()) return false;
-    QPointer<QWebEngineDownloadRequest> download;
-    QMetaObject::Connection c =
-        connect(profile_, &QWebEngineProfile::downloadRequested, this, [this, &download](QWebEngineDownloadRequest* d) {
-            if (d->page() == page_ && d->isSavePageDownload()) download = d;
-        });
-    page_->save(QString::fromStdString(path), QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    bool ok = false;
+    // The page and its frames are read again by the program's own reader,
+    // which writes every document with the files it names, those its style
+    // sheets name included (the engine's own complete save leaves a
+    // sheet's pictures and imported sheets on the web).
+    web::HeadlessEngine reader([](std::function<void()> work) { ui::Post(std::move(work)); });
+    reader.Navigate(web::NavigateRequest(ToStd(page_->url())));
     QEventLoop loop;
     QTimer tick;
-    tick.setInterval(50);
+    tick.setInterval(20);
     connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start();
     QPointer<QObject> alive(this);
-    // The save runs with the loop running; the caller is asked each turn
-    // whether to go on waiting.
-    while (true) {
+    while (reader.Busy()) {
         loop.exec();
-        if (!alive) return false;
-        if (download && download->isFinished()) {
-            ok = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-            break;
-        }
-        if (!keepWaiting()) {
-            if (download) download->cancel();
-            break;
-        }
+        if (!alive || !keepWaiting()) return false;
     }
-    disconnect(c);
-    return ok && QFile::exists(QString::fromStdString(path));
+    return reader.SaveCompletePage(path, keepWaiting) && QFile::exists(QString::fromStdString(path));
 }
 
 // ---------------------------------------------------------------------------
