@@ -266,7 +266,14 @@ void FormPeer::ApplyGeometry() {
         // with assumed another system's frame, and this desktop's frame
         // and fonts would cut its lower and right controls off.
         if (!form_->IsMDIForm() && form_->BorderStyle() != ui::vbBSNone) {
-            const QRect content = client_->childrenRect();
+            // What the form places itself: docked bars follow the window.
+            QRect content;
+            for (const auto& [c, p] : peers_) {
+                QWidget* w = p->Widget();
+                if (w && !w->isHidden() && !c->Container() && c->Align() == ui::vbAlignNone &&
+                    w->parentWidget() == client_)
+                    content |= w->geometry();
+            }
             if (!content.isEmpty()) {
                 cw = std::max(cw, content.right() + 1 + std::clamp(content.left(), 2, 12));
                 ch = std::max(ch, content.bottom() + 1 + std::clamp(content.top(), 2, 12));
