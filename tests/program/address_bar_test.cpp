@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(box, nullptr);
         // A click into the box gives it the keys.
         Click(box, box->rect().center());
-        Settle(100);
+        SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000);
         EXPECT_EQ(ui::FocusedControl(), &f.txtAddress);
         // What the box shows goes, key by key, wherever the caret stands.
         for (std::size_t i = f.txtAddress.Text().size(); i > 0; --i) {
@@ -162,7 +162,6 @@ TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetw
     EXPECT_TRUE(SettleUntil([&] { return server.Requests("/two.htm") > afterButton; }, 8000));
     // F6 puts the keys into the address box; F4 opens its list.
     QTest::keyClick(childWindow, Qt::Key_F6);
-    Settle(300);
     auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
     EXPECT_TRUE(SettleUntil([&] { return box->hasFocus() || box->lineEdit()->hasFocus(); }, 2000));
     QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);

@@ -336,7 +336,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     QWidget* date = W(f.txtDate);
     ASSERT_NE(date, nullptr);
     QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
-    Settle(500);
+    SettleUntil([&] { return !mainwin::frmDateChange.IsLoaded() && f.txtDate.Text() == "31/12/09"; }, 5000);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(mainwin::frmDateChange.IsLoaded());
     EXPECT_EQ(f.txtDate.Text(), "31/12/09");
@@ -360,7 +360,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     QWidget* from = W(s.txtGDate1);
     ASSERT_NE(from, nullptr);
     QTest::mouseClick(from, Qt::LeftButton, {}, from->rect().center());
-    Settle(500);
+    SettleUntil([&] { return !mainwin::frmDateChange.IsLoaded() && s.txtGDate1.Text() == "3/4/2010"; }, 5000);
     EXPECT_EQ(s.txtGDate1.Text(), "3/4/2010");
     EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
     // Closing the dialog keeps 3 April: the box is read in the order it shows.

@@ -177,7 +177,11 @@ void DesktopStart::Exit(bool logged) {
     t.start();
     Form().Unload();
     NoteWait("exit", 0, t.elapsed(), true, std::source_location::current());
-    Settle(500);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+    // What the unload posted (its windows' deletion above all) runs before
+    // the next start.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     ASSERT_FALSE(mainwin::Form1.IsLoaded());
     NewRun();
 }

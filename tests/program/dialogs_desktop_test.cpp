@@ -199,19 +199,24 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     ChooseMenu(f->mnuHelpContents);
     ASSERT_TRUE(frmHelp.IsLoaded());
     std::string text;
-    for (int i = 0; i < 60 && text.find("Capturing pages") == std::string::npos; ++i) {
-        Settle(200);
-        web::DocumentPtr doc = frmHelp->WebBrowser1.Document();
-        if (doc && doc->body()) text = doc->body()->innerText();
-    }
+    SettleUntil(
+        [&] {
+            web::DocumentPtr doc = frmHelp->WebBrowser1.Document();
+            if (doc && doc->body()) text = doc->body()->innerText();
+            return text.find("Capturing pages") != std::string::npos;
+        },
+        12000);
     EXPECT_NE(text.find("Capturing pages, text, files and pictures"), std::string::npos) << text;
     QWidget* win = gui::View::Instance().WindowOf(*frmHelp);
     ASSERT_NE(win, nullptr);
     auto* view = qobject_cast<QWebEngineView*>(gui::View::Instance().WidgetOf(frmHelp->WebBrowser1));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
-    Settle(300);
-    const QImage shot = win->grab().toImage();
+    // The text is there before the page is painted: wait for its headings.
+    QImage shot;
+    SettleUntil(
+        [&] { return Shows(shot = win->grab().toImage(), AreaOf(win, frmHelp->WebBrowser1), QColor(46, 125, 155)); },
+        10000);
     EXPECT_TRUE(SaveShot(shot, "help.png"));
     EXPECT_GT(Colours(shot, AreaOf(win, frmHelp->WebBrowser1)), 4);
     // The page's own style sheet beside it: its headings in its colour.
@@ -219,7 +224,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     EXPECT_FALSE(frmHelp.IsLoaded());
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
@@ -69,7 +70,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     EXPECT_GT(Colours(shot, shot.rect()), 16);
 
     // The start-up display check has run and found the page shown.
-    Settle(3000);
+    EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 20000));
     for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
     for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
 
@@ -87,7 +88,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     child::frmChildForm* browser = child::MDI(child::giMDI);
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(SettleUntil([&] { return PageText(browser->WebBrowser1).find("first live") != std::string::npos; }, 15000));
-    Settle(500);
+    EXPECT_TRUE(SettleUntil([&] { return !browser->WebBrowser1.Busy(); }, 10000));
     ui::Timer& watchdog = mainwin::Form1a->Timer6;
     watchdog.Interval(15000);
     watchdog.Enabled(true);
@@ -97,7 +98,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 // The display check judges a saved page by what it promises: one with
@@ -235,14 +236,14 @@ TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
         // The repair's refreshes end in the box some 15 s after the start;
         // a page found drawn is judged within the start's first seconds.
         if (k.repaired) EXPECT_TRUE(SettleUntil(boxed, 30000));
-        else Settle(7000);
+        else EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 30000));
         bool noticed = false;
         for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
         EXPECT_EQ(noticed, k.repaired);
         EXPECT_EQ(boxed(), k.repaired);
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         app::Startup().ShowMessage = show;
         ForgetProblems();
     }
@@ -285,7 +286,7 @@ TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) 
         EXPECT_FALSE(Shown("was not found"));
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     }
 }
 

@@ -74,7 +74,13 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     capture::FinishCapture();
     gfSaveWebPage = false;
     gsTask.clear();
-    Settle(300);
+    SettleUntil(
+        [&] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.Visible() &&
+                   c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/frames.htm") != std::string::npos;
+        },
+        10000);
     // The record's window shows the saved frame set, not its text.
     child::frmChildForm* shown = child::ActiveChild();
     ASSERT_NE(shown, nullptr);
@@ -115,7 +121,7 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     ForgetProblems();
 }
 

@@ -111,8 +111,10 @@ protected:
         ASSERT_NE(bar, nullptr);
         QWidget* b = bar->widgetForAction(bar->actions()[index - 1]);
         ASSERT_NE(b, nullptr);
+        const std::string was = f.txtRecNum.Text();
         QTest::mouseClick(b, Qt::LeftButton);
-        Settle(1500);
+        // Every button used here moves to another record.
+        EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() != was && !records::gfRecSwitching; }, 10000));
     }
     static std::vector<std::string> KeywordList(mainwin::Form1Form& f) {
         std::vector<std::string> out;
@@ -142,7 +144,7 @@ TEST_F(HeaderFields, ATitleLeftByTabIsStoredOnceWithTheSavingCaptionAndTheListSh
     EXPECT_TRUE(gfRecChanged);
     EXPECT_EQ(Stored("Title", 2), "Rivers");  // typing alone stores nothing
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers of the north"; }, 5000));
     EXPECT_NE(std::find(captions.begin(), captions.end(), "   Saving Record #2"), captions.end());
     EXPECT_EQ(Stored("Title", 2), "Rivers of the north");
     EXPECT_EQ(Writes(2, "Title"), 1);
@@ -168,7 +170,8 @@ TEST_F(HeaderFields, NotesTypedAndLeftByTheToolbarsNextLandInTheRecordTheyWereTy
     EXPECT_EQ(Stored("ForumName", 2), "river notes");
     // Leaving the box now, on record 3, writes nothing into record 3.
     Click(f.txtTitle);
-    Settle(1500);
+    // The Notes box's leaving has run once the title box holds the focus.
+    EXPECT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtTitle; }, 5000));
     EXPECT_EQ(Writes(3, "ForumName"), 0);
     EXPECT_EQ(Writes(2, "ForumName"), 1);
     EXPECT_NE(Stored("ForumName", 3), "river notes");
@@ -211,7 +214,7 @@ TEST_F(HeaderFields, ATitleTakenByAnotherRecordIsMadeDistinctOnce) {
     ASSERT_EQ(f.txtRecNum.Text(), "3");
     TypeInto(f.txtTitle, "Rivers", true);
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers  #2"; }, 5000));
     EXPECT_EQ(Stored("Title", 3), "Rivers");
     EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
     // Leaving the title again, edited back to the same text, marks nothing
@@ -219,7 +222,7 @@ TEST_F(HeaderFields, ATitleTakenByAnotherRecordIsMadeDistinctOnce) {
     TypeInto(f.txtTitle, "x");
     Key(f.txtTitle, Qt::Key_Backspace);
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged; }, 5000));
     EXPECT_EQ(Stored("Title", 3), "Rivers");
     EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
     Exit(true);
@@ -241,7 +244,7 @@ TEST_F(HeaderFields, LimitsCountCharactersOfAnyScript) {
     TypeInto(f.txtTitle, Repeat("\xC3\xBC", 250), true);  // 250 times "ü"
     EXPECT_EQ(vb::Len(f.txtTitle.Text()), 245) << "the box takes no more than a title keeps";
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && vb::Len(Stored("Title", 2)) == 245; }, 5000));
     const std::string title = Stored("Title", 2);
     EXPECT_EQ(vb::Len(title), 245);
     EXPECT_EQ(title, Repeat("\xC3\xBC", 245));
@@ -539,8 +542,7 @@ TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNote
     DragRiv(title, title, QPoint(title->width() - 4, title->height() / 2), seen);
     EXPECT_EQ(title->text(), "RiversRiv");
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
-    EXPECT_EQ(Stored("Title", 2), "RiversRiv");
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "RiversRiv"; }, 5000));
     Exit(true);
 }
 

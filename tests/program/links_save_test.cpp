@@ -6,6 +6,7 @@
 // cut.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,9 @@ protected:
     void TearDown() override {
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         ForgetProblems();
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
@@ -165,7 +168,13 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     child::frmChildForm* record = child::MDI(child::FindChildByDocNum(saved.docNum));
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 20000));
-    Settle(500);
+    SettleUntil(
+        [&] {
+            web::DocumentPtr d = record->WebBrowser1.Document();
+            return inet::FileAddressToPath(record->WebBrowser1.LocationURL()) == saved.mainFile && d && d->body() &&
+                   d->body()->innerText().find("Main page words") != std::string::npos;
+        },
+        10000);
     EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), saved.mainFile);
     web::DocumentPtr shown = record->WebBrowser1.Document();
     ASSERT_TRUE(shown && shown->body());

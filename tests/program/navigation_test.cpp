@@ -102,7 +102,7 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
     QWidget* allRecs = W(f.cmdAllRecs);
     ASSERT_NE(allRecs, nullptr);
     QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
-    Settle(500);
+    SettleUntil([&] { return W(f.lstAllRecs)->isVisible(); }, 5000);
     ASSERT_TRUE(W(f.lstAllRecs)->isVisible());
     EXPECT_EQ(f.txtRecCount.Caption(), "3");
     EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Rivers", "Mountains"}));
@@ -352,22 +352,33 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
     Sql("UPDATE UserSelections SET LastCurrentRec = 1");
     mainwin::Form1Form& f = StartProgram(false);
     ASSERT_NE(Active(), nullptr);
-    Active()->Unload();
-    Settle(800);
     auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
     ASSERT_NE(window, nullptr);
-    auto open = [&](const std::string& item) {
+    Active()->Unload();
+    SettleUntil(
+        [&] {
+            QAction* a = MenuAction(window->menuBar(), "mnuNewOpenLast");
+            return a && a->isEnabled();
+        },
+        5000);
+    auto visibleWindows = [] {
+        int n = 0;
+        for (int i = 1; i <= child::UBoundMDI(); ++i)
+            if (child::frmChildForm* c = child::MDI(i); c && c->Visible()) ++n;
+        return n;
+    };
+    auto open = [&](const std::string& item, const std::function<bool()>& shown) {
         QAction* a = MenuAction(window->menuBar(), item);
         ASSERT_NE(a, nullptr) << item;
         ASSERT_TRUE(a->isEnabled()) << item;
         a->trigger();
-        Settle(1500);
+        SettleUntil([&] { return !records::gfRecSwitching && shown(); }, 10000);
     };
-    open("mnuNewOpenLast");
+    open("mnuNewOpenLast", [&] { return Active() && ActiveText() == "Rivers of the north"; });
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(ActiveText(), "Rivers of the north");
     EXPECT_EQ(f.txtTitle.Text(), "Rivers");
-    open("mnuNewOpenFirst");
+    open("mnuNewOpenFirst", [&] { return f.txtRecNum.Text() == "1" && visibleWindows() == 2; });
     EXPECT_EQ(f.txtRecNum.Text(), "1");
     std::vector<child::frmChildForm*> shown;
     for (int i = 1; i <= child::UBoundMDI(); ++i)
@@ -383,12 +394,14 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
                 if (item && item->Name() == "mnuWindowArrange" && item->Index() == 2) tile = b;
             }
     ASSERT_NE(tile, nullptr);
-    tile->trigger();
-    Settle(500);
     QWidget* a = gui::View::Instance().WindowOf(*shown[0]);
     QWidget* b = gui::View::Instance().WindowOf(*shown[1]);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    tile->trigger();
+    SettleUntil(
+        [&] { return a->geometry().top() == b->geometry().top() && a->geometry().left() != b->geometry().left(); },
+        5000);
     EXPECT_EQ(a->geometry().top(), b->geometry().top());
     EXPECT_NE(a->geometry().left(), b->geometry().left());
     EXPECT_NEAR(a->geometry().width(), b->geometry().width(), 2);

@@ -98,9 +98,8 @@ protected:
     child::frmChildForm* TutorialShown() {
         child::frmChildForm* c = child::MDI(child::giMDI);
         if (!c || !SettleUntil([&] { return PageText(c->WebBrowser1).find("collection") != std::string::npos; }, 10000) ||
-            !SettleUntil([] { return !gfStartup; }, 15000))
+            !SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 15000))
             return nullptr;
-        Settle(1000);
         return c;
     }
     // Ctrl+K sent to the page makes one backup of the database.
@@ -163,7 +162,8 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
 
     // A right click on the selected word: the program's menu, and not the
     // browser's own.
-    Settle(4500);  // past the double-click's guard on the page's mouse-downs
+    // past the double-click's guard on the page's mouse-downs
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer17.Enabled(); }, 10000));
     ChoosePopupItem("");  // the user closes it
     int browserMenus = 0;
     QTimer watch;
@@ -174,14 +174,20 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
         }
     });
     watch.start(50);
+    auto programMenus = [] {
+        int n = 0;
+        for (const auto& r : ui::DefaultHeadlessServices().Records())
+            if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++n;
+        return n;
+    };
     QTest::mouseClick(page, Qt::RightButton, {}, word);
-    Settle(1500);
+    // The browser's own menu would come with the program's, from the same
+    // right click; a little time past that for a late one.
+    EXPECT_TRUE(SettleUntil([&] { return programMenus() > 0; }, 5000));
+    Settle(300);
     watch.stop();
     EXPECT_EQ(browserMenus, 0);
-    int shown = 0;
-    for (const auto& r : ui::DefaultHeadlessServices().Records())
-        if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++shown;
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(programMenus(), 1);
     std::vector<std::string> items;
     for (ui::Menu* m : c->Item("mnuBrowser")->Items()) items.push_back(m->Caption());
     EXPECT_EQ(items, (std::vector<std::string>{"Add to &Keywords", "-", "&Yellow Highlight", "&Blue Highlight",
@@ -251,7 +257,9 @@ TEST_F(PageEvents, TheHeaderBesideAPageHintsAtBrowserKeysAndTakesThePagesWords) 
     AnswerMsgBox(ui::vbOK, "You didn't select a word ");
     const long rows = Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1");
     c->RunItem("mnuAddToKeywords");
-    Settle(300);
+    EXPECT_TRUE(SettleUntil(
+        [&] { return !Boxes().empty() && Boxes().back().prompt.find("You didn't select a word") != std::string::npos; },
+        5000));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1"), rows);
     EXPECT_NE(Boxes().back().prompt.find("You didn't select a word"), std::string::npos);
     Exit(true);
@@ -533,7 +541,7 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     // opens the folder's name for editing.
     ClickNode("(new folder)");
     tree->setFocus(Qt::TabFocusReason);  // the keys are the tree's
-    Settle(300);
+    SettleUntil([&] { return ui::FocusedControl() == &f.TreeView1; }, 5000);
     ASSERT_EQ(ui::FocusedControl(), &f.TreeView1) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
     // The name's editor, as the tree shows it.
     auto editing = [tree] {
@@ -545,7 +553,7 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     QTest::keyClick(page, Qt::Key_Backspace);
     EXPECT_TRUE(SettleUntil(editing, 5000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    Settle(500);
+    EXPECT_TRUE(SettleUntil([&] { return !editing(); }, 5000));
 
     // F2 while the folder (still the selected one) is dragged: it opens or
     // closes, and the drag goes on.
@@ -553,13 +561,13 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     const bool open = outer->isExpanded();
     const QPoint at = tree->visualItemRect(outer).center();
     QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
-    Settle(100);
+    SettleUntil([&] { return f.mbIndrag; }, 5000);
     ASSERT_TRUE(f.mbIndrag);
     QTest::keyClick(page, Qt::Key_F2);
     EXPECT_TRUE(SettleUntil([&] { return outer->isExpanded() != open; }, 5000));
     EXPECT_TRUE(f.mbIndrag);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
-    Settle(500);
+    SettleUntil([&] { return !f.mbIndrag; }, 5000);
     Exit(true);
 }
 

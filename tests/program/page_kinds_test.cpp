@@ -5,6 +5,7 @@
 // nothing, whatever of the page was broken, based elsewhere or framed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,7 +54,9 @@ protected:
     void TearDown() override {
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         server.reset();
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();

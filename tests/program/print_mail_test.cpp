@@ -188,7 +188,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     services_->AnswerMsgBox(ui::vbNo, "If you select a new printer");
     services_->AnswerPrinterDialog(true, 1, false, "Desk");
     f.Toolbar1.UserClickButton(10);
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     std::vector<std::string> pages = Printed();
     ASSERT_EQ(pages.size(), 3u) << "120 lines of 12 points fill three pages";
     EXPECT_TRUE(HasLine(pages[0], {"Title:", "Rivers of the north", "Record: 2"})) << pages[0];
@@ -214,7 +214,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     c->Text1.SelLength(static_cast<int>(std::string("Line 7 of the rivers").size()));
     services_->AnswerPrinterDialog(true, 1, true);
     f.mnuFilePrint.UserClick();
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Line 7 of the rivers"), std::string::npos) << pages[0];
@@ -231,7 +231,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
 
     // With no record window there is nothing to print: the printer error.
     c->Unload();
-    Settle(300);
+    SettleUntil([] { return child::ActiveChild() == nullptr; }, 5000);
     ASSERT_EQ(child::ActiveChild(), nullptr);
     services_->AnswerMsgBox(ui::vbOK, "A printer error occurred.");
     f.mnuFilePrint.UserClick();
@@ -261,7 +261,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     services_->AnswerMsgBox(ui::vbYes, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.mnuFilePrint.UserClick();
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     std::vector<std::string> pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Waterfalls of the valley"), std::string::npos) << pages[0];
@@ -273,7 +273,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     services_->AnswerMsgBox(ui::vbNo, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.Toolbar1.UserClickButton(10);
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(HasLine(pages[0], {"Title:", "Falls", "Record: 2"})) << pages[0];
@@ -297,7 +297,7 @@ TEST_F(PrintAndMail, TheEmailUtilityHandsTheRecordToTheMailProgram) {
         e.cmdOK.UserClick();
     });
     f.mnuToolsEmail.UserClick();
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 1u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 1u);
     EXPECT_EQ(mail_->sent[0].message.subject, "Letter home");
     EXPECT_NE(mail_->sent[0].message.body.find("the rivers are high."), std::string::npos)
@@ -330,7 +330,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.Toolbar1.UserClickButton(16);
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 1u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 1u);
     const os::MailMessage& m = mail_->sent[0].message;
     EXPECT_EQ(m.subject, "Bridges");
@@ -354,7 +354,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.mnuToolsEmail.UserClick();
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 2u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 2u);
     const os::MailMessage& page = mail_->sent[1].message;
     EXPECT_EQ(page.subject, "Bridges");
@@ -371,7 +371,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
     services_->AnswerMsgBox(ui::vbOK, "This will e-mail a support");
     services_->AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
     f.mnuHelpEmail.UserClick();
-    Settle(200);
+    SettleUntil([&] { return !opener_->opened.empty(); }, 5000);
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_NE(clip.find("Error 5 at https://bridges.example/a"), std::string::npos) << clip;
     EXPECT_EQ(clip.find("pw@"), std::string::npos);

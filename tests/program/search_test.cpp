@@ -77,7 +77,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     QWidget* one = W(s2.Option1);
     ASSERT_NE(one, nullptr);
     QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
-    Settle(200);
+    SettleUntil([&] { return s2.Option1.Value(); }, 5000);
     ASSERT_TRUE(s2.Option1.Value());
     s2.cbo1stKeyword.UserSetText("SOMMETS ÉLEVÉS");  // every letter's case, not only A to Z
     Click(s2.cmdStartSearch);
@@ -140,7 +140,7 @@ TEST_F(Search, RefusalsNoHitsAndDateRanges) {
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("str1")), "nowhere");
     // With the date range: only the record of 2011, in both searches.
     s.Show();
-    Settle(300);
+    SettleUntil([&] { return W(s.chkGdate) && W(s.chkGdate)->isVisible(); }, 5000);
     s.str1.Text("river");
     Click(s.chkGdate);
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
@@ -194,7 +194,7 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     QWidget* two = W(s.Option2);
     ASSERT_NE(two, nullptr);
     QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(6, two->height() / 2));
-    Settle(200);
+    SettleUntil([&] { return W(s.cbo2ndKeyword)->isVisible(); }, 5000);
     EXPECT_TRUE(W(s.cbo2ndKeyword)->isVisible());
     EXPECT_FALSE(W(s.cbo3rdKeyword)->isVisible());
     EXPECT_EQ(vb::CLng(mainwin::PrefValue("NumberOfKeywords")), 2);
@@ -203,7 +203,7 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
     // Esc closes the dialog.
     QTest::keyClick(W(s.str1), Qt::Key_Escape);
-    Settle(300);
+    SettleUntil([] { return !mainwin::frmSearch.IsLoaded(); }, 5000);
     EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
     OpenSearchTools();
     EXPECT_EQ(mainwin::frmSearch.Get().chkGdate.Value(), ui::vbChecked);

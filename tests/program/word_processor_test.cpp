@@ -58,7 +58,7 @@ protected:
         StartProgram(false);
         child::frmChildForm* c = child::MDI(child::giMDI);
         if (c) Editor(*c)->setFocus();
-        Settle(200);
+        if (c) SettleUntil([&] { return ui::FocusedControl() == &c->Text1; }, 3000);
         return c;
     }
     static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
@@ -80,7 +80,7 @@ protected:
     // The user clicks into the editor, which takes the focus.
     void ClickInto(QTextEdit* edit) {
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 4, 4));
-        Settle(100);
+        SettleUntil([&] { return edit->hasFocus(); }, 3000);
     }
     void CaretToEnd(QTextEdit* edit) {
         ClickInto(edit);
