@@ -66,16 +66,6 @@ protected:
         EXPECT_TRUE(SettleUntil([] { return !gfStartup; }, 10000));
         return f;
     }
-    // A statement straight on the closed file (our database layer keeps to
-    // the statements the program itself uses).
-    void Raw(const std::string& sql) {
-        sqlite3* d = nullptr;
-        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(d);
-    }
     // How often a column of a record changed since the log began.
     long Writes(int docNum, const char* col) {
         return Rows("SELECT COUNT(*) FROM HeaderWrites WHERE DocNum = " + std::to_string(docNum) + " AND Col = '" +

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ protected:
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
         d->Execute(sql);
         d->Close();
+    }
+    // A statement straight on the file (our database layer keeps to the
+    // statements the program itself uses: triggers, for one, are not among them).
+    void Raw(const std::string& sql) {
+        sqlite3* d = nullptr;
+        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(d);
     }
     // A field of a record as stored, "(null)" for Null.
     std::string Stored(const char* field, int docNum) {

@@ -27,6 +27,7 @@
 #include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
+#include "mainwin/date_dialog.h"
 #include "mainwin/form1.h"
 #include "mainwin/goto_dialog.h"
 #include "mainwin/navigation.h"
@@ -340,6 +341,70 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     EXPECT_TRUE(Shown("and cannot be deleted."));
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
+}
+
+// What the database refuses leaves the record as it was: a record whose row
+// cannot be deleted stays current with every file of its folder, and a date
+// the record cannot take leaves no edit behind it (the record shows what is
+// stored, and a later date goes in). With no record below the one deleted,
+// the lowest one left becomes current.
+TEST_F(Navigation, WhatTheDatabaseRefusesLeavesTheRecordAsItWas) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, Text1) VALUES (3, 'Kept page', 'index.html', 'Text 3')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1, [File Date]) VALUES (5, 'Note 5', 'Text 5', #1/2/2003#)");
+    const fs::path folder = DataFolder() / "Web" / "3";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><body>Kept page</body></html>";
+    Raw("CREATE TRIGGER keep3 BEFORE DELETE ON Imports WHEN old.DocNum = 3 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    Raw("CREATE TRIGGER nodate5 BEFORE UPDATE OF [File Date] ON Imports WHEN new.DocNum = 5 "
+        "BEGIN SELECT RAISE(ABORT, 'no date'); END");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 3, Pref07 = False, Pref13 = True");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+
+    Press(6);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 1);
+    EXPECT_TRUE(fs::exists(folder / "index.html"));
+
+    // Record 5: the header's date box, a date the record refuses.
+    Press(3);
+    ASSERT_EQ(f.txtRecNum.Text(), "5");
+    const std::string shownDate = f.txtDate.Text();
+    auto enterDate = [&](const std::string& typed, bool refused) {
+        OnModal("frmDateChange", [&, typed, refused](ui::Form& form) {
+            auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
+            dlg.txtDateChange.Text(typed);
+            if (refused) AnswerMsgBox(ui::vbOK, "a valid date.");
+            dlg.cmdOK.UserClick();
+            if (refused) dlg.cmdCancel.UserClick();
+        });
+        QWidget* date = W(f.txtDate);
+        ASSERT_NE(date, nullptr);
+        QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+        ASSERT_TRUE(SettleUntil([] { return !mainwin::frmDateChange.IsLoaded(); }, 5000));
+    };
+    enterDate("12/31/2009", true);
+    EXPECT_TRUE(Shown("You may not have entered"));
+    EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2003, 1, 2));
+    EXPECT_EQ(f.txtDate.Text(), shownDate);
+    Raw("DROP TRIGGER nodate5");
+    enterDate("6/7/2008", false);
+    EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2008, 6, 7));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 5 AND [File Date] = #6/7/2008#"), 1);
+
+    // Nothing below record 3 (the tutorial's row gone): the next record up
+    // becomes current.
+    Raw("DROP TRIGGER keep3");
+    Sql("DELETE FROM Imports WHERE DocNum = 1");
+    Press(2);
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+    Press(6);
+    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "5"; }, 5000)) << f.txtRecNum.Text();
+    EXPECT_FALSE(fs::exists(folder));
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 1);
 }
 
 // With no record window open the main window's own menus show: New > Open

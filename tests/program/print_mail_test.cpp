@@ -342,6 +342,26 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"b.png", "page.htm"}));
 
+    // A stored main file that names a place outside the record's folder:
+    // only its file name counts, and the archive stays in the folder.
+    mainwin::Rst().Edit();
+    mainwin::Rst().Fields("WebRoot") = vb::Variant(std::string("../1/page.htm"));
+    mainwin::Rst().Update();
+    fs::remove(folder / "page.htm.zip");
+    OnModal("frmEmail", [](ui::Form& form) {
+        auto& e = static_cast<mail::frmEmailForm&>(form);
+        e.optZipEmail.UserClick();
+        e.cmdOK.UserClick();
+    });
+    f.Toolbar1.UserClickButton(16);
+    SettleUntil([&] { return mail_->sent.size() >= 2u; }, 10000);
+    ASSERT_EQ(mail_->sent.size(), 2u);
+    ASSERT_EQ(mail_->sent[1].message.attachments.size(), 1u);
+    EXPECT_EQ(mail_->sent[1].message.attachments[0].name, "page.htm.zip");
+    EXPECT_EQ(fs::path(mail_->sent[1].message.attachments[0].path), folder / "page.htm.zip");
+    EXPECT_TRUE(fs::exists(folder / "page.htm.zip"));
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / "1" / "page.htm.zip"));
+
     // As a Web page: the page at the record's source, as it is now, in an
     // HTML message whose addresses resolve against the page's own.
     testhttp::Server server;
@@ -354,9 +374,9 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.mnuToolsEmail.UserClick();
-    SettleUntil([&] { return mail_->sent.size() >= 2u; }, 10000);
-    ASSERT_EQ(mail_->sent.size(), 2u);
-    const os::MailMessage& page = mail_->sent[1].message;
+    SettleUntil([&] { return mail_->sent.size() >= 3u; }, 10000);
+    ASSERT_EQ(mail_->sent.size(), 3u);
+    const os::MailMessage& page = mail_->sent[2].message;
     EXPECT_EQ(page.subject, "Bridges");
     EXPECT_NE(page.htmlBody.find("<h1>Bridges of the city</h1>"), std::string::npos) << page.htmlBody;
     EXPECT_NE(page.htmlBody.find("<base href=\"" + server.Url("/list") + "\">"), std::string::npos);

@@ -16,13 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 #include "mainwin/search_dialog.h"
 #include "search_tools.h"
 #include "platform/dao/dao.h"
@@ -198,6 +203,19 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     EXPECT_TRUE(W(s.cbo2ndKeyword)->isVisible());
     EXPECT_FALSE(W(s.cbo3rdKeyword)->isVisible());
     EXPECT_EQ(vb::CLng(mainwin::PrefValue("NumberOfKeywords")), 2);
+    // A keyword box the focus comes into opens its own list.
+    QWidget* firstKey = W(s.cbo1stKeyword);
+    ASSERT_NE(firstKey, nullptr);
+    // The focus arrives from elsewhere in the dialog, once the dialog is the
+    // active window (a focus given to an inactive window is not announced).
+    firstKey->window()->activateWindow();
+    ASSERT_TRUE(SettleUntil([&] { return firstKey->window()->isActiveWindow(); }, 5000));
+    two->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(SettleUntil([&] { return two->hasFocus(); }, 5000));
+    firstKey->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(SettleUntil([&] { return s.cbo1stKeyword.DroppedDown(); }, 5000));
+    s.cbo1stKeyword.ShowDropDown(false);
+    Settle(200);
     // The date range box, checked on one tab, shows checked on both next time.
     Click(s.chkDate);
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
@@ -208,6 +226,56 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     OpenSearchTools();
     EXPECT_EQ(mainwin::frmSearch.Get().chkGdate.Value(), ui::vbChecked);
     EXPECT_TRUE(mainwin::frmSearch.Get().Option2.Value());
+    Exit(true);
+}
+
+// A search keeps the edit of the record shown that was not yet stored, and
+// a click on the hits' list that finds no row ends its record-switch guard
+// in its own time.
+TEST_F(Search, AnEditNotYetStoredStaysAndAClickOnNoHitEndsItsGuard) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers run cold')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(s.str1, "rivers");
+    // The notes of the record shown, changed and not yet stored: the box's
+    // text, and the marks its typing leaves (the record changed, in the
+    // window that shows it).
+    f.txtSource.Text("notes typed before the search");
+    gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
+    Click(s.cmdStartGsearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
+    EXPECT_EQ(Stored("ForumName", 1), "notes typed before the search");
+    EXPECT_FALSE(gfRecChanged);
+
+    // In the start's first seconds the save holds an edit back: the search
+    // leaves it pending, and the next save stores it.
+    f.txtSource.Text("notes typed as the program starts");
+    gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
+    gfStartup = true;
+    records::gfHeaderEditAtStart = false;
+    OpenSearchTools();
+    ShowTab(1);
+    Click(mainwin::frmSearch.Get().cmdStartGsearch);
+    gfStartup = false;
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
+    EXPECT_TRUE(gfRecChanged);
+    records::SaveChanges();
+    EXPECT_EQ(Stored("ForumName", 1), "notes typed as the program starts");
+
+    // The record shown is no hit: no row of the list is chosen.
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    mainwin::lstSearchResults_Click();
+    EXPECT_TRUE(gfDBNav);
+    EXPECT_TRUE(SettleUntil([] { return !gfDBNav; }, 5000));
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
     Exit(true);
 }
 

@@ -26,6 +26,7 @@
 #include "app/globals.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
+#include "child/page_events.h"
 #include "child/manager.h"
 #include "db/recstore.h"
 #include "gui/view.h"
@@ -284,6 +285,24 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
     EXPECT_NE(edit->toPlainText().toStdString().find("north  Name\tDepth"), std::string::npos)
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
+
+    // The word processor taking the focus: a hand-back a saved title asked
+    // for gives the focus to the header field named; the keyword box's mark
+    // goes; the user's next click stays in the editor.
+    QWidget* notes = W(Form().txtSource);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    ASSERT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
+    child::gfReturnFocus = true;
+    gsLastFocus = "txtSource";
+    edit->setFocus();  // as the program's own moves give it
+    EXPECT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
+    EXPECT_FALSE(child::gfReturnFocus);
+    ::gbAddKeyFocus = true;
+    ClickInto(edit);
+    EXPECT_TRUE(SettleUntil([&] { return edit->hasFocus(); }, 3000));
+    EXPECT_FALSE(::gbAddKeyFocus);
+    EXPECT_EQ(gsLastFocus, "Text1");
     // Each start notes the empty favourites tree in the event log.
     Exit(true);
 }
