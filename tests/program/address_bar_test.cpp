@@ -350,6 +350,18 @@ TEST_F(AddressBar, AClickSelectsTheAddressTypingCompletesItAndASecondClickPlaces
     EXPECT_TRUE(Shows("The second page"));
     Settle(500);
     EXPECT_FALSE(box->view()->isVisible()) << "Enter leaves the list closed";
+
+    // Typing that the history completes opens the list; Enter opens the
+    // completed address and closes the list.
+    Click(f.TreeView1);
+    Click(edit, edit->rect().center());
+    press(Qt::Key_unknown, 'h');
+    ASSERT_TRUE(box->view()->isVisible());
+    const std::string completed = f.txtAddress.Text();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible(); }, 3000)) << "the list closes on Enter";
+    EXPECT_FALSE(f.txtAddress.DroppedDown());
+    EXPECT_TRUE(Shows(completed == one ? "The first served page" : "The second page")) << completed;
     Exit(true);
 }
 

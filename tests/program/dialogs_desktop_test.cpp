@@ -6,12 +6,22 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 
 #include "app/startup.h"
 #include "desktop_fixture.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/frm_prefs.h"
+#include "capture/droptarget/form4.h"
+#include "dialogs/frm_tip.h"
+#include "favorites/newnode.h"
+#include "main_window_start.h"
+#include "mainwin/date_dialog.h"
+#include "mainwin/goto_dialog.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 
@@ -48,6 +58,82 @@ bool Shows(const QImage& image, const QRect& region, QColor want) {
 QRect AreaOf(QWidget* window, const ui::Control& c) {
     QWidget* w = gui::View::Instance().WidgetOf(c);
     return w ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+}
+
+// A start after the first: the Tip of the Day stands above the main window
+// (the window manager is told it is the main window's); the browser bar's
+// buttons show pictures, the drop target its icon; the Date Change,
+// Record Changer and Add New Favorites Folder dialogs open large enough to
+// show every control they hold.
+TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllTheirControls) {
+    StartProgram(true);
+    Exit(true);
+    mainwin::Form1Form& f = StartProgram(false);
+    QWidget* main = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(SettleUntil([] { return frmTip.IsLoaded() && frmTip->Visible(); }, 5000));
+    QWidget* tip = gui::View::Instance().WindowOf(*frmTip);
+    ASSERT_TRUE(tip && tip->windowHandle() && main->windowHandle());
+    EXPECT_EQ(tip->windowHandle()->transientParent(), main->windowHandle());
+    frmTip->Unload();
+    Settle(300);
+
+    // The browser bar's buttons show their pictures; the drop target shows
+    // its icon whole.
+    for (const ui::CommandButton* b : {&f.cmdBackWB, &f.cmdForwardWB, &f.cmdStopWB, &f.cmdRefreshWB, &f.cmdHomeWB,
+                                       &f.cmdSearchWB, &f.cmdGoWB, &f.cmdExplore, &f.cmdHideHeader}) {
+        auto* button = qobject_cast<QAbstractButton*>(W(*b));
+        ASSERT_NE(button, nullptr) << b->Name();
+        EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        const QImage shot = button->grab().toImage();
+        EXPECT_GT(Colours(shot, shot.rect()), 3) << b->Name() << " shows no picture";
+    }
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    f.Toolbar1.UserClickButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+    Settle(300);
+    QWidget* pad = W(capture::form4->DropPad);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_GE(pad->width(), 32);
+    EXPECT_GE(pad->height(), 32);
+    EXPECT_TRUE(ControlsCutOff(*capture::form4).empty()) << testing::PrintToString(ControlsCutOff(*capture::form4));
+    const QImage padShot = pad->grab().toImage();
+    SaveShot(padShot, "drop_target.png");
+    EXPECT_GT(Colours(padShot, padShot.rect()), 3) << "the drop target shows its icon";
+    capture::form4->Unload();
+    Settle(300);
+
+    std::vector<std::string> dateCut = {"(not shown)"};
+    OnModal("frmDateChange", [&](ui::Form& d) {
+        Settle(300);
+        dateCut = ControlsCutOff(d);
+        d.Unload();
+    });
+    Click(f.txtDate);
+    EXPECT_TRUE(dateCut.empty()) << testing::PrintToString(dateCut);
+
+    f.mnuEditGoto.UserClick();
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 5000));
+    Settle(300);
+    EXPECT_TRUE(ControlsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(ControlsCutOff(*mainwin::frmGoto));
+    mainwin::frmGoto->Unload();
+    Settle(300);
+
+    // A fresh tree takes its first folder at once; the next one is named in
+    // the dialog.
+    Click(f.cmdNewTV);
+    ASSERT_TRUE(SettleUntil([&] { return f.TreeView1.Nodes().Count() >= 1; }, 5000));
+    if (f.TreeView1.EditingNode() && QApplication::focusWidget())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle(300);
+    Click(f.cmdNewTV);
+    ASSERT_TRUE(SettleUntil([] { return favorites::frmNewNode.IsLoaded() && favorites::frmNewNode->Visible(); }, 5000));
+    Settle(300);
+    EXPECT_TRUE(ControlsCutOff(*favorites::frmNewNode).empty())
+        << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
+    favorites::frmNewNode->Unload();
+    Settle(300);
+    Exit(true);
 }
 
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {

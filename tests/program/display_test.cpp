@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMdiArea>
+#include <QTest>
+#include <QMdiSubWindow>
 #include <QUrl>
 #include <QWidget>
 #include <cstdlib>
@@ -102,6 +105,84 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
 // several pictures whose body stays short is taken as not fully drawn (the
 // repair notice, the refreshes and the box); the same pictures in a long
 // page are left alone.
+// The page fills its child window in every state the user puts it in:
+// normal, maximised from the window's own button, back to normal, tiled
+// from the Window menu, maximised by the program, and maximised while the
+// main window grows; the saved record's window and the live browser alike.
+// A click into a window's page behind another makes it the active one.
+TEST_F(DesktopStart, ThePageFillsItsChildInEveryWindowStateAndAClickIntoItMakesItActive) {
+    mainwin::Form1Form& f = StartProgram(true);
+    testhttp::Server server;
+    server.Page("/live.html", "<html><body><p>Live words</p></body></html>");
+    child::frmChildForm* record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/live.html");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* live = child::ActiveChild();
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(live, record);
+    SettleUntil([&] { return PageText(live->WebBrowser1).find("Live words") != std::string::npos; }, 15000);
+    QWidget* frame = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(frame, nullptr);
+    for (child::frmChildForm* c : {record, live}) {
+        SCOPED_TRACE(c->Caption());
+        auto* sub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*c));
+        ASSERT_NE(sub, nullptr);
+        QWidget* page = W(c->WebBrowser1);
+        ASSERT_NE(page, nullptr);
+        sub->mdiArea()->setActiveSubWindow(sub);
+        // The page's area covers the window's inside, to a pixel or two.
+        auto fills = [&] {
+            const QWidget* inside = sub->widget();
+            return inside && page->isVisible() && std::abs(page->width() - inside->width()) <= 2 &&
+                   std::abs(page->height() - inside->height()) <= 2;
+        };
+        auto sizes = [&] {
+            const QWidget* inside = sub->widget();
+            return std::to_string(page->width()) + "x" + std::to_string(page->height()) + " in " +
+                   (inside ? std::to_string(inside->width()) + "x" + std::to_string(inside->height()) : "-");
+        };
+        sub->showNormal();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "normal " << sizes();
+        sub->showMaximized();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "maximised " << sizes();
+        sub->showNormal();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "restored " << sizes();
+        f.mnuWindowArrange1.UserClick();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "tiled " << sizes();
+        c->WindowState(ui::vbMaximized);
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "maximised by the program " << sizes();
+        frame->resize(frame->width() + 120, frame->height() + 80);
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "in a larger main window " << sizes();
+        c->WindowState(ui::vbNormal);
+        Settle(300);
+    }
+
+    // The record's window in front, the user clicks into the live page
+    // behind it: the live browser becomes the active window, and the bar
+    // says so.
+    auto* recordSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*record));
+    auto* liveSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*live));
+    ASSERT_TRUE(recordSub && liveSub);
+    f.mnuWindowArrange0.UserClick();  // cascaded: both show a part
+    Settle(300);
+    recordSub->mdiArea()->setActiveSubWindow(recordSub);
+    ASSERT_TRUE(SettleUntil([&] { return f.ActiveForm() == record; }, 5000));
+    ASSERT_TRUE(SettleUntil([&] { return f.lblImportStatus.Caption() == "  Offline  (saved)"; }, 5000))
+        << f.lblImportStatus.Caption();
+    QWidget* livePage = W(live->WebBrowser1);
+    QWidget* target = livePage->focusProxy() ? livePage->focusProxy() : livePage;
+    const QPoint inside = target->mapFrom(liveSub, QPoint(liveSub->width() - 20, liveSub->height() - 20));
+    ASSERT_TRUE(target->rect().contains(inside));
+    QTest::mouseClick(target, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(SettleUntil([&] { return f.ActiveForm() == live && liveSub->mdiArea()->activeSubWindow() == liveSub; },
+                            5000));
+    EXPECT_TRUE(SettleUntil([&] { return f.lblImportStatus.Caption() == "   eNotra   Browser"; }, 5000))
+        << f.lblImportStatus.Caption();
+    Exit(true);
+}
+
 TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
     StartFirstRun();
     CloseProgram();

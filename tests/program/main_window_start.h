@@ -27,6 +27,23 @@
 
 namespace programtest {
 
+// The names of a shown form's controls that its window cuts off: a part
+// of them lies outside the window's inside as the desktop draws it.
+inline std::vector<std::string> ControlsCutOff(const ui::Form& form) {
+    std::vector<std::string> out;
+    gui::View& view = gui::View::Instance();
+    QWidget* window = view.WindowOf(form);
+    if (!window || !window->isVisible()) return {"(the window is not shown)"};
+    QWidget* inside = window;
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) inside = main->centralWidget();
+    for (ui::Control* c : form.Controls()) {
+        QWidget* w = view.WidgetOf(*c);
+        if (!w || !w->isVisible() || w->parentWidget() != inside) continue;
+        if (!inside->rect().contains(w->geometry())) out.push_back(c->Name());
+    }
+    return out;
+}
+
 class MainWindowStart : public DesktopStart {
 protected:
     void Sql(const std::string& sql) {

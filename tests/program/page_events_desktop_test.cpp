@@ -352,6 +352,50 @@ TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
     Exit(true);
 }
 
+// A saved page's link to a page that was not saved with it, in a record
+// that holds linked pages (a Save Web Page and Links), opens the live page,
+// as the status bar names it, instead of a file that is not there.
+TEST_F(PageEvents, ALinkToAPageNotSavedWithTheRecordOpensItsLivePage) {
+    StartProgram(true);
+    Exit(true);
+    testhttp::Server server{DataFolder()};
+    server.Page("/site/second.html", "<html><body><p>The live unsaved page</p></body></html>");
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><body><p>The saved start</p>"
+                                         << "<p><a href=\"second.html\">Go to second</a></p></body></html>";
+    std::ofstream(folder / "kept.html") << "<html><body><p>A linked page saved with it</p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum, SectionName) VALUES (2, 'Start', 'index.html', 1, '" +
+        server.Url("/site/index.html") + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* saved = child::MDI(child::giMDI);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(saved->WebBrowser1).find("The saved start") != std::string::npos; },
+                            10000));
+    QWidget* page = PageWidget(*saved);
+    const QPoint link = WordAt(*saved, "second");
+    ASSERT_GE(link.x(), 0);
+    QTest::mouseMove(page, link);
+    auto panel = [&f] { return f.StatusBar1.Panels(vb::Variant(1)).Text(); };
+    EXPECT_TRUE(SettleUntil([&] { return panel() == server.Url("/site/second.html"); }, 5000)) << panel();
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    QTest::mouseClick(page, Qt::LeftButton, {}, link);
+    child::frmChildForm* online = nullptr;
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            for (int i = 1; i <= child::UBoundMDI(); ++i)
+                if (child::MDI(i) && child::MDI(i) != saved && child::fState(i).Icon == "online") online = child::MDI(i);
+            return online && PageText(online->WebBrowser1).find("The live unsaved page") != std::string::npos;
+        },
+        15000));
+    EXPECT_EQ(server.Requests("/site/second.html"), 1);
+    EXPECT_NE(PageText(saved->WebBrowser1).find("The saved start"), std::string::npos);
+    Exit(true);
+}
+
 // Clicks on a page's links as the user makes them: a right click follows no
 // link; a script link holds the browsers' navigation back for a moment
 // only; a second link with the same title opens once the guard against a

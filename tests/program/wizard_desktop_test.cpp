@@ -2,6 +2,7 @@
 // main window, and the user goes through it with the mouse and keyboard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -163,6 +164,18 @@ TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
     for (const favorites::TvRow& row : favorites::ReadTvRows())
         stored = stored || vb::ToText(row.key) == made->Key();
     EXPECT_TRUE(stored) << "the first folder is kept at once";
+    // The new folder is being named: the name typed and Enter end the
+    // naming, and the wizard stays on its page (Enter is no Next here).
+    ASSERT_TRUE(SettleUntil([] { return eWiz->wizTV.EditingNode() != nullptr; }, 3000));
+    auto* naming = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(naming, nullptr);
+    naming->selectAll();
+    QTest::keyClicks(naming, "Herons");
+    QTest::keyClick(naming, Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return made->Text() == "Herons"; }, 3000)) << made->Text();
+    Settle(300);
+    EXPECT_TRUE(eWiz.IsLoaded() && eWiz->Visible());
+    EXPECT_EQ(eWiz->Tab1.Tab(), 0) << "Enter after the name pressed Next";
     std::ifstream in(DataFolder() / "eNotra.log");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("wiztvPopup"), std::string::npos) << log;

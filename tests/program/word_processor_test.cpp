@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -208,6 +209,61 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     EXPECT_EQ(FormatOf(Editor(*again), "Rivers").fontPointSize(), 14);
     // Each start notes the empty favourites tree in the event log.
     Exit(true);
+}
+
+// A text record of five megabytes, 63 686 lines: Ctrl+End shows its last
+// line with the scroll bar at its end, the scroll bar reaches the whole
+// text, and what is typed there is stored at the text's end.
+TEST_F(WordProcessor, AFiveMegabyteTextRecordShowsAndScrollsToItsLastLine) {
+    StartProgram(true);
+    Exit(true);
+    constexpr int kLines = 63686;
+    std::string text;
+    text.reserve(kLines * 82);
+    for (int n = 1; n <= kLines; ++n)
+        text += "Line " + std::to_string(n) + " of the long notes, kept as the user wrote them down, line by line...........\r\n";
+    ASSERT_GT(text.size(), 5000000u);
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Long notes', ?)", 0, {vb::Variant(text)});
+        d->Close();
+    }
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible() && edit->document()->blockCount() >= kLines; }, 20000));
+    ClickInto(edit);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    // The text's last line shows in the box.
+    auto lastLineShown = [&] {
+        QTextCursor last(edit->document()->findBlockByNumber(kLines - 1));
+        return last.block().text().startsWith(QString("Line %1 ").arg(kLines)) &&
+               edit->viewport()->rect().contains(edit->cursorRect(last));
+    };
+    EXPECT_TRUE(SettleUntil(lastLineShown, 15000))
+        << edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+    QScrollBar* bar = edit->verticalScrollBar();
+    EXPECT_GE(bar->value(), bar->maximum() - edit->fontMetrics().height());
+    // The scroll bar's range holds every line: halfway down shows the middle.
+    bar->setValue(bar->maximum() / 2);
+    Settle(200);
+    const std::string middle = edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+    const int shown = std::atoi(middle.c_str() + 5);
+    EXPECT_GT(shown, kLines / 2 - 1000) << middle;
+    EXPECT_LT(shown, kLines / 2 + 1000) << middle;
+    // Typed at the end, stored at the end.
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    Settle(200);
+    KeyIn(edit, "THE END");
+    Settle(300);
+    EXPECT_EQ(edit->document()->lastBlock().text().toStdString().substr(0, 7), "THE END");
+    Exit(true);
+    const std::string stored = Stored("Text1", 2);
+    EXPECT_NE(stored.rfind("THE END"), std::string::npos);
+    EXPECT_GT(stored.rfind("THE END"), stored.rfind("Line " + std::to_string(kLines) + " "));
 }
 
 TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {

@@ -237,6 +237,8 @@ bool GetWebDataWB() {
         }
         if (!r.salvage) {
             if (gfSaveAllText && !r.frameSet) {
+                // All the text the page shows: its frames' too.
+                if (r.outerText != r.html) r.outerText += FramesText(PageBrowser());
                 if (!ImportHooks().CopyAllTextWB || !ImportHooks().CopyAllTextWB(r.outerText)) return false;
                 gFirstWebLine = GetLineFromHtml(r.outerText);
                 GetHtmlTitle();

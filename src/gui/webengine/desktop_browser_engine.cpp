@@ -11,6 +11,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -141,6 +142,19 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     connect(page_, &QWebEnginePage::urlChanged, this, &DesktopBrowserEngine::OnUrlChanged);
     connect(page_, &QWebEnginePage::loadProgress, this, &DesktopBrowserEngine::OnLoadProgress);
     connect(page_, &QWebEnginePage::loadFinished, this, &DesktopBrowserEngine::OnLoadFinished);
+    // Why a page did not load: the server's error status, or the network's
+    // error when no answer came. A load the user or the program stopped
+    // (net::ERR_ABORTED) shows what it had and counts as no failure.
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            loadFailure_ = {info.errorCode(), info.errorString().toStdString()};
+        } else if (info.errorCode() != -3) {
+            loadFailure_ = {info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ? web::INET_E_RESOURCE_NOT_FOUND
+                                                                                         : web::INET_E_CANNOT_CONNECT,
+                            info.errorString().toStdString()};
+        }
+    });
     connect(page_, &QWebEnginePage::newWindowRequested, this, &DesktopBrowserEngine::OnNewWindow);
     connect(page_, &QWebEnginePage::selectionChanged, this, [this] { dirty_ = true; });
     connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
@@ -270,6 +284,7 @@ void DesktopBrowserEngine::OnLoadStarted() {
     readyState_ = web::READYSTATE_LOADING;
     dirty_ = true;
     navigated_ = false;
+    loadFailure_ = {};
     if (events_ && !reloading_) events_->DownloadBegin();
 }
 
@@ -304,7 +319,8 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
     const std::string url = LocationURL();
     if (!ok && !reload) {
         bool cancel = false;
-        events_->NavigateError(top_, url, "", web::INET_E_CANNOT_CONNECT, cancel);
+        events_->NavigateError(top_, url, "", loadFailure_.status ? loadFailure_.status : web::INET_E_CANNOT_CONNECT,
+                               cancel);
         if (!events_) return;
     }
     events_->DownloadComplete();
