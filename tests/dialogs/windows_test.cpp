@@ -146,10 +146,12 @@ TEST_F(DialogsTest, TheAboutBoxAnimatesItsIconWithTheSoundAndWritesToTheMaker) {
         os::registry::SetString(os::HkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
                                 tool.parent_path().string());
         const std::size_t opened = opener->opened.size();
+        const std::size_t boxesBefore = Boxes().size();
         a.cmdSysInfo.UserClick();
         EXPECT_TRUE(a.Loaded());
-        // What is true of the system the program runs on, not of another.
-        ASSERT_FALSE(Boxes().empty());
+        // What is true of the system the program runs on, not of another, in a
+        // box of its own: nothing was started in its place.
+        ASSERT_EQ(Boxes().size(), boxesBefore + 1);
         EXPECT_NE(Boxes().back().prompt.find("System:  " + os::GetRealSystem().sysname), std::string::npos)
             << Boxes().back().prompt;
         EXPECT_EQ(Boxes().back().prompt.find("Windows"), std::string::npos) << Boxes().back().prompt;

@@ -44,6 +44,7 @@ namespace {
 
 using cmd::ChildIcon;
 using cmd::OpenSlot;
+using cmd::RefusePageNotLoaded;
 using cmd::SetChildIcon;
 using cmd::Step;
 using cmd::ValidSlot;
@@ -194,6 +195,12 @@ bool LinksCapture::Prepare() {
         gsTask.clear();
         return false;
     }
+    if (RefusePageNotLoaded(slot)) {
+        ResetCaptureState();
+        gfSaveWebPage = false;
+        gsTask.clear();
+        return false;
+    }
     return true;
 }
 
@@ -310,6 +317,9 @@ void LinksCapture::Import() {
     } else {
         gbLinksImport = true;
         if (ok) Step([] { GetLinks(gsLinksPageHtml, gUrl); });
+        // The linked pages were fetched one by one through gUrl; the record
+        // is the page saved first: its address is the record's source.
+        if (!gsLinksPageUrl.empty()) gUrl = gsLinksPageUrl;
     }
     if (gbCancelImport && !gbSalvageImport) {
         // Cancelled during the linked pages.

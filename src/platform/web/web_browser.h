@@ -83,6 +83,8 @@ public:
     int ReadyState() const;
     std::string LocationURL() const;
     std::string LocationName() const;
+    // Why the page shown did not load (engine.h); status 0 when it did.
+    const Engine::LoadFailure& LoadFailure() const { return engine_->TopLoadFailure(); }
     // The address of the last whole-page Navigate (no frame, no form data):
     // what an engine put in the place of the one that took it must show.
     const std::string& LastNavigated() const { return lastNavigated_; }
