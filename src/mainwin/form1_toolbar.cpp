@@ -14,6 +14,7 @@
 
 #include "db/recstore.h"
 #include "mainwin/search_dialog.h"
+#include "mainwin/wp_internal.h"
 #include "mainwin/form1a.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/services.h"
@@ -143,16 +144,19 @@ void Form1Form::Toolbar1_ButtonClick(ui::Button* Button) {
             case 19: {
                 rtf::RichTextBox& t = ActiveText1();
                 t.SelBold(Toggled(t.SelBold()));
+                wp::MarkFormatted(&t);
                 break;
             }
             case 20: {
                 rtf::RichTextBox& t = ActiveText1();
                 t.SelItalic(Toggled(t.SelItalic()));
+                wp::MarkFormatted(&t);
                 break;
             }
             case 21: {
                 rtf::RichTextBox& t = ActiveText1();
                 t.SelUnderline(Toggled(t.SelUnderline()));
+                wp::MarkFormatted(&t);
                 break;
             }
             default:

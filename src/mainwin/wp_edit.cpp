@@ -68,6 +68,14 @@ bool ShowsCurrentRecord(const rtf::RichTextBox& t) {
     return !num.empty() && vb::Trim(vb::CStr(t.Tag())) == num;
 }
 
+void MarkFormatted(const rtf::RichTextBox* t) {
+    if (!t || !t->Visible() || !ShowsCurrentRecord(*t)) return;
+    gfRecChanged = true;
+    if (records::Slots().giChangedMDI) *records::Slots().giChangedMDI = static_cast<std::int16_t>(ActiveSlot());
+    if (Form1Form* f = Form1.IfLoaded(); f && f->Toolbar1.ButtonCount() >= 17)
+        f->Toolbar1.Buttons(vb::Variant(17)).Enabled(true);
+}
+
 }  // namespace wp
 
 namespace {

@@ -27,6 +27,7 @@ void Toggle(vb::Variant (rtf::RichTextBox::*get)() const, void (rtf::RichTextBox
         vb::Variant v = (t->*get)();
         if (v.IsNull() || v.IsEmpty()) return;
         (t->*set)(vb::Variant(!vb::CBool(v)));
+        wp::MarkFormatted(t);
     });
 }
 
@@ -43,7 +44,10 @@ void Align(int alignment, const char* remembered, bool documentWindow) {
                                documentWindow ? "the Document Window." : "the word processor."}));
         return;
     }
-    Skip([&] { wp::NeedText1().SelAlignment(vb::Variant(alignment)); });
+    Skip([&] {
+        wp::NeedText1().SelAlignment(vb::Variant(alignment));
+        wp::MarkFormatted(wp::ActiveText1());
+    });
     if (remembered) Skip([&] { StorePref("PrefText19", vb::Variant(std::string(remembered)), true); });
 }
 
@@ -57,6 +61,7 @@ void Margins(int twips, const char* remembered) {
     Skip([&] { t->SelIndent(vb::Variant(twips)); });
     Skip([&] { t->SelRightIndent(vb::Variant(twips)); });
     Skip([&] { t->SelLength(0); });
+    wp::MarkFormatted(t);
     if (remembered) Skip([&] { StorePref("PrefText17", vb::Variant(std::string(remembered)), true); });
 }
 
@@ -102,7 +107,10 @@ void Form1Form::mnuFormatMargin5_Click() { Margins(480, ".5"); }
 void Form1Form::FontSizeChosen(int position) {
     if (position < 1 || position > static_cast<int>(kSizes.size())) return;
     Skip([&] {
-        if (rtf::RichTextBox* t = wp::ActiveText1()) t->SelFontSize(vb::Variant(kSizes[position - 1].points));
+        rtf::RichTextBox* t = wp::ActiveText1();
+        if (!t) return;
+        t->SelFontSize(vb::Variant(kSizes[position - 1].points));
+        wp::MarkFormatted(t);
     });
 }
 
@@ -167,6 +175,7 @@ void Form1Form::ChangeFont() {
     Skip([&] { t->SelStrikeThru(vb::Variant(d.FontStrikethru)); });
     Skip([&] { t->SelFontSize(vb::Variant(static_cast<double>(d.FontSize))); });
     Skip([&] { t->SelColor(vb::Variant(d.Color)); });
+    wp::MarkFormatted(t);
 }
 
 }  // namespace mainwin
