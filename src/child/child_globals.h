@@ -36,6 +36,7 @@ extern bool& gfAddressSetByCode;       // the next address-box change is the pro
 extern bool gfShowingNewChild;        // a new child is being set up
 extern std::int16_t giNewChildIndex;
 extern std::int16_t giNewChildIndexWB;
+extern std::int16_t giLastOpenedChild;  // slot ShowNewChild opened last; the image-drag finish reads and clears it
 extern bool& gfNewChildSetup;          // a record word's work runs for a new child (Timer31)
 extern bool gfRecNavRefused;          // a record command stood at the first or last record
 extern std::string& gsTxtAddressSave;  // the address kept for the live-web words

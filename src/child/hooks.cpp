@@ -78,6 +78,7 @@ bool gfHideLoadingChild = false;
 bool gfShowingNewChild = false;
 std::int16_t giNewChildIndex = 0;
 std::int16_t giNewChildIndexWB = 0;
+std::int16_t giLastOpenedChild = 0;
 bool gfRecNavRefused = false;
 bool gbDropTargetUrl = false;
 bool gfLinksHandover = false;
@@ -203,7 +204,7 @@ void ResetChildState() {
     gsPendingSize.clear();
     glRestoredDocNum = 0;
     gfHideLoadingChild = gfShowingNewChild = false;
-    giNewChildIndex = giNewChildIndexWB = 0;
+    giNewChildIndex = giNewChildIndexWB = giLastOpenedChild = 0;
     gfRecNavRefused = gfLocalAddressNav = gbDropTargetUrl = false;
     gfLinksHandover = gfOtherBrowserCapture = gfPdfImport = false;
     gfWorkspaceShown = gfSkipMaximize = false;

@@ -1,6 +1,8 @@
 #include "child/showchild.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -426,7 +428,7 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
         }
         line = 9;
         fIndex = AddChildSlot();
-        giNewChildIndex = giNewChildIndexWB = static_cast<std::int16_t>(fIndex);
+        giNewChildIndex = giNewChildIndexWB = giLastOpenedChild = static_cast<std::int16_t>(fIndex);
         Step([&] {
             if (giMaxMDI != 0 && giMaxMDI != fIndex && giMaxMDI <= UBoundMDI() && MDI(giMaxMDI))
                 MDI(giMaxMDI)->WindowState(ui::vbNormal);
@@ -796,7 +798,10 @@ namespace {
 // found again; a slot beyond the child arrays means the windows and the
 // records no longer agree: the user is told once and the database counts
 // as suspect for the rest of the run (its backup reads that).
-void FinalIconCheckError(const vb::Error& e) {
+// The handler every failing step of the refresh meets: nothing goes to the
+// error log; the out-of-sync warning shows once per refresh however many
+// steps meet it.
+void FinalIconCheckError(const vb::Error& e, bool& syncWarned) {
     const int n = e.Number();
     if (giDebug > 1 && !gfUnloading)
         app::Box(std::to_string(n) + ":  " + e.Description() + "\rLine 0", app::vbCritical, "FinalIconCheck");
@@ -805,7 +810,8 @@ void FinalIconCheckError(const vb::Error& e) {
         Step([] {
             if (::rst) records::RequeryX(*::rst);
         });
-    } else if (n == vb::err::SubscriptOutOfRange) {
+    } else if (n == vb::err::SubscriptOutOfRange && !syncWarned) {
+        syncWarned = true;
         gfDBSuspect = true;
         app::Box(app::Lines({"Your  database  may  be   slightly", "out of sync.  It  could  be  due  to",
                              "the last record you were  viewing, ", "which may be corrupt, or may just   ",
@@ -820,7 +826,23 @@ void FinalIconCheckError(const vb::Error& e) {
 }  // namespace
 
 void FinalIconCheck() {
-    try {
+    // A step that fails leaves the ones after it to run: a stale slot must
+    // not keep the drop pad, the status and the toolbar from following the
+    // active child.
+    bool syncWarned = false;
+    auto step = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            FinalIconCheckError(e, syncWarned);
+        } catch (...) {
+            // Nothing of this refresh goes to the error log.
+            app::PassOver();
+        }
+    };
+    bool done = false;
+    step([&] {
+        done = true;
         if (gfUnloading) return;
         if (gbCancelImport) {
             // A cancelled capture whose saved part is kept shows as the saved
@@ -843,21 +865,28 @@ void FinalIconCheck() {
             return;
         }
         if (giMDI == 0) return;
-        frmChildForm* active = ActiveChild();
-        Step([&] {
-            int n = SlotOf(active);
-            if (giMDI <= UBoundMDI() && MDI(giMDI) && n != SlotOf(MDI(giMDI)) && n != 0) {
-                giMDI = static_cast<std::int16_t>(n);
-                MDI(giMDI)->Tag(vb::Variant(std::to_string(giMDI)));
-            }
-        });
-        bool fEnable = false, fKnown = false, fPad = false;
-        std::string led, words, addressType;
-        for (ui::Form* f : ui::Forms()) {
+        done = false;
+    });
+    if (done) return;
+    frmChildForm* active = nullptr;
+    step([&] { active = ActiveChild(); });
+    step([&] {
+        int n = SlotOf(active);
+        if (giMDI <= UBoundMDI() && MDI(giMDI) && n != SlotOf(MDI(giMDI)) && n != 0) {
+            giMDI = static_cast<std::int16_t>(n);
+            MDI(giMDI)->Tag(vb::Variant(std::to_string(giMDI)));
+        }
+    });
+    bool fEnable = false, fKnown = false, fPad = false;
+    std::string led, words, addressType;
+    std::vector<ui::Form*> forms;
+    step([&] { forms = ui::Forms(); });
+    for (ui::Form* f : forms)
+        step([&] {
             auto* c = dynamic_cast<frmChildForm*>(f);
-            if (!c || !c->Visible()) continue;
+            if (!c || !c->Visible()) return;
             int i = SlotOf(c);
-            if (i < 1 || i > UBoundMDI() || fState(i).Deleted) continue;
+            if (i < 1 || i > UBoundMDI() || fState(i).Deleted) return;
             std::string k = Lower(fState(i).Icon);
             bool isActive = active && c->hWnd() == active->hWnd();
             if (k == "web" || k == "rtb" || k == "pdf") {
@@ -882,13 +911,16 @@ void FinalIconCheck() {
                     addressType = "ambiguous";
                 }
             }
-        }
+        });
+    step([&] {
         if (fEnable)
             EnableFields();
         else if (fKnown)
             DisableFields();
         else if (Begins(MDI(giMDI) ? MDI(giMDI)->WebBrowser1.LocationURL() : "", "http"))
             DisableFields();
+    });
+    step([&] {
         if (fPad) {
             if (gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText) {
                 if (Main().ShowDropPad) Main().ShowDropPad(false);
@@ -899,12 +931,19 @@ void FinalIconCheck() {
         } else if (Main().ShowDropPad) {
             Main().ShowDropPad(false);
         }
+    });
+    step([&] {
         if (Main().SetStatusLight) {
             if (led == "green") Main().SetStatusLight("/greenled.gif");
             if (led == "red") Main().SetStatusLight("/redled.gif");
         }
+    });
+    step([&] {
         if (!words.empty() && Main().SetStatusLabel) Main().SetStatusLabel(words);
-        CurrentRecord r = Rec();
+    });
+    CurrentRecord r;
+    step([&] { r = Rec(); });
+    step([&] {
         if (addressType == "web" || addressType == "pdf") {
             SetAddress(r.WebRoot.IsNull() ? std::string() : app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)));
         } else if (addressType == "rtb") {
@@ -927,33 +966,33 @@ void FinalIconCheck() {
                 if (Main().SetStatusLight) Main().SetStatusLight("/blue.gif");
             }
         }
-        if (active && r.exists && !r.PartNumber.IsNull() && vb::IsNumeric(r.PartNumber) && vb::CDbl(r.PartNumber) == 1) {
+    });
+    step([&] {
+        if (active && r.exists && !r.PartNumber.IsNull() && vb::IsNumeric(r.PartNumber) &&
+            vb::CDbl(r.PartNumber) == 1) {
             std::string u = active->WebBrowser1.LocationURL();
             if (!Begins(u, "http") && !Begins(u, "ftp:") && !Begins(u, "feed")) ShowOffline();
         }
-        gfDontRunActivate = false;
-        gfNewChildSetup = false;
+    });
+    gfDontRunActivate = false;
+    gfNewChildSetup = false;
+    step([] {
         if (ui::MDIForm* frame = ui::TheMDIForm()) frame->MousePointer(ui::vbDefault);
-        Step([] {
-            if (!Main().EnableToolbarButton) return;
-            bool on = false;
-            if (!IsImportBusy() && !(Main().FocusOnStatusLight && Main().FocusOnStatusLight())) {
-                ui::Control* focus = ui::FocusedControl();
-                try {
-                    on = focus && !focus->SelText().empty();
-                } catch (...) {
-                    app::PassOver();
-                }
+    });
+    step([] {
+        if (!Main().EnableToolbarButton) return;
+        bool on = false;
+        if (!IsImportBusy() && !(Main().FocusOnStatusLight && Main().FocusOnStatusLight())) {
+            ui::Control* focus = ui::FocusedControl();
+            try {
+                on = focus && !focus->SelText().empty();
+            } catch (...) {
+                app::PassOver();
             }
-            Main().EnableToolbarButton(7, on);
-            Main().EnableToolbarButton(8, on);
-        });
-    } catch (const vb::Error& e) {
-        FinalIconCheckError(e);
-    } catch (...) {
-        // Nothing of this refresh goes to the error log.
-        app::PassOver();
-    }
+        }
+        Main().EnableToolbarButton(7, on);
+        Main().EnableToolbarButton(8, on);
+    });
 }
 
 // ---- Address-box navigation ----

@@ -9,15 +9,15 @@
 namespace gui {
 
 namespace {
-int TimeScaleFromEnvironment() {
-    const QByteArray v = qgetenv("ENOTRA_TIME_SCALE");
+int PauseScaleFromEnvironment() {
+    const QByteArray v = qgetenv("ENOTRA_PAUSE_SCALE");
     bool ok = false;
     const int n = v.toInt(&ok);
     return ok && n >= 1 && n <= 20 ? n : 1;
 }
 }  // namespace
 
-QtLoop::QtLoop() : start_(std::chrono::steady_clock::now()), scale_(TimeScaleFromEnvironment()) {}
+QtLoop::QtLoop() : start_(std::chrono::steady_clock::now()), scale_(PauseScaleFromEnvironment()) {}
 
 QtLoop::~QtLoop() {
     for (auto& [id, e] : timers_) delete e.timer;
@@ -36,7 +36,7 @@ void QtLoop::Sleep(std::uint32_t ms) {
 
 std::uint32_t QtLoop::GetTickCount() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(scale_));
+    return static_cast<std::uint32_t>(ms);
 }
 
 void QtLoop::Post(std::function<void()> work) {
@@ -46,7 +46,7 @@ void QtLoop::Post(std::function<void()> work) {
 int QtLoop::StartTimer(std::uint32_t intervalMs, std::function<void()> tick) {
     int id = nextId_++;
     auto* t = new QTimer(this);
-    t->setInterval(static_cast<int>(std::max<std::uint32_t>(1, intervalMs / static_cast<std::uint32_t>(scale_))));
+    t->setInterval(static_cast<int>(std::max<std::uint32_t>(1, intervalMs)));
     t->setTimerType(Qt::PreciseTimer);
     timers_[id] = Entry{t, std::move(tick), false};
     connect(t, &QTimer::timeout, this, [this, id] {

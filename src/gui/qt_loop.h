@@ -4,12 +4,13 @@
 // while a Qt dialog or menu is open.
 //
 // The program's clock runs at the speed of the wall clock. The environment
-// variable ENOTRA_TIME_SCALE (a whole number from 1 to 20, read when the
-// loop is made) makes it run that many times faster: timers fire, pauses end
-// and GetTickCount moves accordingly, so that a wait of the program's own
-// (the start's splash, a check made seconds after a page was shown) costs a
-// developer's look at a desktop test less. Left unset, as for every user,
-// nothing changes.
+// variable ENOTRA_PAUSE_SCALE (a whole number from 1 to 20, read when the
+// loop is made) shortens the program's pauses, the waits in which it
+// handles nothing (the splash, the flash of a saved box, the pause after a
+// backup), that many times: the test programs set it so that these cost
+// them less. Timers and the tick count keep the wall clock's pace, since
+// the program judges a page's loading against them. Left unset, as for
+// every user, nothing changes.
 #pragma once
 
 #include <QObject>
@@ -37,8 +38,8 @@ public:
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override;
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
-    // How many times faster than the wall clock the program's clock runs.
-    int TimeScale() const { return scale_; }
+    // How many times shorter than asked the program's pauses are.
+    int PauseScale() const { return scale_; }
 
 private:
     struct Entry {

@@ -89,8 +89,13 @@ TEST_F(Display, FinalIconCheckOnASlotBeyondTheArraysWarnsThatTheDatabaseIsOutOfS
     frmChildForm& page = OpenRecord(4);
     fState(SlotOf(&page)).Icon = "tmp";
     giMDI = static_cast<std::int16_t>(UBoundMDI() + 5);
+    dropPad = true;
+    gfDontRunActivate = true;
     AnswerMsgBox(ui::vbOK, "Your  database  may  be   slightly");
     FinalIconCheck();
+    // The steps after the failing one still ran, and the warning came once.
+    EXPECT_FALSE(dropPad);
+    EXPECT_FALSE(gfDontRunActivate);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "          Database Out Of Sync  ");
     EXPECT_NE(Boxes()[0].prompt.find("Sorry for the inconvenience."), std::string::npos);

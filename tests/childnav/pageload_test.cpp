@@ -1,11 +1,13 @@
 // Page-load completion, its follow-up run, status texts and Back/Forward.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "app/capture_state.h"
 #include "fixture.h"
 #include "child/guard_timers.h"
+#include "platform/os/sound.h"
 
 namespace navtest {
 namespace {
@@ -90,6 +92,32 @@ TEST_F(PageLoadTest, TheIndexPageIsMarkedCompleteAndLosesBackForward) {
     EXPECT_EQ(child::fState(child::giMDI).BF, "");
     EXPECT_FALSE(back);
     EXPECT_TRUE(notes.empty());  // displayed: no repair notice
+}
+
+// A saved page's completion is quiet and quick for the user; the cue and
+// its pauses are for a raised debug level only.
+TEST_F(PageLoadTest, ASavedPagesCompletionCuesOnlyAtARaisedDebugLevel) {
+    auto player = std::make_shared<os::RecordingSoundPlayer>();
+    os::SetSoundPlayer(player);
+    // The page's document cannot be read yet: at a raised debug level the
+    // completion says so with its cue.
+    child::frmChildForm& c = MakeChild("web", "12");
+    std::vector<std::size_t> cues;
+    std::vector<std::uint64_t> took;
+    for (const std::int16_t level : {0, 1}) {
+        giDebug = level;
+        nav::gsLastNav.clear();
+        const std::size_t before = player->played.size();
+        const std::uint64_t t0 = Loop().GetTickCount();
+        Complete(c, FileUrl("index.html"));
+        cues.push_back(player->played.size() - before);
+        took.push_back(Loop().GetTickCount() - t0);
+    }
+    giDebug = 0;
+    os::SetSoundPlayer(nullptr);
+    EXPECT_EQ(cues[0], 0u) << "no cue at the user's level";
+    EXPECT_GT(cues[1], 0u) << "the debug cue is there to be held back";
+    EXPECT_GE(took[1], took[0] + 900u) << "with its pauses";
 }
 
 // A page whose completion never came is finished by the follow-up run 15 s

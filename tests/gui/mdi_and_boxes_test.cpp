@@ -213,10 +213,37 @@ TEST_F(GuiTest, TheQtLoopRunsPostedWorkAndTimersAndKeepsTicks) {
 
     // Sleep blocks: nothing runs during it.
     loop.Post([&] { seen.push_back("after sleep"); });
-    std::uint32_t before = loop.GetTickCount();
     loop.Sleep(20);
-    EXPECT_GE(loop.GetTickCount() - before, 19u);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// The pause switch the test programs set shortens the program's pauses
+// only: its timers and its tick count keep the wall clock's pace, since the
+// program judges pages against them. Without it a pause lasts what it asks.
+TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAlone) {
+    const QByteArray was = qgetenv("ENOTRA_PAUSE_SCALE");
+    for (const char* scale : {"", "20"}) {
+        SCOPED_TRACE(scale);
+        if (*scale) qputenv("ENOTRA_PAUSE_SCALE", scale);
+        else qunsetenv("ENOTRA_PAUSE_SCALE");
+        gui::QtLoop l;
+        QElapsedTimer wall;
+        wall.start();
+        l.Sleep(400);
+        if (*scale) EXPECT_LT(wall.elapsed(), 300);
+        else EXPECT_GE(wall.elapsed(), 399);
+
+        const std::uint32_t before = l.GetTickCount();
+        int ticks = 0;
+        const int id = l.StartTimer(100, [&] { ++ticks; });
+        wall.restart();
+        l.RunUntil([&] { return ticks >= 1; }, nullptr);
+        l.StopTimer(id);
+        EXPECT_GE(wall.elapsed(), 95);
+        EXPECT_GE(l.GetTickCount() - before, 95u);
+    }
+    if (was.isNull()) qunsetenv("ENOTRA_PAUSE_SCALE");
+    else qputenv("ENOTRA_PAUSE_SCALE", was);
 }
 
 TEST_F(GuiTest, TheClipboardCarriesTheModelsFormatsInDesktopFormats) {

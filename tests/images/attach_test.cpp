@@ -85,6 +85,28 @@ TEST_F(ImagesTest, DiskPictureAttachedToTheCurrentRecordOnceOnly) {
     EXPECT_EQ(Rows(doc).size(), 2u);
 }
 
+// The record the header names is read as a number and nothing else: a
+// record-number box that holds more (here a condition true of every row)
+// finds no attached picture and attaches none.
+TEST_F(ImagesTest, ARecordNumberBoxHoldingMoreThanANumberReachesNoRow) {
+    Start();
+    const std::int32_t doc = CurrentRecord();
+    ASSERT_GT(doc, 0);
+    const std::string pic = Picture("banana.jpg");
+    AnswerMsgBox(ui::vbYes, "Add  banana.jpg  to the current record ?");
+    AnswerMsgBox(ui::vbYes, "To  view  this  image");
+    ImageAttach().AddDiskImage(pic);
+    ASSERT_EQ(Rows(doc), std::vector<std::string>{pic});
+    F().txtRecNum.Text("0 OR 1=1");
+    EXPECT_FALSE(images::IsImageAttached(pic)) << "the picture of another row was found";
+    EXPECT_EQ(BoxesShown("This image has already been"), 0u);
+    const std::string other = Picture("cherry.jpg");
+    AnswerMsgBox(ui::vbOK, "when trying to add an image");
+    images::AddImageToCurrentRec(other);
+    EXPECT_EQ(Rows(doc), std::vector<std::string>{pic});
+    EXPECT_EQ(Rows(0), std::vector<std::string>{});
+}
+
 TEST_F(ImagesTest, DiskPictureBecomesARecordOfItsOwn) {
     Start();
     const std::int32_t before = CurrentRecord();

@@ -13,8 +13,10 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/common/import_folder.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
+#include "capture/parse/parse.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -22,6 +24,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/services.h"
 #include "platform/vb/datetime.h"
 #include "program_fixture.h"
 #include "capture/fetch/links_dialog.h"
@@ -229,6 +232,51 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(gfSaveWebPage);
 }
 
+// A capture prepares only the folder of the record it made itself: a
+// record that was there before (the last one, the one shown, the first) or
+// one that is not current keeps every file of its folder.
+TEST_F(CaptureHeadless, APageCaptureNeverEmptiesTheFolderOfARecordThatWasThereBefore) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    Choose("SaveWebPageWB");
+    ExpectSavedPageRecord(before);
+    const std::int32_t saved = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_TRUE(fs::exists(Folder(saved) / "page.htm"));
+    struct Case {
+        const char* what;
+        std::int32_t doc, last, current;
+        bool moveAway;
+    };
+    const std::vector<Case> cases = {
+        {"the last record before the capture", saved, saved, 0, false},
+        {"the record shown before the capture", saved, 0, saved, false},
+        {"a record that is not the current one", saved, 0, 0, true},
+        {"the first record", 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::glAppendedDocNum = c.doc;
+        glLastDocNum = c.last;
+        glLastCurRec = c.current;
+        if (c.moveAway) records::Rst()->MoveFirst();
+        else records::Rst()->FindFirst("DocNum = ?", {vb::Variant(c.doc)});
+        auto files = [&] {
+            std::vector<std::string> names;
+            std::error_code ec;
+            for (const auto& e : fs::recursive_directory_iterator(Folder(c.doc), ec)) names.push_back(e.path().string());
+            return names;
+        };
+        const std::vector<std::string> kept = files();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(capture::PrepareWebFolder(), "");
+        EXPECT_EQ(files(), kept);
+    }
+    records::glAppendedDocNum = 0;
+    glLastDocNum = glLastCurRec = 0;
+    records::Rst()->MoveLast();
+}
+
 // The record's folder cannot be made (here a file stands in its place, as
 // a full disk or missing rights would stop it): the box says so, and
 // neither blames the page nor the connection.
@@ -247,6 +295,146 @@ TEST_F(CaptureHeadless, AFolderThatCannotBeMadeIsNamedAsTheFailure) {
     EXPECT_FALSE(Shown("Check your Internet connection"));
     EXPECT_EQ(records::Rst()->RecordCount(), before);
     EXPECT_FALSE(IsImportBusy());
+}
+
+// Pages of the two web-mail services are saved after a word on their
+// log-ins (the one service's for pages and page text, the other's for pages
+// only); a saved page's base address, window moves and the page maker's
+// script tags are made inert, so the copy stays put and shows offline.
+TEST_F(CaptureHeadless, WebMailPagesAreWarnedOfAndASavedPagesMovesAndScriptsMadeInert) {
+    Start();
+    const std::string page =
+        "<html><head><title>Inbox</title><base href=\"http://elsewhere.test/\">"
+        "<script src=\"maker.php\"></script><script src=\"other.js\"></script></head>"
+        "<body><p>Mail words.</p><script>window.moveTo(0,0); window.moveTo (5,5);</script>"
+        "<applet code=\"Clock.class\" width=\"10\" height=\"10\"></applet></body></html>";
+    server.Page("/hotmail.com/inbox.htm", page);
+    server.Page("/mail.yahoo.com/inbox.htm", page);
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* item;
+        const char* box;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"a page of the first", "/hotmail.com/inbox.htm", "SaveWebPageWB", "at hotmail.com due to log-in"},
+        {"page text of the first", "/hotmail.com/inbox.htm", "SaveAllTextWB", "at hotmail.com due to log-in"},
+        {"a page of the second", "/mail.yahoo.com/inbox.htm", "SaveWebPageWB", "at yahoo mail due to log-in"},
+        {"page text of the second", "/mail.yahoo.com/inbox.htm", "SaveAllTextWB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenLive(server.Url(c.path)));
+        const std::size_t boxes = Boxes().size();
+        const long before = records::Rst()->RecordCount();
+        if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
+        ui::Clipboard().Clear();
+        ui::Clipboard().SetText("words the user copied");
+        Choose(c.item);
+        for (int t = 0; t < 50 && IsImportBusy(); ++t) Wait(100);
+        EXPECT_EQ(ui::Clipboard().GetText(), "words the user copied") << "the clipboard stays the user's";
+        std::vector<std::string> mailBoxes;
+        for (std::size_t i = boxes; i < Boxes().size(); ++i)
+            if (Boxes()[i].prompt.find("due to log-in") != std::string::npos) mailBoxes.push_back(Boxes()[i].prompt);
+        if (*c.box) {
+            ASSERT_EQ(mailBoxes.size(), 1u);
+            EXPECT_NE(mailBoxes[0].find(c.box), std::string::npos) << mailBoxes[0];
+        } else {
+            EXPECT_TRUE(mailBoxes.empty()) << mailBoxes[0];
+        }
+        ASSERT_EQ(records::Rst()->RecordCount(), before + 1) << "saved after the word";
+        if (std::string(c.item) != "SaveWebPageWB") continue;
+        const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+        std::ifstream in(Folder(doc) / "inbox.htm", std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(saved.find("<bas- href="), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("<base "), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("window.moveTo(0,0)"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("window.moveTo (5,5)"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("moveTo(0,0); window."), std::string::npos) << "the script is kept: " << saved;
+        EXPECT_NE(saved.find("<script Xsrc="), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("<script src="), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Mail words."), std::string::npos);
+        // The applet keeps loading from its server; its code is not fetched.
+        const std::size_t applet = saved.find("<applet");
+        ASSERT_NE(applet, std::string::npos) << saved;
+        EXPECT_NE(saved.find("codebase=", applet), std::string::npos) << saved.substr(applet);
+        EXPECT_NE(saved.find(server.Url(c.path).substr(0, server.Url(c.path).rfind('/')), applet), std::string::npos)
+            << saved.substr(applet);
+        EXPECT_EQ(server.Requests(std::string(c.path).substr(0, std::string(c.path).rfind('/')) + "/Clock.class"), 0);
+    }
+}
+
+// Save All Text on a page of frames: the frames' words become a record of
+// their own; the record shown before keeps its text.
+TEST_F(CaptureHeadless, SaveAllTextOfAFrameSetMakesARecordOfItsOwn) {
+    Start();
+    server.Page("/left.htm", "<html><body><p>Words of the left frame.</p></body></html>");
+    server.Page("/right.htm", "<html><body><p>Words of the right frame.</p></body></html>");
+    server.Page("/set.htm", "<html><head><title>Two frames</title></head><frameset cols=\"50%,50%\">"
+                            "<frame src=\"left.htm\"><frame src=\"right.htm\"></frameset></html>");
+    auto& rs = records::Rst();
+    const std::int32_t shownBefore = vb::CLng(rs->Value("DocNum"));
+    const std::string textBefore = vb::ToText(rs->Value("Text1"));
+    ASSERT_TRUE(OpenLive(server.Url("/set.htm")));
+    const long before = rs->RecordCount();
+    Choose("SaveAllTextWB");
+    for (int t = 0; t < 50 && IsImportBusy(); ++t) Wait(100);
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    EXPECT_NE(doc, shownBefore);
+    const std::string text = vb::ToText(rs->Value("Text1"));
+    EXPECT_NE(text.find("Words of the left frame."), std::string::npos) << text;
+    EXPECT_NE(text.find("Words of the right frame."), std::string::npos) << text;
+    rs->FindFirst("DocNum = ?", {vb::Variant(shownBefore)});
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(vb::ToText(rs->Value("Text1")), textBefore);
+    EXPECT_FALSE(IsImportBusy());
+}
+
+// When a picture cannot be had from its reference alone, the fetchers ask
+// the live page for its address by the file's name: the whole name, so a
+// logo is never taken for a bigger one whose name ends the same.
+TEST_F(CaptureHeadless, TheLivePagesPictureIsFoundByItsWholeName) {
+    Start();
+    server.Page("/pics.htm", "<html><body><img src=\"art/biglogo.gif\"><img src=\"art/my%20logo.gif\"></body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/pics.htm")));
+    EXPECT_EQ(capture::FindImageSrcWB("biglogo.gif"), server.Url("/art/biglogo.gif"));
+    EXPECT_EQ(capture::FindImageSrcWB("logo.gif"), "");
+    EXPECT_EQ(capture::FindImageSrcWB("my logo.gif"), server.Url("/art/my%20logo.gif"));
+}
+
+// A PDF the browser shows is saved as the record's file: the record names
+// it and its address (kept to the column's width), and says that its text
+// is not searched.
+TEST_F(CaptureHeadless, APdfShownInTheBrowserBecomesTheRecordsFile) {
+    Start();
+    const std::string path = "/papers/paper.pdf?from=" + std::string(300, 'q');
+    server.Page("/papers/paper.pdf", "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n", "application/pdf");
+    ASSERT_TRUE(OpenLive(server.Url(path)));
+    const long before = records::Rst()->RecordCount();
+    Choose("SaveWebPageWB");
+    for (int t = 0; t < 50 && IsImportBusy(); ++t) Wait(100);
+    auto& rs = records::Rst();
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    const std::string local = vb::ToText(rs->Value("WebRoot"));
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(fs::path(local).extension(), ".pdf") << local;
+    std::ifstream in(Folder(doc) / local, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u) << "the file itself, in the record's folder";
+    const std::string source = vb::ToText(rs->Value("SectionName"));
+    EXPECT_LE(source.size(), 255u) << "the address kept to the column's width";
+    EXPECT_EQ(server.Url(path).rfind(source, 0), 0u) << source;
+    EXPECT_EQ(vb::ToText(rs->Value("ForumName")),
+              "Can't search for text in PDF files. Be sure to use keywords or eNotra Favorites.");
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/" + local), std::string::npos)
+        << c->WebBrowser1.LocationURL();
+    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(gsTask.empty());
 }
 
 TEST_F(CaptureHeadless, SaveWebPageAndLinksEndsWithoutARecordWhenTheUserStops) {
@@ -273,11 +461,15 @@ TEST_F(CaptureHeadless, SaveWebPageAndLinksEndsWithoutARecordWhenTheUserStops) {
         const long before = records::Rst()->RecordCount();
         const std::int32_t last = records::GetLastDBRecord();
         if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
+        // A video page's address an earlier capture left behind: the video
+        // question is about the page shown, which is none.
+        gUrl = "http://www.youtube.com/watch?v=left";
         std::shared_ptr<bool> watch;
         if (c.choose) watch = savedcopy::WhenSelectorShown(c.choose);
         Choose("SavePageLinksWB");
         if (watch) *watch = false;
         if (*c.box) EXPECT_TRUE(Shown(c.box));
+        EXPECT_FALSE(Shown("appears to contain")) << "asked about the address an earlier capture left";
         EXPECT_EQ(records::Rst()->RecordCount(), before);
         EXPECT_FALSE(fs::exists(Folder(last + 1)));
         EXPECT_FALSE(IsImportBusy());

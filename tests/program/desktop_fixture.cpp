@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDropEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -23,7 +25,6 @@
 #include "mainwin/form1.h"
 
 #include "gui/qt_loop.h"
-#include "support/testclock/test_clock.h"
 #include "gui/view.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "platform/ui/form.h"
@@ -111,7 +112,7 @@ void NoteWait(const char* kind, int asked, qint64 took, bool held, const std::so
 void DesktopStart::Settle(int ms, std::source_location at) {
     QElapsedTimer t;
     t.start();
-    QTest::qWait(testclock::RealMs(ms));
+    QTest::qWait(ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NoteWait("pause", ms, t.elapsed(), true, at);
 }
@@ -149,7 +150,11 @@ mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     }
-    if (!::Main()) throw std::runtime_error("the program did not start");
+    QElapsedTimer t;
+    t.start();
+    const bool started = ::Main();
+    NoteWait("start", 0, t.elapsed(), started, std::source_location::current());
+    if (!started) throw std::runtime_error("the program did not start");
     mainwin::StorePref("PrefText03", vb::Variant("True"));  // the favourites pane shows
     Settle(1500);
     return Form();
@@ -163,7 +168,10 @@ mainwin::Form1Form& DesktopStart::Form() {
 
 void DesktopStart::Exit(bool logged) {
     if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+    QElapsedTimer t;
+    t.start();
     Form().Unload();
+    NoteWait("exit", 0, t.elapsed(), true, std::source_location::current());
     Settle(500);
     ASSERT_FALSE(mainwin::Form1.IsLoaded());
     NewRun();
@@ -183,6 +191,33 @@ void DesktopStart::Click(const ui::Control& c, std::source_location from) {
     QWidget* w = W(c);
     ASSERT_NE(w, nullptr);
     Click(w, w->rect().center(), from);
+}
+
+namespace {
+// Told that every key queued before it was delivered.
+class Marker : public QObject {
+public:
+    bool reached = false;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        reached = true;
+        return true;
+    }
+};
+}  // namespace
+
+void DesktopStart::Type(QWidget* w, const QString& text) {
+    ASSERT_NE(w, nullptr);
+    QPointer<QWidget> target(w);
+    for (const QChar ch : text) {
+        const char ascii = ch.toLatin1();
+        const int key = ascii ? QTest::asciiToKey(ascii) : 0;
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(ch)));
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch)));
+    }
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
+    ASSERT_TRUE(SettleUntil([&] { return marker.reached || !target; }, 20000)) << "the keys were not handled";
 }
 
 QTreeWidget* DesktopStart::Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }

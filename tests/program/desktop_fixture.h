@@ -58,6 +58,12 @@ protected:
     void Click(const ui::Control& c, std::source_location from = std::source_location::current());
     static QTreeWidget* Tree();
     void ClickNode(const QString& text);
+    // Types `text` into `w` as fast typing reaches the program: every key
+    // is queued at once and the program takes each as it comes, also while
+    // it is still busy with the one before (a key handler that lets events
+    // run meanwhile), as it does the user's. Returns once every key was
+    // handled.
+    void Type(QWidget* w, const QString& text);
     // The texts of a folder's nodes as the tree shows them.
     static std::vector<std::string> TreeChildren(const QString& folder);
     // Whether the editor shows `word` in bold.

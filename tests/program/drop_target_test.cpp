@@ -15,16 +15,19 @@
 #include "app/uistate.h"
 #include "capture/common/cmd_state.h"
 #include "capture/droptarget/form4.h"
+#include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "images/form3.h"
 #include "platform/inet/url_cache.h"
+#include "platform/os/shell.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
 #include "drop_target_menu.h"
 #include "support/http/test_server.h"
 
@@ -125,11 +128,16 @@ TEST_F(DropTarget, TextFromAnotherProgramBecomesAWordProcessorRecord) {
 
 TEST_F(DropTarget, ABrowserSelectionKeepsItsFormatAndItsPageAsSource) {
     testhttp::Server server;
-    server.Page("/articles/one.htm", "<html><head><title>The article's own title</title></head>"
-                                     "<body><p>Lead of the article</p><p>A bold selection of the page</p></body></html>");
-    // Records are titled by their page's title.
+    testhttp::Reply article;
+    article.body = "<html><head><title>The article's own title</title></head>"
+                   "<body><p>Lead of the article</p><p>A bold selection of the page</p></body></html>";
+    article.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/articles/one.htm", article);
+    // Records are titled by their page's title and dated by its last change.
     for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject"})
         mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizWebTitle"));
+    for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLastModified"));
     // A browser of the Mozilla family names the page of its selection; its
     // HTML comes without RTF.
     ui::DataObject data;
@@ -148,6 +156,9 @@ TEST_F(DropTarget, ABrowserSelectionKeepsItsFormatAndItsPageAsSource) {
     EXPECT_TRUE(vb::CBool(c->Text1.SelBold())) << "the rich text stays rich";
     EXPECT_NE(RowText().find("{\\rtf"), std::string::npos);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/articles/one.htm"));
+    // The page's date, as its server sent it, though no window here shows it.
+    const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
+    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
     ExpectIdle();
 }
 
@@ -278,6 +289,109 @@ TEST_F(DropTarget, AConfirmedAddressBecomesASavedPageRecord) {
     ExpectIdle();
 }
 
+// A picture's address opens in the program's browser so that the picture
+// can be dragged; saved from there with Save Web Page, the user lands on
+// the new record's own window showing the saved copy, nothing left to save.
+TEST_F(DropTarget, AnImageAddressOpenedForDraggingIsSavedAndTheNewRecordShown) {
+    testhttp::Server server;
+    server.Page("/pic.gif", "GIF89a picture", "image/gif");
+    AnswerMsgBox(ui::vbOK, "Images can't be dragged from");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    ui::DataObject data;
+    data.SetText(server.Url("/pic.gif"));
+    DropOnPad(data);
+    ASSERT_TRUE(Shown("Images can't be dragged from"));
+    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    child::frmChildForm* live = child::ActiveChild();
+    ASSERT_NE(live, nullptr);
+    ASSERT_EQ(live->WebBrowser1.LocationURL(), server.Url("/pic.gif"));
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+
+    const long before = records::Rst()->RecordCount();
+    ChoosePopupItem("SaveWebPageWB");
+    f_->rtbDropPad.UserClick();
+    for (int t = 0; t < 100 && (records::Rst()->RecordCount() != before + 1 || IsImportBusy()); ++t) RunFor(100);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    EXPECT_EQ(doc, records::GetLastDBRecord());
+    child::frmChildForm* shown = child::ActiveChild();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(child::FindChildByDocNum(doc), child::giMDI) << "the new record's own window is the one shown";
+    EXPECT_TRUE(shown->WebBrowser1.Visible());
+    EXPECT_FALSE(shown->Text1.Visible());
+    EXPECT_NE(shown->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/"), std::string::npos)
+        << shown->WebBrowser1.LocationURL();
+    EXPECT_FALSE(f_->Toolbar1.Buttons(vb::Variant(17)).Enabled()) << "nothing to save";
+    EXPECT_EQ(child::giLastOpenedChild, 0);
+    EXPECT_EQ(child::giChangedMDI, 0);
+    EXPECT_FALSE(gfRecChanged);
+    ExpectIdle();
+}
+
+// A dropped Internet shortcut is opened in the desktop's browser only when
+// it names a web address; one that names a local file, a program or a
+// script opens nothing, on either pad.
+TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
+    auto opener = std::make_shared<os::RecordingOpener>();
+    os::SetOpener(opener);
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Live words.</p></body></html>");
+    const std::string document = "file://" + File("letter.txt", "A letter kept on the disk").string();
+    struct Case {
+        const char* what;
+        std::string target;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"a web page", "http://example.org/page.htm", true},
+        {"a local file", document, false},
+        {"a program", "file:///usr/bin/xterm", false},
+        {"a script", "javascript:alert(1)", false},
+    };
+    for (const bool mainPad : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mainPad ? " on the main window's pad" : " on the drop target"));
+            if (mainPad) {
+                // The main window's pad shows beside a live page.
+                child::frmChildForm* live = nullptr;
+                for (int i = 1; i <= child::UBoundMDI(); ++i)
+                    if (child::MDI(i) && child::fState(i).Icon == "online") live = child::MDI(i);
+                if (live) {
+                    live->UserActivate();
+                } else {
+                    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+                    gsTxtAddress = server.Url("/live.htm");
+                    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+                }
+                for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+                ASSERT_TRUE(f_->rtbDropPad.Visible());
+            }
+            const std::size_t boxes = Boxes().size();
+            const long rows = records::Rst()->RecordCount();
+            const fs::path url = File("site.url", "[InternetShortcut]\r\nURL=" + c.target + "\r\n");
+            if (c.opens) AnswerMsgBox(ui::vbOK, "will now be opened in your default");
+            else if (mainPad) AnswerMsgBox(ui::vbOK, "Unknown data format.");
+            ui::DataObject data;
+            data.SetFiles({url.string()});
+            if (mainPad) {
+                Drop(f_->rtbDropPad, data);
+                RunFor(1500);
+            } else {
+                DropOnPad(data);
+            }
+            EXPECT_EQ(opener->opened, c.opens ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+            bool told = false;
+            for (std::size_t i = boxes; i < Boxes().size(); ++i)
+                told = told || Boxes()[i].prompt.find("will now be opened") != std::string::npos;
+            EXPECT_EQ(told, c.opens);
+            // The drop target keeps what it does not open as the text it is.
+            if (!mainPad) EXPECT_EQ(records::Rst()->RecordCount(), c.opens ? rows : rows + 1);
+            opener->opened.clear();
+        }
+    }
+    os::SetOpener(nullptr);
+}
+
 TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     ui::DataObject first;
     first.SetText("The record the text is added to");
@@ -305,6 +419,28 @@ TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     RunFor(500);
     EXPECT_TRUE(Shown("No text is on the Clipboard."));
     EXPECT_EQ(ShownText(), shown);
+
+    // The current record is another text record than the one the window in
+    // front shows: refused, and neither record takes the text.
+    ui::DataObject second;
+    second.SetText("Another text record");
+    DropOnPad(second);
+    const std::int32_t other = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_NE(other, doc);
+    const std::string otherText = RowText();
+    records::Rst()->FindFirst("DocNum = ?", {vb::Variant(doc)});
+    ASSERT_FALSE(records::Rst()->NoMatch());
+    const std::string docText = RowText();
+    ui::Clipboard().SetText("Words for no record");
+    AnswerMsgBox(ui::vbOK, "You can only add  copied");
+    ChoosePopupItem("AddCopiedToCurrent");
+    pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    RunFor(500);
+    EXPECT_TRUE(Shown("You can only add  copied"));
+    EXPECT_EQ(ShownText().find("Words for no record"), std::string::npos);
+    EXPECT_EQ(RowText(), docText);
+    records::Rst()->FindFirst("DocNum = ?", {vb::Variant(other)});
+    EXPECT_EQ(RowText(), otherText);
 }
 
 fs::path Picture(const fs::path& path) {

@@ -52,7 +52,12 @@ protected:
         ASSERT_NE(a, nullptr) << index;
         ASSERT_TRUE(a->isEnabled()) << "button " << index;
         a->trigger();
-        Settle(800);
+        SettleMove();
+    }
+    // Until the move a press or click began has ended and the header shows
+    // the record it reached.
+    void SettleMove() {
+        SettleUntil([] { return !records::gfRecSwitching && records::HeaderDocNum() != 0; }, 5000);
     }
     static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
     void ClickListRow(const std::string& text) {
@@ -66,7 +71,7 @@ protected:
                 list->scrollTo(model->index(i, 0));
                 QRect r = list->visualRect(model->index(i, 0));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-                Settle(800);
+                SettleMove();
                 return;
             }
         FAIL() << "no row " << text;
@@ -279,7 +284,7 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
         QWidget* b = W(g.cmdGotoRec);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        Settle(600);
+        SettleMove();
     };
     struct Case {
         const char* typed;
@@ -305,7 +310,7 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
             EXPECT_EQ(Boxes().size(), before) << c.typed;
         if (std::string(c.shown) != "1") EXPECT_EQ(ActiveText(), std::string("Text ") + c.shown) << c.typed;
         // The guards end in their own time on every way out.
-        Settle(3200);
+        SettleUntil([] { return !records::gfRecSwitching && !gfDBNav; }, 6000);
         EXPECT_FALSE(records::gfRecSwitching) << c.typed;
         EXPECT_FALSE(gfDBNav) << c.typed;
     }

@@ -24,6 +24,7 @@ namespace programtest {
 class SearchTools : public MainWindowStart {
 protected:
     using DesktopStart::Click;
+    using DesktopStart::Type;
     // The toolbar's Search button.
     void OpenSearchTools() {
         auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
@@ -32,8 +33,7 @@ protected:
         QAction* search = bar->actions()[10];
         ASSERT_TRUE(search->isEnabled());
         search->trigger();
-        Settle(500);
-        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+        ASSERT_TRUE(SettleUntil([] { return mainwin::frmSearch.IsLoaded(); }, 5000));
         ASSERT_NE(W(mainwin::frmSearch.Get().SSTab1), nullptr);
         ASSERT_TRUE(W(mainwin::frmSearch.Get().SSTab1)->isVisible());
     }
@@ -42,8 +42,7 @@ protected:
         QAction* item = MenuBarItem("mnuSearchSearchAll");
         ASSERT_TRUE(item && item->isEnabled());
         item->trigger();
-        Settle(500);
-        ASSERT_TRUE(mainwin::frmSearch.IsLoaded());
+        ASSERT_TRUE(SettleUntil([] { return mainwin::frmSearch.IsLoaded(); }, 5000));
     }
     // A click on the tab's caption.
     void ShowTab(int tab) {
@@ -52,7 +51,7 @@ protected:
         auto* bar = w->findChild<QTabBar*>();
         ASSERT_NE(bar, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-        Settle(300);
+        SettleUntil([&] { return mainwin::frmSearch.Get().SSTab1.Tab() == tab; }, 3000);
         ASSERT_EQ(mainwin::frmSearch.Get().SSTab1.Tab(), tab);
     }
     void Type(ui::Control& box, const std::string& text) {

@@ -85,8 +85,7 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     nav::gbDropHintShown = true;
     AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
     f.Toolbar1.UserClickButton(15);
-    Settle(500);
-    ASSERT_TRUE(capture::form4.IsLoaded());
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
     capture::form4->SavePage.Click();
     ASSERT_TRUE(SettleUntil([] { return records::Rst()->RecordCount() == 2 && !IsImportBusy(); }, 30000))
         << "the page was not saved";
@@ -104,10 +103,11 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     QWidget* keyBox = W(f.txtAddKey);
     ASSERT_NE(keyBox, nullptr);
     Click(keyBox, keyBox->rect().center());
-    QTest::keyClicks(keyBox, "spring tides");
+    Type(keyBox, "spring tides");
     QTest::keyClick(keyBox, Qt::Key_Return);
-    Settle(300);
     // The keywords the capture gave it and the user's, listed in the header.
+    SettleUntil([] { const Strings k = Keys(); return std::find(k.begin(), k.end(), "spring tides") != k.end(); },
+                5000);
     const Strings keys = Keys();
     EXPECT_NE(std::find(keys.begin(), keys.end(), "spring tides"), keys.end()) << ::testing::PrintToString(keys);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "coast"), keys.end()) << ::testing::PrintToString(keys);
@@ -126,35 +126,45 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     // The header names the new record.
     EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == std::to_string(note); }, 5000)) << f.txtRecNum.Text();
     EXPECT_EQ(f.txtTitle.Text(), "Record #" + std::to_string(note));
-    Settle(500);
-    child::frmChildForm* c = child::ActiveChild();
-    ASSERT_NE(c, nullptr);
-    QTextEdit* edit = Editor(*c);
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(edit->isVisible());
+    QTextEdit* edit = nullptr;
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            child::frmChildForm* c = child::ActiveChild();
+            edit = c ? Editor(*c) : nullptr;
+            return edit && edit->isVisible();
+        },
+        5000));
     Click(edit, edit->rect().center());
-    QTest::keyClicks(edit, "Harbour log: the spring tide came in early.");
+    Type(edit, "Harbour log: the spring tide came in early.");
     QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    Settle(200);
+    ASSERT_TRUE(SettleUntil([&] { return edit->textCursor().selectedText().startsWith("Harbour"); }, 3000))
+        << edit->textCursor().selectedText().toStdString();
     f.Toolbar1.UserClickButton(19);
-    Settle(300);
-    EXPECT_TRUE(ShowsBold(edit, "Harbour")) << edit->toHtml().toStdString();
+    EXPECT_TRUE(SettleUntil([&] { return ShowsBold(edit, "Harbour"); }, 3000)) << edit->toHtml().toStdString();
     EXPECT_FALSE(ShowsBold(edit, "spring"));
 
     // A backup from the File menu: a copy of the database with its records.
     f.mnuFileBackupDatabase.Click();
-    Settle(2500);
     const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
+    const Strings everyRecord{"1", std::to_string(page), std::to_string(note)};
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            try {
+                return fs::exists(backup) &&
+                       Column(backup, "SELECT DocNum FROM Imports ORDER BY DocNum", "DocNum") == everyRecord;
+            } catch (const vb::Error&) {
+                return false;  // still being written
+            }
+        },
+        10000));
     ASSERT_TRUE(fs::exists(backup));
-    EXPECT_EQ(Column(backup, "SELECT DocNum FROM Imports ORDER BY DocNum", "DocNum"),
-              (Strings{"1", std::to_string(page), std::to_string(note)}));
+    EXPECT_EQ(Column(backup, "SELECT DocNum FROM Imports ORDER BY DocNum", "DocNum"), everyRecord);
 
     // A compaction from the Tools menu.
     AnswerMsgBox(ui::vbOK, "Your database was compacted");
     f.mnuFileCompactDB.Click();
-    Settle(2000);
-    EXPECT_TRUE(Shown("Your database was compacted"));
+    EXPECT_TRUE(SettleUntil([&] { return Shown("Your database was compacted"); }, 10000));
 
     // The next day: the program started again.
     Exit(true);
@@ -173,7 +183,7 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     // its picture, read from the record folder, and nothing asked of the
     // server.
     ClickNode("Tides of the northern coast");
-    Settle(2000);
+    EXPECT_TRUE(SettleUntil([&] { return g.txtRecNum.Text() == std::to_string(page); }, 5000));
     EXPECT_EQ(g.txtRecNum.Text(), std::to_string(page));
     EXPECT_EQ(Keys(), keys);
     child::frmChildForm* again = child::ActiveChild();
@@ -207,8 +217,7 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     // The text record, last of the records, keeps its words and its bold
     // word.
     g.Toolbar1.UserClickButton(4);
-    Settle(2000);
-    EXPECT_EQ(g.txtRecNum.Text(), std::to_string(note));
+    EXPECT_TRUE(SettleUntil([&] { return g.txtRecNum.Text() == std::to_string(note); }, 5000));
     child::frmChildForm* text = child::ActiveChild();
     ASSERT_NE(text, nullptr);
     QTextEdit* shownText = Editor(*text);

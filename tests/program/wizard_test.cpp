@@ -528,6 +528,32 @@ TEST_F(Wizard, HelpShowsThePagesTopicAndTheFavouritesPanelIsRemembered) {
     EXPECT_NE(x.WebBrowser1.LocationURL().find("wizard.htm"), std::string::npos) << x.WebBrowser1.LocationURL();
 }
 
+// A selection dropped from another browser's page: the wizard offers the
+// page's date as its server sent it, though no window here shows the page.
+TEST_F(Wizard, ASelectionFromAnotherBrowserOffersItsPagesDate) {
+    testhttp::Server server;
+    testhttp::Reply page;
+    page.body = "<html><head><title>Dated article</title></head><body><p>Dated words of the page</p></body></html>";
+    page.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/dated.htm", page);
+    if (!capture::form4.IsLoaded()) {
+        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        f_->Toolbar1.UserClickButton(15);
+        RunFor(500);
+    }
+    ui::DataObject data;
+    data.SetText("<p>Dated words of the page</p>", ui::vbCFHTML);
+    data.SetText("Dated words of the page", ui::vbCFText);
+    data.SetText(server.Url("/dated.htm"), ui::vbCFSourceUrl);
+    Drop(capture::form4->DropPad, data);
+    RunFor(1500);
+    ASSERT_TRUE(eWiz.IsLoaded());
+    const std::string shown = eWiz->txtLastModified.Text();
+    const auto date = records::ReadShownDate(shown);
+    ASSERT_TRUE(date) << "the page's date box: " << shown;
+    EXPECT_EQ(vb::DateSerial(vb::Year(*date), vb::Month(*date), vb::Day(*date)), vb::DateSerial(2009, 2, 3)) << shown;
+}
+
 // A served page saved with its files, the wizard then cancelled: Yes takes
 // the record, its folder and every row naming it away; No keeps it.
 class WizardPage : public Wizard {

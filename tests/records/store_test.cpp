@@ -270,6 +270,26 @@ TEST_F(SaveTest, AChangedChildOfAnotherRecordWritesOnlyItsText) {
     EXPECT_EQ(other.Caption(), caption);
 }
 
+// The write into another record's row fails after the save moved there:
+// the current row is again the one the header shows, so the next save
+// cannot put this header into that other record.
+TEST_F(SaveTest, AFailedWriteIntoAnotherRecordLeavesTheHeadersRecordCurrent) {
+    records::Db()->ExecuteNative("CREATE TRIGGER refuse_twelve BEFORE UPDATE ON Imports WHEN OLD.DocNum = 12 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto& other = OpenChild(12);
+    other.Text1.Text("new text of twelve");
+    *Slots().giMDI = 1;
+    GoTo(7);
+    gfRecChanged = true;
+    *Slots().giChangedMDI = 2;
+    gfNoRichText = true;
+    SaveChanges();
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
+    EXPECT_EQ(Rst()->EditMode(), 0);
+    EXPECT_EQ(vb::CStr(Column(12, "Text1")), "text 12");
+    ForgetProblems();
+}
+
 TEST_F(SaveTest, ASavedPageOrAMissingRecordOfTheChangedChildWritesNothing) {
     Exec("UPDATE Imports SET WebRoot = 'x.htm' WHERE DocNum = 12");
     for (std::int32_t shown : {12, 99}) {

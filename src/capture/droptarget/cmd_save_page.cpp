@@ -23,6 +23,7 @@
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
@@ -58,6 +59,27 @@ void FailureCleanUp() {
     Step([] { child::FinalIconCheck(); });
 }
 
+// The page was an image address the drop target opened for dragging its
+// picture: the user is taken to the new record, shown by its own window as
+// a saved page with nothing left to save.
+void FinishImageDragPage(mainwin::Form1Form& f) {
+    Step([] { mainwin::cmdLastRec(); });
+    ui::DoEvents();
+    Step([] {
+        const int opened = child::giLastOpenedChild;
+        if (!ValidSlot(opened) || child::fState(opened).Deleted) return;
+        child::frmChildForm* c = child::MDI(opened);
+        if (!c) return;
+        c->SetFocus();
+        c->WebBrowser1.Visible(true);
+        c->Text1.Visible(false);
+    });
+    Step([&] { f.Toolbar1.Buttons(vb::Variant(17)).Enabled(false); });
+    child::giChangedMDI = 0;
+    gfRecChanged = false;
+    child::giLastOpenedChild = 0;
+}
+
 }  // namespace
 
 void SaveWebPageWB() {
@@ -67,6 +89,9 @@ void SaveWebPageWB() {
     // there is no page, and the import would fill whatever record is current.
     const int slot = child::giMDI;
     if (!IsOtherBrowser() && (!ValidSlot(slot) || child::fState(slot).Deleted)) return;
+    // Read now: the finish resets the capture state, and an image address
+    // the drop target opened still needs its own finish after that.
+    const bool imageDragPage = gbImageDragPage;
 
     Step([] {
         if (gfRecChanged) records::SaveChanges();
@@ -157,6 +182,7 @@ void SaveWebPageWB() {
     records::gfNewRecord = false;
     gfSaveWebPage = false;
     gsDupes.clear();
+    if (imageDragPage) FinishImageDragPage(*f);
     Step([] { child::FinalIconCheck(); });
 }
 

@@ -45,7 +45,9 @@ private:
     // reference is passed over. `checkFolder` adds the first pass's folder
     // test (then `known` tells that the known-name path follows).
     bool Variables(std::string& t, const std::string& orig, bool firstPass, bool& known, bool& resolved);
-    void KnownPath(std::size_t pos, std::size_t len, const std::string& w);
+    // `variable`: the reference was a variable's name, which the file's name
+    // replaces as a quoted string.
+    void KnownPath(std::size_t pos, std::size_t len, const std::string& w, bool variable);
     // The text that takes the place of a reference: a variable's name gets
     // the file's name as a quoted string, so the script stays valid.
     std::string Replacement(const std::string& name, const std::string& orig, bool variable) const;
@@ -64,9 +66,9 @@ std::string ScriptScan::Replacement(const std::string& name, const std::string& 
     return with;
 }
 
-void ScriptScan::KnownPath(std::size_t pos, std::size_t len, const std::string& w) {
+void ScriptScan::KnownPath(std::size_t pos, std::size_t len, const std::string& w, bool variable) {
     ProgressStep();
-    if (auto with = sc_.SavedText(w)) sc_.Put(pos, len, Replacement(*with, std::string(s_.substr(pos, len)), false));
+    if (auto with = sc_.SavedText(w)) sc_.Put(pos, len, Replacement(*with, std::string(s_.substr(pos, len)), variable));
 }
 
 bool ScriptScan::Variables(std::string& t, const std::string& orig, bool firstPass, bool& known, bool& resolved) {
@@ -170,7 +172,7 @@ bool ScriptScan::SrcPass(std::string& result) {
             if (gsDupes.Has(t)) known = true;
         }
         if (known) {
-            KnownPath(start, orig.size(), t);
+            KnownPath(start, orig.size(), t, resolved);
         } else {
             const FetchResult r = sc_.Fetch(t, true);
             std::optional<std::string> with;
@@ -235,7 +237,7 @@ bool ScriptScan::EndingPass(std::string& result) {
             if (Trim(t).empty() || !sc_.Fetchable(t)) continue;
             AdvanceProgress(t, false);
             if (gsDupes.Has(t)) {
-                KnownPath(start, orig.size(), t);
+                KnownPath(start, orig.size(), t, resolved);
                 continue;
             }
             const FetchResult r = sc_.Fetch(t, true);

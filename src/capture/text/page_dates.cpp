@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
@@ -14,6 +16,7 @@
 #include "capture/text/text_dates.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
+#include "platform/inet/url_cache.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
@@ -94,11 +97,29 @@ std::optional<vb::DateTime> LastModOfWindows(const std::vector<OtherBrowserWindo
 
 namespace {
 
-// The other browser's window of the capture: its date, when it matched and
-// is not the present hour and minute, in the user's order.
+// The date the server last sent for the address, kept with the copy the
+// capture fetched of it: the date the other browser's page reports as its
+// last change, when no window of ours shows that page.
+std::optional<vb::DateTime> CachedPageDate(const std::string& url) {
+    if (url.empty()) return std::nullopt;
+    const std::shared_ptr<inet::UrlCache> cache = inet::UrlCache::Default();
+    if (!cache) return std::nullopt;
+    const std::optional<inet::CacheEntry> entry = cache->Lookup(url, true);
+    if (!entry || entry->LastModifiedTime <= 0) return std::nullopt;
+    return vb::DateFromUnixTime(static_cast<double>(entry->LastModifiedTime));
+}
+
+// The other browser's page of the capture: its date, when found and not
+// the present hour and minute, in the user's order.
 std::optional<std::string> DateOfWindows() {
     std::optional<vb::DateTime> d;
-    mainwin::Skip([&] { d = LastModOfWindows(OtherBrowserWindows(), gLastAppFullCap); });
+    mainwin::Skip([&] {
+        const std::vector<OtherBrowserWindow> windows = OtherBrowserWindows();
+        // Our page window is found by the capture's exact address, so its own
+        // title stands for the caption, which here names only the browser.
+        d = LastModOfWindows(windows, windows.empty() ? gLastAppFullCap : windows.front().title);
+        if (!d) d = CachedPageDate(gUrl);
+    });
     if (!d || !CountsAsPageDate(*d)) return std::nullopt;
     return FormatDateOrder(*d, MonthFirst());
 }

@@ -192,6 +192,12 @@ TEST_F(Downloads, FreeNamesInTheRecordFolder) {
     std::ofstream(S().Root() / "afile") << "x";
     std::string file = (S().Root() / "afile").string();
     EXPECT_FALSE(FolderExists(file));
+    // A level that cannot be made (a file stands in its place) ends the
+    // making there; nothing below it is made.
+    std::string blocked = (S().Root() / "afile" / "sub" / "deeper").string();
+    MakeFolderPath(blocked);
+    EXPECT_FALSE(fs::exists(S().Root() / "afile" / "sub"));
+    EXPECT_TRUE(fs::is_regular_file(S().Root() / "afile"));
 }
 
 }  // namespace

@@ -108,6 +108,23 @@ TEST_F(FetchResource, ACachedCopyIsTakenWithoutARequest) {
     EXPECT_EQ(server->TotalRequests(), 0);
 }
 
+// Two scripts of one name from two folders, both taken from the cache:
+// the second is kept under a name of its own, the first is not overwritten.
+TEST_F(FetchResource, CachedScriptsOfOneNameStayTwoFiles) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/javascript\r\n\r\n";
+    ASSERT_TRUE(cache->Store(server->Url("/one/app.js"), head, "var one = 1;"));
+    ASSERT_TRUE(cache->Store(server->Url("/two/app.js"), head, "var two = 22;"));
+    std::string first, second;
+    bool refused = false;
+    EXPECT_TRUE(GetWebCacheJS("/one/app.js", "7", "", first, refused));
+    EXPECT_TRUE(GetWebCacheJS("/two/app.js", "7", "", second, refused));
+    EXPECT_EQ(first, "app.js");
+    EXPECT_EQ(second, "app1.js");
+    EXPECT_EQ(ReadBytes(Folder() + "app.js"), "var one = 1;");
+    EXPECT_EQ(ReadBytes(Folder() + "app1.js"), "var two = 22;");
+    EXPECT_EQ(server->TotalRequests(), 0);
+}
+
 TEST_F(FetchResource, BadAnswersLeaveNoFile) {
     server->Error("/a/b/missing.gif", 404, "<html>Not found</html>");
     server->Page("/a/b/page.gif", "<html>an error page</html>");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "app/capture_state.h"
 #include "capture/common/external_page.h"
 #include "capture/common/import_state.h"
@@ -103,7 +105,8 @@ TEST_F(LinkSelector, OnsiteAndOffsiteRows) {
 TEST_F(LinkSelector, TheLinksOfThePageAreListedOnce) {
     Site("p.htm",
          "<html><body><a href='a.htm'>News</a><a href='a.htm'>News</a><a href='a.htm'>Other text</a>"
-         "<a href='http://other.org/x.htm'>Off</a><a href='/img.htm'><img src='pics/logo.gif'></a>"
+         "<a href='http://other.org/x.htm'>Off</a><a href='http://other.org/'>Off</a>"
+         "<a href='/img.htm'><img src='pics/logo.gif'></a>"
          "<a href='nav.htm'><img src='_derived/n.gif' alt=\"Home page\"></a><a href='e.htm'>\r\n</a>"
          "<a href='sp.htm'>   </a><a name='top'>no address</a><map><area href='m.htm'></map>"
          "<a href='mailto:a@b.com'>mail</a></body></html>");
@@ -121,15 +124,33 @@ TEST_F(LinkSelector, TheLinksOfThePageAreListedOnce) {
     std::sort(shown.begin(), shown.end());
     std::vector<std::pair<std::string, std::string>> want = {
         {" (not found)", server->Url("/e.htm")},   {"Home page", server->Url("/nav.htm")},
-        {"News", server->Url("/a.htm")},           {"Off", "http://other.org/x.htm"},
+        // A link whose text and address begin another's is a link of its own.
+        {"News", server->Url("/a.htm")},           {"Off", "http://other.org/"},
+        {"Off", "http://other.org/x.htm"},
         {"Other text", server->Url("/a.htm")},     {"logo.gif", server->Url("/img.htm")},
         {"mail", "mailto:a@b.com"},
     };
     EXPECT_EQ(shown, want);
-    EXPECT_EQ(frmLinks->lblTotalLinks.Caption(), "7");
-    EXPECT_EQ(mlArrLinksSize, 8);
+    EXPECT_EQ(frmLinks->lblTotalLinks.Caption(), "8");
+    EXPECT_EQ(mlArrLinksSize, 9);
     for (const auto& row : frmLinks->lvwLinks.ListItems())
         EXPECT_EQ(row->ForeColor() == 0xFF0000, row->Text() == "Off" || row->Text() == "mail") << row->Text();
+}
+
+// The page window answers the readers of a capture only for the very
+// address it shows: an address it merely begins, or one that begins it, is
+// another page.
+TEST_F(LinkSelector, ThePageWindowAnswersOnlyForItsOwnAddress) {
+    Site("page.htm", "<html><head><title>Shown</title></head><body>x</body></html>");
+    const std::string shown = server->Url("/page.htm");
+    ExternalPage::Open(shown);
+    EXPECT_NE(ExternalPage::Showing(shown), nullptr);
+    std::string upper = shown;
+    for (std::size_t i = 0; i < upper.find("://"); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+    EXPECT_NE(ExternalPage::Showing(upper), nullptr) << "the scheme in any case";
+    for (const std::string& other : {server->Url("/page.htm2"), server->Url("/page"), server->Url("/page.htm?x=1"),
+                                     server->Url("/")})
+        EXPECT_EQ(ExternalPage::Showing(other), nullptr) << other;
 }
 
 TEST_F(LinkSelector, APageWithoutLinksStopsTheCommand) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "parse_fixture.h"
+#include "platform/vb/strings.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ TEST_F(ParseTest, ScriptSrcAssignments) {
     // declaration.
     seam.fetches.clear();
     EXPECT_EQ(Js("var pic='images/pic2.gif'\r\nimg.src=pic;\r\nq();"), "var pic='pic2.gif'\r\nimg.src='pic2.gif';\r\nq();");
+    // A second script naming the same picture through its variable, the
+    // picture saved already: the variable still gives way to a quoted name,
+    // so the script stays valid.
+    EXPECT_EQ(Js("var pic='images/pic2.gif'\r\nimg.src=pic;\r\nq();"), "var pic='pic2.gif'\r\nimg.src='pic2.gif';\r\nq();");
+    // A script that holds the words the old rewrite used as its marker
+    // keeps them: only the reference changes.
+    seam.fetches.clear();
+    const std::string script = "var pic='images/pic2.gif'\r\nimg.src=pic;\r\n";
+    const std::string marked = Js(script + "var ReplaceTemp123 = 1;");
+    const std::string plain = Js(script + "var ReplaceWord123 = 1;");
+    EXPECT_TRUE(Has(marked, "var ReplaceTemp123 = 1;")) << marked;
+    EXPECT_EQ(marked, vb::Replace(plain, "ReplaceWord123", "ReplaceTemp123"));
     // Expressions are no references; a regular expression ends the pass.
     seam.fetches.clear();
     Js("a.src=a.b;\r\nb.src=x+y;\r\n");
@@ -77,6 +90,36 @@ TEST_F(ParseTest, ScriptEndingsAndSheets) {
     gsDupes.clear();
     Js("document.write('<link href=\"a.css\">');");
     EXPECT_EQ(*gcolCssFiles, std::vector<std::string>{"a.css"});
+}
+
+// Flash movies a script names, in each of the ways scripts quote them, are
+// saved and the script names the saved copies; a movie saved before is
+// named by its saved copy without a second fetch.
+TEST_F(ParseTest, FlashMoviesAScriptNamesAreSavedInEveryQuoting) {
+    for (const char* p : {"dir/movies/intro.swf", "dir/clip.swf", "dir/player.swf", "dir/known.swf"}) Serve(p, "FWS");
+    seam.web["http://h.test:8080/media/tv.swf"] = "FWS";
+    gsDupes.Add("known.swf");
+    seam.Put("known.swf", "FWS");
+    const std::string out = Js("swfobject.embedSWF(\"movies/intro.swf\", \"box\");\r\n"
+                               "document.write(\"<param value=\\\"clip.swf\\\">\");\r\n"
+                               "var flashvars = { m: player.swf };\r\n"
+                               "var again = 'known.swf';\r\n"
+                               "var none = 'javascript:x.swf';\r\n"
+                               "so.addVariable(\"file=http://h.test:8080/media/tv.swf&auto=1\");\r\n");
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/movies/intro.swf"));
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/clip.swf"));
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/player.swf"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/known.swf")) << "saved before";
+    // A movie of the site's media server, named by its whole address among
+    // a player's settings: the script pass for movies takes it.
+    EXPECT_TRUE(seam.Fetched("http://h.test:8080/media/tv.swf"));
+    EXPECT_TRUE(Has(out, "file=tv.swf&auto=1")) << out;
+    EXPECT_TRUE(Has(out, "embedSWF(\"intro.swf\", \"box\")")) << out;
+    EXPECT_TRUE(Has(out, "value=\\\"clip.swf\\\"")) << out;
+    EXPECT_TRUE(Has(out, "m: player.swf }")) << out;
+    EXPECT_TRUE(Has(out, "'known.swf'")) << out;
+    EXPECT_TRUE(Has(out, "'javascript:x.swf'")) << out;
+    EXPECT_TRUE(seam.Has("intro.swf"));
 }
 
 TEST_F(ParseTest, ScriptReferenceFinder) {

@@ -57,6 +57,10 @@ fs::path MakeRunFolder() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The desktop program's pauses, in which it handles nothing (the splash,
+    // a saved box's flash), twenty times shorter: no test waits on them.
+    // The program's timers keep their pace.
+    ::setenv("ENOTRA_PAUSE_SCALE", "20", 0);
     const fs::path runFolder = MakeRunFolder();
     const pid_t owner = ::getpid();
     vb::SetFaultListener([](const std::string& what, const std::source_location& where) {
