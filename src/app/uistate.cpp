@@ -24,6 +24,16 @@ bool IsImportBusy() {
     }
 }
 
+bool CaptureRefused() {
+    if (!IsImportBusy()) return false;
+    try {
+        if (ui::Form* wizard = ui::FindForm("eWiz"); wizard && wizard->Visible()) wizard->SetFocus();
+    } catch (...) {
+        app::PassOver();
+    }
+    return true;
+}
+
 namespace {
 
 web::WebBrowser* BrowserOf(ui::Form* child) {

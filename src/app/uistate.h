@@ -5,6 +5,11 @@
 // True while a capture runs: a capture flag is set, or the import wizard is
 // loaded (shown or hidden).
 bool IsImportBusy();
+// True while a capture runs or its wizard is open, so a second capture
+// command must not start: it would run over the first one's record and
+// address. An open wizard is brought forward, since finishing it is what
+// the user has to do first.
+bool CaptureRefused();
 
 // True when the current child shows a saved page ("web") in its visible
 // browser but has no page document attached (or it has no body): the

@@ -90,6 +90,14 @@ frmChildForm* ActiveChild() {
     return dynamic_cast<frmChildForm*>(frame->ActiveForm());
 }
 
+void CaptionActiveChild(const std::string& title) {
+    frmChildForm* a = ActiveChild();
+    if (!a) return;
+    a->Caption(title);
+    const int slot = SlotOf(a);
+    if (slot >= 1 && slot <= UBoundMDI() && R().forms[slot]) fState(slot).Caption = title;
+}
+
 bool IsArrayDimensioned() { return R().dimensioned && !R().forms.empty(); }
 
 int UBoundMDI() { return IsArrayDimensioned() ? static_cast<int>(R().forms.size()) - 1 : -1; }

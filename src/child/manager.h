@@ -77,5 +77,8 @@ bool IsNumberText(const std::string& text);
 std::int16_t SlotOf(const ui::Form* form);
 // The active child of the main window as a child window, or null.
 frmChildForm* ActiveChild();
+// The active child's window, and the state of the slot its Tag names,
+// captioned `title`; nothing happens when no child is active.
+void CaptionActiveChild(const std::string& title);
 
 }  // namespace child

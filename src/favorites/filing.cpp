@@ -37,11 +37,12 @@ void FocusSink() {
     }
 }
 
-// The icons of a record node by the kind of record.
+// The pictures of a record node by the kind of record, as the tree's
+// picture list numbers them: 6 and 5 the PDF sheet, 9 the web page.
 std::pair<int, int> RecordIcons(const vb::Variant& webRoot) {
     if (vb::HasValue(webRoot)) {
-        if (vb::InStr(vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0) return {9, 9};
-        return {6, 5};
+        if (vb::InStr(vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0) return {6, 5};
+        return {9, 9};
     }
     if (IsImageRecord()) return {8, 7};
     return {3, 4};

@@ -302,6 +302,9 @@ void Attach(ui::Form& form) {
     f->txtTitle.Change = [] { txtTitle_Change(); };
     f->txtURL.Change = [] { txtURL_Change(); };
     f->txtSource.Change = [] { txtSource_Change(); };
+    // A new date (the date dialog writes it) ends a fresh entry into the
+    // keyword box: the page's next keys are not the keyword box's.
+    f->txtDate.Change = [] { gbAddKeyFocus = false; };
     AttachFields(*f);
     AttachKeywords(*f);
     AttachKeys(*f);

@@ -25,6 +25,8 @@
 #include "platform/ui/text_compare.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/web/engine.h"
+#include "platform/web/web_browser.h"
 
 namespace header {
 
@@ -49,21 +51,34 @@ bool IsPdfShown(child::frmChildForm& c, bool hostToo) {
     return IsPdfUrl(url);
 }
 
-// Asks the active child's page to drop its own selection.
+}  // namespace
+
+namespace detail {
+
 void ClearPageSelection(bool hostToo) {
     if (!child::IsActiveForm()) return;
     child::frmChildForm* a = child::ActiveChild();
     if (!a || !a->WebBrowser1.Visible() || IsPdfShown(*a, hostToo)) return;
-    if (web::DocumentPtr d = a->WebBrowser1.Document()) d->ClearSelection();
+    ClearSelectionIn(a->WebBrowser1);
 }
 
-// The current child's page events come from the document now shown.
+void ClearSelectionIn(web::WebBrowser& browser) {
+    // The page shown drops its selection (the browser's own command); the
+    // document read from it forgets it too.
+    browser.ExecWB(web::OLECMDID_CLEARSELECTION, web::OLECMDEXECOPT_DODEFAULT);
+    if (web::DocumentPtr d = browser.Document()) d->ClearSelection();
+}
+
 void ReattachPage() {
     if (!child::IsActiveForm()) return;
     child::frmChildForm* c = PageChild();
     if (!c || IsPdfUrl(c->WebBrowser1.LocationURL())) return;
     c->Doc = c->WebBrowser1.Document();
 }
+
+}  // namespace detail
+
+namespace {
 
 // The focus steps shared by the three boxes, past their own first rows.
 void FocusCommon(ui::TextBox& box, const std::string& name) {

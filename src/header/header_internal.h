@@ -14,6 +14,9 @@ class Recordset;
 namespace mainwin {
 class Form1Form;
 }
+namespace web {
+class WebBrowser;
+}
 
 namespace header::detail {
 
@@ -46,6 +49,14 @@ bool StoreSourceAndNotes(const std::string* source, const std::string* notes, co
 // The status bar's first panel emptied, its picture removed, when it shows
 // the browser-keys hint (a text written over the hint since stays).
 void HintOff();
+
+// Asks the active child's page to drop its own selection (not a PDF's;
+// with `hostToo` not where the address names a PDF anywhere).
+void ClearPageSelection(bool hostToo);
+// The browser's page and its document drop their selection.
+void ClearSelectionIn(web::WebBrowser& browser);
+// The current child's page events come from the document now shown.
+void ReattachPage();
 
 // A step that fails is passed over and the next one runs: the header's
 // handlers neither log nor stop the user.

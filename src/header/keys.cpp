@@ -1,5 +1,7 @@
 #include "header/keys.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/uistate.h"
@@ -10,6 +12,7 @@
 #include "header/header_internal.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
+#include "mainwin/wp_commands.h"
 #include "platform/ui/keys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
@@ -65,9 +68,15 @@ void HeaderKeyUp(Box b, int& KeyCode, int Shift) {
         return;
     }
     if (b == Box::Source && IsImportBusy()) return;
+    if (b != Box::Source) {
+        Step([&box] { mainwin::giSelStart = box.SelStart(); });
+        // The page's events come from the document it shows now.
+        Step(ReattachPage);
+    }
     if (CtrlShiftShortcut(KeyCode, Shift)) return;
     if (b == Box::Notes && KeyCode == ui::vbKeyF(5)) Step([f] { f->cmdRefreshWB.Click(); });
     if (KeyCode == ui::vbKeyControl || Shift == kMaskCtrl) ArmKeyUpGuard();
+    if (b == Box::Source) Step([&box] { mainwin::giSelStart = box.SelStart(); });
     if (Shift == kMaskCtrl && KeyCode == Letter('C')) Step([] { RunMainCommand("mnuEditCopy_Click"); });
     const bool page = PageChildShown();
     if (!page && Shift == kMaskCtrl && KeyCode == Letter('F')) {
@@ -77,8 +86,7 @@ void HeaderKeyUp(Box b, int& KeyCode, int Shift) {
     if (page && Shift == kMaskCtrl && KeyCode == Letter('A')) {
         Step([&] { SelectAll(box); });
         Step([] {
-            if (child::frmChildForm* a = child::ActiveChild())
-                if (web::DocumentPtr d = a->WebBrowser1.Document()) d->ClearSelection();
+            if (child::frmChildForm* a = child::ActiveChild()) ClearSelectionIn(a->WebBrowser1);
         });
     }
     PasteIfClipboardText();
@@ -86,16 +94,16 @@ void HeaderKeyUp(Box b, int& KeyCode, int Shift) {
         static const char* const kColumn[] = {"Title", "SectionName", "ForumName"};
         if (b == Box::Notes) KeyCode = 0;
         Step([&] { Restore(box, kColumn[static_cast<int>(b)]); });
+        // The notes come back with the caret where it stood.
+        if (b == Box::Notes)
+            Step([&box] {
+                if (rst && !rst->Value("ForumName").IsNull())
+                    box.SelStart(std::min<std::int32_t>(mainwin::giSelStart, static_cast<std::int32_t>(vb::Len(box.Text()))));
+            });
     }
     // The title as it is typed names the active child's window.
     if (b == Box::Title)
-        Step([&box] {
-            if (child::frmChildForm* a = child::ActiveChild()) {
-                a->Caption(box.Text());
-                const int slot = vb::CInt(a->Tag());
-                child::fState(slot).Caption = box.Text();
-            }
-        });
+        Step([&box] { child::CaptionActiveChild(box.Text()); });
     CutCopy(!box.SelText().empty());
 }
 

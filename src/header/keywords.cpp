@@ -195,7 +195,10 @@ void txtAddKey_GotFocus() {
             Step([f] { f->Picture1.SetFocus(); });
             return;
         }
+        // The page's own selection would take the keys typed here.
+        ClearPageSelection(false);
         Step([f] { f->txtAddress.SelLength(0); });
+        ReattachPage();
         gbAddKeyFocus = true;
         gsLastFocus = "txtAddKey";
         SelectAllEntry();
@@ -248,6 +251,7 @@ void txtAddKey_KeyUp(int& KeyCode, int Shift) {
     constexpr int kCtrl = kMaskCtrl;
     try {
         if (KeyCode == ui::vbKeyShift) FlipDeveloperSwitch(box.Text());
+        Step(ReattachPage);
         if (Shift == kCtrl && KeyCode == Letter('C')) RunMainCommand("mnuEditCopy_Click");
         if (CtrlShiftShortcut(KeyCode, Shift)) return;
         if (KeyCode == ui::vbKeyControl || Shift == kCtrl) ArmKeyUpGuard();
@@ -260,8 +264,7 @@ void txtAddKey_KeyUp(int& KeyCode, int Shift) {
         if (page && Shift == kCtrl && KeyCode == Letter('A')) {
             SelectAllEntry();
             Step([] {
-                if (child::frmChildForm* a = child::ActiveChild())
-                    if (web::DocumentPtr d = a->WebBrowser1.Document()) d->ClearSelection();
+                if (child::frmChildForm* a = child::ActiveChild()) ClearSelectionIn(a->WebBrowser1);
             });
         }
         // Enter adds the keyword whatever the current child shows: a text

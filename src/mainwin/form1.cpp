@@ -521,7 +521,7 @@ Form1Form::Form1Form()
                               std::pair{&AddSelectionToCurrentWB, &Hooks::AddSelectionToCurrentWB},
                               std::pair{&AddCopiedToCurrentWB, &Hooks::AddCopiedToCurrentWB},
                               std::pair{&mnuToolsDropTarget, &Hooks::mnuToolsDropTarget}})
-        item->Click = [hook] { Skip([hook] { if (Links().*hook) (Links().*hook)(); }); };
+        item->Click = [hook] { Skip([hook] { if (!CaptureRefused() && Links().*hook) (Links().*hook)(); }); };
     mnuImportCancel.Click = [] { Skip([] { cSendKeys().SendKeys("{ESC}"); }); };
     rtbDropPad.Click = [] { Skip([] { if (Links().DropPadClick) Links().DropPadClick(); }); };
     rtbDropPad.OLEDragDrop = [](ui::DataObject& data, int& effect, int button, int shift, float x, float y) {
@@ -598,6 +598,13 @@ bool Form1Form::HeaderShown() const { return txtRecNum.Visible() && picHeader.Vi
 
 void Form1Form::HideHeader() {
     picHeader.Visible(false);
+    // The keyboard leaves the hidden fields for the record's window.
+    Skip([] {
+        const ChildLink& c = mainwin::Children();
+        const int slot = c.giMDI ? *c.giMDI : 0;
+        if (slot == 0 || !c.MDI || (c.Closed && c.Closed(slot))) return;
+        if (ui::Form* child = c.MDI(slot)) child->SetFocus();
+    });
     Skip([] { StorePref("Pref33", vb::Variant(true), true); });
 }
 

@@ -122,7 +122,9 @@ void RememberFolder() {
 using namespace nav;
 
 void CheckTitle() {
-    if (IsFormLoaded("eWiz")) return;
+    // A capture gives its record a title itself: a check now would write
+    // into the record it is still making.
+    if (IsFormLoaded("eWiz") || AnyCaptureFlag()) return;
     Form1Form* f = F();
     if (!f || !records::Rst()) return;
     Skip([f] {
@@ -132,10 +134,13 @@ void CheckTitle() {
         // not (yet) the current record's: nothing of it goes into this one.
         if (!records::HeaderOnCurrent()) return;
         const std::int32_t n = CurrentDocNum();
-        // The tutorial record keeps its own title.
+        // The tutorial record's title is always its own.
         if (n == 1 && vb::Trim(f->txtTitle.Text()).empty()) {
-            vb::Variant t = r.Fields("Title").Value();
-            if (!t.IsNull()) f->txtTitle.Text(vb::CStr(t));
+            const std::string tutorial = "eNotra Scrivlet Tutorial";
+            f->txtTitle.Text(tutorial);
+            r.Edit();
+            r.Fields("Title").SetValue(vb::Variant(tutorial));
+            r.Update();
             return;
         }
         records::CleanTitle();

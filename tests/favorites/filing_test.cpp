@@ -23,7 +23,7 @@ TEST_F(FavoritesTest, AFiledRecordGetsTheIconsOfItsKindAndALinkRow) {
         int image, selected;
     };
     const std::vector<Case> cases{
-        {"paper.PDF", false, 9, 9}, {"index.htm", false, 6, 5}, {" ", true, 8, 7}, {" ", false, 3, 4}};
+        {"paper.PDF", false, 6, 5}, {"index.htm", false, 9, 9}, {" ", true, 8, 7}, {" ", false, 3, 4}};
     for (const Case& c : cases) {
         const std::int32_t doc = Record("Rec " + c.webRoot, c.webRoot);
         if (c.picture) db->Execute("INSERT INTO Images (DocNum, ImagePath) VALUES (?, ?)", 0, {vb::Variant(doc), vb::Variant("a.png")});

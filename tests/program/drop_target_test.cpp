@@ -512,6 +512,78 @@ TEST_F(DropTarget, DroppedPicturesBecomeTheRecordsImages) {
 }
 
 // The main window's own pad, beside the live page of the program's browser.
+// Table cells in a dropped selection: the user is asked whether the record
+// keeps the plain text instead; on the drop target from four cells on (one
+// or two are mostly a page's layout), on the pad beside the program's own
+// page from one.
+TEST_F(DropTarget, TableCellsInADropAskWhetherToKeepThePlainText) {
+    testhttp::Server server;
+    server.Page("/table.htm", "<html><head><title>Tide table</title></head><body><p>Tides</p></body></html>");
+    auto table = [](int cells) {
+        std::string html = "<table><tr>";
+        for (int i = 0; i < cells; ++i) html += "<td><b>cell " + std::to_string(i) + "</b></td>";
+        return html + "</tr></table>";
+    };
+    auto asked = [this](std::size_t mark) {
+        for (std::size_t i = mark; i < Boxes().size(); ++i)
+            if (Boxes()[i].prompt.find("This document  may contain table ") != std::string::npos) return true;
+        return false;
+    };
+    // The cells' bold words are bold still: the rich text was kept.
+    auto bold = [this] {
+        child::frmChildForm* a = child::ActiveChild();
+        if (!a) return false;
+        a->Text1.SelStart(static_cast<int>(ShownText().find("cell 0")) + 1);
+        return vb::CBool(a->Text1.SelBold());
+    };
+    auto selection = [&](int cells) {
+        ui::DataObject d;
+        d.SetText(table(cells), ui::vbCFHTML);
+        d.SetText("cell 0 cell 1 cell 2 cell 3", ui::vbCFText);
+        d.SetText(server.Url("/table.htm"), ui::vbCFSourceUrl);
+        return d;
+    };
+    struct Case {
+        int cells;
+        bool asked;
+        int first, second;  // the answers (0: none)
+        bool plain;         // the record keeps the plain text, not the rich
+    };
+    for (const Case& c : {Case{3, false, 0, 0, false}, Case{4, true, ui::vbYes, ui::vbYes, true},
+                          Case{4, true, ui::vbYes, ui::vbNo, false}, Case{5, true, ui::vbNo, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells");
+        if (c.first) AnswerMsgBox(c.first, "This document  may contain table ");
+        if (c.second) AnswerMsgBox(c.second, "Do you want to keep");
+        const std::size_t mark = Boxes().size();
+        const long before = records::Rst()->RecordCount();
+        ui::DataObject d = selection(c.cells);
+        DropOnPad(d);
+        ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+        EXPECT_EQ(asked(mark), c.asked);
+        EXPECT_EQ(bold(), !c.plain);
+        EXPECT_NE(ShownText().find("cell 0"), std::string::npos);
+        ExpectIdle();
+    }
+
+    // The main window's own pad beside the live page: one cell is enough.
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/table.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+    AnswerMsgBox(ui::vbYes, "This document  may contain table ");
+    AnswerMsgBox(ui::vbYes, "Do you want to keep");
+    const std::size_t mark = Boxes().size();
+    ui::DataObject one;
+    one.SetText(table(1), ui::vbCFHTML);
+    one.SetText("cell 0", ui::vbCFText);
+    Drop(f_->rtbDropPad, one);
+    RunFor(1500);
+    EXPECT_TRUE(asked(mark));
+    EXPECT_FALSE(bold()) << "the plain text kept";
+    EXPECT_NE(ShownText().find("cell 0"), std::string::npos);
+}
+
 TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     testhttp::Server server;
     server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Live words.</p></body></html>");

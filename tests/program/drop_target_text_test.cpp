@@ -112,8 +112,7 @@ TEST_F(DropTargetText, SaveAllTextWithoutAUsableAddressMakesNoRecord) {
     const std::string pdf = server_.Url("/paper.pdf");
     server_.Page("/paper.pdf", "%PDF-1.4 a paper", "application/pdf");
     for (const Case& k : {Case{"words: asked, declined, told", "words copied from somewhere",
-                               {{ui::vbCancel, "Couldn't get the URL from your browser,"},
-                                {ui::vbOK, "our list of known browsers"}}},
+                               {{ui::vbCancel, "Couldn't get the URL from your browser,"}}},
                           Case{"a PDF address: refused", pdf, {{ui::vbOK, "Cen't save the text from"}}}}) {
         SCOPED_TRACE(k.what);
         CopyText(k.clipboard);

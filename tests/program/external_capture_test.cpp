@@ -78,24 +78,29 @@ TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
         std::string address;  // gUrl afterwards
         bool otherBrowser;
         std::vector<std::string> notShown;
+        std::string program = {};  // the caption of the source program found
     };
     const std::vector<Case> cases = {
         {"a copied address: the program's browser loads it", "", "", page + "#part", PageCommand::SavePage, {},
          AddressOutcome::Proceed, page, true, {"Couldn't get the URL"}},
         {"the same for the links command", "", "", " " + page + "\r\n", PageCommand::SavePageLinks, {},
          AddressOutcome::Proceed, page, true, {}},
-        {"words are no address: asked, then told", "", "", "some words copied", PageCommand::SavePage,
+        {"words are no address: asked; no program was found, so nothing to write to us about", "", "",
+         "some words copied", PageCommand::SavePage, {{ui::vbCancel, "Couldn't get the URL from your"}},
+         AddressOutcome::Abandoned, "", false, {"our list of known browsers"}},
+        {"the same from a program that was found: asked, then told", "", "", "some words copied",
+         PageCommand::SavePage,
          {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
-         AddressOutcome::Abandoned, "", false, {}},
+         AddressOutcome::Abandoned, "", false, {}, "Page Reader 3"},
+        {"the same for the links command", "", "", "some words copied", PageCommand::SavePageLinks,
+         {{ui::vbCancel, "Couldn't get the URL from your"}}, AddressOutcome::Abandoned, "", false,
+         {"our list of known browsers"}},
         {"a script address is not taken", "", "", "javascript:alert(document.cookie)", PageCommand::SavePage,
-         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
-         AddressOutcome::Abandoned, "", false, {}},
+         {{ui::vbCancel, "Couldn't get the URL from your"}}, AddressOutcome::Abandoned, "", false, {}},
         {"a local file is not taken", "", "", "file:///etc/passwd", PageCommand::SavePage,
-         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
-         AddressOutcome::Abandoned, "", false, {}},
+         {{ui::vbCancel, "Couldn't get the URL from your"}}, AddressOutcome::Abandoned, "", false, {}},
         {"a megabyte of text is not taken", "", "", page + std::string(1 << 20, 'x') + " y", PageCommand::SavePage,
-         {{ui::vbCancel, "Couldn't get the URL from your"}, {ui::vbOK, "our list of known browsers"}},
-         AddressOutcome::Abandoned, "", false, {}},
+         {{ui::vbCancel, "Couldn't get the URL from your"}}, AddressOutcome::Abandoned, "", false, {}},
         {"Chrome: its own question; the dialog closed with no address abandons, no note after it", "Chrome", "", "",
          PageCommand::SavePage, {{ui::vbOK, "Could not get the URL from  Google"}}, AddressOutcome::Abandoned, "",
          false, {"our list of known browsers"}},
@@ -115,6 +120,7 @@ TEST_F(ExternalCapture, TheAddressStepTakesACopiedAddressOrAsksForOne) {
         SCOPED_TRACE(c.what);
         capture::ResetCaptureState();
         records::LastApp = c.lastApp;
+        gLastAppFullCap = c.program;
         gUrl = c.url;
         gUrlCheck.clear();
         ui::Clipboard().Clear();
@@ -197,12 +203,38 @@ TEST_F(ExternalCapture, SaveWebPageSavesTheCopiedAddressInANewRecord) {
     ExpectIdle();
 }
 
+// A press on the drop target while a capture is under way (any one of its
+// flags up) leaves the capture's address alone, and the page command chosen
+// then is refused: no record, the address still the first capture's.
+TEST_F(ExternalCapture, APressDuringACaptureLeavesItsAddressAlone) {
+    const std::string first = server_.Url("/page.htm");
+    CopyText(server_.Url("/photo.gif"));
+    Open();
+    for (bool* flag : {&gfSaveWebPage, &gfExternalSave, &gfWebImport, &gfAddSelection, &gfSaveAllText, &gfDropPadDrop,
+                       &gfRtbDropPadDrop}) {
+        gUrl = first;
+        gUrlCheck = first;
+        *flag = true;
+        const long before = records::Rst()->RecordCount();
+        Choose("SavePage", 500);
+        *flag = false;
+        EXPECT_EQ(gUrl, first);
+        EXPECT_EQ(gUrlCheck, first);
+        EXPECT_EQ(records::Rst()->RecordCount(), before);
+    }
+    // Nothing under way: the press starts afresh.
+    ChoosePopupItem("");
+    Open().DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    RunFor(300);
+    EXPECT_TRUE(gUrl.empty());
+    EXPECT_TRUE(gUrlCheck.empty());
+}
+
 TEST_F(ExternalCapture, SaveWebPageWithoutAnAddressMakesNoRecord) {
     CopyText("not an address at all");
     const long before = records::Rst()->RecordCount();
     const std::int32_t last = records::GetLastDBRecord();
     AnswerMsgBox(ui::vbCancel, "Couldn't get the URL from your");
-    AnswerMsgBox(ui::vbOK, "our list of known browsers");
     Choose("SavePage");
     EXPECT_EQ(records::Rst()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(Folder(last + 1)));

@@ -35,6 +35,7 @@
 #include "header/mouse.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 #include "mainwin/wp_commands.h"
 #include "platform/ui/data_object.h"
 #include "platform/ui/menu.h"
@@ -333,10 +334,46 @@ TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsType
     ASSERT_NE(window, nullptr);
     TypeInto(f.txtSource, " changed");
     ASSERT_EQ(f.txtSource.Text(), "river notes changed");
+    // The caret moved back into the words before Escape stays there.
+    auto* notes = qobject_cast<QLineEdit*>(W(f.txtSource));
+    ASSERT_NE(notes, nullptr);
+    notes->setCursorPosition(5);
     Key(f.txtSource, Qt::Key_Escape);
     EXPECT_EQ(f.txtSource.Text(), "river notes");
+    EXPECT_EQ(notes->cursorPosition(), 5);
     TypeInto(f.txtTitle, " north");
     EXPECT_EQ(window->windowTitle().toStdString(), "Rivers north");
+    Exit(true);
+}
+
+// Leaving a record whose title is blank names it by its number without
+// counting as an edit of the user's; the tutorial record gets its own title
+// back; while a capture is making a record the check leaves the title be.
+TEST_F(HeaderFields, ABlankTitleIsRepairedWhenTheRecordIsLeft) {
+    Records();
+    Sql("UPDATE Imports SET Title = '   ' WHERE DocNum = 2");
+    Sql("UPDATE Imports SET Title = '' WHERE DocNum = 1");
+    mainwin::Form1Form& f = Start();
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    ToolbarClick(f, 3);  // Next
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(Stored("Title", 2), "Record #2");
+    EXPECT_FALSE(gfRecChanged);
+    ToolbarClick(f, 1);  // First: the tutorial, its title box empty
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    ToolbarClick(f, 3);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    EXPECT_EQ(Stored("Title", 1), "eNotra Scrivlet Tutorial");
+
+    // A capture under way: the title box as it stands, quotes and all.
+    f.txtTitle.Text("  \"Tides\"  ");
+    gfAddSelection = true;
+    mainwin::CheckTitle();
+    gfAddSelection = false;
+    EXPECT_EQ(f.txtTitle.Text(), "  \"Tides\"  ");
+    EXPECT_EQ(Stored("Title", 2), "Record #2");
+    mainwin::CheckTitle();
+    EXPECT_EQ(f.txtTitle.Text(), "'Tides'");
     Exit(true);
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -114,6 +115,25 @@ protected:
         Settle(1000);
         EXPECT_FALSE(fs::exists(backup)) << "the backup ran twice";
     }
+    // What a script run in the page gives back, as text.
+    std::string Script(child::frmChildForm& c, const QString& script) {
+        auto out = std::make_shared<QString>();
+        auto done = std::make_shared<bool>(false);
+        Engine(c)->page()->runJavaScript(script, [out, done](const QVariant& v) {
+            *out = v.toString();
+            *done = true;
+        });
+        SettleUntil([&] { return *done; }, 5000);
+        return out->toStdString();
+    }
+    // The user's selection of a word of the page.
+    std::string SelectWord(child::frmChildForm& c, const QString& word) {
+        return Script(c, "(function (w) { var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+                         "  while ((n = walk.nextNode())) { var i = n.data.indexOf(w); if (i < 0) continue;"
+                         "    var r = document.createRange(); r.setStart(n, i); r.setEnd(n, i + w.length);"
+                         "    var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); return s.toString(); }"
+                         "  return ''; })('" + word + "')");
+    }
     std::vector<std::string> Keys(mainwin::Form1Form& f) {
         std::vector<std::string> out;
         for (int i = 0; i < f.lstKeys.ListCount(); ++i) out.push_back(f.lstKeys.List(i));
@@ -181,6 +201,59 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     SettleUntil([&] { return loads > 0; }, 5000);
     Settle(1500);
     EXPECT_EQ(loads, 1);
+    Exit(true);
+}
+
+// The record header beside a shown page: a field that takes the focus tells
+// in the status bar that browser keys may not work there, and the hint goes
+// when the field is left; the keyword box takes the keyboard from the page's
+// own selection; a word selected in the page becomes a keyword from the
+// page's menu, the user's clipboard untouched.
+TEST_F(PageEvents, TheHeaderBesideAPageHintsAtBrowserKeysAndTakesThePagesWords) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    const std::string hint =
+        "Browser keys (backspace, left/right arrows, Ctrl+C, space, etc.)  MAY not work in this field. "
+        "To fix this, click the browser and click this field again.";
+    ASSERT_EQ(hint.size(), 152u);
+    // What the status bar's first panel shows on the desktop.
+    auto shown = [&f] {
+        QWidget* bar = W(f.StatusBar1);
+        const QList<QLabel*> labels = bar ? bar->findChildren<QLabel*>() : QList<QLabel*>();
+        return labels.isEmpty() ? std::string() : labels.front()->text().toStdString();
+    };
+    Click(f.txtURL);
+    EXPECT_TRUE(SettleUntil([&] { return shown() == hint; }, 3000)) << shown();
+    EXPECT_NE(f.StatusBar1.Panels(vb::Variant(1)).Picture(), nullptr) << "the yellow light beside it";
+    Click(f.lstKeys);
+    EXPECT_TRUE(SettleUntil([&] { return shown().empty(); }, 3000)) << "left, the hint goes: " << shown();
+
+    // A word selected in the page; the keyword box, clicked, has the keys.
+    ASSERT_EQ(SelectWord(*c, "collection"), "collection");
+    Click(f.txtAddKey);
+    EXPECT_TRUE(SettleUntil([&] { return Script(*c, "window.getSelection().toString()").empty(); }, 3000))
+        << "the page's selection would take the keys";
+    EXPECT_TRUE(SettleUntil([&] { return shown() == hint; }, 3000)) << shown();
+
+    // Add to Keywords of the page's menu takes the selected words.
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("the user's own words");
+    ASSERT_EQ(SelectWord(*c, "collection"), "collection");
+    c->RunItem("mnuAddToKeywords");
+    EXPECT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1 AND KeyWord = 'collection'") == 1; },
+                            5000));
+    std::vector<std::string> keys = Keys(f);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "collection"), keys.end());
+    EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
+    // Nothing selected: the user is told, and nothing is added.
+    Script(*c, "window.getSelection().removeAllRanges(); ''");
+    AnswerMsgBox(ui::vbOK, "You didn't select a word ");
+    const long rows = Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1");
+    c->RunItem("mnuAddToKeywords");
+    Settle(300);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1"), rows);
+    EXPECT_NE(Boxes().back().prompt.find("You didn't select a word"), std::string::npos);
     Exit(true);
 }
 

@@ -50,6 +50,7 @@ const char* kMail =
 
 TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeaders) {
     RememberChoices("eWizSubject", "eWizFindDate", "eWizTitleKeys");
+    CopyText("the user's own words");
     const long before = records::Rst()->RecordCount();
     DropText(kMail);
     auto& rs = records::Rst();
@@ -69,6 +70,18 @@ TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeade
     EXPECT_TRUE(capture::gsSubjectLine.empty());
     EXPECT_TRUE(capture::gsDateFromText.empty());
     EXPECT_FALSE(IsImportBusy());
+    // The subject and the date were read from the text, not through the
+    // clipboard, which holds what the user put there.
+    EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
+
+    // The same mail once more: the two records' titles stay apart.
+    const std::int32_t first = vb::CLng(rs->Value("DocNum"));
+    DropText(kMail);
+    ASSERT_EQ(rs->RecordCount(), before + 2);
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "Quarterly figures");
+    auto earlier = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = " + std::to_string(first));
+    ASSERT_FALSE(earlier->EOF_());
+    EXPECT_NE(vb::ToText(earlier->Value("Title")), "Quarterly figures");
 }
 
 TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {

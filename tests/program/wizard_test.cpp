@@ -401,6 +401,58 @@ TEST_F(Wizard, AFolderMadeInTheWizardIsStoredWithTheNameTyped) {
     }
 }
 
+// Add Folder Before This Item puts the new folder in front of the one
+// clicked, in both trees, and leaves the folder named as chosen; Cancel on
+// the popup takes the folder clicked as the one to file the record in.
+TEST_F(Wizard, TheFolderPopupsBeforeAndCancel) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Folder note\r\n");
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kGarden"));
+    RunFor(200);
+    ASSERT_EQ(w.lblCurrentFolder.Caption(), "Garden");
+    ChoosePopupItem("mnuPreviousFolder");
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kGarden"), ui::vbRightButton);
+    RunFor(200);
+    ui::Node* editing = w.wizTV.EditingNode();
+    ASSERT_NE(editing, nullptr);
+    const std::string made = editing->Key();
+    EXPECT_EQ(w.lblCurrentFolder.Caption(), "Garden") << "the folder chosen is still named";
+    w.wizTV.UserEndLabelEdit(std::string("Bulbs"));
+    RunFor(200);
+    for (ui::TreeView* tree : {&w.wizTV, &f_->TreeView1}) {
+        ui::Node& garden = tree->Nodes()("kGarden");
+        ASSERT_NE(garden.FirstSibling(), nullptr);
+        EXPECT_EQ(garden.FirstSibling()->Key(), made) << "before the folder clicked";
+        EXPECT_EQ(garden.FirstSibling()->Text(), "Bulbs");
+    }
+    auto rs = records::Db()->OpenRecordset("SELECT text, parent FROM tv WHERE key = '" + made + "'");
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(vb::ToText(rs->Value("text")), "Bulbs");
+
+    // Cancel over Ponds: Ponds is the folder, in the main tree as well.
+    const long nodes = f_->TreeView1.Nodes().Count();
+    w.wizTV.Nodes()("kGarden").Expanded(true);
+    ChoosePopupItem("mnuCancel");
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kPonds"), ui::vbRightButton);
+    RunFor(300);
+    EXPECT_EQ(f_->TreeView1.Nodes().Count(), nodes) << "Cancel adds nothing";
+    EXPECT_EQ(gsKey, "kPonds");
+    EXPECT_EQ(w.lblCurrentFolder.Caption(), "Ponds");
+    ASSERT_NE(f_->TreeView1.SelectedItem(), nullptr);
+    EXPECT_EQ(f_->TreeView1.SelectedItem()->Key(), "kPonds");
+    EXPECT_EQ(w.chkAddToFavs.Value(), ui::vbChecked);
+    Next();
+    Next();
+    Next();  // Finish: filed in Ponds
+    ASSERT_FALSE(eWiz.IsLoaded());
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    EXPECT_EQ(Rows("tvdocnum", doc), 1);
+    ui::Node* filed = f_->TreeView1.SelectedItem();
+    ASSERT_NE(filed, nullptr);
+    ASSERT_NE(filed->Parent(), nullptr);
+    EXPECT_EQ(filed->Parent()->Key(), "kPonds");
+}
+
 // A PDF dropped from the file manager: the size box shows the byte length
 // of the record's copy of the file, not the length of a text, and no HTML
 // removal is offered (every PDF holds "<<" in its objects).
@@ -581,10 +633,20 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
         int answer;
         bool kept;
     };
+    // Every record's header columns as stored: a cancelled capture writes
+    // none of them.
+    auto headers = [] {
+        std::string all;
+        auto rs = records::Db()->OpenRecordset("SELECT DocNum, Title, SectionName, ForumName FROM Imports ORDER BY DocNum");
+        for (; !rs->EOF_(); rs->MoveNext())
+            for (const char* col : {"DocNum", "Title", "SectionName", "ForumName"}) all += vb::ToText(rs->Value(col)) + "|";
+        return all;
+    };
     for (const Case c : {Case{ui::vbYes, false}, Case{ui::vbNo, true}}) {
         SCOPED_TRACE(c.kept ? "No" : "Yes");
         OpenLive(server.Url("/page.htm"));
         const long before = records::Rst()->RecordCount();
+        const std::string stored = headers();
         ChoosePopupItem("SaveWebPageWB");
         f_->rtbDropPad.UserClick();
         RunFor(1500);
@@ -603,6 +665,7 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
         if (!c.kept) {
             for (const char* table : {"Imports", "KeyWords", "Images", "tvdocnum"})
                 EXPECT_EQ(Rows(table, doc), 0) << table;
+            EXPECT_EQ(headers(), stored) << "the other records as they were";
         } else {
             EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/page.htm"));
             // The record's window shows the saved copy from its folder.
@@ -611,6 +674,34 @@ TEST_F(WizardPage, CancelYesLeavesNoRecordFolderOrRowOfTheCaptureAndNoKeepsIt) {
                       std::string::npos);
         }
         EXPECT_FALSE(gbCancelImport);
+    }
+}
+
+// The Date page offers the date the server gave as the page's last change,
+// in the user's date order, and Finish stores it.
+TEST_F(WizardPage, TheDatePageOffersTheDateThePageLastChanged) {
+    RememberChoices("eWizWebTitle", "eWizLastModified", "eWizTitleKeys");
+    testhttp::Reply dated;
+    dated.body = "<html><head><title>Dated pond page</title></head><body><p>Frogs in spring.</p></body></html>";
+    dated.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/dated.htm", dated);
+    for (const bool monthFirst : {true, false}) {
+        SCOPED_TRACE(monthFirst ? "month first" : "day first");
+        mainwin::StorePref("Pref13", vb::Variant(monthFirst));
+        OpenLive(server.Url("/dated.htm"));
+        ChoosePopupItem("SaveWebPageWB");
+        f_->rtbDropPad.UserClick();
+        RunFor(1500);
+        ASSERT_TRUE(eWiz.IsLoaded());
+        const std::string offered = eWiz->txtLastModified.Text();
+        EXPECT_EQ(vb::Left(offered, 8), monthFirst ? "2/3/2009" : "3/2/2009") << offered;
+        Next();
+        EXPECT_TRUE(eWiz->oLastModified.Value());
+        Next();
+        Next();  // Finish
+        ASSERT_FALSE(eWiz.IsLoaded());
+        const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
+        EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
     }
 }
 

@@ -206,7 +206,7 @@ void EndAddFromDropTarget() {
 void AddCopiedToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     auto reset = [] { EndAddFromDropTarget(); };
-    if (!f || IsImportBusy()) return;
+    if (!f || CaptureRefused()) return;
     // Only into a word-processor record the current child shows: never
     // into a saved page, and never into a record no window shows.
     const int slot = child::giMDI;
@@ -250,7 +250,7 @@ void AddCopiedToCurrentFromDropTarget() {
 
 void AddSelectionToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    if (!f || IsImportBusy()) return;
+    if (!f || CaptureRefused()) return;
     auto step = [](const std::function<void()>& statement) {
         mainwin::Guard(statement, [](const vb::Error& e) {
             LogErr("AddSelectionToCurrent_Click", e.Number(), e.Description(), 0, "Last App = " + records::LastApp);
@@ -342,7 +342,7 @@ void AddToTargetWB(mainwin::Form1Form& f, int slot, const std::string& text, boo
 
 void AddCopiedToCurrentWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    if (!f || IsImportBusy()) return;
+    if (!f || CaptureRefused()) return;
     const int slot = TargetOfAddWB();
     if (slot == 0) return;
     gsTask = "Internal add copied text to current record";
@@ -361,7 +361,7 @@ void AddCopiedToCurrentWB() {
 
 void AddSelectionToCurrentWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    if (!f || IsImportBusy()) return;
+    if (!f || CaptureRefused()) return;
     const int slot = TargetOfAddWB();
     if (slot == 0) return;
     gsTask = "Internal add selection to current";

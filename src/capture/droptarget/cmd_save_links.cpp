@@ -341,12 +341,7 @@ void LinksCapture::Import() {
     Step([this] { f_.rtbDropPad.Visible(false); });
     Step([] { FinishCapture(); });
     Step([this] {
-        const std::string title = f_.txtTitle.Text();
-        child::frmChildForm* a = child::ActiveChild();
-        if (title.empty() || !a) return;
-        a->Caption(title);
-        const int at = static_cast<int>(vb::CLng(a->Tag()));
-        if (ValidSlot(at)) child::fState(at).Caption = title;
+        if (!f_.txtTitle.Text().empty()) child::CaptionActiveChild(f_.txtTitle.Text());
     });
     CleanUp();
 }
@@ -415,7 +410,13 @@ void LinksCapture::Run() {
 void SavePageLinksWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f) return;
+    // The whole command saves links: Quick Save and the wizard read no
+    // page date meanwhile (the page in the window is not what was saved
+    // last). A caller that already raised the flag keeps it raised.
+    const bool outer = records::gfLinksSave;
+    records::gfLinksSave = true;
     LinksCapture(*f).Run();
+    records::gfLinksSave = outer;
 }
 
 }  // namespace capture

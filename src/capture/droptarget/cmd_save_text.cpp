@@ -93,12 +93,7 @@ void SaveText(bool all) {
         Step([f, all] {
             if (all && f->txtTitle.Text().empty())
                 f->txtTitle.Text("Record #" + vb::CStr(records::Rst()->Value("DocNum")));
-            const std::string title = f->txtTitle.Text();
-            child::frmChildForm* a = child::ActiveChild();
-            if (title.empty() || !a) return;
-            a->Caption(title);
-            const int at = static_cast<int>(vb::CLng(a->Tag()));
-            if (ValidSlot(at)) child::fState(at).Caption = title;
+            if (!f->txtTitle.Text().empty()) child::CaptionActiveChild(f->txtTitle.Text());
         });
         if (all && other) return;
     }

@@ -15,6 +15,7 @@
 #include "app/windows.h"
 #include "capture/quicksave/capture_reset.h"
 #include "capture/common/cmd_state.h"
+#include "capture/droptarget/page_copy.h"
 #include "capture/droptarget/drop_images.h"
 #include "capture/droptarget/drop_notes.h"
 #include "capture/droptarget/dropped_files.h"
@@ -145,7 +146,7 @@ private:
 
 void PadDrop::Run() {
     // A second drop while a capture runs would mix into its record.
-    if (IsImportBusy()) {
+    if (CaptureRefused()) {
         effect_ = ui::vbDropEffectNone;
         return;
     }
@@ -378,21 +379,15 @@ void PadDrop::WebText(bool rich) {
                 StoreDocument();
                 return;
             }
-            // The page's selection is the dropped HTML: table data when it
-            // holds a table cell.
+            // The program's own page's selection is the dropped HTML: table
+            // data when it holds a table cell.
             const std::string html = data_.GetFormat(ui::vbCFHTML) ? data_.GetText(ui::vbCFHTML) : std::string();
-            if (!Holds(html, "<td") && !Holds(html, "<th")) return;
-            if (app::Box(app::Lines({"This document  may contain table ", "data.", "", "Do you want to attempt to format ",
-                                     "this data as a table ?", "", "Tip:  If  the  document  looks the   ",
-                                     "way you expected, select  \"No.\""}),
-                         app::vbYesNo + app::vbQuestion) != app::vbYes)
-                return;
-            if (HasText()) d->Text(Plain());
-            if (app::Box(app::Lines({"Do you want to keep", "the data formatted ", "as a table ?"}),
-                         app::vbYesNo + app::vbQuestion) != app::vbYes) {
-                d->TextRTF(Rich());
-                if (vb::Trim(d->Text()).empty() && HasText()) d->Text(Plain());
-            }
+            if (TableCells(html) == 0) return;
+            AskTableQuestions([&] { if (HasText()) d->Text(Plain()); },
+                              [&] {
+                                  d->TextRTF(Rich());
+                                  if (vb::Trim(d->Text()).empty() && HasText()) d->Text(Plain());
+                              });
             StoreDocument();
         });
     } else {

@@ -18,6 +18,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/page_copy.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/droptarget/cmd_wait.h"
 #include "capture/common/cmd_state.h"
@@ -266,7 +267,7 @@ bool Drop::TooLarge() {
 
 void Drop::Run() {
     // A second drop while a capture runs would mix into its record.
-    if (IsImportBusy()) {
+    if (CaptureRefused()) {
         effect_ = ui::vbDropEffectNone;
         return;
     }
@@ -646,26 +647,19 @@ void Drop::RichTextBranch() {
 }
 
 void Drop::TableQuestion() {
-    // The page's selection is the dropped HTML here: it holds table data
-    // when it holds a table cell.
+    // The other program's selection is the dropped HTML here: it holds
+    // table data from four cells on (a cell or two is mostly layout).
     std::string html;
     mainwin::Skip([&] {
         if (data_.GetFormat(ui::vbCFHTML)) html = data_.GetText(ui::vbCFHTML);
     });
-    if (!Holds(html, "<td") && !Holds(html, "<th")) return;
+    if (TableCells(html) < 4) return;
     Do(320, [this] {
-        const int table = app::Box(
-            app::Lines({"This document  may contain table ", "data.", "", "Do you want to attempt to format ",
-                        "this data as a table ?", "", "Tip:  If  the  document  looks the   ",
-                        "way you expected, select  " + kQuote + "No." + kQuote}),
-            app::vbYesNo + app::vbQuestion);
-        if (table != app::vbYes) return;
-        if (HasText()) SetDocumentText(Plain());
-        const int keep = app::Box(app::Lines({"Do you want to keep", "the data formatted ", "as a table ?"}),
-                                  app::vbYesNo + app::vbQuestion);
-        if (keep == app::vbYes) return;
-        SetDocumentRich(Rich());
-        if (DocumentEmpty() && HasText()) SetDocumentText(Plain());
+        AskTableQuestions([this] { if (HasText()) SetDocumentText(Plain()); },
+                          [this] {
+                              SetDocumentRich(Rich());
+                              if (DocumentEmpty() && HasText()) SetDocumentText(Plain());
+                          });
     });
 }
 

@@ -83,7 +83,11 @@ void Tell(std::initializer_list<std::string> lines, const std::string& title = {
     app::Box(app::Lines(lines), app::vbOKOnly + app::vbInformation, title);
 }
 
+// Asked only of a program this desktop could name: where no source program
+// was found at all (any other program's window here), a browser to add to
+// the list is not what went wrong.
 void UnknownBrowserNote() {
+    if (vb::Trim(gLastAppFullCap).empty()) return;
     Tell({"If you want us to add  your  browser to", "our list of known browsers, please write",
           "to " + app::SupportAddress() + "."});
 }

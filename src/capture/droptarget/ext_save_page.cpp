@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/text.h"
+#include "app/uistate.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
@@ -40,6 +41,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "mainwin/links.h"
+#include "platform/ui/form.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/screen.h"
@@ -168,10 +170,7 @@ void ShowSavedStatus() {
 void TitleToCaption() {
     Step([] {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        child::frmChildForm* a = child::ActiveChild();
-        if (!f || !a || f->txtTitle.Text().empty()) return;
-        a->Caption(f->txtTitle.Text());
-        if (ValidSlot(child::giMDI)) child::fState(child::giMDI).Caption = f->txtTitle.Text();
+        if (f && !f->txtTitle.Text().empty()) child::CaptionActiveChild(f->txtTitle.Text());
     });
 }
 
@@ -269,8 +268,9 @@ void DebugBox(const std::string& text, const std::string& title) {
 }
 
 // The end of both commands: flags and counters cleared, the header fields
-// enabled when `fields` says so, the drop target shown again.
-void EndBlock(const std::function<bool()>& fields, bool statistics = false) {
+// enabled when `fields` says so, the drop target shown again; Save Web Page
+// also logs its statistics and hands the keyboard back to its wizard.
+void EndBlock(const std::function<bool()>& fields, bool savePage = false) {
     gbCaptureNav = false;
     records::gfWBCapture = false;
     gsTask.clear();
@@ -278,9 +278,12 @@ void EndBlock(const std::function<bool()>& fields, bool statistics = false) {
     gbSalvageImport = false;
     records::gfRecDeleted = false;
     records::gfOtherBrowser = false;
-    if (statistics) {
-        if (giDebug > 0) Step([] { Log("SaveWebPage", "e", ImportStatistics()); });
-    }
+    // The main window took the focus while the page was saved; the wizard
+    // that is now to be filled in is where the user types next.
+    if (savePage) Step([] {
+            if (ui::Form* wizard = ui::FindForm("eWiz"); wizard && wizard->Visible()) wizard->SetFocus();
+        });
+    if (savePage && giDebug > 0) Step([] { Log("SaveWebPage", "e", ImportStatistics()); });
     ClearFetchCounters();
     gfSaveWebPage = false;
     gsDupes.clear();
@@ -417,6 +420,9 @@ void BrowserCapture() {
 }  // namespace
 
 void SaveWebPage() {
+    // A capture under way, or its wizard still open, holds the address,
+    // record and wizard this command would take over.
+    if (CaptureRefused()) return;
     gLinksCommand = false;
     gMemoryBoxShown = false;
     gsImportStart = vb::CStr(vb::Variant(vb::Now()));
@@ -439,6 +445,7 @@ void SaveWebPage() {
 }
 
 void SaveWebPageLinks() {
+    if (CaptureRefused()) return;
     gLinksCommand = true;
     gMemoryBoxShown = false;
     gbLinksCancel = false;
@@ -456,6 +463,12 @@ void SaveWebPageLinks() {
     gsTask = "External save Web page and links";
     gfSaveWebPage = true;
     gfExternalSave = true;
+    // Raised for the whole command, whichever way it ends: no page date is
+    // read from the window while links are saved.
+    records::gfLinksSave = true;
+    struct LowerAtEnd {
+        ~LowerAtEnd() { records::gfLinksSave = false; }
+    } lowerAtEnd;
 
     auto clearAndReset = [] {
         gfSaveWebPage = false;
@@ -565,6 +578,13 @@ void SaveWebPageLinks() {
     }
     // End block: a cancelled import that kept nothing leaves nothing.
     if (gbCancelImport && !gbSalvageImport && doc > 0 && records::GetLastDBRecord() == doc) RemoveRecord(doc);
+    // The live browser window the page was shown in is no longer the
+    // current one: unless a window is maximised it shows it is online.
+    Step([] {
+        const int prev = child::giPrevMDI;
+        if (gbLinksCancel || prev == 0 || !ValidSlot(prev) || child::fState(prev).Deleted || child::giMaxMDI != 0) return;
+        if (vb::LCase(child::fState(prev).Icon) == "online") child::MDI(prev)->Icon(ChildIcon(4));
+    });
     gsLinksPageUrl.clear();
     gsLinksPageHtml.clear();
     gbLinksImport = false;

@@ -11,6 +11,7 @@
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "app/text.h"
+#include "app/uistate.h"
 #include "app/url_forms.h"
 #include "capture/quicksave/capture_reset.h"
 #include "capture/droptarget/cmd_common.h"
@@ -174,8 +175,10 @@ bool SettleAddress() {
         MarkBrowserCapture();
         return true;
     }
-    Tell({"If you want us to add  your  browser to", "our list of known browsers, please write",
-          "to " + app::SupportAddress() + "."});
+    // Only a program that was found can be added to the known browsers.
+    if (!vb::Trim(gLastAppFullCap).empty())
+        Tell({"If you want us to add  your  browser to", "our list of known browsers, please write",
+              "to " + app::SupportAddress() + "."});
     EarlyAbandon();
     return false;
 }
@@ -273,11 +276,7 @@ void FinishDirect(const std::function<void()>& clearFlags) {
     }
     Step([] { FinishCapture(); });
     Step([f] {
-        child::frmChildForm* a = child::ActiveChild();
-        if (!f || !a || f->txtTitle.Text().empty()) return;
-        a->Caption(f->txtTitle.Text());
-        const int at = static_cast<int>(vb::CLng(a->Tag()));
-        if (ValidSlot(at)) child::fState(at).Caption = f->txtTitle.Text();
+        if (f && !f->txtTitle.Text().empty()) child::CaptionActiveChild(f->txtTitle.Text());
     });
     ui::DoEvents();
     gbCaptureNav = false;
@@ -341,6 +340,7 @@ void DirectRoute() {
 }  // namespace
 
 void SaveAllTextFromDropTarget() {
+    if (CaptureRefused()) return;
     Step([] {
         if (gfRecChanged) records::SaveChanges();
     });
@@ -362,6 +362,7 @@ void SaveAllTextFromDropTarget() {
 }
 
 void SaveSelectionFromDropTarget() {
+    if (CaptureRefused()) return;
     auto step = [](const std::function<void()>& statement) {
         mainwin::Guard(statement, [](const vb::Error& e) {
             LogErr("SaveSelectionOnPage", e.Number(), e.Description(), 0, "Last App = " + gLastAppFullCap);

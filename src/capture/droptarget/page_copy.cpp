@@ -94,16 +94,20 @@ void DragInsteadBox(bool toTarget) {
 
 }  // namespace
 
-bool AskFormatAsTable() {
-    return app::Box(app::Lines({"This document  may contain table ", "data.", "", "Do you want to attempt to format ",
-                                "this data as a table ?", "", "Tip:  If  the  document  looks the   ",
-                                "way you expected, select  \"No.\""}),
-                    app::vbYesNo + app::vbQuestion) == app::vbYes;
-}
+std::size_t TableCells(const std::string& html) { return CountNoCase(html, "<td"); }
 
-bool AskKeepTable() {
-    return app::Box(app::Lines({"Do you want to keep", "the data formatted ", "as a table ?"}),
-                    app::vbYesNo + app::vbQuestion) == app::vbYes;
+bool AskTableQuestions(const std::function<void()>& showPlain, const std::function<void()>& showRich) {
+    if (app::Box(app::Lines({"This document  may contain table ", "data.", "", "Do you want to attempt to format ",
+                             "this data as a table ?", "", "Tip:  If  the  document  looks the   ",
+                             "way you expected, select  \"No.\""}),
+                 app::vbYesNo + app::vbQuestion) != app::vbYes)
+        return false;
+    Step(showPlain);
+    if (app::Box(app::Lines({"Do you want to keep", "the data formatted ", "as a table ?"}),
+                 app::vbYesNo + app::vbQuestion) == app::vbYes)
+        return true;
+    Step(showRich);
+    return false;
 }
 
 bool CopySelectionOnPage(bool noTablePrompt) {
@@ -131,7 +135,7 @@ bool IsWebTable() { return false; }
 
 bool IsWebTableWB() {
     const Selection s = SelectionOf(ActiveDocument(), 2);
-    return CountNoCase(s.html, "<td") > 0;
+    return TableCells(s.html) > 0;
 }
 
 bool CopySelectionOnPageWB() {
@@ -146,20 +150,18 @@ bool CopySelectionOnPageWB() {
         box.Visible(true);
         box.TextRTF(rich);
     });
-    std::string plain;
+    // Table cells that the selection does not begin with: the user may
+    // rather keep the plain text.
     const std::size_t td = vb::LCase(sel.html).find("<td");
-    if (td != std::string::npos && td >= 2 && AskFormatAsTable()) plain = sel.text;
     bool stored = false;
-    if (!plain.empty()) {
-        Step([&] { box.Text(plain); });
-        if (AskKeepTable()) {
-            Store(box);
-            stored = true;
-        }
+    if (td != std::string::npos && td >= 2 && !sel.text.empty() &&
+        AskTableQuestions([&] { box.Text(sel.text); }, [] {})) {
+        Store(box);
+        stored = true;
     }
     if (!stored) {
         Step([&] { box.TextRTF(rich); });
-        plain = sel.text;
+        const std::string& plain = sel.text;
         if (!box.Text().empty()) {
             Store(box);
         } else if (!plain.empty()) {

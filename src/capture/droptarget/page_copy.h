@@ -6,6 +6,8 @@
 // say so and take nothing.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace capture {
@@ -28,9 +30,12 @@ bool CopySelectionOnPageWB();
 bool IsWebTable();
 // The active child's browser's selection holds table cells.
 bool IsWebTableWB();
-// The table prompt's two questions, True for Yes.
-bool AskFormatAsTable();
-bool AskKeepTable();
+// How many table cells ("<td", any letter case) `html` opens.
+std::size_t TableCells(const std::string& html);
+// The table prompt on a copy that holds table cells: Yes to the first
+// question shows the copy's plain text (`showPlain`), and No to the second
+// puts its rich text back (`showRich`). True when the plain text stays.
+bool AskTableQuestions(const std::function<void()>& showPlain, const std::function<void()>& showRich);
 
 // The external page's whole text into the active child and the current
 // record: the body text of the page the external page window shows; False

@@ -32,7 +32,7 @@ void WordLoop(std::string text, const std::string& sep, std::vector<std::string>
         if (at == std::string::npos) break;
         std::string word;
         mainwin::Guard([&] { word = Trim(TrimPunc(StripCtrlChars(text.substr(0, at + 1)))); },
-                       [&](const vb::Error& e) { LogErr("GetKeys", e.Number(), e.Description(), 0, "temp = " + text); });
+                       [&](const vb::Error& e) { LogErr("GetKeys", e.Number(), e.Description(), 0, "Len(temp) = " + std::to_string(text.size())); });
         if (!word.empty() && !InStopList(word)) out.push_back(word);
         text = Trim(text.substr(at + 1));
     }
@@ -106,7 +106,7 @@ std::string TrimPunc(std::string k) {
             if (!w.empty() && w.front() == '\\') w.erase(0, 1);
             if (w.size() > 1 && w.back() == '\\') w.pop_back();
         },
-        [&](const vb::Error& e) { LogErr("TrimPunc", e.Number(), e.Description(), 0, "k = " + k); });
+        [&](const vb::Error& e) { LogErr("TrimPunc", e.Number(), e.Description(), 0, "Len(k) = " + std::to_string(k.size())); });
     return w;
 }
 
@@ -266,7 +266,7 @@ void NoDupesInList(ui::ListBox* list, const std::string& candidate) {
             if (IsSelectedKeyword(candidate)) return;
             list->AddItem(candidate);
         },
-        [&](const vb::Error& e) { LogErr("NoDupesInList", e.Number(), e.Description(), 0, "str = " + candidate); });
+        [&](const vb::Error& e) { LogErr("NoDupesInList", e.Number(), e.Description(), 0, "Len(str) = " + std::to_string(candidate.size())); });
 }
 
 void AddKeysSW(const std::vector<std::string>& candidates) {
@@ -274,7 +274,7 @@ void AddKeysSW(const std::vector<std::string>& candidates) {
         if (candidates[i].empty()) continue;
         mainwin::Guard([&] { records::AddKeywords(candidates[i]); },
                        [&](const vb::Error& e) {
-                           LogErr("AddKeysSW", e.Number(), e.Description(), 0, "aKey = " + candidates[i]);
+                           LogErr("AddKeysSW", e.Number(), e.Description(), 0, "Len(aKey) = " + std::to_string(candidates[i].size()));
                        });
     }
     mainwin::Skip([] {

@@ -198,6 +198,12 @@ void eWizForm::Form_Unload(int& Cancel) {
     if (gfSaveAllText && records::gfOtherBrowser) mainwin::Skip([] { CloseLive(); });
     boxes = WizardBoxes{};
     ResetCaptureState();
+    // The record's window named by the title the user chose: a page
+    // import's save above wrote nothing, so the window would keep the
+    // page's own title.
+    mainwin::Skip([] {
+        if (!F().txtTitle.Text().empty()) child::CaptionActiveChild(F().txtTitle.Text());
+    });
 
     // H. The saved page's display checked.
     if (cancelled) return;
