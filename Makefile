@@ -22,7 +22,7 @@ run: build
 # Most test processes wait on pages and timers rather than compute, so even
 # a small machine runs eight side by side.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(( $(JOBS) * 2 > 8 ? $(JOBS) * 2 : 8 )) --timeout 300
+	./scripts/run-tests $(BUILD_DIR) $$(( $(JOBS) * 2 > 8 ? $(JOBS) * 2 : 8 ))
 
 # Installs for every account (DESTDIR honoured): `make build`, then
 # `sudo make install`. An existing build is only brought up to date, so a

@@ -40,6 +40,10 @@ function(enotra_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock enotra_testmain)
+  # The tests' own code is compiled without optimisation, in half the time:
+  # the program's libraries they run are optimised as the program is, and a
+  # test's time goes to what the program does, not to its own lines.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ENOTRA_BINARY_DIR="${CMAKE_BINARY_DIR}")

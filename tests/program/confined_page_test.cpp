@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/globals.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -46,6 +47,9 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     ASSERT_TRUE(Main());
     child::frmChildForm* c = child::MDI(child::giMDI);
     ASSERT_NE(c, nullptr);
+    // The start ends with its display check of the tutorial's page; the
+    // window is taken elsewhere only after it.
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 10000));
 
     // The tutorial's record folder gets a page of its own files; a picture of
     // the next record's folder ("Web/12" beside "Web/1"), one beside the data

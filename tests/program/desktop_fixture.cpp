@@ -76,6 +76,11 @@ gui::QtLoop& ProgramLoop() {
 void DesktopStart::SetUp() {
     App();
     ProgramStart::SetUp();
+    // The desktop engine loads pages at the machine's pace: on a loaded
+    // machine a page may outlast the program's watchdog, and a patient user
+    // answers its question by waiting on. A case about that question scripts
+    // its own answer, which comes first.
+    Services().AnswerWheneverAsked("This page is taking a long");
     ui::SetCurrentLoop(&ProgramLoop());
     gui::View::Instance().Install();
 }

@@ -48,6 +48,20 @@ TEST_F(ServicesTest, AnAnswerTheBoxDoesNotOfferFails) {
     ForgetProblems();
 }
 
+TEST_F(ServicesTest, AStandingAnswerPressesTheFirstButtonOnlyWhereNoScriptedAnswerMatches) {
+    Services().AnswerWheneverAsked("taking a long");
+    AnswerMsgBox(ui::vbCancel, "long time");
+    // The scripted answer comes first; after it, every such box is answered
+    // by its first button, as often as it comes, and other boxes still fail.
+    EXPECT_EQ(ui::MsgBox("This page is taking a long time", ui::vbOKCancel), ui::vbCancel);
+    EXPECT_EQ(ui::MsgBox("This page is taking a long time", ui::vbOKCancel), ui::vbOK);
+    EXPECT_EQ(ui::MsgBox("This page is taking a long\rtime to keep trying?", ui::vbYesNo), ui::vbYes);
+    EXPECT_EQ(Services().Records().back().result, ui::vbYes);
+    EXPECT_THROW(ui::MsgBox("Unexpected"), ui::Unscripted);
+    ForgetProblems();
+    EXPECT_TRUE(Services().UnusedAnswers().empty());
+}
+
 TEST_F(ServicesTest, InputBoxCancelGivesEmptyText) {
     AnswerInputBox("12", "record");
     AnswerInputBox(std::nullopt);

@@ -30,6 +30,7 @@ HeadlessServices& DefaultHeadlessServices() {
 
 void HeadlessServices::Reset() {
     answers_.clear();
+    standing_.clear();
     records_.clear();
     failures_.clear();
     clipboard_.Clear();
@@ -127,19 +128,28 @@ void HeadlessServices::Fail(const std::string& message) {
     throw Unscripted(message);
 }
 
-HeadlessServices::Answer HeadlessServices::Take(const std::string& kind, const std::string& title,
-                                                const std::string& prompt) {
+std::deque<HeadlessServices::Answer>::iterator HeadlessServices::Find(const std::string& kind, const std::string& title,
+                                                                      const std::string& prompt) {
     for (auto it = answers_.begin(); it != answers_.end(); ++it) {
         if (it->kind != kind) continue;
         if (!it->match.empty() && prompt.find(it->match) == std::string::npos &&
             title.find(it->match) == std::string::npos)
             continue;
-        Answer a = *it;
-        answers_.erase(it);
-        return a;
+        return it;
     }
-    Fail("no scripted answer for " + Describe(kind, title, prompt));
+    return answers_.end();
 }
+
+HeadlessServices::Answer HeadlessServices::Take(const std::string& kind, const std::string& title,
+                                                const std::string& prompt) {
+    auto it = Find(kind, title, prompt);
+    if (it == answers_.end()) Fail("no scripted answer for " + Describe(kind, title, prompt));
+    Answer a = *it;
+    answers_.erase(it);
+    return a;
+}
+
+void HeadlessServices::AnswerWheneverAsked(std::string match) { standing_.push_back(std::move(match)); }
 
 std::vector<std::string> HeadlessServices::UnusedAnswers() const {
     std::vector<std::string> out;
@@ -199,6 +209,13 @@ void HeadlessServices::ChoosePopupItem(std::string itemName) {
 }
 
 int HeadlessServices::MsgBox(const MessageBoxRequest& box) {
+    if (Find("MsgBox", box.title, box.prompt) == answers_.end())
+        for (const std::string& match : standing_)
+            if (box.prompt.find(match) != std::string::npos) {
+                const int first = box.Answers().front();
+                records_.push_back(Record{"MsgBox", box.title, box.prompt, box.flags, first, ""});
+                return first;
+            }
     Answer a = Take("MsgBox", box.title, box.prompt);
     auto offered = box.Answers();
     if (std::find(offered.begin(), offered.end(), a.result) == offered.end())

@@ -253,6 +253,11 @@ public:
     // Scripted answers, used in order. `match` (optional) must occur in the
     // box's text or title for the answer to be taken.
     void AnswerMsgBox(int result, std::string match = "");
+    // A standing answer for a box that comes up or not as the machine's speed
+    // decides (a slow page's "keep waiting?"): whenever a message box holding
+    // `match` comes with no scripted answer of its own, its first button is
+    // pressed. Kept until Reset, never counted as unused.
+    void AnswerWheneverAsked(std::string match);
     void AnswerInputBox(std::optional<std::string> text, std::string match = "");
     void AnswerFileDialog(std::optional<std::string> path, std::string match = "");
     // A file dialog in which the user first browses the folders (each as the
@@ -327,10 +332,12 @@ private:
         std::function<void()> whileOpen;
     };
     static Answer MakeAnswer(std::string kind, std::string match);
+    std::deque<Answer>::iterator Find(const std::string& kind, const std::string& title, const std::string& prompt);
     Answer Take(const std::string& kind, const std::string& title, const std::string& prompt);
     [[noreturn]] void Fail(const std::string& message);
 
     std::deque<Answer> answers_;
+    std::vector<std::string> standing_;
     std::vector<Record> records_;
     std::vector<std::string> failures_;
     DataObject clipboard_;

@@ -229,6 +229,10 @@ struct Server::Impl {
         http->set_keep_alive_timeout(2);
         // Answers go out at once rather than waiting on the client's acknowledgement.
         http->set_tcp_nodelay(true);
+        // An idle kept-alive connection holds one of the server's threads
+        // until it times out, and a browser keeps several open to one host:
+        // enough threads that a new connection never waits behind them.
+        http->new_task_queue = [] { return new httplib::ThreadPool(48); };
         http->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
         port = http->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("test server: cannot bind to 127.0.0.1");

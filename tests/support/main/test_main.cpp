@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -75,5 +77,12 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove_all(runFolder, ec);
     }
-    return rc;
+    // The tests keep their Qt application and the desktop browser's profile
+    // to the end of the process, as a test cannot know which later case
+    // needs them; the browser's own threads still run then. The process ends
+    // here, its results written, without destroying what they may still
+    // touch: statics torn down under a running browser thread corrupted the
+    // heap at exit now and then, after every case had passed.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }
