@@ -148,6 +148,12 @@ std::string FindMyDocs() {
     if (DirExists(docs)) return docs;
     std::string fallback = os::HomeFolder() + "/Documents";
     if (DirExists(fallback)) return fallback;
+    // A new account whose desktop has not yet made its documents folder (a
+    // first login without a desktop session): the folder is made where the
+    // desktop names it, as its own first session would. Only a folder that
+    // cannot be made is asked for.
+    std::error_code ec;
+    if (!docs.empty() && fs::create_directories(docs, ec) && DirExists(docs)) return docs;
     gsMyDocsPath.clear();
     frmMyDocs->Show(ui::vbModal);
     return gsMyDocsPath;

@@ -247,7 +247,8 @@ void TreeView1_BeforeLabelEdit(int&) {
 void TreeView1_AfterLabelEdit(int& Cancel, vb::Variant& NewString) {
     const std::string typed = NewString.IsNull() ? std::string() : vb::CStr(NewString);
     auto log = [&](const vb::Error& e, int line) {
-        LogErr("TV_AfterLabelEdit", e.Number(), e.Description(), line, "NewString = " + typed);
+        // The log holds no folder names: the name typed is logged by its length.
+        LogErr("TV_AfterLabelEdit", e.Number(), e.Description(), line, "Len(NewString) = " + std::to_string(vb::Len(typed)));
     };
     StoreEdit edit;
     bool toEnd = false;

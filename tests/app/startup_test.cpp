@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "app/datafolder.h"
 #include "app/errlog.h"
@@ -207,9 +208,20 @@ TEST_F(StartTest, OldLayoutKeepsItsDataInTheProgramFolder) {
     EXPECT_FALSE(fs::exists(InstallerFolder()));
 }
 
-TEST_F(StartTest, AnUnknownDocumentsFolderIsAskedFor) {
-    // Neither lookup finds an existing folder: the user types one in.
+TEST_F(StartTest, AMissingDocumentsFolderIsMadeAsTheDesktopWould) {
+    // A new account's first start before any desktop session made it.
     fs::remove_all(Documents());
+    LayDownInstallerFolder();
+    Main();
+    EXPECT_EQ(gsDataPath, (Documents() / "eNotra Scrivlet" / "eNotra").string());
+    EXPECT_TRUE(fs::exists(Documents() / "eNotra Scrivlet" / "eNotra" / "Web" / "1" / "v32.txt"));
+}
+
+TEST_F(StartTest, ADocumentsFolderThatCannotBeMadeIsAskedFor) {
+    // The name is taken by a file: neither lookup finds a folder, none can
+    // be made there, and the user types one in.
+    fs::remove_all(Documents());
+    std::ofstream(Documents()) << "not a folder";
     fs::path mine = S().Home() / "Papers";
     fs::create_directories(mine);
     LayDownInstallerFolder();

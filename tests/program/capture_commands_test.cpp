@@ -167,6 +167,39 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
     }
 }
 
+// While a page is saved with its links, the window goes on to the linked
+// pages, so the page it shows is not the one to date the record by: the
+// record takes the date of the page it saved.
+TEST_F(CaptureHeadless, SaveWebPageAndLinksDatesTheRecordByThePageSavedNotTheLinkedOne) {
+    Start();
+    testhttp::Reply dated;
+    dated.body = "<html><head><title>Linked pond page</title></head><body><p>Pond words.</p>"
+                 "<a href=\"second.htm\">second</a></body></html>";
+    dated.headers = {{"Last-Modified", "Tue, 03 Feb 2009 10:20:30 GMT"}};
+    server.Set("/linked.htm", dated);
+    // The linked page is the last the window shows, with a date of its own.
+    testhttp::Reply linked;
+    linked.body = "<html><body><p>Second pond words.</p></body></html>";
+    linked.headers = {{"Last-Modified", "Sat, 05 Mar 2011 08:10:20 GMT"}};
+    server.Set("/second.htm", linked);
+    for (const char* c : {"eWizLastDate", "eWizCurrentDate", "eWizLastModified", "eWizFindDate"})
+        mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLastModified"));
+    ASSERT_TRUE(OpenLive(server.Url("/linked.htm")));
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbYes, "not have finished");
+    auto watch = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("WebRoot")), "linked.htm");
+    // Dated by the page saved, not by the linked page the window shows.
+    const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
+    EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
+    EXPECT_FALSE(records::gfLinksSave) << "lowered when the command ends";
+    EXPECT_FALSE(IsImportBusy());
+}
+
 TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
     Start();
     // Two pictures and a body far shorter than such a page should be: the

@@ -104,6 +104,8 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     ASSERT_NE(keyBox, nullptr);
     Click(keyBox, keyBox->rect().center());
     Type(keyBox, "spring tides");
+    ASSERT_TRUE(SettleUntil([&] { return f.txtAddKey.Text() == "spring tides"; }, 5000))
+        << "the entry box holds \"" << f.txtAddKey.Text() << "\"";
     QTest::keyClick(keyBox, Qt::Key_Return);
     // The keywords the capture gave it and the user's, listed in the header.
     SettleUntil([] { const Strings k = Keys(); return std::find(k.begin(), k.end(), "spring tides") != k.end(); },

@@ -382,7 +382,14 @@ TEST_F(SavedPageTools, ASavedPageIsSearchedHighlightedAndUnhighlightedInItsFile)
     EXPECT_EQ(highlighted, std::string(kPage).replace(std::string(kPage).find("gamma"), 5,
                                                       "<span style=\"background-color: #FFFF00\">gamma</span>"));
     EXPECT_TRUE(gbPageMenuBlocked);
-    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("gamma") != std::string::npos; }, 15000))
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            web::DocumentPtr doc = c->WebBrowser1.Document();
+            web::ElementPtr body = doc ? doc->body() : nullptr;
+            return body && body->innerHTML().find("#FFFF00\">gamma") != std::string::npos &&
+                   PageText(c->WebBrowser1).find("gamma") != std::string::npos;
+        },
+        15000))
         << PageText(c->WebBrowser1) << " at " << c->WebBrowser1.LocationURL();
 
     // A word that occurs twice is refused, and the file stays.

@@ -310,6 +310,9 @@ void LinksCapture::Import() {
     } else {
         gbLinksImport = true;
         if (ok) Step([] { GetLinks(gsLinksPageHtml, gUrl); });
+        // The linked pages were fetched one by one through gUrl; the record
+        // is the page saved first: its address is the record's source.
+        if (!gsLinksPageUrl.empty()) gUrl = gsLinksPageUrl;
     }
     if (gbCancelImport && !gbSalvageImport) {
         // Cancelled during the linked pages.

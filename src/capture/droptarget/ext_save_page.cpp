@@ -285,6 +285,7 @@ void EndBlock(const std::function<bool()>& fields, bool savePage = false) {
         });
     if (savePage && giDebug > 0) Step([] { Log("SaveWebPage", "e", ImportStatistics()); });
     ClearFetchCounters();
+    gvAllTextDate.clear();
     gfSaveWebPage = false;
     gsDupes.clear();
     Step([&] {
@@ -548,6 +549,8 @@ void SaveWebPageLinks() {
                 if (ok && !gbCancelImport) {
                     gbLinksImport = true;
                     Step([] { GetLinks(gsLinksPageHtml, gUrl); });
+                    // Back from the linked pages to the page the record is.
+                    if (!gsLinksPageUrl.empty()) gUrl = gsLinksPageUrl;
                 }
                 if ((gbCancelImport || !ok) && !gbSalvageImport) {
                     RemoveRecord(doc);
@@ -589,6 +592,9 @@ void SaveWebPageLinks() {
     gsLinksPageHtml.clear();
     gbLinksImport = false;
     gsSelLinks.clear();
+    // Whichever way the command ended, the window's back-and-forward mark
+    // of this capture goes with it.
+    if (ValidSlot(child::giMDI)) child::fState(child::giMDI).BF.clear();
     gfRecChanged = false;
     gfWaitTimedOut = false;
     Step([] {
