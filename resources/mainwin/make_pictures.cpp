@@ -371,6 +371,80 @@ QImage PaneButton(const char* which) {
     return img;
 }
 
+// The browser bar's buttons: back, forward, stop, reload, home, search,
+// go, the explorer beside the address box and the header's hide switch.
+QImage BrowserButton(const char* which) {
+    QImage img = Blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString w = which;
+    const QColor blue(40, 90, 170), green(30, 150, 40);
+    auto arrow = [&](bool right, const QColor& colour) {
+        QPainterPath path;
+        const double dir = right ? 1 : -1;
+        path.moveTo(8 - 6 * dir, 6);
+        path.lineTo(8, 6);
+        path.lineTo(8, 2);
+        path.lineTo(8 + 6 * dir, 8);
+        path.lineTo(8, 14);
+        path.lineTo(8, 10);
+        path.lineTo(8 - 6 * dir, 10);
+        path.closeSubpath();
+        p.setPen(QPen(colour.darker(140), 1));
+        p.setBrush(colour);
+        p.drawPath(path);
+    };
+    if (w == "back") {
+        arrow(false, blue);
+    } else if (w == "forward") {
+        arrow(true, blue);
+    } else if (w == "go") {
+        arrow(true, green);
+    } else if (w == "stop") {
+        QPolygonF octagon;
+        for (int i = 0; i < 8; ++i) {
+            const double a = 3.14159265 / 8 + i * 3.14159265 / 4;
+            octagon << QPointF(8 + 6.8 * std::cos(a), 8 + 6.8 * std::sin(a));
+        }
+        p.setPen(QPen(QColor(130, 20, 20), 1));
+        p.setBrush(QColor(210, 40, 40));
+        p.drawPolygon(octagon);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    } else if (w == "refresh") {
+        p.setPen(QPen(green, 2));
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawPolygon(QPolygonF({QPointF(9, 0.5), QPointF(14.5, 3), QPointF(9.5, 6.5)}));
+    } else if (w == "home") {
+        p.setPen(QPen(QColor(90, 60, 30), 1));
+        p.setBrush(QColor(200, 60, 40));
+        p.drawPolygon(QPolygonF({QPointF(1, 8), QPointF(8, 1.5), QPointF(15, 8)}));
+        p.setBrush(QColor(240, 220, 170));
+        p.drawRect(QRectF(3.5, 8, 9, 6.5));
+        p.setBrush(QColor(120, 80, 40));
+        p.drawRect(QRectF(7, 10, 2.5, 4.5));
+    } else if (w == "search") {
+        p.setPen(QPen(QColor(30, 30, 30), 1.8));
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QRectF(2, 2, 9, 9));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+    } else if (w == "explore") {
+        Folder(p, true);
+    } else {  // the header's switch: a bar with a fold
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(250, 250, 250));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.fillRect(QRectF(2, 3, 12, 3), blue);
+        p.setPen(QPen(QColor(30, 30, 30), 1.5));
+        p.drawLine(QPointF(5, 11), QPointF(8, 8));
+        p.drawLine(QPointF(8, 8), QPointF(11, 11));
+    }
+    return img;
+}
+
 // The pointer of a favourites drag: an orange arrow, its point at the
 // picture's top left corner, where the drop lands.
 QImage DragArrow() {
@@ -404,6 +478,8 @@ int main(int argc, char** argv) {
     for (const char* b : {"allrecs", "favorites", "iefavs", "search", "add", "del", "new"})
         ok &= PaneButton(b).save(prog + QString("pane_%1.png").arg(b));
     ok &= DragArrow().save(prog + "arrow.ico", "ICO");
+    for (const char* b : {"back", "forward", "stop", "refresh", "home", "search", "go", "explore", "header"})
+        ok &= BrowserButton(b).save(prog + QString("bb_%1.png").arg(b));
     ok &= KeywordButton(true).save(prog + "key_add.png");
     ok &= KeywordButton(false).save(prog + "key_del.png");
     return ok ? 0 : 1;

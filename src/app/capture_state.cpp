@@ -25,6 +25,8 @@ std::int32_t glLastCurRec = 0;
 std::string gLastAppFullCap;
 std::string gsImportStart;
 std::string gsImportSummary;
+std::string gsPageContentType;
+std::string gsPageCharset;
 std::string gsImportInfo;
 app::FramedList gsDupes;
 bool gbAllowFacebook = false;
@@ -45,7 +47,7 @@ void ForgetCaptureState() {
     gbOwnBrowserDrag = false;
     gbCancelImport = gbSalvageImport = gbSkipLink = gbLinksImport = gbCaptureNav = gfPdfUrl = false;
     for (std::string* s : {&gsLinksPageUrl, &gsLinksPageHtml, &gUrl, &gUrlCheck, &gsTask, &gvAllTextDate, &gLastAppFullCap,
-                           &gsImportStart, &gsImportSummary, &gsImportInfo})
+                           &gsImportStart, &gsImportSummary, &gsImportInfo, &gsPageContentType, &gsPageCharset})
         s->clear();
     glLastDocNum = glLastCurRec = 0;
     gsDupes = app::FramedList();

@@ -60,6 +60,12 @@ extern std::string gLastAppFullCap;
 extern std::string gsImportStart;
 extern std::string gsImportSummary;
 extern std::string gsImportInfo;
+// The Content-Type the server gave the page being captured ("" when it came
+// from elsewhere), and the character set its references are read in: the
+// one it declares, else the server's, else UTF-8 for valid UTF-8 and code
+// page 1252 for anything else (as a browser reads it).
+extern std::string gsPageContentType;
+extern std::string gsPageCharset;
 
 // The references and local file names the running capture has dealt with,
 // each framed by blanks; a name found here is not fetched again.

@@ -134,6 +134,17 @@ ui::Form* MainForm() {
 
 }  // namespace
 
+void ReturnFocusToHeaderField(bool keepAddress) {
+    ui::Form* f1 = MainForm();
+    for (const char* name : {"txtSource", "txtURL", "txtAddress", "txtAddKey"})
+        if (Lower(gsLastFocus) == Lower(name)) {
+            if (ui::Control* c = f1 ? f1->FindControl(name) : nullptr) Step([c] { c->SetFocus(); });
+            break;
+        }
+    if (!keepAddress || Lower(gsLastFocus) != "txtaddress") gsLastFocus.clear();
+    gfReturnFocus = false;
+}
+
 bool frmChildForm::Doc_onclick() {
     bool result = false;
     if (IsImportBusy()) return false;
@@ -264,16 +275,7 @@ void frmChildForm::WebBrowser1_GotFocus() {
         Step([a] { a->Enabled(true); });
         Step([a] { a->Doc = a->WebBrowser1.Document(); });
     }
-    if (gfReturnFocus) {
-        ui::Form* f1 = MainForm();
-        for (const char* name : {"txtSource", "txtURL", "txtAddress", "txtAddKey"})
-            if (Lower(gsLastFocus) == Lower(name)) {
-                if (ui::Control* c = f1 ? f1->FindControl(name) : nullptr) Step([c] { c->SetFocus(); });
-                break;
-            }
-        if (Lower(gsLastFocus) != "txtaddress") gsLastFocus.clear();
-        gfReturnFocus = false;
-    }
+    if (gfReturnFocus) ReturnFocusToHeaderField(true);
     Step([] {
         if (ui::Form* f1 = MainForm())
             if (auto* box = dynamic_cast<ui::ComboBox*>(f1->FindControl("txtAddress"))) box->SelLength(0);

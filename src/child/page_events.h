@@ -10,6 +10,10 @@ extern bool& gbWBSetFocus;
 // A title edit was saved: the browser's next focus goes back to the field
 // the user was in (gsLastFocus).
 extern bool gfReturnFocus;
+// The hand-back itself: the field gsLastFocus names (the notes, source,
+// address or keyword box) takes the focus, gsLastFocus is emptied unless
+// `keepAddress` and it names the address box, and the flag is cleared.
+void ReturnFocusToHeaderField(bool keepAddress);
 // Find sends its own Ctrl+F to the page: page Ctrl keys pass untouched.
 extern bool& gfFindKeys;
 // Clicks the current child's page body, as a header field does when it

@@ -271,15 +271,17 @@ void frmChildForm::FollowPageLink(std::string link) {
             if (!Has(link, "file:///")) return closing();
             // A record whose count of linked pages has no value counts as holding them.
             const bool linked = r.exists && (!vb::IsNumeric(r.LastMsgNum) || vb::CLng(r.LastMsgNum) >= 1);
-            if (!linked) {
+            // The record holds its linked pages: a saved one opens in place,
+            // from the record's folder only. A page that was not saved with
+            // it is opened live, like the links of a record without them.
+            const std::string path = FileUrlToPath(link);
+            const std::string folder = CurrentRecordFolder();
+            const bool kept = !folder.empty() && inet::PathWithin(path, folder) && FileExist(path);
+            if (!linked || !kept) {
                 const std::string live = RecordLinkToLiveUrl(link, source, dataPath, r.exists ? r.DocNum : 0);
                 if (IsOpenableWebAddress(live)) OpenLive(live);
             } else if (SlotOpen(giMDI)) {
-                // The record holds its linked pages: the saved one opens in place,
-                // from the record's folder only.
-                const std::string path = FileUrlToPath(link);
-                const std::string folder = CurrentRecordFolder();
-                if (!folder.empty() && inet::PathWithin(path, folder)) MDI(giMDI)->WebBrowser1.Navigate(path);
+                MDI(giMDI)->WebBrowser1.Navigate(path);
             }
             return closing();
         }

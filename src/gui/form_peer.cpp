@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 
 #include "gui/convert.h"
@@ -56,6 +58,60 @@ bool IsWidgetless(const ui::Control& c) {
 // ---------------------------------------------------------------- FormPeer
 
 FormPeer::FormPeer(ui::Form& form) : form_(&form) {}
+
+namespace {
+
+// A window shown for another (a tip, a box of the main window's) stays
+// above it: the window manager is told whose it is, as for a dialog.
+// How much more the desktop's frame of an MDI child takes than the form's
+// own reckoning of its border and caption (its Width less its ScaleWidth):
+// measured once the child's inside is laid out, nothing until then. The
+// child's window is made that much larger, so that its inside is the
+// form's scale area, where its controls are laid out.
+QSize FrameExtra(const QWidget* sub) { return sub ? sub->property("enotraFrameExtra").toSize() : QSize(); }
+
+// The child's window where its form stands, its frame's extra added.
+void PlaceChild(QWidget* sub, const ui::Form& form) {
+    const QSize extra = FrameExtra(sub);
+    sub->setGeometry(ToPx(form.Left()), ToPx(form.Top()), ToPx(form.Width()) + extra.width(),
+                     ToPx(form.Height()) + extra.height());
+}
+
+// Once the child's window has laid out its inside: the frame the desktop
+// draws around it, against the form's own border and caption; when it
+// differs from what the window was sized with, the window is sized again.
+void MeasureFrameLater(FormPeer* peer) {
+    QWidget* sub = peer ? peer->Window() : nullptr;
+    if (!sub || sub->property("enotraMeasuring").toBool()) return;
+    sub->setProperty("enotraMeasuring", true);
+    QMetaObject::invokeMethod(peer, [peer = QPointer<FormPeer>(peer)] {
+        ui::Form* form = peer ? peer->Model() : nullptr;
+        QWidget* sub = form ? peer->Window() : nullptr;
+        QWidget* client = form ? peer->Client() : nullptr;
+        if (!sub || !client) return;
+        sub->setProperty("enotraMeasuring", false);
+        if (!sub->isVisible() || form->WindowState() != ui::vbNormal) return;
+        const QSize own(ToPx(form->Width() - form->Form::ScaleWidth()), ToPx(form->Height() - form->Form::ScaleHeight()));
+        const QSize extra = sub->size() - client->size() - own;
+        if (extra == FrameExtra(sub)) return;
+        sub->setProperty("enotraFrameExtra", extra);
+        View::Applier applying;
+        PlaceChild(sub, *form);
+    }, Qt::QueuedConnection);
+}
+
+void KeepAboveOwner(const ui::Form& form, QWidget* window) {
+    ui::Form* owner = form.Owner();
+    FormPeer* op = owner ? View::Instance().PeerOf(*owner) : nullptr;
+    QWidget* ownerWindow = op ? op->Window() : nullptr;
+    if (!window || !ownerWindow || !ownerWindow->isWindow() || ownerWindow == window) return;
+    window->winId();
+    ownerWindow->winId();
+    if (window->windowHandle() && ownerWindow->windowHandle())
+        window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
+}
+
+}  // namespace
 
 FormPeer::~FormPeer() {
     for (auto& [c, p] : peers_) delete p;
@@ -126,6 +182,7 @@ void FormPeer::Build() {
         if (sub_) sub_->show();
         else {
             View::Instance().ExpectActivation(main_);
+            KeepAboveOwner(*form_, main_);
             main_->show();
         }
     }
@@ -198,11 +255,30 @@ void FormPeer::ApplyGeometry() {
     if ((w->windowState() & ~Qt::WindowActive) != want) w->setWindowState(want | active);
     if (want != Qt::WindowNoState) return;
     if (sub_) {
-        sub_->setGeometry(ToPx(form_->Left()), ToPx(form_->Top()), ToPx(form_->Width()), ToPx(form_->Height()));
+        PlaceChild(sub_, *form_);
+        MeasureFrameLater(this);
     } else {
         // The client area is the form's scale area; the menu bar comes on top.
         int cw = ToPx(form_->Form::ScaleWidth());
         int ch = ToPx(form_->Form::ScaleHeight());
+        // A window of the program's own (a dialog, a tool window) is at
+        // least as large as what it shows: the sizes its form was drawn
+        // with assumed another system's frame, and this desktop's frame
+        // and fonts would cut its lower and right controls off.
+        if (!form_->IsMDIForm() && form_->BorderStyle() != ui::vbBSNone) {
+            // What the form places itself: docked bars follow the window.
+            QRect content;
+            for (const auto& [c, p] : peers_) {
+                QWidget* w = p->Widget();
+                if (w && !w->isHidden() && !c->Container() && c->Align() == ui::vbAlignNone &&
+                    w->parentWidget() == client_)
+                    content |= w->geometry();
+            }
+            if (!content.isEmpty()) {
+                cw = std::max(cw, content.right() + 1 + std::clamp(content.left(), 2, 12));
+                ch = std::max(ch, content.bottom() + 1 + std::clamp(content.top(), 2, 12));
+            }
+        }
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
         main_->resize(std::max(1, cw), std::max(1, ch + menu));
@@ -258,7 +334,11 @@ void FormPeer::Changed(const ui::Change& c) {
         QWidget* w = Window();
         if (!w) return;
         if (form_->Visible()) {
-            if (main_) View::Instance().ExpectActivation(main_);
+            if (main_) {
+                View::Instance().ExpectActivation(main_);
+                KeepAboveOwner(*form_, main_);
+                ApplyGeometry();  // fitted to what its load placed
+            }
             w->show();
         } else {
             w->hide();
@@ -386,8 +466,9 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 if (window->isVisible() && f->WindowState() == ui::vbNormal) {
                     float w, h;
                     if (sub_) {
-                        w = ToTwips(sub_->width());
-                        h = ToTwips(sub_->height());
+                        const QSize extra = FrameExtra(sub_);
+                        w = ToTwips(sub_->width() - extra.width());
+                        h = ToTwips(sub_->height() - extra.height());
                     } else {
                         // The outer size moves by as much as the client area did.
                         w = f->Width() + ToTwips(client_->width()) - f->Form::ScaleWidth();
@@ -398,6 +479,18 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 }
                 QMetaObject::invokeMethod(this, [this] { LayoutClient(); }, Qt::QueuedConnection);
                 return false;
+            case QEvent::WindowStateChange:
+                // A child the user maximised, restored or minimised from its
+                // own buttons is in that state for the program too: its page
+                // is laid out for it.
+                if (sub_) {
+                    const Qt::WindowStates s = sub_->windowState();
+                    const int state = (s & Qt::WindowMinimized)   ? ui::vbMinimized
+                                      : (s & Qt::WindowMaximized) ? ui::vbMaximized
+                                                                  : ui::vbNormal;
+                    if (f->WindowState() != state) f->WindowState(state);
+                }
+                return false;
             case QEvent::KeyPress: {
                 KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));
                 f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
@@ -407,6 +500,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (watched == client_) {
+        if (sub_ && e->type() == QEvent::Resize) MeasureFrameLater(this);
         switch (e->type()) {
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(e);

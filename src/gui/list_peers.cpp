@@ -369,7 +369,12 @@ protected:
             auto* k = static_cast<QKeyEvent*>(e);
             QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
                            k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count());
-            QApplication::sendEvent(Combo()->lineEdit(), &copy);
+            QPointer<ComboWidget> combo = Combo();
+            QApplication::sendEvent(combo->lineEdit(), &copy);
+            // Enter and Escape close the open list once the box has had
+            // them, as a drop-down list does on every desktop.
+            const bool closes = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape;
+            if (combo && closes && k->type() == QEvent::KeyPress && combo->view()->isVisible()) combo->hidePopup();
             return true;
         }
         if (e->type() == QEvent::FocusIn)

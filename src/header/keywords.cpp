@@ -378,8 +378,9 @@ void mnuAddToKeywords_Click() {
             Info({"The word(s) you tried to add", "as a keyword is too large. The", "keyword or phrase can't be any",
                   "longer than 255 characters."});
         } else {
+            // The word is read from the page: the clipboard, and Paste, stay
+            // as the user left them.
             records::AddKeywordRow(key, ShownDocNum());
-            ToolbarButton(9, false);
             records::ShowKeys();
         }
     } catch (const vb::Error& e) {

@@ -1,4 +1,8 @@
 #include "mainwin/form1.h"
+
+#include <string>
+#include <utility>
+
 #include "mainwin/wp_commands.h"
 #include "mainwin/browser_bar.h"
 #include "mainwin/navigation.h"
@@ -343,6 +347,13 @@ Form1Form::Form1Form()
         browserButtons[i]->ToolTipText(browserTips[i]);
         browserButtons[i]->Tag(vb::Variant(browserTips[i]));  // kept for the tool-tip switch
     }
+    // Each button shows what it does; the pictures lie in the program folder.
+    const std::pair<ui::CommandButton*, const char*> browserPictures[] = {
+        {&cmdBackWB, "back"},    {&cmdForwardWB, "forward"}, {&cmdStopWB, "stop"},
+        {&cmdRefreshWB, "refresh"}, {&cmdHomeWB, "home"},    {&cmdSearchWB, "search"},
+        {&cmdGoWB, "go"},        {&cmdExplore, "explore"},   {&cmdHideHeader, "header"}};
+    for (const auto& [button, name] : browserPictures)
+        Skip([b = button, n = std::string(name)] { b->Picture(ui::LoadPicture(gsAppPath + "/bb_" + n + ".png")); });
     Place(txtAddress, 3600, 140, 4450, 330);
     Place(lblURL, 2950, 190, 600, 240);
     lblURL.Caption("Address");

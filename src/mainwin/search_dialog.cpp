@@ -526,10 +526,13 @@ void frmSearchForm::GridSearch() {
 
 void frmSearchForm::ShowSearch() {
     Form1Form* f = Main();
-    auto end = [] {
+    // An edit the save holds back (while the program starts) stays pending
+    // through the search; any other mark the list's changes leave goes.
+    bool heldBack = false;
+    auto end = [&heldBack] {
         records::gfRecSwitching = false;
-        gfRecChanged = false;
-        nav::SaveButtonOff();
+        gfRecChanged = heldBack;
+        if (!heldBack) nav::SaveButtonOff();
         Hourglass(false);
         gstrSearch.Clear();
     };
@@ -546,8 +549,7 @@ void frmSearchForm::ShowSearch() {
         // Edits of the record shown are kept before the list changes.
         if (gfRecChanged) {
             Skip([] { records::SaveChanges(); });
-            gfRecChanged = false;
-            nav::SaveButtonOff();
+            heldBack = gfRecChanged;
         }
         Hourglass(true);
         records::gfRecSwitching = true;

@@ -14,6 +14,7 @@
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/page_events.h"
 #include "child/text_hooks.h"
 #include "db/dblife.h"
 #include "app/capture_state.h"
@@ -320,7 +321,14 @@ void Text1_KeyUp(child::frmChildForm& c, int& KeyCode, int Shift) {
 }
 
 void Text1_GotFocus(child::frmChildForm& c) {
+    ::gbAddKeyFocus = false;  // the keyword box no longer has the focus
     if (IsImportBusy()) return;
+    // A saved title edit asked for the focus back in the header field the
+    // user went on to.
+    if (child::gfReturnFocus) {
+        child::ReturnFocusToHeaderField(false);
+        return;
+    }
     gsLastFocus = "Text1";
     Step([&] {
         const long length = vb::Len(c.Text1.Text());

@@ -61,6 +61,19 @@ TEST_F(PopupTest, ALinkUnderThePointerCountsAsAUserAction) {
     EXPECT_FALSE(prefs.count("PrefLong03"));
 }
 
+// A Shift+click on a saved page's link lets that window's popup through
+// for a moment only, also when the current record's window was closed.
+TEST_F(PopupTest, AShiftClickLetsThePopupThroughForAMomentWhicheverWindowIsCurrent) {
+    child::frmChildForm& c = MakeChild("web", "12");
+    panel = "http://site.example/other.htm";
+    child::giMDI = static_cast<std::int16_t>(child::UBoundMDI() + 1);  // a slot no window holds
+    child::gfPageShift = true;
+    c.Doc_onmousedown();
+    EXPECT_TRUE(nav::UserClick(c));
+    RunFor(1600);
+    EXPECT_FALSE(nav::UserClick(c));
+}
+
 TEST_F(PopupTest, WithBlockingOffEveryPopupOpensWithTheLongNote) {
     prefs["Pref02"] = vb::Variant(false);
     child::frmChildForm& c = MakeChild("online", "online");

@@ -2,6 +2,7 @@
 // Tips and Tricks, the About box, the recommendations and the shortcut keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -146,8 +147,15 @@ TEST_F(DialogsTest, TheAboutBoxAnimatesItsIconWithTheSoundAndWritesToTheMaker) {
         os::registry::SetString(os::HkeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
                                 tool.parent_path().string());
         const std::size_t opened = opener->opened.size();
+        auto unavailableShown = [&] {
+            const auto boxes = Boxes();
+            return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.prompt == unavailable; });
+        };
+        const auto shownBefore = unavailableShown();
         a.cmdSysInfo.UserClick();
         EXPECT_TRUE(a.Loaded());
+        // The box says it is unavailable: nothing was started in its place.
+        EXPECT_EQ(unavailableShown(), shownBefore + 1);
         EXPECT_FALSE(fs::exists(marker));
         EXPECT_EQ(opener->opened.size(), opened);
         os::registry::Clear();

@@ -250,6 +250,17 @@ TEST_F(DragTest, AFolderDroppedOnAnotherMovesThereOnceConfirmed) {
     EXPECT_EQ(Roots(T()), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(T().SelectedItem()->Key(), c);
 
+    // A node shown without its text: the error box, and the move is taken
+    // back as the store has the tree.
+    T().Nodes()(c).Text("");
+    AnswerMsgBox(ui::vbOK, "during a drag and drop.");
+    Drag(c, a);
+    EXPECT_EQ(Roots(T()), (std::vector<std::string>{"B", "C"}));
+    const std::string d = Folder("D");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"B", "A", "a1", "C", "D"}));
+    T().Nodes().Remove(vb::Variant(d));
+    favorites::SaveFavoritesTree();
+
     // Blank space: nothing moves, nothing is asked.
     Drag(c, "");
     EXPECT_EQ(Roots(T()), (std::vector<std::string>{"B", "C"}));

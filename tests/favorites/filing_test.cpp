@@ -137,6 +137,26 @@ TEST_F(FavoritesTest, RemovingAsksForFoldersWithContentsAndTakesTheirLinks) {
     EXPECT_FALSE(Shown("Did you recently delete"));
     rst->FindFirst("[DocNum] = ?", {vb::Variant(d2)});
     EXPECT_FALSE(rst->NoMatch());  // records stay
+    // Keys that hold an apostrophe (a restored table can hold any text) are
+    // looked up as they are: a record node and a folder's content go with
+    // their links.
+    const std::string quoted = "O'Neil's folder";
+    T().Nodes().Add(vb::Variant(), ui::tvwLast, quoted, "Quoted", vb::Variant(1), vb::Variant(2));
+    T().Nodes().Add(vb::Variant(quoted), ui::tvwChild, "k'1", "One", vb::Variant(3), vb::Variant(4));
+    T().Nodes().Add(vb::Variant(quoted), ui::tvwChild, "k'2", "Two", vb::Variant(3), vb::Variant(4));
+    favorites::SaveFavoritesTree();
+    db->Execute("INSERT INTO tvdocnum ([key], docnum) VALUES (?, ?)", 0, {vb::Variant("k'1"), vb::Variant(d1)});
+    db->Execute("INSERT INTO tvdocnum ([key], docnum) VALUES (?, ?)", 0, {vb::Variant("k'2"), vb::Variant(d2)});
+    rstTVDocNum->Requery();
+    T().SelectedItem(&T().Nodes()("k'1"));
+    favorites::cmdDelTV_Click();
+    EXPECT_FALSE(T().Nodes().Find("k'1"));
+    EXPECT_EQ(Links(), (std::vector<Link>{{"k'2", d2}}));
+    T().SelectedItem(&T().Nodes()(quoted));
+    AnswerMsgBox(ui::vbYes, "has at least 1 entry.");
+    favorites::cmdDelTV_Click();
+    EXPECT_FALSE(T().Nodes().Find(quoted));
+    EXPECT_TRUE(Links().empty());
     // With nothing selected the button asks for a selection.
     T().SelectedItem(nullptr);
     AnswerMsgBox(ui::vbOK, "First select a folder or record to ");

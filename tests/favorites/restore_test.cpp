@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/globals.h"
 #include "app/program_state.h"
 #include "db/compact.h"
 #include "db/dblife.h"
@@ -158,6 +159,73 @@ TEST_F(RestoreTest, TheIntegrityCheckOffersTheCopiesInTurn) {
     favorites::FavsIntegrityCheck("5");
     EXPECT_EQ(FirstText(), "many0");
     EXPECT_FALSE(gfSkipExitBackup);
+}
+
+// A data folder whose name has an apostrophe (a user called O'Neil): the
+// copies are written there and a restore brings them back.
+TEST_F(RestoreTest, CopiesAreWrittenAndRestoredInAFolderWithAnApostrophe) {
+    Start();
+    const std::string home = gsDataPath;
+    const fs::path odd = fs::path(home) / "O'Neil's data";
+    fs::create_directories(odd / "Backup");
+    T().Nodes().Clear();
+    glTVNodeCount = 0;
+    Folder("saved0");
+    Folder("saved1");
+    gsDataPath = odd.string();
+    const bool written = favorites::BackupFW(true);
+    gsDataPath = home;
+    ASSERT_TRUE(written);
+    for (const char* name : {"fav01.mdb", "Backup/fav03.mdb"}) {
+        ASSERT_TRUE(fs::exists(odd / name)) << name;
+        auto copy = dao::DBEngine.OpenDatabase((odd / name).string(), false, true);
+        EXPECT_TRUE(copy->TableDefs().Exists("TVtemp")) << name;
+        copy->Close();
+    }
+    T().Nodes().Clear();
+    glTVNodeCount = 0;
+    Folder("now");
+    EXPECT_TRUE(favorites::ReplaceTvFrom((odd / "fav01.mdb").string()));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"saved0", "saved1"}));
+}
+
+// A copy whose rows cannot be read: the restore fails and the live table
+// is still there with every row.
+TEST_F(RestoreTest, ACopyThatCannotBeReadLeavesTheLiveTableWhole) {
+    Start();
+    T().Nodes().Clear();
+    glTVNodeCount = 0;
+    Folder("kept0");
+    Folder("kept1");
+    const fs::path bad = Data("bad.mdb");
+    {
+        auto copy = dao::DBEngine.CreateDatabase(bad.string(), ";LANGID=0x0409;CP=1252;COUNTRY=0");
+        copy->Execute("CREATE TABLE TVtemp ([key] TEXT, parent TEXT, [text] TEXT, image INTEGER, selectedimage INTEGER)");
+        for (int i = 0; i < 400; ++i)
+            copy->Execute("INSERT INTO TVtemp VALUES (?, '0_', ?, 1, 2)", 0,
+                          {vb::Variant("k" + std::to_string(i)), vb::Variant(std::string(900, 'x'))});
+        copy->Close();
+    }
+    // The table's own pages are spoiled; its definition on the first page stays readable.
+    {
+        const auto size = fs::file_size(bad);
+        std::fstream f(bad, std::ios::in | std::ios::out | std::ios::binary);
+        for (std::uintmax_t at = 8192; at + 4096 <= size; at += 4096) {
+            f.seekp(static_cast<std::streamoff>(at));
+            const std::string junk(4096, '\xA5');
+            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+    }
+    bool replaced = true;
+    try {
+        replaced = favorites::ReplaceTvFrom(bad.string());
+    } catch (...) {
+        replaced = false;
+    }
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"kept0", "kept1"}));
+    Folder("kept2");  // the store still takes edits
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"kept0", "kept1", "kept2"}));
 }
 
 }  // namespace

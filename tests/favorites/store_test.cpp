@@ -128,6 +128,19 @@ TEST_F(FavoritesTest, ALossOfThreeOrMoreIsQuestionedUnlessAFolderWentOrABulkTool
     records::gfBulkOperation = false;
     EXPECT_EQ(glTVNodeCount, 7);
     EXPECT_EQ(BoxesShown("Did you recently delete about"), 1u);
+
+    // A removed folder's mark lasts for one write only: a later loss of
+    // three is asked about again.
+    favorites::gfFolderRemoved = true;
+    const std::string h = Folder("H");
+    EXPECT_FALSE(favorites::gfFolderRemoved);
+    T().Nodes().Remove(vb::Variant(h));
+    T().Nodes().Remove(vb::Variant(keys[5]));
+    T().Nodes().Remove(vb::Variant(keys[6]));
+    AnswerMsgBox(ui::vbYes, "Did you recently delete about \r3  of your Favorites entries \rintentionally ?");
+    SaveFavoritesTree();
+    EXPECT_EQ(BoxesShown("Did you recently delete about"), 2u);
+    EXPECT_EQ(Rows().size(), 5u);
 }
 
 TEST_F(FavoritesTest, DeletingEverythingOnPurposeEmptiesTheStoreAndKeepsTheBackups) {

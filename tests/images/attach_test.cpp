@@ -118,6 +118,13 @@ TEST_F(ImagesTest, DiskPictureBecomesARecordOfItsOwn) {
     Settle();
     const std::int32_t doc = CurrentRecord();
     ASSERT_NE(doc, before);
+    // A second picture straight after: a record window so soon is refused,
+    // and the record that is current keeps its own picture, source and keyword.
+    const std::string second = Picture("fig.png");
+    AnswerMsgBox(ui::vbNo, "Add  fig.png  to the current record ?");
+    AnswerMsgBox(ui::vbOK, "No new record could be made");
+    ImageAttach().AddDiskImage(second);
+    EXPECT_EQ(CurrentRecord(), doc);
     EXPECT_EQ(Rows(doc), std::vector<std::string>{pic});
     EXPECT_TRUE(Rows(before).empty());
     // The source is the file, not underlined; the keyword its name.
@@ -133,6 +140,7 @@ TEST_F(ImagesTest, DiskPictureBecomesARecordOfItsOwn) {
     for (; !k->EOF_(); k->MoveNext())
         for (int i = 0; i < k->FieldCount(); ++i)
             if (vb::CStr(k->Fields(i).Value()) == "kiwi.png") keyed = true;
+            else if (vb::CStr(k->Fields(i).Value()) == "fig.png") ADD_FAILURE() << "the refused picture's keyword";
     EXPECT_TRUE(keyed);
 }
 

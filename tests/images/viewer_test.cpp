@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "app/settings.h"
 #include "db/dblife.h"
 #include "fixture.h"
+#include "platform/ui/loop.h"
 #include "images/form3.h"
 #include "images/image_list.h"
 #include "images/image_state.h"
@@ -130,6 +132,61 @@ TEST_F(ViewerTest, AddAndRemoveTouchOnlyTheirRows) {
     EXPECT_FALSE(v.cmdDelImage.Enabled());
     EXPECT_FALSE(ImageButtonPressed());
     EXPECT_TRUE(fs::exists(picked));
+}
+
+// Two pictures whose names hold one another: each is chosen, shown and
+// removed by its own row.
+TEST_F(ViewerTest, ANameInsideAnotherChoosesAndRemovesOnlyItsOwnPicture) {
+    Start();
+    const std::int32_t doc = CurrentRecord();
+    const std::string banana = Picture("banana.png", 40, 30, (Home() / "aaa").string());
+    const std::string a = Picture("a.png", 20, 10, (Home() / "zzz").string());
+    Attach(banana);
+    Attach(a);
+    Form3Form& v = Open();
+    ASSERT_EQ(Listed(v), (std::vector<std::string>{"banana.png", "a.png"}));
+    v.cboImages.ListIndex(1);
+    v.cboImages_Click();
+    ASSERT_TRUE(v.imgMain.Picture());
+    EXPECT_EQ(v.imgMain.Picture()->Path(), a);
+    AnswerMsgBox(ui::vbYes, "Remove this image ?");
+    v.cmdDelImage_Click();
+    EXPECT_EQ(Rows(doc), std::vector<std::string>{banana});
+    // A name typed into the list's box finds the whole name only.
+    Attach(a);
+    v.cboImages.Text("a.png");
+    v.cboImages_Click();
+    ASSERT_TRUE(v.imgMain.Picture());
+    EXPECT_EQ(v.imgMain.Picture()->Path(), a);
+}
+
+// The record box's text reaches the database only as a record number:
+// anything else brings no other record's pictures into the viewer.
+TEST_F(ViewerTest, ARecordBoxThatHoldsNoNumberBringsInNoOtherRecordsPictures) {
+    Start();
+    Attach(Picture("owl.png"));
+    db->Execute("INSERT INTO Images (DocNum, ImagePath) VALUES (?, ?)", 0,
+                {vb::Variant(999), vb::Variant(Picture("bat.png"))});
+    F().txtRecNum.Text("0 OR 1=1");
+    F().Toolbar1.UserClickButton(13);
+    Settle();
+    if (Form3Form* v = Form3.IfLoaded()) {
+        const std::vector<std::string> listed = Listed(*v);
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), "bat.png"), listed.end());
+    }
+}
+
+// Fitting a picture a hundred times the frame's size is worked out at once:
+// nothing else of the program runs in between.
+TEST_F(ViewerTest, AFitIsWorkedOutWithoutLettingOtherWorkIn) {
+    Start();
+    bool ran = false;
+    ui::Post([&] { ran = true; });
+    const images::FitSize s = images::FitPicture(100000, 50000, 1000, 1000, false);
+    EXPECT_LE(s.height, 1000.0f);
+    EXPECT_FALSE(ran);
+    Settle();
+    EXPECT_TRUE(ran);
 }
 
 // A picture of the data folder's own Images folder, added by its full path,

@@ -17,10 +17,12 @@
 
 #include "mail/cmapi.h"
 #include "mail/frm_email.h"
+#include "mail/print.h"
 #include "mail/support.h"
 #include "mail/zip.h"
 #include "platform/os/mail.h"
 #include "platform/rtf/range.h"
+#include "platform/rtf/rich_text_box.h"
 #include "platform/ui/printer.h"
 #include "support/harness/harness.h"
 
@@ -265,6 +267,21 @@ TEST_F(MailParts, RangePagesCoverTheWholeTextOnceAndStopWhereNothingFits) {
     rtf::RangePrinter empty("");
     EXPECT_EQ(empty.Render(printer, 0, 0, 0, 5000, 5000), 0);
     printer.KillDoc();
+}
+
+// A line taller than the printed page: the printing ends, with a word, and
+// does not run on with empty pages.
+TEST_F(MailParts, ALineTallerThanAPageEndsThePrintingWithAWord) {
+    ui::Form form("frmPrint", true);
+    rtf::RichTextBox text(&form, "Text1");
+    text.TextRTF("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 First line.\\par "
+                 "\\fs2400 TALL\\par \\fs24 After it.\\par }");
+    AnswerMsgBox(ui::vbOK, "The rest of this text could not");
+    mail::PrintRTF(text, 1440, 1440, 1440, 1440);
+    ui::Printer().EndDoc();
+    EXPECT_TRUE(Services().UnusedAnswers().empty());
+    ASSERT_FALSE(Services().PrintJobs().empty());
+    EXPECT_LE(Services().PrintJobs().back().pages.size(), 2u);
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ TEST_F(Highlight, TheSelectionIsWrappedInTheFileWhereItCanBeFoundOnceAndOnlyTher
         {"a link's text", head + "<a href=\"n.htm\">Nile</a> and the Nile\n", " Nile ", "Nile",
          // Its bare line feeds become CR LF.
          "<html><body>\r\n<a href=\"n.htm\">" + kYellow + "Nile</a></span> and the Nile\r\n", ""},
+        {"a link's text where some lines end in CR LF already",
+         "<html><body>\r\n<a href=\"n.htm\">Nile</a> and the Nile\n", " Nile ", "Nile",
+         "<html><body>\r\n<a href=\"n.htm\">" + kYellow + "Nile</a></span> and the Nile\r\n", ""},
         {"twice", head + "<p>heron, heron</p>\n", "heron", "heron", "", "There are duplicate values of"},
         {"an entity", head + "<p>Fish &amp; Chips</p>\n", "Fish & Chips", "Fish &amp; Chips",
          head + "<p>" + kYellow + "Fish &amp; Chips</span></p>\n", ""},

@@ -9,6 +9,7 @@
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/keys.h"
 
 namespace {
@@ -157,6 +158,26 @@ TEST_F(TimersTest, BlankSavedPageIsRefreshedFourTimesThenTheQuestion) {
     const auto again = Loop().Now();
     Form1a->Timer32_Timer();
     EXPECT_EQ(Loop().Now() - again, 2500u + 3000 + 3500 + 3500);
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// A second repair asked for while one runs (its waits let other work in)
+// is not started: one round of refreshes, one question.
+TEST_F(TimersTest, ARepairAskedForWhileOneRunsIsNotStarted) {
+    Start();
+    OpenChild(true);
+    SetRecord("index.htm", 0);
+    mainwin::Children().IsFullPage = [] { return false; };
+    AnswerMsgBox(ui::vbNo, "Possible Display Problem");
+    bool asked = false;
+    ui::PostAfter(4000, [&] {
+        asked = true;
+        Form1a->Timer32_Timer();
+    });
+    const auto start = Loop().Now();
+    Form1a->Timer32_Timer();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Loop().Now() - start, 3200u + 2500 + 3000 + 3500 + 3500);
     EXPECT_EQ(Boxes().size(), 1u);
 }
 

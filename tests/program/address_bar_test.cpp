@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(box, nullptr);
         // A click into the box gives it the keys.
         Click(box, box->rect().center());
-        Settle(100);
+        SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000);
         EXPECT_EQ(ui::FocusedControl(), &f.txtAddress);
         // What the box shows goes, key by key, wherever the caret stands.
         for (std::size_t i = f.txtAddress.Text().size(); i > 0; --i) {
@@ -162,7 +162,6 @@ TEST_F(AddressBar, AnEnteredAddressOpensJoinsTheHistoryAndBackAndForwardStepBetw
     EXPECT_TRUE(SettleUntil([&] { return server.Requests("/two.htm") > afterButton; }, 8000));
     // F6 puts the keys into the address box; F4 opens its list.
     QTest::keyClick(childWindow, Qt::Key_F6);
-    Settle(300);
     auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
     EXPECT_TRUE(SettleUntil([&] { return box->hasFocus() || box->lineEdit()->hasFocus(); }, 2000));
     QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);
@@ -351,6 +350,18 @@ TEST_F(AddressBar, AClickSelectsTheAddressTypingCompletesItAndASecondClickPlaces
     EXPECT_TRUE(Shows("The second page"));
     Settle(500);
     EXPECT_FALSE(box->view()->isVisible()) << "Enter leaves the list closed";
+
+    // Typing that the history completes opens the list; Enter opens the
+    // completed address and closes the list.
+    Click(f.TreeView1);
+    Click(edit, edit->rect().center());
+    press(Qt::Key_unknown, 'h');
+    ASSERT_TRUE(box->view()->isVisible());
+    const std::string completed = f.txtAddress.Text();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible(); }, 3000)) << "the list closes on Enter";
+    EXPECT_FALSE(f.txtAddress.DroppedDown());
+    EXPECT_TRUE(Shows(completed == one ? "The first served page" : "The second page")) << completed;
     Exit(true);
 }
 

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,10 +112,31 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_TRUE(Shown("Do you want to stop"));
     EXPECT_EQ(ListShown().size(), 7u);
 
-    // The range 3 to 10 where the last record is 7.
+    // The range 3 to 10 where the last record is 7. While it runs, Start
+    // (as Enter would press it) and Close do nothing and the window stays.
     AnswerMsgBox(ui::vbYes, "You have chosen to delete");
     AnswerMsgBox(ui::vbNo, "5 record(s) were deleted.");
+    int pokes = 0;
+    bool stayed = true;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (pokes > 0 || W(d.cmdStartDelete)->isEnabled()) return;
+        ++pokes;
+        d.cmdStartDelete.Click();
+        d.cmdCancelDelete.Click();
+        d.Unload();
+        stayed = mainwin::frmMassDelete.IsLoaded();
+    });
+    during.start();
     Click(d.cmdStartDelete);
+    during.stop();
+    EXPECT_EQ(pokes, 1);
+    EXPECT_TRUE(stayed);
+    const auto boxes = Boxes();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const auto& b) { return b.prompt.find("You have chosen to delete") != std::string::npos; }),
+              2);
     EXPECT_TRUE(Shown("5 record(s) were deleted."));
     EXPECT_EQ(d.lblDelTotalNum.Caption(), "5");
     EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Note 2"}));
@@ -239,6 +261,9 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     AddRecord(4, "Same", "{\\rtf1\\ansi Four {\\b bold}\\par}");
     AddRecord(8, "Same", "Eight");
     AddRecord(12, "Twelve", "Twelve");
+    AddRecord(13, "Notes on .original sin", "Sin");
+    AddRecord(14, "Case", "lower words");
+    AddRecord(15, "Empty", "");
     Sql("UPDATE UserSelections SET LastCurrentRec = 1");
     mainwin::Form1Form& f = StartProgram(false);
     Trigger("mnuFileMultipleSaveAs");
@@ -309,8 +334,30 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     EXPECT_FALSE(fs::exists(stopped / "003.rtf"));
     EXPECT_FALSE(mainwin::frmMultipleSaveAs.IsLoaded());
     EXPECT_FALSE(gfBulkJob);
+
+    // Titles and texts the files must take as they are: a name holding
+    // ".orig", a text that differs from an earlier file's in case only, an
+    // empty text.
+    Trigger("mnuFileMultipleSaveAs");
+    mainwin::frmMultipleSaveAsForm& m2 = mainwin::frmMultipleSaveAs.Get();
+    const fs::path kinds = DataFolder() / "exports" / "kinds";
+    fs::create_directories(kinds);
+    std::ofstream(kinds / "Case.txt") << "LOWER WORDS";
+    Type(m2.txtFirstRecord, "13");
+    Type(m2.txtLastRecord, "15");
+    Type(m2.txtFileLocation, kinds.string());
+    if (m2.chkUseDocTitle.Value() != ui::vbChecked) Click(m2.chkUseDocTitle);
+    QWidget* txt = W(m2.optSaveAsTxt);
+    QTest::mouseClick(txt, Qt::LeftButton, {}, QPoint(6, txt->height() / 2));
+    Settle(200);
+    Click(m2.cmdStartSave);
+    EXPECT_EQ(read(kinds / "Notes on .original sin.txt"), "Sin");
+    EXPECT_EQ(read(kinds / "Case.txt"), "lower words");
+    EXPECT_EQ(read(kinds / "Empty.txt"), "");
+    m2.Unload();
+    Settle(200);
     Exit(true);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 5);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 8);
 }
 
 TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
@@ -336,7 +383,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     QWidget* date = W(f.txtDate);
     ASSERT_NE(date, nullptr);
     QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
-    Settle(500);
+    SettleUntil([&] { return !mainwin::frmDateChange.IsLoaded() && f.txtDate.Text() == "31/12/09"; }, 5000);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(mainwin::frmDateChange.IsLoaded());
     EXPECT_EQ(f.txtDate.Text(), "31/12/09");
@@ -360,7 +407,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     QWidget* from = W(s.txtGDate1);
     ASSERT_NE(from, nullptr);
     QTest::mouseClick(from, Qt::LeftButton, {}, from->rect().center());
-    Settle(500);
+    SettleUntil([&] { return !mainwin::frmDateChange.IsLoaded() && s.txtGDate1.Text() == "3/4/2010"; }, 5000);
     EXPECT_EQ(s.txtGDate1.Text(), "3/4/2010");
     EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
     // Closing the dialog keeps 3 April: the box is read in the order it shows.

@@ -189,7 +189,8 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
 
     // With the record window closed the frame's own menus show.
     tutorial->Unload();
-    Settle(300);
+    SettleUntil(
+        [&] { return child::GetTotalChildren() == 0 && BarOf(*f) && ActionFor(BarOf(*f), "mnuHelpRepair"); }, 5000);
     ASSERT_EQ(child::GetTotalChildren(), 0);
     bar = BarOf(*f);
     ASSERT_NE(bar, nullptr);
@@ -209,7 +210,7 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     // The first run notes its empty favourites tree in the log.
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(300);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 }  // namespace

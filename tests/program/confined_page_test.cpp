@@ -19,6 +19,7 @@
 #include "gui/view.h"
 #include "http/test_server.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "platform/dao/dao.h"
 #include "platform/inet/file_address.h"
 
@@ -114,12 +115,19 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
                         "server refused/refused"),
               std::string::npos)
         << text;
-    Settle(1000);
     QWidget* area = gui::View::Instance().WidgetOf(c->WebBrowser1);
     ASSERT_NE(area, nullptr);
-    const QImage shot = area->grab().toImage();
+    // The text is there before the page is painted: wait for the paint of
+    // what the page may show.
+    QImage shot;
+    std::set<QRgb> seen;
+    SettleUntil(
+        [&] {
+            seen = ColoursOf(shot = area->grab().toImage());
+            return seen.count(sheetColour) && seen.count(ownColour);
+        },
+        10000);
     SaveShot(shot, "confined_saved_page.png");
-    const std::set<QRgb> seen = ColoursOf(shot);
     EXPECT_TRUE(seen.count(sheetColour)) << "the page's own style sheet is not applied";
     EXPECT_TRUE(seen.count(ownColour)) << "the page's own picture is not shown";
     EXPECT_FALSE(seen.count(otherColour)) << "a picture of another record's folder is shown";
@@ -129,7 +137,7 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 // A record whose stored page name leads out of its folder (a damaged or
@@ -143,7 +151,7 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     ASSERT_TRUE(Main());
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     NewRun();
     fs::create_directories(DataFolder() / "Web" / "2");
     {
@@ -158,7 +166,8 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     // whose page is missing.
     AnswerMsgBox(ui::vbYes, "This page seems to be having display");
     ASSERT_TRUE(Main());
-    Settle(3000);
+    // The start's display check has run (its repair and box included).
+    EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 30000));
     EXPECT_EQ(mainwin::Form1->txtRecNum.Text(), "2");
     EXPECT_TRUE(Shown("Couldn't find ../1/eNotra.htm"));
     // Record 2's windows show nothing of the page its name points to (record
@@ -176,7 +185,7 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     EXPECT_EQ(mainwin::Form1->txtAddress.Text().find("eNotra.htm"), std::string::npos) << mainwin::Form1->txtAddress.Text();
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 }  // namespace

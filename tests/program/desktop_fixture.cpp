@@ -37,6 +37,8 @@ namespace {
 
 QApplication& App() {
     static QApplication* app = [] {
+        // A headless case of this process may have made it to open a copy.
+        if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // CI runs as root, where the sandbox cannot start
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -177,7 +179,11 @@ void DesktopStart::Exit(bool logged) {
     t.start();
     Form().Unload();
     NoteWait("exit", 0, t.elapsed(), true, std::source_location::current());
-    Settle(500);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+    // What the unload posted (its windows' deletion above all) runs before
+    // the next start.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     ASSERT_FALSE(mainwin::Form1.IsLoaded());
     NewRun();
 }

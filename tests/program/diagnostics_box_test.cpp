@@ -26,6 +26,7 @@
 #include "main_window_start.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/form.h"
 #include "platform/vb/strings.h"
@@ -59,7 +60,14 @@ protected:
         const size_t before = Boxes().size();
         AnswerMsgBox(ui::vbOK, kTitle);
         QTest::mouseClick(stop, Qt::LeftButton, Qt::ControlModifier, stop->rect().center());
-        Settle(300);
+        SettleUntil(
+            [&] {
+                const auto shown = Boxes();
+                for (size_t i = before; i < shown.size(); ++i)
+                    if (shown[i].title == kTitle) return true;
+                return false;
+            },
+            5000);
         const auto boxes = Boxes();
         for (size_t i = before; i < boxes.size(); ++i)
             if (boxes[i].title == kTitle) {
@@ -150,7 +158,13 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return PageText(record->WebBrowser1).find("Welcome to eNotra") != std::string::npos; },
                             15000));
-    Settle(1500);
+    // The start over: its display check has run and the page's load ended.
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            return !gfStartup && !mainwin::Form1a->Timer32.Enabled() && !record->WebBrowser1.Busy() &&
+                   !nav::IsNavigating;
+        },
+        15000));
     const fs::path page = DataFolder() / "Web" / "1" / "eNotra.htm";
     const std::string pageUrl =
         QUrl::fromLocalFile(QString::fromStdString(page.string())).toString(QUrl::FullyEncoded).toStdString();
@@ -194,7 +208,7 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
     ASSERT_NE(notes, nullptr);
     Click(notes, notes->rect().center());
     KeyIn(notes, "tour");
-    Settle(200);
+    SettleUntil([&] { return std::to_string(child::giChangedMDI) == slot; }, 5000);
     ExpectReport({{"giChangedMDI:", slot}, {"gsStatusText:", "Done"}});
 
     // A live page from the home page setting, by File > New > Online Web
@@ -216,7 +230,8 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
             return live && live != record && PageText(live->WebBrowser1).find("A live page") != std::string::npos;
         },
         15000));
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil(
+        [&] { return !live->WebBrowser1.Busy() && !nav::IsNavigating && nav::gsLastNav == liveUrl; }, 15000));
     ExpectReport({
         {"Active child tag:", vb::Trim(vb::CStr(live->Tag()))},
         {"giMDI:", std::to_string(child::giMDI)},

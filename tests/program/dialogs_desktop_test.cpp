@@ -6,12 +6,22 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 
 #include "app/startup.h"
 #include "desktop_fixture.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/frm_prefs.h"
+#include "capture/droptarget/form4.h"
+#include "dialogs/frm_tip.h"
+#include "favorites/newnode.h"
+#include "main_window_start.h"
+#include "mainwin/date_dialog.h"
+#include "mainwin/goto_dialog.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 
@@ -50,6 +60,82 @@ QRect AreaOf(QWidget* window, const ui::Control& c) {
     return w ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
 }
 
+// A start after the first: the Tip of the Day stands above the main window
+// (the window manager is told it is the main window's); the browser bar's
+// buttons show pictures, the drop target its icon; the Date Change,
+// Record Changer and Add New Favorites Folder dialogs open large enough to
+// show every control they hold.
+TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllTheirControls) {
+    StartProgram(true);
+    Exit(true);
+    mainwin::Form1Form& f = StartProgram(false);
+    QWidget* main = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(SettleUntil([] { return frmTip.IsLoaded() && frmTip->Visible(); }, 5000));
+    QWidget* tip = gui::View::Instance().WindowOf(*frmTip);
+    ASSERT_TRUE(tip && tip->windowHandle() && main->windowHandle());
+    EXPECT_EQ(tip->windowHandle()->transientParent(), main->windowHandle());
+    frmTip->Unload();
+    Settle(300);
+
+    // The browser bar's buttons show their pictures; the drop target shows
+    // its icon whole.
+    for (const ui::CommandButton* b : {&f.cmdBackWB, &f.cmdForwardWB, &f.cmdStopWB, &f.cmdRefreshWB, &f.cmdHomeWB,
+                                       &f.cmdSearchWB, &f.cmdGoWB, &f.cmdExplore, &f.cmdHideHeader}) {
+        auto* button = qobject_cast<QAbstractButton*>(W(*b));
+        ASSERT_NE(button, nullptr) << b->Name();
+        EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        const QImage shot = button->grab().toImage();
+        EXPECT_GT(Colours(shot, shot.rect()), 3) << b->Name() << " shows no picture";
+    }
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    f.Toolbar1.UserClickButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+    Settle(300);
+    QWidget* pad = W(capture::form4->DropPad);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_GE(pad->width(), 32);
+    EXPECT_GE(pad->height(), 32);
+    EXPECT_TRUE(ControlsCutOff(*capture::form4).empty()) << testing::PrintToString(ControlsCutOff(*capture::form4));
+    const QImage padShot = pad->grab().toImage();
+    SaveShot(padShot, "drop_target.png");
+    EXPECT_GT(Colours(padShot, padShot.rect()), 3) << "the drop target shows its icon";
+    capture::form4->Unload();
+    Settle(300);
+
+    std::vector<std::string> dateCut = {"(not shown)"};
+    OnModal("frmDateChange", [&](ui::Form& d) {
+        Settle(300);
+        dateCut = ControlsCutOff(d);
+        d.Unload();
+    });
+    Click(f.txtDate);
+    EXPECT_TRUE(dateCut.empty()) << testing::PrintToString(dateCut);
+
+    f.mnuEditGoto.UserClick();
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 5000));
+    Settle(300);
+    EXPECT_TRUE(ControlsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(ControlsCutOff(*mainwin::frmGoto));
+    mainwin::frmGoto->Unload();
+    Settle(300);
+
+    // A fresh tree takes its first folder at once; the next one is named in
+    // the dialog.
+    Click(f.cmdNewTV);
+    ASSERT_TRUE(SettleUntil([&] { return f.TreeView1.Nodes().Count() >= 1; }, 5000));
+    if (f.TreeView1.EditingNode() && QApplication::focusWidget())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle(300);
+    Click(f.cmdNewTV);
+    ASSERT_TRUE(SettleUntil([] { return favorites::frmNewNode.IsLoaded() && favorites::frmNewNode->Visible(); }, 5000));
+    Settle(300);
+    EXPECT_TRUE(ControlsCutOff(*favorites::frmNewNode).empty())
+        << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
+    favorites::frmNewNode->Unload();
+    Settle(300);
+    Exit(true);
+}
+
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
@@ -64,7 +150,8 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     bool prefsShown = false;
     OnModal("frmPrefs", [&](ui::Form& form) {
         auto& p = dynamic_cast<frmPrefsForm&>(form);
-        Settle(300);
+        SettleUntil([&] { return gui::View::Instance().WindowOf(p) && gui::View::Instance().WindowOf(p)->isVisible(); },
+                    5000);
         QWidget* win = gui::View::Instance().WindowOf(p);
         ASSERT_NE(win, nullptr);
         EXPECT_TRUE(win->isVisible());
@@ -96,7 +183,8 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     bool aboutShown = false;
     OnModal("frmAbout1", [&](ui::Form& form) {
         auto& a = dynamic_cast<frmAbout1Form&>(form);
-        Settle(300);
+        SettleUntil([&] { return gui::View::Instance().WindowOf(a) && gui::View::Instance().WindowOf(a)->isVisible(); },
+                    5000);
         QWidget* win = gui::View::Instance().WindowOf(a);
         ASSERT_NE(win, nullptr);
         EXPECT_EQ(win->windowTitle(), "  About eNotra Scrivlet");
@@ -113,19 +201,24 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     ChooseMenu(f->mnuHelpContents);
     ASSERT_TRUE(frmHelp.IsLoaded());
     std::string text;
-    for (int i = 0; i < 60 && text.find("Capturing pages") == std::string::npos; ++i) {
-        Settle(200);
-        web::DocumentPtr doc = frmHelp->WebBrowser1.Document();
-        if (doc && doc->body()) text = doc->body()->innerText();
-    }
+    SettleUntil(
+        [&] {
+            web::DocumentPtr doc = frmHelp->WebBrowser1.Document();
+            if (doc && doc->body()) text = doc->body()->innerText();
+            return text.find("Capturing pages") != std::string::npos;
+        },
+        12000);
     EXPECT_NE(text.find("Capturing pages, text, files and pictures"), std::string::npos) << text;
     QWidget* win = gui::View::Instance().WindowOf(*frmHelp);
     ASSERT_NE(win, nullptr);
     auto* view = qobject_cast<QWebEngineView*>(gui::View::Instance().WidgetOf(frmHelp->WebBrowser1));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
-    Settle(300);
-    const QImage shot = win->grab().toImage();
+    // The text is there before the page is painted: wait for its headings.
+    QImage shot;
+    SettleUntil(
+        [&] { return Shows(shot = win->grab().toImage(), AreaOf(win, frmHelp->WebBrowser1), QColor(46, 125, 155)); },
+        10000);
     EXPECT_TRUE(SaveShot(shot, "help.png"));
     EXPECT_GT(Colours(shot, AreaOf(win, frmHelp->WebBrowser1)), 4);
     // The page's own style sheet beside it: its headings in its colour.
@@ -133,7 +226,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     EXPECT_FALSE(frmHelp.IsLoaded());
 }
 

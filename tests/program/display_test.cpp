@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMdiArea>
+#include <QTest>
+#include <QMdiSubWindow>
 #include <QUrl>
 #include <QWidget>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
@@ -66,7 +70,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     EXPECT_GT(Colours(shot, shot.rect()), 16);
 
     // The start-up display check has run and found the page shown.
-    Settle(3000);
+    EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 20000));
     for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
     for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
 
@@ -84,7 +88,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     child::frmChildForm* browser = child::MDI(child::giMDI);
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(SettleUntil([&] { return PageText(browser->WebBrowser1).find("first live") != std::string::npos; }, 15000));
-    Settle(500);
+    EXPECT_TRUE(SettleUntil([&] { return !browser->WebBrowser1.Busy(); }, 10000));
     ui::Timer& watchdog = mainwin::Form1a->Timer6;
     watchdog.Interval(15000);
     watchdog.Enabled(true);
@@ -94,13 +98,91 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 // The display check judges a saved page by what it promises: one with
 // several pictures whose body stays short is taken as not fully drawn (the
 // repair notice, the refreshes and the box); the same pictures in a long
 // page are left alone.
+// The page fills its child window in every state the user puts it in:
+// normal, maximised from the window's own button, back to normal, tiled
+// from the Window menu, maximised by the program, and maximised while the
+// main window grows; the saved record's window and the live browser alike.
+// A click into a window's page behind another makes it the active one.
+TEST_F(DesktopStart, ThePageFillsItsChildInEveryWindowStateAndAClickIntoItMakesItActive) {
+    mainwin::Form1Form& f = StartProgram(true);
+    testhttp::Server server;
+    server.Page("/live.html", "<html><body><p>Live words</p></body></html>");
+    child::frmChildForm* record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/live.html");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* live = child::ActiveChild();
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(live, record);
+    SettleUntil([&] { return PageText(live->WebBrowser1).find("Live words") != std::string::npos; }, 15000);
+    QWidget* frame = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(frame, nullptr);
+    for (child::frmChildForm* c : {record, live}) {
+        SCOPED_TRACE(c->Caption());
+        auto* sub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*c));
+        ASSERT_NE(sub, nullptr);
+        QWidget* page = W(c->WebBrowser1);
+        ASSERT_NE(page, nullptr);
+        sub->mdiArea()->setActiveSubWindow(sub);
+        // The page's area covers the window's inside, to a pixel or two.
+        auto fills = [&] {
+            const QWidget* inside = sub->widget();
+            return inside && page->isVisible() && std::abs(page->width() - inside->width()) <= 2 &&
+                   std::abs(page->height() - inside->height()) <= 2;
+        };
+        auto sizes = [&] {
+            const QWidget* inside = sub->widget();
+            return std::to_string(page->width()) + "x" + std::to_string(page->height()) + " in " +
+                   (inside ? std::to_string(inside->width()) + "x" + std::to_string(inside->height()) : "-");
+        };
+        sub->showNormal();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "normal " << sizes();
+        sub->showMaximized();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "maximised " << sizes();
+        sub->showNormal();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "restored " << sizes();
+        f.mnuWindowArrange1.UserClick();
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "tiled " << sizes();
+        c->WindowState(ui::vbMaximized);
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "maximised by the program " << sizes();
+        frame->resize(frame->width() + 120, frame->height() + 80);
+        EXPECT_TRUE(SettleUntil(fills, 5000)) << "in a larger main window " << sizes();
+        c->WindowState(ui::vbNormal);
+        Settle(300);
+    }
+
+    // The record's window in front, the user clicks into the live page
+    // behind it: the live browser becomes the active window, and the bar
+    // says so.
+    auto* recordSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*record));
+    auto* liveSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*live));
+    ASSERT_TRUE(recordSub && liveSub);
+    f.mnuWindowArrange0.UserClick();  // cascaded: both show a part
+    Settle(300);
+    recordSub->mdiArea()->setActiveSubWindow(recordSub);
+    ASSERT_TRUE(SettleUntil([&] { return f.ActiveForm() == record; }, 5000));
+    ASSERT_TRUE(SettleUntil([&] { return f.lblImportStatus.Caption() == "  Offline  (saved)"; }, 5000))
+        << f.lblImportStatus.Caption();
+    QWidget* livePage = W(live->WebBrowser1);
+    QWidget* target = livePage->focusProxy() ? livePage->focusProxy() : livePage;
+    const QPoint inside = target->mapFrom(liveSub, QPoint(liveSub->width() - 20, liveSub->height() - 20));
+    ASSERT_TRUE(target->rect().contains(inside));
+    QTest::mouseClick(target, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(SettleUntil([&] { return f.ActiveForm() == live && liveSub->mdiArea()->activeSubWindow() == liveSub; },
+                            5000));
+    EXPECT_TRUE(SettleUntil([&] { return f.lblImportStatus.Caption() == "   eNotra   Browser"; }, 5000))
+        << f.lblImportStatus.Caption();
+    Exit(true);
+}
+
 TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
     StartFirstRun();
     CloseProgram();
@@ -154,14 +236,14 @@ TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
         // The repair's refreshes end in the box some 15 s after the start;
         // a page found drawn is judged within the start's first seconds.
         if (k.repaired) EXPECT_TRUE(SettleUntil(boxed, 30000));
-        else Settle(7000);
+        else EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 30000));
         bool noticed = false;
         for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
         EXPECT_EQ(noticed, k.repaired);
         EXPECT_EQ(boxed(), k.repaired);
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         app::Startup().ShowMessage = show;
         ForgetProblems();
     }
@@ -204,7 +286,7 @@ TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) 
         EXPECT_FALSE(Shown("was not found"));
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     }
 }
 

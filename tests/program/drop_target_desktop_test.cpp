@@ -54,7 +54,7 @@ protected:
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
         ASSERT_NE(f, nullptr);
         f->Toolbar1.UserClickButton(15);
-        Settle(300);
+        SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000);
         ASSERT_TRUE(capture::form4.IsLoaded());
         pad_ = gui::View::Instance().WidgetOf(capture::form4->DropPad);
         ASSERT_NE(pad_, nullptr);
@@ -214,7 +214,7 @@ TEST_F(DropTargetDesktop, CancelWhileADroppedAddressLoadsLeavesNoRecord) {
 // clipboard is left alone.
 TEST_F(DropTargetDesktop, SaveSelectedTextKeepsTheSelectionsBoldWordsAndLink) {
     capture::form4->Unload();  // the main window's own pad serves the live page
-    Settle(200);
+    SettleUntil([] { return !capture::form4.IsLoaded(); }, 5000);
     testhttp::Server server;
     server.Page("/live.htm", "<html><head><title>A live page</title></head><body>"
                              "<p id=\"p\">Plain start <b>bold words</b> and <a href=\"http://example.com/next\">a link "
@@ -226,7 +226,8 @@ TEST_F(DropTargetDesktop, SaveSelectedTextKeepsTheSelectionsBoldWordsAndLink) {
     ASSERT_TRUE(child::ShowNewChild("web"));
     child::frmChildForm* browser = child::ActiveChild();
     ASSERT_NE(browser, nullptr);
-    Settle(300);
+    // The new window starts on its address by itself, else the test gives it.
+    SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
     if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
     ASSERT_TRUE(SettleUntil(
         [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 30000));

@@ -150,6 +150,34 @@ TEST_F(ExternalCaptureDesktop, QuickSaveFromTheDropTargetKeepsTheProgramRunning)
     for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 
+// A copied address where nothing listens, saved from the drop target's
+// menu: the user is told that the page could not be reached (not that its
+// format is at fault), and no record or folder is left of it.
+TEST_F(ExternalCaptureDesktop, ACopiedAddressThatDoesNotLoadLeavesNoRecordAndSaysWhy) {
+    nav::gbDropHintShown = true;
+    testhttp::Server server;
+    const std::string address = server.Url("/nothing-here.htm");
+    server.Error("/nothing-here.htm", 404);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(address));
+    DesktopClipboard services;
+    ui::SetServices(&services);
+    services.AnswerMsgBox(ui::vbOK, "did not load");
+    const long before = records::Rst()->RecordCount();
+    ChooseOnPad(services, "SavePage");
+    if (HasFatalFailure()) return;
+    auto told = [&] {
+        for (const auto& r : services.Records())
+            if (r.prompt.find("This page did not load, so it was not saved:\r" + address) != std::string::npos &&
+                r.prompt.find("The server answered 404") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(SettleUntil([&] { return told() && !IsImportBusy(); }, 30000));
+    for (const auto& r : services.Records()) EXPECT_EQ(r.prompt.find("proprietary"), std::string::npos) << r.prompt;
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(before + 1)));
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
+}
 
 // The copied address's page is slow; at the long-load question the user
 // cancels: the record, its folder and its window made for the page go.

@@ -84,7 +84,7 @@ protected:
         ASSERT_NE(it, nullptr) << text.toStdString();
         QTest::mouseMove(Tree()->viewport(), Centre(it));
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Centre(it));
-        Settle(300);
+        SettleUntil([&] { return Tree()->currentItem() == it; }, 5000);
     }
     // Names a folder in the new-folder dialog and places it after the
     // selected one.
@@ -125,7 +125,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     QTest::mouseMove(t->viewport(), from);
     Settle(100);
     QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::AltModifier, from);
-    Settle(100);
+    SettleUntil([&] { return f.mbIndrag; }, 5000);
     EXPECT_TRUE(f.mbIndrag);
     for (int i = 1; i <= 4; ++i) {
         QTest::mouseMove(t->viewport(), from + (to - from) * i / 4);
@@ -136,7 +136,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     EXPECT_GT(Near(QApplication::overrideCursor()->pixmap().toImage(), kDragArrow), 40);
     AnswerMsgBox(ui::vbOK, "Confirm Drag and Drop");
     QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::AltModifier, to);
-    Settle(500);
+    SettleUntil([&] { return !f.mbIndrag; }, 5000);
     EXPECT_FALSE(f.mbIndrag);
     EXPECT_EQ(Roots(), (Strings{"(new folder)", "Research"}));
     EXPECT_EQ(Children(Item("Research")), Strings{"Reading"});
@@ -149,7 +149,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     rst->Update();
     rst->FindFirst("[DocNum] = ?", {vb::Variant(doc)});
     records::ShowFields();
-    Settle(300);
+    SettleUntil([&] { return f.txtTitle.Text() == "Filed page"; }, 5000);
     ClickItem("Reading");
     ClickButton(f.cmdAddTV);
     EXPECT_EQ(Children(Item("Reading")), Strings{"Filed page"});
@@ -187,7 +187,8 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     EXPECT_EQ(Children(Item("Research")), Strings{"Reading"});
     ASSERT_EQ(Children(Item("Reading")), Strings{"Filed page"});
     ClickItem("Filed page");
-    Settle(2000);
+    EXPECT_TRUE(SettleUntil(
+        [&] { return Form().txtRecNum.Text() == std::to_string(doc) && !records::gfRecSwitching; }, 10000));
     EXPECT_EQ(Form().txtRecNum.Text(), std::to_string(doc));
     EXPECT_EQ(Form().txtTitle.Text(), "Filed page");
     Exit(false);

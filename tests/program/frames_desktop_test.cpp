@@ -53,7 +53,8 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     ASSERT_TRUE(child::ShowNewChild("web"));
     child::frmChildForm* live = child::ActiveChild();
     ASSERT_NE(live, nullptr);
-    Settle(300);
+    // The new window starts on its address by itself, else the test gives it.
+    SettleUntil([&] { return !live->WebBrowser1.LocationURL().empty(); }, 300);
     if (live->WebBrowser1.LocationURL().empty()) live->WebBrowser1.Navigate(address);
     ASSERT_TRUE(SettleUntil([&] { return !live->WebBrowser1.Busy() && live->WebBrowser1.LocationURL() == address; },
                             20000));
@@ -74,7 +75,13 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     capture::FinishCapture();
     gfSaveWebPage = false;
     gsTask.clear();
-    Settle(300);
+    SettleUntil(
+        [&] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.Visible() &&
+                   c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/frames.htm") != std::string::npos;
+        },
+        10000);
     // The record's window shows the saved frame set, not its text.
     child::frmChildForm* shown = child::ActiveChild();
     ASSERT_NE(shown, nullptr);
@@ -115,7 +122,7 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     ForgetProblems();
 }
 

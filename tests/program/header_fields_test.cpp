@@ -66,16 +66,6 @@ protected:
         EXPECT_TRUE(SettleUntil([] { return !gfStartup; }, 10000));
         return f;
     }
-    // A statement straight on the closed file (our database layer keeps to
-    // the statements the program itself uses).
-    void Raw(const std::string& sql) {
-        sqlite3* d = nullptr;
-        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(d);
-    }
     // How often a column of a record changed since the log began.
     long Writes(int docNum, const char* col) {
         return Rows("SELECT COUNT(*) FROM HeaderWrites WHERE DocNum = " + std::to_string(docNum) + " AND Col = '" +
@@ -111,8 +101,10 @@ protected:
         ASSERT_NE(bar, nullptr);
         QWidget* b = bar->widgetForAction(bar->actions()[index - 1]);
         ASSERT_NE(b, nullptr);
+        const std::string was = f.txtRecNum.Text();
         QTest::mouseClick(b, Qt::LeftButton);
-        Settle(1500);
+        // Every button used here moves to another record.
+        EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() != was && !records::gfRecSwitching; }, 10000));
     }
     static std::vector<std::string> KeywordList(mainwin::Form1Form& f) {
         std::vector<std::string> out;
@@ -142,7 +134,7 @@ TEST_F(HeaderFields, ATitleLeftByTabIsStoredOnceWithTheSavingCaptionAndTheListSh
     EXPECT_TRUE(gfRecChanged);
     EXPECT_EQ(Stored("Title", 2), "Rivers");  // typing alone stores nothing
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers of the north"; }, 5000));
     EXPECT_NE(std::find(captions.begin(), captions.end(), "   Saving Record #2"), captions.end());
     EXPECT_EQ(Stored("Title", 2), "Rivers of the north");
     EXPECT_EQ(Writes(2, "Title"), 1);
@@ -168,7 +160,8 @@ TEST_F(HeaderFields, NotesTypedAndLeftByTheToolbarsNextLandInTheRecordTheyWereTy
     EXPECT_EQ(Stored("ForumName", 2), "river notes");
     // Leaving the box now, on record 3, writes nothing into record 3.
     Click(f.txtTitle);
-    Settle(1500);
+    // The Notes box's leaving has run once the title box holds the focus.
+    EXPECT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtTitle; }, 5000));
     EXPECT_EQ(Writes(3, "ForumName"), 0);
     EXPECT_EQ(Writes(2, "ForumName"), 1);
     EXPECT_NE(Stored("ForumName", 3), "river notes");
@@ -211,7 +204,7 @@ TEST_F(HeaderFields, ATitleTakenByAnotherRecordIsMadeDistinctOnce) {
     ASSERT_EQ(f.txtRecNum.Text(), "3");
     TypeInto(f.txtTitle, "Rivers", true);
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers  #2"; }, 5000));
     EXPECT_EQ(Stored("Title", 3), "Rivers");
     EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
     // Leaving the title again, edited back to the same text, marks nothing
@@ -219,7 +212,7 @@ TEST_F(HeaderFields, ATitleTakenByAnotherRecordIsMadeDistinctOnce) {
     TypeInto(f.txtTitle, "x");
     Key(f.txtTitle, Qt::Key_Backspace);
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged; }, 5000));
     EXPECT_EQ(Stored("Title", 3), "Rivers");
     EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
     Exit(true);
@@ -241,7 +234,7 @@ TEST_F(HeaderFields, LimitsCountCharactersOfAnyScript) {
     TypeInto(f.txtTitle, Repeat("\xC3\xBC", 250), true);  // 250 times "ü"
     EXPECT_EQ(vb::Len(f.txtTitle.Text()), 245) << "the box takes no more than a title keeps";
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && vb::Len(Stored("Title", 2)) == 245; }, 5000));
     const std::string title = Stored("Title", 2);
     EXPECT_EQ(vb::Len(title), 245);
     EXPECT_EQ(title, Repeat("\xC3\xBC", 245));
@@ -316,7 +309,7 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     c->Text1.SelStart(14);
     c->Text1.SelLength(5);
     c->RunItem("AddtoKeywords");
-    Settle(300);
+    SettleUntil([&] { return !KeywordList(f).empty(); }, 5000);
     EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"north"}));
     Exit(true);
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"north"}));
@@ -539,8 +532,7 @@ TEST_F(HeaderDrag, ADropGoesInWhereItIsDroppedAndTheDragsEndStoresThePendingNote
     DragRiv(title, title, QPoint(title->width() - 4, title->height() / 2), seen);
     EXPECT_EQ(title->text(), "RiversRiv");
     Key(f.txtTitle, Qt::Key_Tab);
-    Settle(1500);
-    EXPECT_EQ(Stored("Title", 2), "RiversRiv");
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "RiversRiv"; }, 5000));
     Exit(true);
 }
 
@@ -588,7 +580,7 @@ TEST_F(HeaderDrag, TextDroppedOnTheEntryBoxBecomesAKeywordAndAFileIsRefused) {
     QMimeData lines;
     lines.setText("tide\r\ntables");
     EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &lines, Qt::CopyAction), Qt::CopyAction);
-    Settle(200);
+    SettleUntil([&] { return KeywordList(f).size() == 2; }, 5000);
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile("/tmp/tide-tables.txt")});
     EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &file, Qt::CopyAction), Qt::IgnoreAction);

@@ -176,13 +176,21 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
     const std::string pic = MakePicture(S().Root() / "pictures" / "green.png", 2000, 1000, QColor(20, 180, 60));
 
     f->Toolbar1.UserClickButton(13);
-    Settle(300);
-    ASSERT_TRUE(Form3.IsLoaded());
+    ASSERT_TRUE(SettleUntil([] { return Form3.IsLoaded(); }, 5000));
     AnswerFileDialog(pic);
     Form3->cmdAddImage.UserClick();
-    Settle(500);
     QWidget* win = gui::View::Instance().WindowOf(*Form3);
     ASSERT_NE(win, nullptr);
+    auto green = [](const QColor& c) {
+        return std::abs(c.red() - 20) + std::abs(c.green() - 180) + std::abs(c.blue() - 60) < 30;
+    };
+    // The picture shown: its green drawn in the middle of the picture area.
+    SettleUntil(
+        [&] {
+            const QRect at = AreaIn(win, Form3->imgMain);
+            return win->isVisible() && !at.isEmpty() && green(win->grab().toImage().pixelColor(at.center()));
+        },
+        5000);
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(win->windowTitle(), "    eNotra Image Viewer");
     const QImage shot = win->grab().toImage();
@@ -233,7 +241,7 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // cut.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "main_window_start.h"
 #include "gui/qt_loop.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -68,7 +70,9 @@ protected:
     void TearDown() override {
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         ForgetProblems();
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
@@ -113,7 +117,9 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     ASSERT_NE(form1, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return form1->rtbDropPad.Visible(); }, 5000));
     const std::int32_t last = records::GetLastDBRecord();
+    std::vector<std::string> cutOff = {"(not shown)"};
     auto watch = savedcopy::WhenSelectorShown([&](capture::frmLinksForm& f) {
+        cutOff = ControlsCutOff(f);  // Select All, Deselect All, Import and Cancel among them
         for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) {
             ui::ListItem& row = f.lvwLinks.ListItems()(i);
             listed.push_back(row.SubItems(1));
@@ -127,6 +133,7 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     ChoosePopupItem("SavePageLinksWB");
     form1->rtbDropPad.UserClick();
     *watch = false;
+    EXPECT_TRUE(cutOff.empty()) << testing::PrintToString(cutOff);
     savedcopy::SaveResult saved;
     saved.docNum = records::GetLastDBRecord();
     ASSERT_NE(saved.docNum, last);
@@ -142,6 +149,10 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), fs::path(saved.mainFile).filename().string());
     EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 0 broken/failed links");
     EXPECT_TRUE(Shown("Links Saved: 1"));
+    // Its source is the saved page, in the header and in the row, not the
+    // last linked page saved with it.
+    EXPECT_EQ(vb::ToText(Rows()->Value("SectionName")), address);
+    EXPECT_EQ(form1->txtURL.Text(), address);
 
     // The chosen link names the saved page, the other is not saved; the
     // saved page's way back names the saved main page.
@@ -157,7 +168,13 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     child::frmChildForm* record = child::MDI(child::FindChildByDocNum(saved.docNum));
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy(); }, 20000));
-    Settle(500);
+    SettleUntil(
+        [&] {
+            web::DocumentPtr d = record->WebBrowser1.Document();
+            return inet::FileAddressToPath(record->WebBrowser1.LocationURL()) == saved.mainFile && d && d->body() &&
+                   d->body()->innerText().find("Main page words") != std::string::npos;
+        },
+        10000);
     EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), saved.mainFile);
     web::DocumentPtr shown = record->WebBrowser1.Document();
     ASSERT_TRUE(shown && shown->body());

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,12 +27,39 @@
 
 namespace programtest {
 
+// The names of a shown form's controls that its window cuts off: a part
+// of them lies outside the window's inside as the desktop draws it.
+inline std::vector<std::string> ControlsCutOff(const ui::Form& form) {
+    std::vector<std::string> out;
+    gui::View& view = gui::View::Instance();
+    QWidget* window = view.WindowOf(form);
+    if (!window || !window->isVisible()) return {"(the window is not shown)"};
+    QWidget* inside = window;
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) inside = main->centralWidget();
+    for (ui::Control* c : form.Controls()) {
+        QWidget* w = view.WidgetOf(*c);
+        if (!w || !w->isVisible() || w->parentWidget() != inside) continue;
+        if (!inside->rect().contains(w->geometry())) out.push_back(c->Name());
+    }
+    return out;
+}
+
 class MainWindowStart : public DesktopStart {
 protected:
     void Sql(const std::string& sql) {
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
         d->Execute(sql);
         d->Close();
+    }
+    // A statement straight on the file (our database layer keeps to the
+    // statements the program itself uses: triggers, for one, are not among them).
+    void Raw(const std::string& sql) {
+        sqlite3* d = nullptr;
+        ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &d), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(d);
     }
     // A field of a record as stored, "(null)" for Null.
     std::string Stored(const char* field, int docNum) {

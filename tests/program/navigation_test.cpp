@@ -27,6 +27,7 @@
 #include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
+#include "mainwin/date_dialog.h"
 #include "mainwin/form1.h"
 #include "mainwin/goto_dialog.h"
 #include "mainwin/navigation.h"
@@ -102,7 +103,7 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
     QWidget* allRecs = W(f.cmdAllRecs);
     ASSERT_NE(allRecs, nullptr);
     QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
-    Settle(500);
+    SettleUntil([&] { return W(f.lstAllRecs)->isVisible(); }, 5000);
     ASSERT_TRUE(W(f.lstAllRecs)->isVisible());
     EXPECT_EQ(f.txtRecCount.Caption(), "3");
     EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Rivers", "Mountains"}));
@@ -342,6 +343,70 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 2);
 }
 
+// What the database refuses leaves the record as it was: a record whose row
+// cannot be deleted stays current with every file of its folder, and a date
+// the record cannot take leaves no edit behind it (the record shows what is
+// stored, and a later date goes in). With no record below the one deleted,
+// the lowest one left becomes current.
+TEST_F(Navigation, WhatTheDatabaseRefusesLeavesTheRecordAsItWas) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, Text1) VALUES (3, 'Kept page', 'index.html', 'Text 3')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1, [File Date]) VALUES (5, 'Note 5', 'Text 5', #1/2/2003#)");
+    const fs::path folder = DataFolder() / "Web" / "3";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><body>Kept page</body></html>";
+    Raw("CREATE TRIGGER keep3 BEFORE DELETE ON Imports WHEN old.DocNum = 3 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    Raw("CREATE TRIGGER nodate5 BEFORE UPDATE OF [File Date] ON Imports WHEN new.DocNum = 5 "
+        "BEGIN SELECT RAISE(ABORT, 'no date'); END");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 3, Pref07 = False, Pref13 = True");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+
+    Press(6);
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 1);
+    EXPECT_TRUE(fs::exists(folder / "index.html"));
+
+    // Record 5: the header's date box, a date the record refuses.
+    Press(3);
+    ASSERT_EQ(f.txtRecNum.Text(), "5");
+    const std::string shownDate = f.txtDate.Text();
+    auto enterDate = [&](const std::string& typed, bool refused) {
+        OnModal("frmDateChange", [&, typed, refused](ui::Form& form) {
+            auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
+            dlg.txtDateChange.Text(typed);
+            if (refused) AnswerMsgBox(ui::vbOK, "a valid date.");
+            dlg.cmdOK.UserClick();
+            if (refused) dlg.cmdCancel.UserClick();
+        });
+        QWidget* date = W(f.txtDate);
+        ASSERT_NE(date, nullptr);
+        QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+        ASSERT_TRUE(SettleUntil([] { return !mainwin::frmDateChange.IsLoaded(); }, 5000));
+    };
+    enterDate("12/31/2009", true);
+    EXPECT_TRUE(Shown("You may not have entered"));
+    EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2003, 1, 2));
+    EXPECT_EQ(f.txtDate.Text(), shownDate);
+    Raw("DROP TRIGGER nodate5");
+    enterDate("6/7/2008", false);
+    EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2008, 6, 7));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 5 AND [File Date] = #6/7/2008#"), 1);
+
+    // Nothing below record 3 (the tutorial's row gone): the next record up
+    // becomes current.
+    Raw("DROP TRIGGER keep3");
+    Sql("DELETE FROM Imports WHERE DocNum = 1");
+    Press(2);
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+    Press(6);
+    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "5"; }, 5000)) << f.txtRecNum.Text();
+    EXPECT_FALSE(fs::exists(folder));
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 1);
+}
+
 // With no record window open the main window's own menus show: New > Open
 // New Window with opens further windows on records, and the Window menu
 // lays them out side by side.
@@ -352,22 +417,33 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
     Sql("UPDATE UserSelections SET LastCurrentRec = 1");
     mainwin::Form1Form& f = StartProgram(false);
     ASSERT_NE(Active(), nullptr);
-    Active()->Unload();
-    Settle(800);
     auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
     ASSERT_NE(window, nullptr);
-    auto open = [&](const std::string& item) {
+    Active()->Unload();
+    SettleUntil(
+        [&] {
+            QAction* a = MenuAction(window->menuBar(), "mnuNewOpenLast");
+            return a && a->isEnabled();
+        },
+        5000);
+    auto visibleWindows = [] {
+        int n = 0;
+        for (int i = 1; i <= child::UBoundMDI(); ++i)
+            if (child::frmChildForm* c = child::MDI(i); c && c->Visible()) ++n;
+        return n;
+    };
+    auto open = [&](const std::string& item, const std::function<bool()>& shown) {
         QAction* a = MenuAction(window->menuBar(), item);
         ASSERT_NE(a, nullptr) << item;
         ASSERT_TRUE(a->isEnabled()) << item;
         a->trigger();
-        Settle(1500);
+        SettleUntil([&] { return !records::gfRecSwitching && shown(); }, 10000);
     };
-    open("mnuNewOpenLast");
+    open("mnuNewOpenLast", [&] { return Active() && ActiveText() == "Rivers of the north"; });
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(ActiveText(), "Rivers of the north");
     EXPECT_EQ(f.txtTitle.Text(), "Rivers");
-    open("mnuNewOpenFirst");
+    open("mnuNewOpenFirst", [&] { return f.txtRecNum.Text() == "1" && visibleWindows() == 2; });
     EXPECT_EQ(f.txtRecNum.Text(), "1");
     std::vector<child::frmChildForm*> shown;
     for (int i = 1; i <= child::UBoundMDI(); ++i)
@@ -383,12 +459,14 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
                 if (item && item->Name() == "mnuWindowArrange" && item->Index() == 2) tile = b;
             }
     ASSERT_NE(tile, nullptr);
-    tile->trigger();
-    Settle(500);
     QWidget* a = gui::View::Instance().WindowOf(*shown[0]);
     QWidget* b = gui::View::Instance().WindowOf(*shown[1]);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    tile->trigger();
+    SettleUntil(
+        [&] { return a->geometry().top() == b->geometry().top() && a->geometry().left() != b->geometry().left(); },
+        5000);
     EXPECT_EQ(a->geometry().top(), b->geometry().top());
     EXPECT_NE(a->geometry().left(), b->geometry().left());
     EXPECT_NEAR(a->geometry().width(), b->geometry().width(), 2);

@@ -18,15 +18,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
+#include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "db/recstore.h"
 #include "favorites/newnode.h"
 #include "gui/view.h"
 #include "mainwin/flags.h"
@@ -98,9 +101,8 @@ protected:
     child::frmChildForm* TutorialShown() {
         child::frmChildForm* c = child::MDI(child::giMDI);
         if (!c || !SettleUntil([&] { return PageText(c->WebBrowser1).find("collection") != std::string::npos; }, 10000) ||
-            !SettleUntil([] { return !gfStartup; }, 15000))
+            !SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 15000))
             return nullptr;
-        Settle(1000);
         return c;
     }
     // Ctrl+K sent to the page makes one backup of the database.
@@ -150,6 +152,11 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     ASSERT_NE(page, nullptr);
     ui::Clipboard().Clear();
     ui::Clipboard().SetText("the user's own words");
+    // A key in the page finds the user's text on the clipboard: Paste is on.
+    auto pasteOn = [&] { return f.Toolbar1.Buttons(vb::Variant(9)).Enabled(); };
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    QTest::keyClick(page, Qt::Key_Right);
+    ASSERT_TRUE(SettleUntil(pasteOn, 5000));
 
     const QPoint word = WordAt(*c, "collection");
     ASSERT_GE(word.x(), 0);
@@ -160,11 +167,21 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     std::vector<std::string> keys = Keys(f);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "collection"), keys.end());
     EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
+    // The clipboard still holds the user's text: Paste stays on offer.
+    EXPECT_TRUE(pasteOn());
 
-    // A right click on the selected word: the program's menu, and not the
-    // browser's own.
-    Settle(4500);  // past the double-click's guard on the page's mouse-downs
-    ChoosePopupItem("");  // the user closes it
+    // A right click on another selected word: the program's menu, and not
+    // the browser's own; its Add to Keywords leaves Paste on too.
+    // past the double-click's guard on the page's mouse-downs
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer17.Enabled(); }, 10000));
+    Engine(*c)->page()->runJavaScript(
+        "(function () { var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+        "  while ((n = walk.nextNode())) { var i = n.data.indexOf('numbered'); if (i < 0) continue;"
+        "    var r = document.createRange(); r.setStart(n, i); r.setEnd(n, i + 8);"
+        "    var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); return; } })()");
+    const QPoint other = WordAt(*c, "numbered");
+    ASSERT_GE(other.x(), 0);
+    ChoosePopupItem("mnuAddToKeywords");
     int browserMenus = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -174,14 +191,23 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
         }
     });
     watch.start(50);
-    QTest::mouseClick(page, Qt::RightButton, {}, word);
-    Settle(1500);
+    auto programMenus = [] {
+        int n = 0;
+        for (const auto& r : ui::DefaultHeadlessServices().Records())
+            if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++n;
+        return n;
+    };
+    QTest::mouseClick(page, Qt::RightButton, {}, other);
+    // The browser's own menu would come with the program's, from the same
+    // right click; a little time past that for a late one.
+    EXPECT_TRUE(SettleUntil([&] { return programMenus() > 0; }, 5000));
+    Settle(300);
     watch.stop();
     EXPECT_EQ(browserMenus, 0);
-    int shown = 0;
-    for (const auto& r : ui::DefaultHeadlessServices().Records())
-        if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++shown;
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(programMenus(), 1);
+    EXPECT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1 AND KeyWord = 'numbered'") == 1; },
+                            5000));
+    EXPECT_TRUE(pasteOn());
     std::vector<std::string> items;
     for (ui::Menu* m : c->Item("mnuBrowser")->Items()) items.push_back(m->Caption());
     EXPECT_EQ(items, (std::vector<std::string>{"Add to &Keywords", "-", "&Yellow Highlight", "&Blue Highlight",
@@ -190,6 +216,31 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     // Ctrl+K in the page backs the database up, once.
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
     BacksUpOnce(page);
+
+    // Ctrl+Y in the page: the record's stored text and the session's rich
+    // text stay, since no word processor of the record is shown.
+    const std::string storedText = Stored("Text1", 1);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
+    QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
+    Settle(1000);
+    EXPECT_FALSE(records::gfNoRichText);
+    EXPECT_EQ(Stored("Text1", 1), storedText);
+
+    // A Ctrl key in the page while the address box is still the field last
+    // named (the user came from it) runs its command once: one refusal to
+    // delete the tutorial's record.
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    Settle(300);
+    gsLastFocus = "txtAddress";
+    AnswerMsgBox(ui::vbOK, "This record is a help file");
+    QTest::keyClick(page, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(SettleUntil([&] { return Shown("and cannot be deleted."); }, 5000));
+    Settle(1000);
+    const auto refusals = Boxes();
+    EXPECT_EQ(std::count_if(refusals.begin(), refusals.end(),
+                            [](const auto& b) { return b.prompt.find("and cannot be deleted.") != std::string::npos; }),
+              1);
 
     // F5 in the page: one refresh.
     int loads = 0;
@@ -251,7 +302,9 @@ TEST_F(PageEvents, TheHeaderBesideAPageHintsAtBrowserKeysAndTakesThePagesWords) 
     AnswerMsgBox(ui::vbOK, "You didn't select a word ");
     const long rows = Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1");
     c->RunItem("mnuAddToKeywords");
-    Settle(300);
+    EXPECT_TRUE(SettleUntil(
+        [&] { return !Boxes().empty() && Boxes().back().prompt.find("You didn't select a word") != std::string::npos; },
+        5000));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 1"), rows);
     EXPECT_NE(Boxes().back().prompt.find("You didn't select a word"), std::string::npos);
     Exit(true);
@@ -296,6 +349,115 @@ TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
     EXPECT_EQ(server.Requests("/news/page2.htm"), 1);
     EXPECT_EQ(server.Requests("/news/index.htm"), 0);  // the saved copy asked its site for nothing
     EXPECT_NE(PageText(saved->WebBrowser1).find("The saved news"), std::string::npos);
+    Exit(true);
+}
+
+// A saved page's link to a page that was not saved with it, in a record
+// that holds linked pages (a Save Web Page and Links), opens the live page,
+// as the status bar names it, instead of a file that is not there.
+TEST_F(PageEvents, ALinkToAPageNotSavedWithTheRecordOpensItsLivePage) {
+    StartProgram(true);
+    Exit(true);
+    testhttp::Server server{DataFolder()};
+    server.Page("/site/second.html", "<html><body><p>The live unsaved page</p></body></html>");
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><body><p>The saved start</p>"
+                                         << "<p><a href=\"second.html\">Go to second</a></p></body></html>";
+    std::ofstream(folder / "kept.html") << "<html><body><p>A linked page saved with it</p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum, SectionName) VALUES (2, 'Start', 'index.html', 1, '" +
+        server.Url("/site/index.html") + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* saved = child::MDI(child::giMDI);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(saved->WebBrowser1).find("The saved start") != std::string::npos; },
+                            10000));
+    QWidget* page = PageWidget(*saved);
+    const QPoint link = WordAt(*saved, "second");
+    ASSERT_GE(link.x(), 0);
+    QTest::mouseMove(page, link);
+    auto panel = [&f] { return f.StatusBar1.Panels(vb::Variant(1)).Text(); };
+    EXPECT_TRUE(SettleUntil([&] { return panel() == server.Url("/site/second.html"); }, 5000)) << panel();
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    QTest::mouseClick(page, Qt::LeftButton, {}, link);
+    child::frmChildForm* online = nullptr;
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            for (int i = 1; i <= child::UBoundMDI(); ++i)
+                if (child::MDI(i) && child::MDI(i) != saved && child::fState(i).Icon == "online") online = child::MDI(i);
+            return online && PageText(online->WebBrowser1).find("The live unsaved page") != std::string::npos;
+        },
+        15000));
+    EXPECT_EQ(server.Requests("/site/second.html"), 1);
+    EXPECT_NE(PageText(saved->WebBrowser1).find("The saved start"), std::string::npos);
+    Exit(true);
+}
+
+// Clicks on a page's links as the user makes them: a right click follows no
+// link; a script link holds the browsers' navigation back for a moment
+// only; a second link with the same title opens once the guard against a
+// double click on one link has run out.
+TEST_F(PageEvents, ClicksOnLinksFollowTheLeftButtonAndTheirGuardsRunOut) {
+    StartProgram(true);
+    Exit(true);
+    testhttp::Server server{DataFolder()};
+    for (const char* p : {"/live/three.htm", "/live/four.htm", "/live/five.htm"})
+        server.Page(p, std::string("<html><body><p>Live page ") + p + "</p></body></html>");
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.htm")
+        << "<html><body><p>The saved links</p>"
+        << "<p><a title=\"Live\" href=\"" << server.Url("/live/three.htm") << "\">Open three</a></p>"
+        << "<p><a title=\"Live\" href=\"" << server.Url("/live/four.htm") << "\">Open four</a></p>"
+        << "<p><a title=\"Other\" href=\"" << server.Url("/live/five.htm") << "\">Open five</a></p>"
+        << "<p><a href=\"javascript:go('a.htm')\">Run script</a></p>"
+        << "<script>function go(x) {}</script></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum, SectionName) VALUES (2, 'Links', 'index.htm', 0, '" +
+        server.Url("/live/index.htm") + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* saved = child::MDI(child::giMDI);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(saved->WebBrowser1).find("The saved links") != std::string::npos; },
+                            10000));
+    QWidget* page = PageWidget(*saved);
+    auto point = [&](const char* word) {
+        const QPoint at = WordAt(*saved, word);
+        QTest::mouseMove(page, at);
+        SettleUntil([&] { return !child::gfDontRunMouseDown; }, 3000);
+        Settle(300);  // the status bar takes the link under the pointer
+        return at;
+    };
+    QElapsedTimer clock;
+
+    // The right button on a link: nothing opens.
+    const QPoint five = point("five");
+    QTest::mouseClick(page, Qt::RightButton, {}, five);
+
+    // A script link: held back, and let go again.
+    const QPoint script = point("script");
+    QTest::mouseClick(page, Qt::LeftButton, {}, script);
+    EXPECT_TRUE(SettleUntil([] { return nav::gbLinkClickNav; }, 3000));
+    EXPECT_TRUE(SettleUntil([] { return !nav::gbLinkClickNav; }, 4000)) << "navigation stays held back";
+
+    // Two links with one title: the first opens, the second once the guard
+    // has run out.
+    const QPoint three = point("three");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");  // the online browser's first hint
+    QTest::mouseClick(page, Qt::LeftButton, {}, three);
+    clock.start();
+    ASSERT_TRUE(SettleUntil([&] { return server.Requests("/live/three.htm") == 1; }, 15000));
+    // The user comes back to the saved copy's window and clicks the other.
+    SettleUntil([&] { return clock.elapsed() > 4300; }, 6000);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    const QPoint four = point("four");
+    QTest::mouseClick(page, Qt::LeftButton, {}, four);
+    EXPECT_TRUE(SettleUntil([&] { return server.Requests("/live/four.htm") == 1; }, 15000));
+    EXPECT_EQ(server.Requests("/live/five.htm"), 0);
     Exit(true);
 }
 
@@ -489,7 +651,7 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     // opens the folder's name for editing.
     ClickNode("(new folder)");
     tree->setFocus(Qt::TabFocusReason);  // the keys are the tree's
-    Settle(300);
+    SettleUntil([&] { return ui::FocusedControl() == &f.TreeView1; }, 5000);
     ASSERT_EQ(ui::FocusedControl(), &f.TreeView1) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
     // The name's editor, as the tree shows it.
     auto editing = [tree] {
@@ -501,7 +663,7 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     QTest::keyClick(page, Qt::Key_Backspace);
     EXPECT_TRUE(SettleUntil(editing, 5000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    Settle(500);
+    EXPECT_TRUE(SettleUntil([&] { return !editing(); }, 5000));
 
     // F2 while the folder (still the selected one) is dragged: it opens or
     // closes, and the drag goes on.
@@ -509,13 +671,13 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     const bool open = outer->isExpanded();
     const QPoint at = tree->visualItemRect(outer).center();
     QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
-    Settle(100);
+    SettleUntil([&] { return f.mbIndrag; }, 5000);
     ASSERT_TRUE(f.mbIndrag);
     QTest::keyClick(page, Qt::Key_F2);
     EXPECT_TRUE(SettleUntil([&] { return outer->isExpanded() != open; }, 5000));
     EXPECT_TRUE(f.mbIndrag);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::AltModifier, at);
-    Settle(500);
+    SettleUntil([&] { return !f.mbIndrag; }, 5000);
     Exit(true);
 }
 

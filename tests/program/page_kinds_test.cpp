@@ -1,18 +1,28 @@
-// Pages of the kinds that are hard to save whole, each shown in the
-// program's live browser on the desktop view and saved with Save Web Page
-// from the drop pad: the copy, opened with the network cut, shows its text
-// and pictures from the record folder and asks the page's server for
-// nothing, whatever of the page was broken, based elsewhere or framed.
+// Pages of the kinds that are hard to save whole (tests/support/fixtures/
+// kinds, served with the rules of its site.txt), each saved by the program
+// from its own start, on the desktop view (Qt WebEngine, Save Web Page from
+// the drop pad beside the live page) and headless (the program's own page
+// reader): the copy, opened in Qt WebEngine with the network cut, shows its
+// text, pictures, backgrounds and fonts from the record folder and asks the
+// page's server for nothing, whatever of the page was broken, based
+// elsewhere, framed, in another character set, oddly named, styled in
+// unusual ways or built by its scripts.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+#include <QVariantMap>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/common/leaf_name.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
@@ -24,7 +34,10 @@
 #include "http/test_server.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "platform/inet/file_address.h"
+#include "program_fixture.h"
+#include "support/savedcopy/save_command.h"
 #include "support/savedcopy/saved_copy.h"
 
 namespace programtest {
@@ -37,29 +50,189 @@ std::string Read(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class PageKinds : public DesktopStart {
+const fs::path& KindsFolder() {
+    static const fs::path f = fs::path(ENOTRA_SOURCE_DIR) / "tests/support/fixtures/kinds";
+    return f;
+}
+
+// The n-th picture of site.txt (from 1): its colour.
+QRgb PictureColour(int n) { return qRgb((37 * n) % 256, (101 * n + 60) % 256, 160); }
+
+// Serves the kinds folder as site.txt says.
+void ServeKinds(testhttp::Server& server) {
+    std::ifstream rules(KindsFolder() / "site.txt");
+    std::string line;
+    int pictures = 0;
+    const std::string origin = server.Url("");
+    const std::string host = origin.substr(7, origin.size() - 8);
+    while (std::getline(rules, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string kind, path;
+        in >> kind >> path;
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        // A path may hold blanks: what follows the kind up to the argument.
+        if (kind == "picture") path = line.substr(8);
+        if (kind == "picture") {
+            server.Page(path, savedcopy::SolidPng(PictureColour(++pictures), 20), "image/png");
+        } else if (kind == "font") {
+            testhttp::Reply r;
+            r.file = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+            r.contentType = "font/ttf";
+            server.Set(path, r);
+        } else if (kind == "empty") {
+            server.Page(path, "", rest);
+        } else if (kind == "status") {
+            server.Error(path, std::stoi(rest));
+        } else if (kind == "type") {
+            testhttp::Reply r;
+            r.file = (KindsFolder() / path.substr(7)).string();
+            r.contentType = rest;
+            server.Set(path, r);
+        } else if (kind == "template") {
+            std::string page = Read(KindsFolder() / path.substr(7));
+            for (auto [key, value] : {std::pair<std::string, std::string>{"{origin}", origin.substr(0, origin.size() - 1)},
+                                      {"{host}", host}})
+                for (std::size_t at = page.find(key); at != std::string::npos; at = page.find(key, at))
+                    page.replace(at, key.size(), value);
+            server.Page(path, page);
+        }
+    }
+}
+
+// What the copy of one page must show, and what its saver must not have
+// asked the server for (the live page may: the engine resolves a data:
+// sheet's references against the page, which a saved copy must not lean on).
+struct Kind {
+    const char* path;
+    std::vector<std::string> texts;
+    std::vector<QString> pictures;
+    std::vector<QString> backgrounds;
+    std::vector<QString> fonts;
+    std::vector<std::string> neverAsked;
+};
+
+const Kind kBroken{"/kinds/broken.htm", {"Broken parts words"}, {"ok"}, {}, {}, {}};
+const Kind kCharsets[] = {
+    {"/kinds/charset/big5.htm", {"Big5 words 中文字體"}, {"path", "query"}, {}, {}, {}},
+    {"/kinds/charset/sjis.htm", {"Shift_JIS words 日本語の文章"}, {"path", "query"}, {}, {}, {}},
+    {"/kinds/charset/cp1252.htm", {"Windows-1252 words café naïve “quoted” – €5"}, {"path", "query"}, {}, {}, {}},
+};
+const Kind kNames{"/kinds/names/names.htm",
+                  {"File name words"},
+                  {"colon", "star", "question", "quote", "angle", "pipe", "percent", "hash", "long", "astral", "same1",
+                   "same2", "same3", "same4", "raw", "upper", "lower"},
+                  {},
+                  {},
+                  {}};
+const Kind kSheets{"/kinds/css/css.htm",
+                   {"Style sheet words"},
+                   {},
+                   {"box a", "box b", "box d", "box e", "box f", "box g", "box i1", "box i2", "box i3", "box m"},
+                   {"Kept Face"},
+                   {"/kinds/css/img/never.png", "/kinds/css/img/h.png"}};
+const Kind kScripts{"/kinds/script/script.htm", {"Script words"}, {}, {}, {}, {}};
+const Kind kFrames{"/kinds/frames/frames.htm",
+                   {"Outer words"},
+                   {"same", "sandboxed", "scripted", "object", "srcdoc"},
+                   {"BODY@same.htm", "BODY@sandboxed.htm", "BODY@scripted.htm", "BODY@object.htm"},
+                   {},
+                   {}};
+const Kind kFrameSet{"/kinds/frames/frameset.htm",
+                     {},
+                     {"same", "sandboxed"},
+                     {"BODY@same.htm", "BODY@sandboxed.htm"},
+                     {},
+                     {}};
+
+// What both ways of saving share: the server, the copy opened with the
+// network cut and judged.
+class KindsCheck {
+protected:
+    // Opens the copy with the network cut: everything it read lies in the
+    // record folder, nothing was asked of the server, and it shows what
+    // `kind` says.
+    void Judge(const fs::path& main, const Kind& kind) {
+        SCOPED_TRACE(kind.path);
+        ASSERT_FALSE(main.empty()) << "no record was made";
+        const fs::path folder = main.parent_path();
+        for (const std::string& p : kind.neverAsked) EXPECT_EQ(server->Requests(p), 0) << p << " was fetched";
+        const int served = server->TotalRequests();
+        const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::ShownProbe(), 300);
+        EXPECT_TRUE(copy.loaded);
+        for (const std::string& r : copy.refused) ADD_FAILURE() << "the copy asked the network for " << r;
+        for (const std::string& f : copy.localFiles)
+            EXPECT_TRUE(inet::PathWithin(f, folder.string())) << "read outside the record folder: " << f;
+        EXPECT_EQ(server->TotalRequests(), served);
+        for (const std::string& t : kind.texts) EXPECT_NE(copy.text.find(t), std::string::npos) << copy.text;
+        // A probe that never settles (a picture or font whose load never
+        // ends) says so, rather than as nothing shown.
+        EXPECT_TRUE(copy.answer.isValid()) << "the copy's probe gave no answer";
+        const QVariantMap shown = copy.answer.toMap();
+        auto holds = [&](const char* what, const std::vector<QString>& wanted) {
+            const QStringList got = shown.value(what).toStringList();
+            for (const QString& w : wanted)
+                EXPECT_TRUE(got.contains(w)) << what << " " << w.toStdString() << " not shown; shown: "
+                                             << got.join(", ").toStdString();
+        };
+        holds("pictures", kind.pictures);
+        holds("backgrounds", kind.backgrounds);
+        holds("fonts", kind.fonts);
+    }
+
+    // The saver asked for a picture of the query with the page's own
+    // letters sent in the page's own set, as the browser sends them.
+    void QuerySentAs(const std::string& expected) {
+        const auto seen = server->Last("/kinds/charset/q.png");
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->query, expected);
+    }
+
+    // Each picture the page spells several ways was saved once, and every
+    // file of the folder has a name any file system takes.
+    static void NamesAreSafeAndSingle(const fs::path& folder) {
+        std::map<std::string, int> copies;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find_first_of(":*?\"<>|%#\\"), std::string::npos) << name;
+            for (unsigned char c : name) EXPECT_LT(c, 0x80) << name;
+            EXPECT_LE(name.size(), 128u) << name;
+            if (e.path().extension() == ".png") ++copies[Read(e.path())];
+        }
+        for (const auto& [bytes, n] : copies) EXPECT_EQ(n, 1) << "one picture saved " << n << " times";
+    }
+
+    std::unique_ptr<testhttp::Server> server;
+};
+
+class PageKinds : public DesktopStart, protected KindsCheck {
 protected:
     void SetUp() override {
         DesktopStart::SetUp();
         static gui::QtLoop* loop = new gui::QtLoop;
         ui::SetCurrentLoop(loop);
         server = std::make_unique<testhttp::Server>();
+        ServeKinds(*server);
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main());
         mainwin::StorePref("PrefText03", vb::Variant("True"));
         nav::gbDropHintShown = true;
+        // The start's own look at the record it shows comes first, as for a
+        // user who saves a page after the program has come up.
+        ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer32.Enabled(); }, 30000));
     }
     void TearDown() override {
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         server.reset();
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
-    }
-    void Picture(const std::string& path, QRgb colour) {
-        server->Page(path, savedcopy::SolidPng(colour, 20), "image/png");
     }
 
     // Shows `path` of the server in a live window and gives Save Web Page
@@ -78,132 +251,137 @@ protected:
         if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; },
                          20000))
             return {};
+        // From here on the server hears the saver only.
+        server->ResetCounts();
         const std::int32_t last = records::GetLastDBRecord();
         ChoosePopupItem("SaveWebPageWB");
         main->rtbDropPad.UserClick();
         SettleUntil([&] { return !IsImportBusy(); }, 60000);
-        docNum = records::GetLastDBRecord();
+        const std::int32_t docNum = records::GetLastDBRecord();
         if (docNum <= last) return {};
-        folder = fs::path(gsDataPath) / "Web" / std::to_string(docNum);
         const child::CurrentRecord rec = child::Rec();
         if (!rec.exists || rec.DocNum != docNum) return {};
-        return folder / vb::CStr(rec.WebRoot);
+        return fs::path(gsDataPath) / "Web" / std::to_string(docNum) / vb::CStr(rec.WebRoot);
+    }
+};
+
+class PageKindsHeadless : public ProgramStart, protected KindsCheck {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        savedcopy::EnsureApplication();
+        server = std::make_unique<testhttp::Server>();
+        ServeKinds(*server);
+        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+        ASSERT_TRUE(Main());
+        RunFor(3000);
+        nav::gbDropHintShown = true;
+    }
+    void TearDown() override {
+        if (auto* f = mainwin::Form1.IfLoaded()) {
+            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            f->Unload();
+            RunFor(1000);
+        }
+        ForgetProblems();
+        server.reset();
+        ProgramStart::TearDown();
     }
 
-    // Opens the copy with the network cut and checks that everything it
-    // read lies in the record folder and nothing was asked of the server.
-    savedcopy::View OpenCopy(const fs::path& main) {
-        const int served = server->TotalRequests();
-        savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 300);
-        EXPECT_TRUE(copy.loaded);
-        for (const std::string& r : copy.refused) ADD_FAILURE() << "the copy asked the network for " << r;
-        for (const std::string& f : copy.localFiles)
-            EXPECT_TRUE(inet::PathWithin(f, folder.string())) << "read outside the record folder: " << f;
-        EXPECT_EQ(server->TotalRequests(), served);
-        return copy;
+    // The program's own browser shows `path`, as the address box opens it,
+    // and Save Web Page saves it; the saved main file.
+    fs::path Save(const std::string& path) {
+        gsTxtAddress = server->Url(path);
+        if (!child::ShowNewChild("frmaddress")) return {};
+        RunFor(2000);
+        server->ResetCounts();
+        const savedcopy::SaveResult saved = savedcopy::SaveWebPage();
+        RunFor(500);
+        return saved.mainFile;
     }
-
-    static bool Decoded(const savedcopy::View& copy, const QString& alt) {
-        return copy.answer.toStringList().contains(alt);
-    }
-    static int PicturesRead(const savedcopy::View& copy) {
-        int n = 0;
-        for (const std::string& f : copy.localFiles)
-            n += fs::path(f).extension() == ".png" && fs::is_regular_file(f) ? 1 : 0;
-        return n;
-    }
-
-    std::unique_ptr<testhttp::Server> server;
-    std::int32_t docNum = 0;
-    fs::path folder;
 };
 
 // Parts that are missing (404), refused (403, a port nobody listens on) or
-// empty are saved or made inert: the copy shows what the page showed and
-// does not go back to the origin for them.
-TEST_F(PageKinds, BrokenAndEmptyPartsLeaveTheCopyInert) {
-    Picture("/kinds/ok.png", qRgb(10, 200, 30));
-    server->Page("/kinds/empty.png", "", "image/png");
-    server->Page("/kinds/empty.css", "", "text/css");
-    server->Page("/kinds/empty.js", "", "text/javascript");
-    server->Error("/kinds/shut.png", 403);
-    const fs::path main = Save("/kinds/broken.htm");
-    ASSERT_FALSE(main.empty()) << "no record was made";
-    const savedcopy::View copy = OpenCopy(main);
-    EXPECT_NE(copy.text.find("Broken parts words"), std::string::npos) << copy.text;
-    EXPECT_TRUE(Decoded(copy, "ok")) << "the picture that was there is not shown";
+// empty are saved or made inert, and a relative base and an absolute one
+// are followed when saved and put out of use in the copy: each copy shows
+// what its page showed, from its own folder, and goes back to the origin
+// for nothing.
+TEST_F(PageKinds, BrokenPartsAndBasesLeaveTheCopyWholeAndInert) {
+    const fs::path main = Save(kBroken.path);
+    ASSERT_NO_FATAL_FAILURE(Judge(main, kBroken));
+    const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 300);
     for (const char* alt : {"gone", "empty", "shut", "refused", "gone2x"})
-        EXPECT_FALSE(Decoded(copy, alt)) << alt << " shows a picture the page did not";
-}
-
-// A relative base and an absolute one: the references resolve against the
-// base when saved, and the copy finds them in its own folder.
-TEST_F(PageKinds, ReferencesUnderABaseAreSavedAndResolveLocally) {
-    Picture("/kinds/base/sub/pic.png", qRgb(200, 20, 20));
-    Picture("/kinds/base/sub/bg.png", qRgb(20, 20, 200));
-    Picture("/kinds/other/pic.png", qRgb(200, 200, 20));
-    {
-        const fs::path main = Save("/kinds/base/relative.htm");
-        ASSERT_FALSE(main.empty()) << "no record was made";
-        const savedcopy::View copy = OpenCopy(main);
-        EXPECT_NE(copy.text.find("Relative base words"), std::string::npos) << copy.text;
-        EXPECT_TRUE(Decoded(copy, "rel"));
-        EXPECT_EQ(PicturesRead(copy), 2) << "the picture and the sheet's background";
-    }
-    {
-        std::string page = Read(fs::path(ENOTRA_SOURCE_DIR) / "tests/support/fixtures/kinds/base/absolute.htm");
-        page.replace(page.find("{origin}"), 8, server->Url("").substr(0, server->Url("").size() - 1));
-        server->Page("/kinds/base/absolute.htm", page);
-        const fs::path main = Save("/kinds/base/absolute.htm");
-        ASSERT_FALSE(main.empty()) << "no record was made";
-        const savedcopy::View copy = OpenCopy(main);
-        EXPECT_NE(copy.text.find("Absolute base words"), std::string::npos) << copy.text;
-        EXPECT_TRUE(Decoded(copy, "abs"));
-        EXPECT_TRUE(Decoded(copy, "up"));
-    }
+        EXPECT_FALSE(copy.answer.toStringList().contains(alt)) << alt << " shows a picture the page did not";
+    Judge(Save("/kinds/base/relative.htm"), {"", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}});
+    Judge(Save("/kinds/base/absolute.htm"), {"", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}});
 }
 
 // Every kind of framed document is saved with its own parts: a frame of the
-// same site, sandboxed frames with and without scripts, and a page held by
-// an object. (The page's srcdoc frame is there to show that it does not
-// upset the others.)
-TEST_F(PageKinds, EveryKindOfFrameIsSavedWithItsOwnParts) {
-    int seed = 0;
-    for (const char* n : {"same", "sandboxed", "scripted", "object"}) {
-        Picture(std::string("/kinds/frames/") + n + ".png", qRgb(30 + 40 * seed, 90, 160));
-        Picture(std::string("/kinds/frames/") + n + "-bg.png", qRgb(30 + 40 * seed++, 160, 90));
-    }
-    const fs::path main = Save("/kinds/frames/frames.htm");
-    ASSERT_FALSE(main.empty()) << "no record was made";
-    const savedcopy::View copy = OpenCopy(main);
-    EXPECT_NE(copy.text.find("Outer words"), std::string::npos) << copy.text;
-    // Four frame documents with a picture and a sheet's background each.
-    EXPECT_EQ(PicturesRead(copy), 8);
-    const std::string saved = Read(main);
-    EXPECT_EQ(saved.find(server->Url("")), std::string::npos) << saved;
+// same site, sandboxed frames with and without scripts, a page held by an
+// object, a document the page holds itself (srcdoc); and a frame set, whose
+// frames' sheets give them their backgrounds. Then scripts kept in a copy
+// build addresses of the page's server at run time (pictures, fetch,
+// XMLHttpRequest, a beacon, a socket, document.write): the copy shows its
+// text, opened as a file and in the record's window, and none of those
+// requests leaves.
+TEST_F(PageKinds, FramesOfEveryKindAndScriptsThatBuildAddresses) {
+    const fs::path frames = Save(kFrames.path);
+    Judge(frames, kFrames);
+    EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
+    Judge(Save(kFrameSet.path), kFrameSet);
+
+    const fs::path main = Save(kScripts.path);
+    Judge(main, kScripts);
+    const int served = server->TotalRequests();
+    child::frmChildForm* record = child::MDI(child::FindChildByDocNum(records::GetLastDBRecord()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return PageText(record->WebBrowser1).find("Script words") != std::string::npos; },
+                            10000));
+    EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), main.string());
+    // The page's own timer asks once more after a while.
+    Settle(300);
+    EXPECT_EQ(server->TotalRequests(), served);
 }
 
-// A frame set saved on the desktop makes a record whose copy draws both
-// frames from its folder.
-TEST_F(PageKinds, AFrameSetMakesARecordWhoseCopyShowsItsFrames) {
-    for (const char* n : {"same", "sandboxed"}) {
-        Picture(std::string("/kinds/frames/") + n + ".png", qRgb(40, 40, 40));
-        Picture(std::string("/kinds/frames/") + n + "-bg.png", qRgb(80, 80, 80));
+// Pages in Big5 (declared by meta charset), Shift_JIS (by http-equiv) and
+// windows-1252 (by the server alone): the copy shows their text, the
+// record keeps it, and the pictures named with letters beyond ASCII were
+// asked for as a browser asks (the path in UTF-8, the query in the page's
+// own set). Then odd file names, one picture spelled several ways, and
+// style sheets of every syntax: each picture saved once under a safe name,
+// every background and the web font shown, nothing a comment or a sheet
+// given as a data: address names fetched.
+TEST_F(PageKinds, CharacterSetsFileNamesAndStyleSheetSyntax) {
+    const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
+    for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
+        Judge(Save(kCharsets[i].path), kCharsets[i]);
+        QuerySentAs(queries[i]);
+        EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos);
     }
-    const fs::path main = Save("/kinds/frames/frameset.htm");
-    ASSERT_FALSE(main.empty()) << "no record was made";
-    const savedcopy::View copy = OpenCopy(main);
-    // Each frame's document and its picture come from the record's folder.
-    for (const char* n : {"same", "sandboxed"}) {
-        bool page = false, picture = false;
-        for (const std::string& f : copy.localFiles) {
-            if (!fs::is_regular_file(f)) continue;
-            const fs::path p(f);
-            page = page || (p.stem() == n && (p.extension() == ".htm" || p.extension() == ".html"));
-            picture = picture || p.filename() == std::string(n) + ".png";
-        }
-        EXPECT_TRUE(page && picture) << n << " frame not shown from the folder";
+    const fs::path names = Save(kNames.path);
+    Judge(names, kNames);
+    NamesAreSafeAndSingle(names.parent_path());
+    Judge(Save(kSheets.path), kSheets);
+}
+
+// The same kinds saved by the headless reader, in one start of the program.
+TEST_F(PageKindsHeadless, EveryKindIsSavedWholeAndItsCopyAsksTheNetworkForNothing) {
+    Judge(Save(kBroken.path), kBroken);
+    const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
+    for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
+        Judge(Save(kCharsets[i].path), kCharsets[i]);
+        QuerySentAs(queries[i]);
+        EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos)
+            << vb::ToText(records::Rst()->Value("Text1"));
     }
+    const fs::path names = Save(kNames.path);
+    Judge(names, kNames);
+    NamesAreSafeAndSingle(names.parent_path());
+    Judge(Save(kSheets.path), kSheets);
+    Judge(Save(kScripts.path), kScripts);
+    Judge(Save(kFrames.path), kFrames);
+    Judge(Save(kFrameSet.path), kFrameSet);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // scripts running and nothing asked of the network.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -155,7 +156,9 @@ protected:
         gui::SharedBrowserProfile()->setUrlRequestInterceptor(nullptr);
         AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         server.reset();
         fs::remove_all(site);
         ui::SetCurrentLoop(nullptr);
@@ -194,7 +197,8 @@ protected:
         const int live = child::giMDI;
         child::frmChildForm* browser = child::MDI(live);
         ASSERT_NE(browser, nullptr);
-        Settle(300);
+        // The new window starts on its address by itself, else the test gives it.
+        SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
         if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
         ASSERT_TRUE(SettleUntil(
             [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000))
@@ -206,7 +210,7 @@ protected:
         ASSERT_TRUE(main->rtbDropPad.Visible()) << "the pad shows beside a live page";
         ChoosePopupItem("SaveWebPageWB");
         main->rtbDropPad.UserClick();
-        Settle(300);
+        SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 10000);
         ASSERT_FALSE(IsImportBusy());
         docNum = records::GetLastDBRecord();
         ASSERT_GT(docNum, last) << "no record was made";

@@ -188,7 +188,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     services_->AnswerMsgBox(ui::vbNo, "If you select a new printer");
     services_->AnswerPrinterDialog(true, 1, false, "Desk");
     f.Toolbar1.UserClickButton(10);
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     std::vector<std::string> pages = Printed();
     ASSERT_EQ(pages.size(), 3u) << "120 lines of 12 points fill three pages";
     EXPECT_TRUE(HasLine(pages[0], {"Title:", "Rivers of the north", "Record: 2"})) << pages[0];
@@ -214,7 +214,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     c->Text1.SelLength(static_cast<int>(std::string("Line 7 of the rivers").size()));
     services_->AnswerPrinterDialog(true, 1, true);
     f.mnuFilePrint.UserClick();
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Line 7 of the rivers"), std::string::npos) << pages[0];
@@ -231,7 +231,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
 
     // With no record window there is nothing to print: the printer error.
     c->Unload();
-    Settle(300);
+    SettleUntil([] { return child::ActiveChild() == nullptr; }, 5000);
     ASSERT_EQ(child::ActiveChild(), nullptr);
     services_->AnswerMsgBox(ui::vbOK, "A printer error occurred.");
     f.mnuFilePrint.UserClick();
@@ -261,7 +261,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     services_->AnswerMsgBox(ui::vbYes, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.mnuFilePrint.UserClick();
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     std::vector<std::string> pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Waterfalls of the valley"), std::string::npos) << pages[0];
@@ -273,7 +273,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     services_->AnswerMsgBox(ui::vbNo, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.Toolbar1.UserClickButton(10);
-    Settle(300);
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
     pages = Printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(HasLine(pages[0], {"Title:", "Falls", "Record: 2"})) << pages[0];
@@ -297,7 +297,7 @@ TEST_F(PrintAndMail, TheEmailUtilityHandsTheRecordToTheMailProgram) {
         e.cmdOK.UserClick();
     });
     f.mnuToolsEmail.UserClick();
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 1u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 1u);
     EXPECT_EQ(mail_->sent[0].message.subject, "Letter home");
     EXPECT_NE(mail_->sent[0].message.body.find("the rivers are high."), std::string::npos)
@@ -330,7 +330,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.Toolbar1.UserClickButton(16);
-    Settle(300);
+    SettleUntil([&] { return mail_->sent.size() >= 1u; }, 10000);
     ASSERT_EQ(mail_->sent.size(), 1u);
     const os::MailMessage& m = mail_->sent[0].message;
     EXPECT_EQ(m.subject, "Bridges");
@@ -341,6 +341,26 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
     std::vector<std::string> names = ZipNames(m.attachments[0].path);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"b.png", "page.htm"}));
+
+    // A stored main file that names a place outside the record's folder:
+    // only its file name counts, and the archive stays in the folder.
+    mainwin::Rst().Edit();
+    mainwin::Rst().Fields("WebRoot") = vb::Variant(std::string("../1/page.htm"));
+    mainwin::Rst().Update();
+    fs::remove(folder / "page.htm.zip");
+    OnModal("frmEmail", [](ui::Form& form) {
+        auto& e = static_cast<mail::frmEmailForm&>(form);
+        e.optZipEmail.UserClick();
+        e.cmdOK.UserClick();
+    });
+    f.Toolbar1.UserClickButton(16);
+    SettleUntil([&] { return mail_->sent.size() >= 2u; }, 10000);
+    ASSERT_EQ(mail_->sent.size(), 2u);
+    ASSERT_EQ(mail_->sent[1].message.attachments.size(), 1u);
+    EXPECT_EQ(mail_->sent[1].message.attachments[0].name, "page.htm.zip");
+    EXPECT_EQ(fs::path(mail_->sent[1].message.attachments[0].path), folder / "page.htm.zip");
+    EXPECT_TRUE(fs::exists(folder / "page.htm.zip"));
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / "1" / "page.htm.zip"));
 
     // As a Web page: the page at the record's source, as it is now, in an
     // HTML message whose addresses resolve against the page's own.
@@ -354,9 +374,9 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
         e.cmdOK.UserClick();
     });
     f.mnuToolsEmail.UserClick();
-    Settle(300);
-    ASSERT_EQ(mail_->sent.size(), 2u);
-    const os::MailMessage& page = mail_->sent[1].message;
+    SettleUntil([&] { return mail_->sent.size() >= 3u; }, 10000);
+    ASSERT_EQ(mail_->sent.size(), 3u);
+    const os::MailMessage& page = mail_->sent[2].message;
     EXPECT_EQ(page.subject, "Bridges");
     EXPECT_NE(page.htmlBody.find("<h1>Bridges of the city</h1>"), std::string::npos) << page.htmlBody;
     EXPECT_NE(page.htmlBody.find("<base href=\"" + server.Url("/list") + "\">"), std::string::npos);
@@ -371,7 +391,7 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
     services_->AnswerMsgBox(ui::vbOK, "This will e-mail a support");
     services_->AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
     f.mnuHelpEmail.UserClick();
-    Settle(200);
+    SettleUntil([&] { return !opener_->opened.empty(); }, 5000);
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_NE(clip.find("Error 5 at https://bridges.example/a"), std::string::npos) << clip;
     EXPECT_EQ(clip.find("pw@"), std::string::npos);

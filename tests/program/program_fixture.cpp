@@ -10,6 +10,7 @@
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/os/app.h"
@@ -42,6 +43,10 @@ void ProgramStart::SetUp() {
 
 void ProgramStart::NewRun() {
     runstate::ForgetEarlierRun();
+    // Where the last capture came from is the run's, too: a new run knows
+    // no source program until a capture names one.
+    records::LastApp.clear();
+    records::gfOtherBrowser = false;
     child::ResetChildState();
     giDownloadTimeout = 5;
 }

@@ -43,7 +43,7 @@ protected:
         Settle(500);
         AnswerMsgBox(ui::vbOK, "were  logged  in");  // its empty favourites tree was noted
         mainwin::Form1.IfLoaded()->Unload();
-        Settle(300);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         NewRun();
         AddRecords();
     }
@@ -83,7 +83,7 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     Settle(500);
     mainwin::Form1Form& f = Form();
     f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
-    Settle(200);
+    SettleUntil([&] { return View() && View()->isVisible(); }, 5000);
     QAbstractItemView* view = View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isVisible());
@@ -115,11 +115,11 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     // A click far down chooses that record: its row and bookmark are the record's.
     const QModelIndex far = view->model()->index(90000, 0);
     view->scrollTo(far);
-    Settle(100);
+    SettleUntil([&] { return view->viewport()->rect().contains(view->visualRect(far).center()); }, 5000);
     const QRect at = view->visualRect(far);
     ASSERT_TRUE(view->viewport()->rect().contains(at.center()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
-    for (int waited = 0; waited < 10000 && CurrentDocNum() != 90001; waited += 100) Settle(100);
+    SettleUntil([&] { return CurrentDocNum() == 90001; }, 10000);
     EXPECT_EQ(f.lstAllRecs.SelectedRow(), 90000);
     EXPECT_EQ(f.lstAllRecs.Text(), TitleOf(90001));
     EXPECT_EQ(vb::CLng(f.lstAllRecs.BoundText()), 90001);
@@ -139,7 +139,8 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     records::Rst()->Fields("Title") = vb::Variant("A note just taken");
     records::Rst()->Update();
     records::SyncNavBox(true);
-    Settle(300);
+    SettleUntil([&] { return view->model()->rowCount() == kRecords + 1 && f.lstAllRecs.SelectedRow() == kRecords; },
+                5000);
     ASSERT_EQ(f.lstAllRecs.RowCount(), kRecords + 1);
     EXPECT_EQ(view->model()->rowCount(), kRecords + 1);
     EXPECT_EQ(Drawn(kRecords), "A note just taken");
@@ -147,7 +148,7 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->model()->index(kRecords, 0))))
         << "the chosen row is scrolled into sight";
     records::DelRec(true);
-    Settle(300);
+    SettleUntil([&] { return view->model()->rowCount() == kRecords; }, 5000);
     EXPECT_EQ(f.lstAllRecs.RowCount(), kRecords);
     EXPECT_EQ(view->model()->rowCount(), kRecords);
     EXPECT_EQ(Drawn(kRecords - 1), TitleOf(kRecords));

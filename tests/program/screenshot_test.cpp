@@ -13,15 +13,22 @@ TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
-    Settle(1500);
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     ASSERT_NE(f, nullptr);
     QWidget* win = gui::View::Instance().WindowOf(*f);
     ASSERT_NE(win, nullptr);
+    // The window drawn, its record window and header filled in.
+    QImage shot;
+    SettleUntil(
+        [&] {
+            if (!win->isVisible() || !win->windowTitle().startsWith("eNotra Scrivlet")) return false;
+            shot = win->grab().toImage();
+            return Colours(shot, shot.rect()) > 8;
+        },
+        10000);
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(win->windowTitle().toStdString().rfind("eNotra Scrivlet", 0), 0u);
 
-    const QImage shot = win->grab().toImage();
     ASSERT_TRUE(SaveShot(shot, "main_window.png"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 400);
@@ -37,7 +44,7 @@ TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(200);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 }  // namespace

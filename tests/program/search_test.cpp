@@ -16,13 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 #include "mainwin/search_dialog.h"
 #include "search_tools.h"
 #include "platform/dao/dao.h"
@@ -77,7 +82,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     QWidget* one = W(s2.Option1);
     ASSERT_NE(one, nullptr);
     QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
-    Settle(200);
+    SettleUntil([&] { return s2.Option1.Value(); }, 5000);
     ASSERT_TRUE(s2.Option1.Value());
     s2.cbo1stKeyword.UserSetText("SOMMETS ÉLEVÉS");  // every letter's case, not only A to Z
     Click(s2.cmdStartSearch);
@@ -140,7 +145,7 @@ TEST_F(Search, RefusalsNoHitsAndDateRanges) {
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("str1")), "nowhere");
     // With the date range: only the record of 2011, in both searches.
     s.Show();
-    Settle(300);
+    SettleUntil([&] { return W(s.chkGdate) && W(s.chkGdate)->isVisible(); }, 5000);
     s.str1.Text("river");
     Click(s.chkGdate);
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
@@ -194,20 +199,83 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     QWidget* two = W(s.Option2);
     ASSERT_NE(two, nullptr);
     QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(6, two->height() / 2));
-    Settle(200);
+    SettleUntil([&] { return W(s.cbo2ndKeyword)->isVisible(); }, 5000);
     EXPECT_TRUE(W(s.cbo2ndKeyword)->isVisible());
     EXPECT_FALSE(W(s.cbo3rdKeyword)->isVisible());
     EXPECT_EQ(vb::CLng(mainwin::PrefValue("NumberOfKeywords")), 2);
+    // A keyword box the focus comes into opens its own list.
+    QWidget* firstKey = W(s.cbo1stKeyword);
+    ASSERT_NE(firstKey, nullptr);
+    // The focus arrives from elsewhere in the dialog, once the dialog is the
+    // active window (a focus given to an inactive window is not announced).
+    firstKey->window()->activateWindow();
+    ASSERT_TRUE(SettleUntil([&] { return firstKey->window()->isActiveWindow(); }, 5000));
+    two->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(SettleUntil([&] { return two->hasFocus(); }, 5000));
+    firstKey->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(SettleUntil([&] { return s.cbo1stKeyword.DroppedDown(); }, 5000));
+    s.cbo1stKeyword.ShowDropDown(false);
+    Settle(200);
     // The date range box, checked on one tab, shows checked on both next time.
     Click(s.chkDate);
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");
     // Esc closes the dialog.
     QTest::keyClick(W(s.str1), Qt::Key_Escape);
-    Settle(300);
+    SettleUntil([] { return !mainwin::frmSearch.IsLoaded(); }, 5000);
     EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
     OpenSearchTools();
     EXPECT_EQ(mainwin::frmSearch.Get().chkGdate.Value(), ui::vbChecked);
     EXPECT_TRUE(mainwin::frmSearch.Get().Option2.Value());
+    Exit(true);
+}
+
+// A search keeps the edit of the record shown that was not yet stored, and
+// a click on the hits' list that finds no row ends its record-switch guard
+// in its own time.
+TEST_F(Search, AnEditNotYetStoredStaysAndAClickOnNoHitEndsItsGuard) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers run cold')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True");
+    mainwin::Form1Form& f = StartProgram(false);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(s.str1, "rivers");
+    // The notes of the record shown, changed and not yet stored: the box's
+    // text, and the marks its typing leaves (the record changed, in the
+    // window that shows it).
+    f.txtSource.Text("notes typed before the search");
+    gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
+    Click(s.cmdStartGsearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
+    EXPECT_EQ(Stored("ForumName", 1), "notes typed before the search");
+    EXPECT_FALSE(gfRecChanged);
+
+    // In the start's first seconds the save holds an edit back: the search
+    // leaves it pending, and the next save stores it.
+    f.txtSource.Text("notes typed as the program starts");
+    gfRecChanged = true;
+    child::giChangedMDI = child::giMDI;
+    gfStartup = true;
+    records::gfHeaderEditAtStart = false;
+    OpenSearchTools();
+    ShowTab(1);
+    Click(mainwin::frmSearch.Get().cmdStartGsearch);
+    gfStartup = false;
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers"}));
+    EXPECT_TRUE(gfRecChanged);
+    records::SaveChanges();
+    EXPECT_EQ(Stored("ForumName", 1), "notes typed as the program starts");
+
+    // The record shown is no hit: no row of the list is chosen.
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    mainwin::lstSearchResults_Click();
+    EXPECT_TRUE(gfDBNav);
+    EXPECT_TRUE(SettleUntil([] { return !gfDBNav; }, 5000));
+    EXPECT_EQ(f.txtRecNum.Text(), "1");
     Exit(true);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "db/recstore.h"
 #include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
@@ -68,7 +69,9 @@ protected:
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << button.Name();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        Settle(800);
+        // The search runs within the click; what it posted runs once after.
+        SettleUntil([] { return !records::gfRecSwitching; }, 5000);
+        QCoreApplication::processEvents();
     }
     static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
     void ClickHit(const std::string& text) {
@@ -80,7 +83,7 @@ protected:
             if (model->index(i, 0).data().toString().toStdString() == text) {
                 QRect r = list->visualRect(model->index(i, 0));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-                Settle(800);
+                SettleUntil([&] { return Form().txtTitle.Text() == text && !records::gfRecSwitching; }, 10000);
                 return;
             }
         FAIL() << "no hit " << text;

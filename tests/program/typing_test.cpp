@@ -17,6 +17,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -42,10 +43,16 @@ protected:
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
-        Settle(200);
+        SettleUntil([&] { return w->hasFocus(); }, 3000);
         QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w, text);
-        Settle(300);
+        SettleUntil(
+            [&] {
+                if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText().contains(text);
+                if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text().contains(text);
+                return true;
+            },
+            3000);
     }
 };
 
@@ -85,7 +92,7 @@ TEST_F(TypingKept, TextAndTitleTypedOnTheDesktopAreThereAfterARestart) {
     // Another record: the edits are stored as the window moves on.
     ClickNode("(new folder)");
     ClickNode("eNotra Scrivlet Tutorial");
-    Settle(2000);
+    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "1" && !records::gfRecSwitching; }, 10000));
     EXPECT_EQ(f.txtRecNum.Text(), "1");
     EXPECT_EQ(Stored("Title", 2), "Rivers, revised");
     Exit();
@@ -133,7 +140,8 @@ TEST_F(TypingKept, AnEmptiedTextRecordGetsItsStoredTextBack) {
         TypeAtEnd(edit, "x");
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Delete);
-        Settle(2500);
+        // The refill runs within the key's own change event.
+        SettleUntil([&] { return edit->toPlainText().trimmed().toStdString() == k.shownAfter; }, 5000);
         EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), k.shownAfter);
         // Each start notes the empty favourites tree in the event log.
         Exit(true);

@@ -99,7 +99,10 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     EXPECT_TRUE(SettleUntil([&] { return PageText(shown->WebBrowser1).find("Spring tides") != std::string::npos; },
                             20000))
         << PageText(shown->WebBrowser1);
-    // A keyword of the user's own, typed into the header's entry box.
+    // A keyword of the user's own, typed into the header's entry box once
+    // the capture's own keywords are listed, as the user sees them come.
+    ASSERT_TRUE(SettleUntil([] { const Strings k = Keys(); return std::find(k.begin(), k.end(), "coast") != k.end(); },
+                            10000));
     QWidget* keyBox = W(f.txtAddKey);
     ASSERT_NE(keyBox, nullptr);
     Click(keyBox, keyBox->rect().center());

@@ -2,6 +2,7 @@
 // main window, and the user goes through it with the mouse and keyboard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,8 +63,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
 
     AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
     f->Toolbar1.UserClickButton(15);
-    Settle(500);
-    ASSERT_TRUE(capture::form4.IsLoaded());
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
     ui::DataObject data;
     data.SetText("Heron pond survey\r\nCounted at dawn.\r\n", ui::vbCFText);
     Drop(capture::form4->DropPad, data);
@@ -74,8 +74,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     QWidget* main = view.WindowOf(*f);
     ASSERT_NE(win, nullptr);
     ASSERT_NE(main, nullptr);
-    Settle(500);
-    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(SettleUntil([&] { return win->isVisible(); }, 5000));
     EXPECT_EQ(win->windowTitle(), "       eNotra Import Wizard");
     EXPECT_TRUE(main->frameGeometry().intersects(win->frameGeometry())) << "shown over the main window";
     const QImage shot = win->grab().toImage();
@@ -94,26 +93,25 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     QTest::mouseClick(next, Qt::LeftButton);
     Settle(300);
     QTest::mouseClick(next, Qt::LeftButton);
-    Settle(300);
+    EXPECT_TRUE(SettleUntil([&] { return next->text() == "&Finish"; }, 5000));
     EXPECT_EQ(next->text().toStdString(), "&Finish");
     auto* keyword = qobject_cast<QLineEdit*>(view.WidgetOf(eWiz->txtKeyword));
     ASSERT_NE(keyword, nullptr);
     ASSERT_TRUE(keyword->isVisible());
     keyword->setFocus();
     QTest::keyClicks(keyword, "herons");
-    QTest::keyClick(keyword, Qt::Key_Return);
-    Settle(300);
-    ASSERT_TRUE(eWiz.IsLoaded()) << "Enter in the keyword box adds the keyword, it does not finish";
-    SaveShot(win->grab().toImage(), "wizard_keywords_page.png");
     auto* selected = qobject_cast<QListWidget*>(view.WidgetOf(eWiz->List2));
     ASSERT_NE(selected, nullptr);
+    QTest::keyClick(keyword, Qt::Key_Return);
+    SettleUntil([&] { return selected->count() > 0; }, 5000);
+    ASSERT_TRUE(eWiz.IsLoaded()) << "Enter in the keyword box adds the keyword, it does not finish";
+    SaveShot(win->grab().toImage(), "wizard_keywords_page.png");
     ASSERT_EQ(selected->count(), 1);
     EXPECT_EQ(selected->item(0)->text().toStdString(), "herons");
     const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
     QTest::mouseClick(next, Qt::LeftButton);
     ASSERT_TRUE(SettleUntil([] { return !eWiz.IsLoaded(); }, 5000));
-    Settle(300);
-    EXPECT_FALSE(IsImportBusy());
+    EXPECT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 5000));
 
     EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Heron pond survey");
@@ -127,7 +125,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
 
     AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
-    Settle(500);
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
 
@@ -166,6 +164,18 @@ TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
     for (const favorites::TvRow& row : favorites::ReadTvRows())
         stored = stored || vb::ToText(row.key) == made->Key();
     EXPECT_TRUE(stored) << "the first folder is kept at once";
+    // The new folder is being named: the name typed and Enter end the
+    // naming, and the wizard stays on its page (Enter is no Next here).
+    ASSERT_TRUE(SettleUntil([] { return eWiz->wizTV.EditingNode() != nullptr; }, 3000));
+    auto* naming = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(naming, nullptr);
+    naming->selectAll();
+    QTest::keyClicks(naming, "Herons");
+    QTest::keyClick(naming, Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return made->Text() == "Herons"; }, 3000)) << made->Text();
+    Settle(300);
+    EXPECT_TRUE(eWiz.IsLoaded() && eWiz->Visible());
+    EXPECT_EQ(eWiz->Tab1.Tab(), 0) << "Enter after the name pressed Next";
     std::ifstream in(DataFolder() / "eNotra.log");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("wiztvPopup"), std::string::npos) << log;

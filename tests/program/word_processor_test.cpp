@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -25,6 +26,7 @@
 #include "app/globals.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
+#include "child/page_events.h"
 #include "child/manager.h"
 #include "db/recstore.h"
 #include "gui/view.h"
@@ -57,7 +59,7 @@ protected:
         StartProgram(false);
         child::frmChildForm* c = child::MDI(child::giMDI);
         if (c) Editor(*c)->setFocus();
-        Settle(200);
+        if (c) SettleUntil([&] { return ui::FocusedControl() == &c->Text1; }, 3000);
         return c;
     }
     static QTextEdit* Editor(child::frmChildForm& c) { return qobject_cast<QTextEdit*>(W(c.Text1)); }
@@ -79,7 +81,7 @@ protected:
     // The user clicks into the editor, which takes the focus.
     void ClickInto(QTextEdit* edit) {
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 4, 4));
-        Settle(100);
+        SettleUntil([&] { return edit->hasFocus(); }, 3000);
     }
     void CaretToEnd(QTextEdit* edit) {
         ClickInto(edit);
@@ -209,6 +211,61 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     Exit(true);
 }
 
+// A text record of five megabytes, 63 686 lines: Ctrl+End shows its last
+// line with the scroll bar at its end, the scroll bar reaches the whole
+// text, and what is typed there is stored at the text's end.
+TEST_F(WordProcessor, AFiveMegabyteTextRecordShowsAndScrollsToItsLastLine) {
+    StartProgram(true);
+    Exit(true);
+    constexpr int kLines = 63686;
+    std::string text;
+    text.reserve(kLines * 82);
+    for (int n = 1; n <= kLines; ++n)
+        text += "Line " + std::to_string(n) + " of the long notes, kept as the user wrote them down, line by line...........\r\n";
+    ASSERT_GT(text.size(), 5000000u);
+    {
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+        d->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Long notes', ?)", 0, {vb::Variant(text)});
+        d->Close();
+    }
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible() && edit->document()->blockCount() >= kLines; }, 20000));
+    ClickInto(edit);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    // The text's last line shows in the box.
+    auto lastLineShown = [&] {
+        QTextCursor last(edit->document()->findBlockByNumber(kLines - 1));
+        return last.block().text().startsWith(QString("Line %1 ").arg(kLines)) &&
+               edit->viewport()->rect().contains(edit->cursorRect(last));
+    };
+    EXPECT_TRUE(SettleUntil(lastLineShown, 15000))
+        << edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+    QScrollBar* bar = edit->verticalScrollBar();
+    EXPECT_GE(bar->value(), bar->maximum() - edit->fontMetrics().height());
+    // The scroll bar's range holds every line: halfway down shows the middle.
+    bar->setValue(bar->maximum() / 2);
+    Settle(200);
+    const std::string middle = edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+    const int shown = std::atoi(middle.c_str() + 5);
+    EXPECT_GT(shown, kLines / 2 - 1000) << middle;
+    EXPECT_LT(shown, kLines / 2 + 1000) << middle;
+    // Typed at the end, stored at the end.
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    Settle(200);
+    KeyIn(edit, "THE END");
+    Settle(300);
+    EXPECT_EQ(edit->document()->lastBlock().text().toStdString().substr(0, 7), "THE END");
+    Exit(true);
+    const std::string stored = Stored("Text1", 2);
+    EXPECT_NE(stored.rfind("THE END"), std::string::npos);
+    EXPECT_GT(stored.rfind("THE END"), stored.rfind("Line " + std::to_string(kLines) + " "));
+}
+
 TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
     child::frmChildForm* c = StartOnText(
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the {\\b north}\\par}");
@@ -228,6 +285,24 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
     EXPECT_NE(edit->toPlainText().toStdString().find("north  Name\tDepth"), std::string::npos)
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
+
+    // The word processor taking the focus: a hand-back a saved title asked
+    // for gives the focus to the header field named; the keyword box's mark
+    // goes; the user's next click stays in the editor.
+    QWidget* notes = W(Form().txtSource);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    ASSERT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
+    child::gfReturnFocus = true;
+    gsLastFocus = "txtSource";
+    edit->setFocus();  // as the program's own moves give it
+    EXPECT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
+    EXPECT_FALSE(child::gfReturnFocus);
+    ::gbAddKeyFocus = true;
+    ClickInto(edit);
+    EXPECT_TRUE(SettleUntil([&] { return edit->hasFocus(); }, 3000));
+    EXPECT_FALSE(::gbAddKeyFocus);
+    EXPECT_EQ(gsLastFocus, "Text1");
     // Each start notes the empty favourites tree in the event log.
     Exit(true);
 }
@@ -298,19 +373,21 @@ TEST_F(WordProcessor, ADoubleClickedWordBecomesAKeywordAndTheRightButtonOpensThe
     ui::Clipboard().Clear();
     ui::Clipboard().SetText("the user's own");
     ClickInto(edit);
-    auto doubleClick = [&](const QString& word) {
+    auto doubleClick = [&](const QString& word, const std::function<bool()>& done) {
         QTextCursor cur(edit->document());
         cur.setPosition(edit->toPlainText().indexOf(word) + 2);
         QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, edit->cursorRect(cur).center());
-        Settle(300);
+        SettleUntil(done, 5000);
     };
-    doubleClick("north");
+    doubleClick("north", [&] {
+        return ListRows(Form().lstKeys) == std::vector<std::string>{"north"} && edit->textCursor().selectedText().isEmpty();
+    });
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
     EXPECT_EQ(ListRows(Form().lstKeys), std::vector<std::string>{"north"});
     EXPECT_EQ(edit->textCursor().selectedText().toStdString(), "");
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "the user's own");
     AnswerMsgBox(ui::vbOK, "You already added");
-    doubleClick("north");
+    doubleClick("north", [&] { return Shown("\"north\""); });
     EXPECT_TRUE(Shown("\"north\""));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 2 AND KeyWord = 'north'"), 1);
 
@@ -318,7 +395,7 @@ TEST_F(WordProcessor, ADoubleClickedWordBecomesAKeywordAndTheRightButtonOpensThe
     ChoosePopupItem("mnuRTBBold");
     QTest::mousePress(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
     QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, QPoint(4, 4));
-    Settle(300);
+    SettleUntil([&] { return ShowsBold(edit, "south"); }, 5000);
     EXPECT_TRUE(ShowsBold(edit, "south"));
     Exit(true);
 }

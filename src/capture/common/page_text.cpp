@@ -1,5 +1,7 @@
 #include "capture/common/page_text.h"
 
+#include <functional>
+
 #include <algorithm>
 
 #include "app/capture_state.h"
@@ -263,6 +265,32 @@ std::string OuterTextOf(web::WebBrowser* browser, const std::string& html) {
     }
     if (IsBlankText(text)) text = GetOuterText3(html);
     return IsBlankText(text) ? html : text;
+}
+
+void ForEachFrameDocument(const web::DocumentPtr& doc, const std::function<void(const web::DocumentPtr&)>& visit,
+                          int depth) {
+    if (!doc || depth > 8) return;
+    for (const web::FramePtr& frame : doc->frames()) {
+        web::DocumentPtr inner = frame ? frame->document() : nullptr;
+        if (!inner) continue;
+        visit(inner);
+        ForEachFrameDocument(inner, visit, depth + 1);
+    }
+}
+
+std::string FramesText(web::WebBrowser* browser) {
+    std::string text;
+    try {
+        ForEachFrameDocument(browser ? browser->Document() : nullptr, [&](const web::DocumentPtr& d) {
+            if (web::ElementPtr body = d->body()) {
+                const std::string words = body->innerText();
+                if (!IsBlankText(words)) text += "\r\n\r\n" + words;
+            }
+        });
+    } catch (const vb::Error& e) {
+        if (e.Number() != 91) LogErr("FramesText", e.Number(), e.Description(), 0, "");
+    }
+    return text;
 }
 
 std::string GetOuterTextWB(const std::string& html) { return OuterTextOf(ActiveChildBrowser(), html); }

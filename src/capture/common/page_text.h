@@ -5,12 +5,16 @@
 // routine says it reads bytes.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/binary_text.h"
 
 namespace web {
 class WebBrowser;
+class Document;
+using DocumentPtr = std::shared_ptr<Document>;
 }
 
 namespace capture {
@@ -53,6 +57,14 @@ std::string HtmlOfBrowser(web::WebBrowser& browser);
 std::string GetOuterTextWB(const std::string& html);
 // The same read from a given browser's page.
 std::string OuterTextOf(web::WebBrowser* browser, const std::string& html);
+// Each document of the frames of `doc` (inline frames and a frame set's
+// frames), in the order the page shows them, those inside them after their
+// own; a frame of another site, which the page may not read, has none.
+void ForEachFrameDocument(const web::DocumentPtr& doc, const std::function<void(const web::DocumentPtr&)>& visit,
+                          int depth = 0);
+// The text of the frames of the page `browser` shows, each after a blank
+// line; "" when it has none.
+std::string FramesText(web::WebBrowser* browser);
 // The text of HTML through a document that runs nothing; else
 // GetOuterText2(html); else html. "" while the import wizard is loaded, and
 // for an empty html during a capture.

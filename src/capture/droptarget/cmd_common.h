@@ -6,6 +6,7 @@
 
 #include "app/capture_state.h"
 #include "app/globals.h"
+#include "app/boxes.h"
 #include "app/url_forms.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -63,6 +64,29 @@ inline void TakeLivePageAddress(mainwin::Form1Form& f, int slot) {
             gUrlCheck = gUrl;
         }
     });
+}
+
+// The live page in `slot` did not load (the server answered with an error,
+// or nothing answered): what the browser shows is its error page, not the
+// page, so the user is told why and no record is made of it. True when the
+// command ends here.
+inline bool RefusePageNotLoaded(int slot) {
+    if (!ValidSlot(slot)) return false;
+    const web::WebBrowser& b = child::MDI(slot)->WebBrowser1;
+    const web::Engine::LoadFailure& failure = b.LoadFailure();
+    if (failure.status == 0) return false;
+    std::string why;
+    if (failure.status >= 100 && failure.status < 1000) {
+        why = "The server answered " + std::to_string(failure.status);
+        if (!failure.text.empty()) why += " (" + failure.text + ")";
+    } else {
+        why = "The server could not be reached";
+        if (!failure.text.empty()) why += " (" + failure.text + ")";
+    }
+    app::Box(app::Lines({"This page did not load, so it was not saved:", b.LocationURL(), "", why + ".", "",
+                         "Check the address or reload the page,", "then save it again."}),
+             app::vbOKOnly + app::vbExclamation, "Page Not Saved");
+    return true;
 }
 
 }  // namespace capture::cmd

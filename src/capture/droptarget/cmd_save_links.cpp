@@ -44,6 +44,7 @@ namespace {
 
 using cmd::ChildIcon;
 using cmd::OpenSlot;
+using cmd::RefusePageNotLoaded;
 using cmd::SetChildIcon;
 using cmd::Step;
 using cmd::ValidSlot;
@@ -189,6 +190,12 @@ bool LinksCapture::Prepare() {
     Step([&] { busy = child::MDI(slot)->WebBrowser1.Busy(); });
     if (busy && app::Box(app::Lines({"The eNotra browser may ", "still be busy.", "", "Do you want to continue", "anyway?"}),
                          app::vbYesNo + app::vbQuestion) == app::vbNo) {
+        ResetCaptureState();
+        gfSaveWebPage = false;
+        gsTask.clear();
+        return false;
+    }
+    if (RefusePageNotLoaded(slot)) {
         ResetCaptureState();
         gfSaveWebPage = false;
         gsTask.clear();

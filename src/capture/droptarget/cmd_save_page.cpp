@@ -124,6 +124,17 @@ void SaveWebPageWB() {
             return;
         }
     }
+    // The browser shows its error page: nothing of the page is saved, and a
+    // record its caller made for it goes as after a failed import.
+    if (cmd::RefusePageNotLoaded(slot)) {
+        if (gbRecAlreadyAdded) {
+            gbSalvageImport = false;
+            FailureCleanUp();
+        } else {
+            gsTask.clear();
+        }
+        return;
+    }
     Step([&] { f->rtbDropPad.Visible(false); });
     Step([] { records::EnableFields(); });
 

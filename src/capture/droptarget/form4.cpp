@@ -95,7 +95,11 @@ form4Form::form4Form()
 
 void form4Form::ShowIcon(const char* file) {
     icon_ = file;
-    Picture1.Picture(ui::LoadPicture(gsAppPath + "/" + file));
+    ui::PicturePtr icon = ui::LoadPicture(gsAppPath + "/" + file);
+    Picture1.Picture(icon);
+    // The pad lies over the picture box and is what the user sees and
+    // drops on: it shows the drop target's icon itself.
+    DropPad.Picture(icon);
 }
 
 void form4Form::Form_Load() {

@@ -1,8 +1,7 @@
 #include "capture/droptarget/page_copy.h"
 
-#include <functional>
-
 #include "app/boxes.h"
+#include "capture/common/page_text.h"
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
 #include "capture/common/external_page.h"
@@ -211,14 +210,23 @@ bool CopyAllTextWB(const std::string& pageText) {
                  app::vbOKOnly + app::vbExclamation, std::string(19, ' ') + "Unknown Error ");
         return false;
     }
-    // The whole page as the browser shows it: the body's markup and text.
+    // The whole page as the browser shows it: the body's markup and text,
+    // and those of its frames (inline or of a frame set, those inside them
+    // too), each after an empty line.
     std::string html, plain;
     try {
-        if (web::DocumentPtr doc = ActiveDocument())
+        if (web::DocumentPtr doc = ActiveDocument()) {
             if (auto body = doc->body()) {
                 html = body->innerHTML();
                 plain = body->innerText();
             }
+            ForEachFrameDocument(doc, [&](const web::DocumentPtr& frame) {
+                if (auto body = frame->body()) {
+                    html += "<p>&nbsp;</p>" + body->innerHTML();
+                    plain += "\r\n\r\n" + body->innerText();
+                }
+            });
+        }
     } catch (const vb::Error&) {
     }
     Step([] { records::AddRecWB(); });

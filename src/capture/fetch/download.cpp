@@ -168,8 +168,10 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
     return {};
 }
 
-std::string OpenUrl(const std::string& url, bool, bool giveUpOnCancel, std::size_t limit, bool* overLimit) {
+std::string OpenUrl(const std::string& url, bool, bool giveUpOnCancel, std::size_t limit, bool* overLimit,
+                    std::string* contentType) {
     if (overLimit) *overLimit = false;
+    if (contentType) contentType->clear();
     if (giveUpOnCancel && gbCancelImport) return {};
     inet::Request request;
     request.freshCopy = true;
@@ -186,7 +188,10 @@ std::string OpenUrl(const std::string& url, bool, bool giveUpOnCancel, std::size
         if (overLimit) *overLimit = true;
         return {};
     }
-    if (r.outcome == inet::Outcome::Ok || r.outcome == inet::Outcome::ErrorStatus) return r.body;
+    if (r.outcome == inet::Outcome::Ok || r.outcome == inet::Outcome::ErrorStatus) {
+        if (contentType) *contentType = r.contentType;
+        return r.body;
+    }
     if (giDebug > 0) LogErr("OpenUrl", r.errorNumber, r.message, 3, "url = " + app::AddressForLog(url));
     return {};
 }

@@ -37,8 +37,9 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
 // address cannot be read, or at once when `giveUpOnCancel` and the capture
 // is cancelled. The proxy the environment names is always honoured. With a
 // `limit` (bytes, 0: none), an answer that announces or reaches more stops
-// there: "" is returned and `*overLimit` set.
+// there: "" is returned and `*overLimit` set. `contentType`, when given,
+// receives the answer's Content-Type.
 std::string OpenUrl(const std::string& url, bool useProxy = false, bool giveUpOnCancel = true,
-                    std::size_t limit = 0, bool* overLimit = nullptr);
+                    std::size_t limit = 0, bool* overLimit = nullptr, std::string* contentType = nullptr);
 
 }  // namespace capture

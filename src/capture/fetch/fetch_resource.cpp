@@ -23,6 +23,7 @@
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/page_guard.h"
 #include "capture/common/page_text.h"
 #include "capture/common/write_file.h"
 #include "db/dblife.h"
@@ -407,6 +408,7 @@ struct FetchWork {
         if (!js) gsDupes += " " + sRefText + " " + sFileClean + " " + sLocalFile + " ";
         if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
         if (text.empty()) return;
+        text = GuardSavedPage(std::move(text));
         std::string newName;
         WriteFile(path, text, newName, false);
         if (!newName.empty()) sLocalFile = LeafName(newName);

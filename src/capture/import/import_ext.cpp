@@ -175,6 +175,7 @@ bool GetWebData() {
 
             // The page's HTML: the URL cache, the server, then the page the
             // external window shows; cheapest first.
+            gsPageContentType.clear();
             const std::string cached = GetHtmlFromCache();
             if (TooLarge(cached)) return false;
             if (HasHtm(cached) && !IsScriptWrittenHtml(cached) && !IsBinary(cached)) html = cached;

@@ -15,6 +15,7 @@
 #include "capture/common/external_page.h"
 #include "capture/import/import_steps.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/page_guard.h"
 #include "capture/common/page_text.h"
 #include "capture/common/write_file.h"
 #include "child/child_globals.h"
@@ -122,7 +123,9 @@ bool SaveInto(web::WebBrowser& b, const std::string& docNum, const std::string& 
     const bool saved = b.SaveCompletePage(target, [] { return GoOnWaiting(); });
     Watchdog().Enabled(false);
     gfWaitTimedOut = false;
-    return saved && FileExist(target);
+    if (!saved || !FileExist(target)) return false;
+    GuardSavedFrames(docNum, fs::path(target).filename().string());
+    return true;
 }
 
 }  // namespace
@@ -171,6 +174,26 @@ std::vector<fs::directory_entry> SortedEntries(const std::string& folder) {
 }
 
 }  // namespace
+
+void GuardSavedFrames(const std::string& docNum, const std::string& fileName) {
+    const std::string folder = RecordFolder(docNum);
+    auto guard = [](const std::string& path) {
+        const std::string html = ReadFileQuick(path);
+        if (html.empty()) return;
+        const std::string guarded = GuardSavedPage(html);
+        if (guarded != html) WriteFileQuick(path, guarded);
+    };
+    if (const std::string main = RecordPath(docNum, fileName); !main.empty()) guard(main);
+    for (const auto& e : SortedEntries(folder)) {
+        std::error_code ec;
+        if (!e.is_directory(ec) || e.is_symlink(ec) || !Holds(e.path().filename().string(), "_files")) continue;
+        for (const auto& f : SortedEntries(e.path().string())) {
+            const std::string n = f.path().filename().string();
+            if (f.is_regular_file(ec) && !f.is_symlink(ec) && (Holds(n, ".htm") || Holds(n, ".xht")))
+                guard(f.path().string());
+        }
+    }
+}
 
 std::string SaveFrameHtml(const std::string& docNum, const std::string& fileName) {
     const std::string folder = RecordFolder(docNum);

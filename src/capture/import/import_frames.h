@@ -18,6 +18,9 @@ bool SaveFrames(const std::string& docNum, const std::string& fileName);
 // The joined text of the saved frame documents (their joined HTML during
 // Save Page Links, or when no text was found); marks the record when a
 // frame holds an inline frame.
+// Puts the saved-page guard into the frame set's main file and into every
+// frame document of its "_files" folder.
+void GuardSavedFrames(const std::string& docNum, const std::string& fileName);
 std::string SaveFrameHtml(const std::string& docNum, const std::string& fileName);
 
 }  // namespace capture

@@ -23,6 +23,7 @@
 #include "capture/common/import_folder.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/page_guard.h"
 #include "capture/common/write_file.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -247,7 +248,7 @@ bool TooLarge(const std::string& html) { return html.size() > kMaxPageBytes && R
 
 bool ServerPage(std::string& html) {
     bool over = false;
-    html = OpenUrl(gUrl, false, true, kMaxPageBytes, &over);
+    html = OpenUrl(gUrl, false, true, kMaxPageBytes, &over, &gsPageContentType);
     return !(over && Refuse());
 }
 
@@ -345,7 +346,7 @@ std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
             at = bytes::Find(h, "<script src=", end, vbTextCompare);
         }
     }
-    return h;
+    return GuardSavedPage(DeclareCharset(std::move(h), gsPageCharset));
 }
 
 std::string InertApplets(std::string html, const std::string& docNum) {

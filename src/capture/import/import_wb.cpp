@@ -61,6 +61,7 @@ bool TextCapture() { return gfRtbDropPadDrop || gfAddSelection || gfSaveAllText;
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
+    gsPageContentType.clear();
     r.html = GetHtmlFromCache();
     if (TooLarge(r.html)) return false;
     // A frame set goes on to the browser's own save of the whole page with
@@ -238,6 +239,8 @@ bool GetWebDataWB() {
         }
         if (!r.salvage) {
             if (gfSaveAllText && !r.frameSet) {
+                // All the text the page shows: its frames' too.
+                if (r.outerText != r.html) r.outerText += FramesText(PageBrowser());
                 if (!ImportHooks().CopyAllTextWB || !ImportHooks().CopyAllTextWB(r.outerText)) return false;
                 gFirstWebLine = GetLineFromHtml(r.outerText);
                 GetHtmlTitle();

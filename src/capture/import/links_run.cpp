@@ -27,6 +27,8 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "db/recstore.h"
+#include "mainwin/common.h"
+#include "mainwin/form1a.h"
 #include "platform/inet/file_address.h"
 #include "platform/os/sound.h"
 #include "platform/ui/basic_controls.h"
@@ -432,6 +434,22 @@ void CleanUp() {
 }  // namespace
 
 void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
+    // Each linked page is loaded and imported under its own address and
+    // leaves its markup in the page box; the record stays the saved page's,
+    // so its address and markup come back for what finishes the record (its
+    // Source, the page's own keywords) once the links are done.
+    struct SavedPage {
+        std::string url = gUrl, check = gUrlCheck, html = Markup();
+        static std::string Markup() {
+            mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
+            return a ? a->txtHtml.Text() : std::string();
+        }
+        ~SavedPage() {
+            gUrl = url;
+            gUrlCheck = check;
+            if (mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded()) mainwin::Skip([&] { a->txtHtml.Text(html); });
+        }
+    } savedPage;
     Run r;
     try {
         SkipButton(true);

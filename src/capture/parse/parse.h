@@ -6,15 +6,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace capture {
+
+// The character set a page was read in: the server's (from `contentType`),
+// else the one the page declares, else UTF-8 for valid UTF-8 and code page
+// 1252 for anything else.
+std::string PageCharset(std::string_view html, std::string_view contentType);
 
 // The page resource collector: keeps the page as received ("original.htm",
 // once per record folder), collects every image, script, style sheet,
 // background, roll-over image, movie and playlist the page names, makes
 // trackers inert and returns the page rewritten to the local files. The
 // address is gUrl; `url` and `unused` are kept for the callers. Cancel
-// returns the page as rewritten so far, Skip this link an empty text.
+// returns the page as rewritten so far, Skip this link an empty text. It
+// sets gsPageCharset, the set the page's references are read in.
 std::string HtmlParse3(const std::string& html, const std::string& url, const std::string& docNum, int unused = 0);
 
 // The script references of a page text (`scan`) fetched through the script

@@ -7,6 +7,7 @@
 #include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
+#include "platform/inet/charset.h"
 
 namespace capture {
 
@@ -134,7 +135,11 @@ bool Scanner::InComment(std::size_t pos) {
     return comments_->Inside(pos);
 }
 
-std::string Scanner::Resolve(std::string_view reference) const {
+std::string Scanner::Resolve(std::string_view raw) const {
+    // Letters beyond ASCII go out as a browser sends them: the path in
+    // UTF-8, the query in the page's own set.
+    const std::string sent = inet::ReferenceAsSent(raw, gsPageCharset);
+    const std::string_view reference = sent;
     if (base_.empty() || !SchemeOf(reference).empty()) return std::string(reference);
     if (!folder_.empty() && PlainRelative(reference)) return folder_ + std::string(reference);
     std::string abs = ResolveUrl(base_, Trim(reference));

@@ -41,6 +41,7 @@ void ImagesPass(const std::string& name, const std::string& doc, const std::stri
     SheetImages(sc, {" ?\r\n,", true, true});
     if (Stopped()) return;
     SheetUrls(sc);
+    ImageSetStrings(sc);
     if (rw.Changed()) seam.WriteFile(doc, name, sc.Result());
 }
 

@@ -12,7 +12,12 @@
 #include "capture/parse/parse_scan.h"
 #include "capture/parse/parse_sheets.h"
 #include "capture/parse/parse_state.h"
+#include "capture/parse/parse_text.h"
 #include "app/ref_kinds.h"
+#include "platform/inet/charset.h"
+#include "platform/vb/encoding.h"
+
+#include <cctype>
 
 namespace capture {
 
@@ -80,6 +85,14 @@ std::string PageBase(const std::string& html) {
 }
 
 }  // namespace
+
+std::string PageCharset(std::string_view html, std::string_view contentType) {
+    // The server's word goes before the page's own, as in a browser.
+    std::string cs = inet::CharsetParam(contentType);
+    if (cs.empty()) cs = inet::DeclaredCharset(html);
+    if (cs.empty()) cs = vb::IsValidUtf8(html) ? "utf-8" : "windows-1252";
+    return cs;
+}
 
 PageCollector::PageCollector(const std::string& html, const std::string& docNum)
     : doc_(docNum), rw_(NormalisePage(html), kPageDecodings), sc_(rw_, docNum, PageBase(html)), s_(rw_.Searched()) {}
@@ -208,6 +221,13 @@ PageCollector::Stop PageCollector::SrcPass() {
         if (gsDupes.Has(w) && !Has(w, ".Xjs") && !Has(w, ".css")) {
             KnownPath(vStart, found, w);
             continue;
+        }
+        if (!gbInScriptTag && (c == '"' || c == '\'')) {
+            // A value of the markup: its character references are the
+            // characters of the address, and a quote or an angle bracket
+            // among them goes out escaped, as the browser sends it.
+            w = DecodeAttribute(w);
+            w = ReplaceAll(ReplaceAll(ReplaceAll(w, "\"", "%22"), "<", "%3C"), ">", "%3E");
         }
         if (Has(w, "&quot")) w = ReplaceAll(w, "&quot;", "\"");
         if (const std::size_t lq = Find(w, "&lt"); lq != npos && NameChar(At(w, lq + 3))) continue;
@@ -451,12 +471,67 @@ std::string PageCollector::Finish() {
     return out;
 }
 
+namespace {
+
+// Markup put back into an attribute quoted with `quote`.
+std::string EncodeAttribute(std::string_view html, char quote) {
+    std::string out;
+    out.reserve(html.size() + html.size() / 8);
+    for (char c : html) {
+        if (c == '&') out += "&amp;";
+        else if (c == quote) out += quote == '"' ? "&quot;" : "&#39;";
+        else out += c;
+    }
+    return out;
+}
+
+// Inline frames whose document the page itself holds (srcdoc): each such
+// document is collected as a page of its own, its pictures and sheets saved
+// beside the page and its references rewritten, and put back in its place.
+std::string CollectSrcdocFrames(const std::string& html, const std::string& docNum, int depth) {
+    if (depth > 4 || !Has(html, "srcdoc")) return html;
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = Find(html, "<iframe"); at != npos; at = Find(html, "<iframe", at + 7)) {
+        const std::size_t end = FindChar(html, '>', at);
+        if (end == npos) break;
+        std::size_t a = Find(html, "srcdoc", at);
+        while (a != npos && a < end && !std::isspace(static_cast<unsigned char>(html[a - 1])))
+            a = Find(html, "srcdoc", a + 6);
+        if (a == npos || a >= end) continue;
+        std::size_t v = a + 6;
+        while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
+        if (At(html, v) != '=') continue;
+        ++v;
+        while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
+        const char quote = At(html, v);
+        if (quote != '"' && quote != '\'') continue;
+        const std::size_t close = FindChar(html, quote, v + 1);
+        if (close == npos) break;
+        const std::string inner = DecodeAttribute(std::string_view(html).substr(v + 1, close - v - 1));
+        std::string saved = PageCollector(inner, docNum).Run();
+        if (saved.empty()) saved = inner;
+        saved = CollectSrcdocFrames(saved, docNum, depth + 1);
+        out.append(html, copied, v + 1 - copied);
+        out += EncodeAttribute(saved, quote);
+        copied = close;
+        at = close;
+    }
+    if (copied == 0) return html;
+    out.append(html, copied, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
 std::string HtmlParse3(const std::string& html, const std::string& /*url*/, const std::string& docNum, int) {
     ParserSeam& seam = Seam();
+    gsPageCharset = PageCharset(html, gsPageContentType);
     if (!seam.FileExists(docNum, "original.htm")) seam.WriteFile(docNum, "original.htm", html);
     PrefetchFor(docNum, [&] { PageCollector(html, docNum).Run(); });
     PageCollector page(html, docNum);
     std::string out = page.Run();
+    if (!out.empty() && !gbCancelImport) out = CollectSrcdocFrames(out, docNum, 0);
     ParseCapture& cap = Capture();
     if (cap.leftOut > 0) {
         gsImportSummary += "Files left out at the capture's limit of " + std::to_string(kMaxFiles) +

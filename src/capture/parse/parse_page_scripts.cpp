@@ -231,24 +231,29 @@ void PageCollector::InlineUrls() {
         const std::size_t end = FindChar(s, ')', m);
         if (end == npos) continue;
         if (NameChar(At(s, m - 1))) continue;
-        const std::size_t fs = m + 4;
-        const std::string_view found = s.substr(fs, end - fs);
-        if (HasJS(found)) {
+        // What a commented-out rule or a sheet given as a data: address
+        // names is nothing the page loads.
+        if (InCssComment(s, m) || InDataAddress(s, m)) continue;
+        // The blanks around the address are the rule's, not the address's.
+        std::size_t fs = m + 4, to = end;
+        while (fs < to && (s[fs] == ' ' || s[fs] == '\t' || s[fs] == '\r' || s[fs] == '\n')) ++fs;
+        while (to > fs && (s[to - 1] == ' ' || s[to - 1] == '\t' || s[to - 1] == '\r' || s[to - 1] == '\n')) --to;
+        const std::string_view found = s.substr(fs, to - fs);
+        const std::string ref = CssUnescape(Trim(StripQuotes(std::string(Trim(RemoveChars(found, "()"))))));
+        if (HasJS(ref)) {
             gsDupes.Add(found);
             continue;
         }
         if (found.empty() || Has(found, ".css")) continue;
-        const std::string ref(Trim(StripQuotes(std::string(Trim(RemoveChars(found, "()"))))));
-        if (ref.empty() || !sc_.Fetchable(ref)) continue;
+        if (Trim(ref).empty() || !sc_.Fetchable(ref)) continue;
         if (!gsDupes.Has(ref)) {
-            if (ref.find_first_of(" \"") == std::string::npos) {
-                const FetchResult r = sc_.FetchPut(fs, found.size(), ref);
-            }
+            if (ref.find('"') == std::string::npos) sc_.FetchPut(fs, found.size(), ref);
             gsDupes.Add(ref);
         } else if (!HasJS(ref)) {
             sc_.Put(fs, found.size(), sc_.Known(ref));
         }
     }
+    ImageSetStrings(sc_);
 }
 
 void PageBackgrounds(Scanner& sc) {

@@ -132,6 +132,7 @@ PageCollector::Stop PageCollector::SheetMembers() {
             SheetImages(sheet, {" ?:,", false, false});
             if (gbCancelImport) return Stop::Cancel;
             SheetUrls(sheet);
+            ImageSetStrings(sheet);
             if (rw.Changed()) {
                 text = sheet.Result();
                 seam.WriteFile(doc_, name, text);

@@ -5,6 +5,7 @@
 #include "capture/parse/parse_scan.h"
 #include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
+#include "platform/vb/encoding.h"
 
 namespace capture {
 
@@ -137,6 +138,90 @@ void SheetReference(Scanner& sc, std::size_t start, std::size_t len, const std::
 
 }  // namespace
 
+std::string CssUnescape(std::string_view t) {
+    if (t.find('\\') == std::string_view::npos) return std::string(t);
+    std::string out;
+    out.reserve(t.size());
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\\' || i + 1 >= t.size()) {
+            out += t[i];
+            continue;
+        }
+        std::size_t k = i + 1;
+        char32_t cp = 0;
+        int digits = 0;
+        while (k < t.size() && digits < 6 && hex(t[k]) >= 0) {
+            cp = cp * 16 + static_cast<char32_t>(hex(t[k]));
+            ++k;
+            ++digits;
+        }
+        if (digits == 0) {
+            // An escaped line break is no character; any other stands for itself.
+            if (t[k] != '\n' && t[k] != '\r') out += t[k];
+            i = k;
+            continue;
+        }
+        if (k < t.size() && (t[k] == ' ' || t[k] == '\t' || t[k] == '\n')) ++k;
+        else if (k + 1 < t.size() && t[k] == '\r' && t[k + 1] == '\n') k += 2;
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        vb::AppendUtf8(out, cp);
+        i = k - 1;
+    }
+    return out;
+}
+
+bool InCssComment(std::string_view t, std::size_t pos) {
+    const std::size_t open = pos < 2 ? npos : t.rfind("/*", pos - 2);
+    if (open == npos) return false;
+    const std::size_t close = t.find("*/", open + 2);
+    return close == npos || close >= pos;
+}
+
+bool InDataAddress(std::string_view t, std::size_t pos) {
+    // The nearest opening of an address before `pos`: a quote of an
+    // attribute's value, or a "(" of a url().
+    for (std::size_t k = pos; k-- > 0 && pos - k < 8192;) {
+        const char c = t[k];
+        if (c == '>' || c == '<') return false;
+        if (c != '"' && c != '\'' && c != '(') continue;
+        std::size_t v = k + 1;
+        while (v < pos && (t[v] == ' ' || t[v] == '"' || t[v] == '\'')) ++v;
+        if (Begins(t.substr(v), "data:")) return true;
+        if (c == '"' || c == '\'') return false;
+    }
+    return false;
+}
+
+void ImageSetStrings(Scanner& sc) {
+    const std::string_view t = sc.Text();
+    for (std::size_t m = Find(t, "image-set("); m != npos; m = Find(t, "image-set(", m + 10)) {
+        if (Cancelled()) return;
+        if (InCssComment(t, m)) continue;
+        // The set's own text, to its closing ")" (a url() inside nests).
+        std::size_t k = m + 10, depth = 1;
+        for (; k < t.size() && depth > 0; ++k) {
+            const char c = t[k];
+            if (c == '"' || c == '\'') {
+                const std::size_t q = FindChar(t, c, k + 1);
+                if (q == npos) break;
+                if (depth == 1) {
+                    const std::string ref = CssUnescape(t.substr(k + 1, q - k - 1));
+                    if (!ref.empty() && !Begins(ref, "#") && !Begins(ref, "data:") && !sc.Edits().Edited(k + 1, q - k - 1))
+                        SheetReference(sc, k + 1, q - k - 1, ref, true, false);
+                }
+                k = q;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            }
+        }
+    }
+}
+
 void SheetImages(Scanner& sc, const SheetImageRules& rules) {
     const std::string_view t = sc.Text();
     for (std::string_view ext : {".jpg", ".gif", ".jpeg", ".png", ".js"}) {
@@ -155,9 +240,9 @@ void SheetImages(Scanner& sc, const SheetImageRules& rules) {
             else continue;
             start = start == npos ? 0 : start + 1;
             if (start > e) continue;
-            const std::string ref(t.substr(start, e - start + 1));
-            if (Trim(ref).empty()) continue;
-            SheetReference(sc, start, ref.size(), ref, rules.showKnown, rules.recordKnown);
+            const std::string_view raw = t.substr(start, e - start + 1);
+            if (Trim(raw).empty() || InDataAddress(t, start)) continue;
+            SheetReference(sc, start, raw.size(), CssUnescape(raw), rules.showKnown, rules.recordKnown);
         }
     }
 }
@@ -176,10 +261,10 @@ void SheetUrls(Scanner& sc) {
             ++from;
             --to;
         }
-        if (from >= to || sc.Edits().Edited(from, to - from) || sc.InComment(from)) continue;
-        const std::string ref(t.substr(from, to - from));
+        if (from >= to || sc.Edits().Edited(from, to - from) || sc.InComment(from) || InDataAddress(t, m)) continue;
+        const std::string ref = CssUnescape(t.substr(from, to - from));
         if (Has(ref, ".css") || Begins(ref, "#")) continue;
-        SheetReference(sc, from, ref.size(), ref, true, false);
+        SheetReference(sc, from, to - from, ref, true, false);
     }
 }
 

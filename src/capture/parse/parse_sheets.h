@@ -51,6 +51,20 @@ void SheetImages(Scanner& sc, const SheetImageRules& rules);
 // ending): fetched and rewritten like the images.
 void SheetUrls(Scanner& sc);
 
+// A style sheet's text with its escapes made characters again ("\\28 " is
+// "(", "\\." is "."), as the sheet's reader takes a url() or a string.
+std::string CssUnescape(std::string_view text);
+// Whether `pos` of a sheet (or of a page's style text) lies inside a
+// /* comment */.
+bool InCssComment(std::string_view text, std::size_t pos);
+// Whether `pos` lies inside an address of the data: scheme written in an
+// attribute or a url(): a sheet given whole as an address, whose relative
+// references resolve against nothing.
+bool InDataAddress(std::string_view text, std::size_t pos);
+// The pictures an image-set() names by quoted strings (those it names by
+// url() are any url()'s): fetched and rewritten like the others.
+void ImageSetStrings(Scanner& sc);
+
 // The address a saved file came from (the page's address when unknown).
 std::string SourceOf(std::string_view localName);
 

@@ -1,5 +1,8 @@
 #include "capture/parse/parse_text.h"
 
+#include "platform/vb/bytes.h"
+#include "platform/vb/encoding.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -254,6 +257,50 @@ std::string GetJsVar(std::string_view text, const std::string& reference, bool& 
     if (result.empty()) return reference;
     found = true;
     return result;
+}
+
+// The text of an attribute value with its character references made
+// characters again (the named ones markup uses for itself, and numbers).
+std::string DecodeAttribute(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '&') {
+            out += v[i];
+            continue;
+        }
+        const std::size_t semi = v.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 10) {
+            out += v[i];
+            continue;
+        }
+        const std::string name = vb::bytes::LCase(v.substr(i + 1, semi - i - 1));
+        std::string with;
+        if (name == "quot") with = "\"";
+        else if (name == "amp") with = "&";
+        else if (name == "lt") with = "<";
+        else if (name == "gt") with = ">";
+        else if (name == "apos") with = "'";
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            char32_t cp = 0;
+            bool ok = name.size() > (hex ? 2u : 1u);
+            for (std::size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
+                const char c = name[k];
+                const int d = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                ok = d >= 0 && cp < 0x110000;
+                cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d < 0 ? 0 : d);
+            }
+            if (ok && cp > 0 && cp < 0x110000) vb::AppendUtf8(with, cp);
+        }
+        if (with.empty()) {
+            out += v[i];
+            continue;
+        }
+        out += with;
+        i = semi;
+    }
+    return out;
 }
 
 }  // namespace capture

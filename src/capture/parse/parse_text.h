@@ -55,4 +55,9 @@ std::string GetJsVar(std::string_view text, const std::string& reference, bool& 
 // left. Raises the runtime's error 53 for a missing file.
 bool IsTextFile(const std::string& path, bool& emptyFile, float& percent, std::string& cleaned);
 
+// An attribute value of the markup as the browser reads it: its character
+// references (&quot; &amp; &lt; &gt; &apos; and numbered ones) made the
+// characters they stand for.
+std::string DecodeAttribute(std::string_view value);
+
 }  // namespace capture

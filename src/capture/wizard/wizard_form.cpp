@@ -1,5 +1,6 @@
 // The import wizard's window: its controls where the design puts them, and
 // the events wired to their handlers.
+#include <memory>
 #include <utility>
 
 #include "app/globals.h"
@@ -294,6 +295,21 @@ void eWizForm::Wire() {
     // Enter in the keyword box adds the keyword; it does not press Finish.
     txtKeyword.KeyDown = [](int& k, int) {
         if (k == ui::vbKeyReturn) k = 0;
+    };
+    // A page picked from the tabs is the page Next or Back would reach: the
+    // same steps run, so the buttons and the lists fit the page shown (Finish
+    // only on the last page, and it finishes there).
+    Tab1.Click = [this, byCode = std::make_shared<bool>(false)](int previous) {
+        if (*byCode) return;
+        const int wanted = Tab1.Tab();
+        if (wanted == previous) return;
+        *byCode = true;
+        Tab1.Tab(previous);
+        for (int n = 0; n < 3 && Tab1.Tab() != wanted; ++n) {
+            if (Tab1.Tab() < wanted) cmdNext_Click();
+            else cmdBack_Click();
+        }
+        *byCode = false;
     };
     oTitleKeywords.Click = [this] { oTitleKeywords_Click(); };
     oHtmlKeywords.Click = [this] { oHtmlKeywords_Click(); };

@@ -21,6 +21,7 @@
 #include "capture/wizard/wizard.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "child/showchild.h"
 #include "db/recstore.h"
 #include "dialogs/html_help.h"
 #include "favorites/nodes.h"
@@ -291,10 +292,13 @@ void eWizForm::cmdCancel_Click() {
             if (!doc.empty() && vb::IsNumeric(vb::Variant(doc))) RmTree(gsDataPath + "/Web/" + doc);
         });
         gbCancelImport = true;
-        Skip([] { records::DelRec(true); });
+        // The record's window goes with it, and the bar and header follow
+        // the window that is active then.
+        Skip([] { records::DelRec(false); });
         Skip([] { records::EnableFields(); });
     }
     Skip([this] { Unload(); });
+    if (answer == ui::vbYes) Skip([] { child::FinalIconCheck(); });
 }
 
 void eWizForm::Form_KeyDown(int& KeyCode, int Shift) {
@@ -502,8 +506,15 @@ void eWizForm::GetBothKeywords() {
     if (oWebTitle.Value()) title = txtWebTitle.Text();
     else if (oLineNum.Value()) title = txtLineNum.Text();
     else if (oSubject.Value()) title = txtSubject.Text();
-    // "Enter a title" offers nothing here: its title is still being typed.
-    else if (oTitleLater.Value()) return;
+    // "Enter a title": the words typed so far, and the page's own keywords
+    // whether or not anything was typed.
+    else if (oTitleLater.Value()) {
+        title = txtEnterTitle.Text();
+        if (!text::HasValue(title)) {
+            Skip([&] { GetKeys(html, ","); });
+            return;
+        }
+    }
     title = vb::LTrim(title) + " ";
     if (text::HasValue(title)) {
         Skip([&] { GetBothKeys(html, title); });

@@ -11,6 +11,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -28,7 +29,9 @@
 #include "platform/vb/error.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/services.h"
+#include "platform/ui/loop.h"
 #include "platform/web/fetcher.h"
+#include "platform/web/headless_engine.h"
 #include "platform/web/html_parser.h"
 
 namespace gui {
@@ -139,6 +142,19 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     connect(page_, &QWebEnginePage::urlChanged, this, &DesktopBrowserEngine::OnUrlChanged);
     connect(page_, &QWebEnginePage::loadProgress, this, &DesktopBrowserEngine::OnLoadProgress);
     connect(page_, &QWebEnginePage::loadFinished, this, &DesktopBrowserEngine::OnLoadFinished);
+    // Why a page did not load: the server's error status, or the network's
+    // error when no answer came. A load the user or the program stopped
+    // (net::ERR_ABORTED) shows what it had and counts as no failure.
+    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            loadFailure_ = {info.errorCode(), info.errorString().toStdString()};
+        } else if (info.errorCode() != -3) {
+            loadFailure_ = {info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ? web::INET_E_RESOURCE_NOT_FOUND
+                                                                                         : web::INET_E_CANNOT_CONNECT,
+                            info.errorString().toStdString()};
+        }
+    });
     connect(page_, &QWebEnginePage::newWindowRequested, this, &DesktopBrowserEngine::OnNewWindow);
     connect(page_, &QWebEnginePage::selectionChanged, this, [this] { dirty_ = true; });
     connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
@@ -268,6 +284,7 @@ void DesktopBrowserEngine::OnLoadStarted() {
     readyState_ = web::READYSTATE_LOADING;
     dirty_ = true;
     navigated_ = false;
+    loadFailure_ = {};
     if (events_ && !reloading_) events_->DownloadBegin();
 }
 
@@ -302,7 +319,8 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
     const std::string url = LocationURL();
     if (!ok && !reload) {
         bool cancel = false;
-        events_->NavigateError(top_, url, "", web::INET_E_CANNOT_CONNECT, cancel);
+        events_->NavigateError(top_, url, "", loadFailure_.status ? loadFailure_.status : web::INET_E_CANNOT_CONNECT,
+                               cancel);
         if (!events_) return;
     }
     events_->DownloadComplete();
@@ -328,35 +346,23 @@ bool DesktopBrowserEngine::FindInPage(const std::string& text, bool matchCase) {
 
 bool DesktopBrowserEngine::SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) {
     if (page_->url().isEmpty()) return false;
-    QPointer<QWebEngineDownloadRequest> download;
-    QMetaObject::Connection c =
-        connect(profile_, &QWebEngineProfile::downloadRequested, this, [this, &download](QWebEngineDownloadRequest* d) {
-            if (d->page() == page_ && d->isSavePageDownload()) download = d;
-        });
-    page_->save(QString::fromStdString(path), QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    bool ok = false;
+    // The page and its frames are read again by the program's own reader,
+    // which writes every document with the files it names, those its style
+    // sheets name included (the engine's own complete save leaves a
+    // sheet's pictures and imported sheets on the web).
+    web::HeadlessEngine reader([](std::function<void()> work) { ui::Post(std::move(work)); });
+    reader.Navigate(web::NavigateRequest(ToStd(page_->url())));
     QEventLoop loop;
     QTimer tick;
-    tick.setInterval(50);
+    tick.setInterval(20);
     connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start();
     QPointer<QObject> alive(this);
-    // The save runs with the loop running; the caller is asked each turn
-    // whether to go on waiting.
-    while (true) {
+    while (reader.Busy()) {
         loop.exec();
-        if (!alive) return false;
-        if (download && download->isFinished()) {
-            ok = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-            break;
-        }
-        if (!keepWaiting()) {
-            if (download) download->cancel();
-            break;
-        }
+        if (!alive || !keepWaiting()) return false;
     }
-    disconnect(c);
-    return ok && QFile::exists(QString::fromStdString(path));
+    return reader.SaveCompletePage(path, keepWaiting) && QFile::exists(QString::fromStdString(path));
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,30 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
     return Adopt(value.toMap());
 }
 
+namespace {
+
+// The frames a reading of the page found, below `parent`, each with the
+// document its markup makes.
+void AddFrames(const web::FramePtr& parent, const QVariantList& frames) {
+    for (const QVariant& v : frames) {
+        const QVariantMap m = v.toMap();
+        auto frame = std::make_shared<web::Frame>(m.value("name").toString().toStdString());
+        const std::string url = m.value("url").toString().toStdString();
+        const std::string html = m.value("html").toString().toStdString();
+        frame->SetParent(parent);
+        frame->SetLocation(url);
+        if (!html.empty()) {
+            web::DocumentPtr doc = web::ParseHtml(html, url);
+            doc->SetWindow(frame);
+            frame->SetDocument(doc);
+        }
+        parent->AddFrame(frame);
+        AddFrames(frame, m.value("frames").toList());
+    }
+}
+
+}  // namespace
+
 web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     const std::string html = map.value("html").toString().toStdString();
     if (html.empty()) return nullptr;  // no HTML document (a PDF in the viewer, a folder)
@@ -89,6 +113,10 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     if (snapshot_) snapshot_->MoveHooksTo(doc);
     snapshot_ = doc;
     top_->SetDocument(doc);
+    if (map.contains("frames")) {
+        top_->ClearFrames();
+        AddFrames(top_, map.value("frames").toList());
+    }
     dirty_ = false;
     return doc;
 }

@@ -38,10 +38,27 @@ const char* const kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
     if (dt.systemId) doctype += (dt.publicId ? ' "' : ' SYSTEM "') + dt.systemId + '"';
     doctype += '>';
   }
+  // The page's frames, inline frames and a frame set's, with those inside
+  // them: the markup of each the page may read (its own site's).
+  var frames = function (w, depth) {
+    var out = [];
+    if (depth > 8) return out;
+    for (var i = 0; i < w.frames.length; ++i) {
+      var f = w.frames[i], one = { name: '', url: '', html: '', frames: [] };
+      try {
+        one.name = (f.frameElement && f.frameElement.name) || '';
+        one.url = String(f.location.href);
+        one.html = f.document.documentElement ? f.document.documentElement.outerHTML : '';
+        one.frames = frames(f, depth + 1);
+      } catch (e) {}
+      out.push(one);
+    }
+    return out;
+  };
   return { html: document.documentElement ? document.documentElement.outerHTML : '',
            selText: text, selHtml: html, doctype: doctype,
            scrollHeight: document.body ? document.body.scrollHeight : -1,
-           lastModified: document.lastModified || '' };
+           lastModified: document.lastModified || '', frames: frames(window, 0) };
 })()
 )JS";
 

@@ -1,6 +1,7 @@
 #include "platform/ui/basic_controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -104,10 +105,25 @@ void TextBox::UserSetText(const std::string& t, int caret) {
 void TextBox::UserSelect(int start, int length) {
     selStart_ = std::clamp(start, 0, length_);
     selLength_ = std::clamp(length, 0, length_ - selStart_);
+    caretAtStart_ = false;
     Changed("SelLength");
 }
 
 void TextBox::DefaultKeyDown(int keyCode, int shift) {
+    const bool moves = keyCode == vbKeyLeft || keyCode == vbKeyRight || keyCode == vbKeyHome || keyCode == vbKeyEnd;
+    if (moves && (shift & vbShiftMask)) {
+        // With Shift the caret moves and the selection stretches from where
+        // it began to the caret.
+        const int caret = caretAtStart_ ? selStart_ : selStart_ + selLength_;
+        const int anchor = caretAtStart_ ? selStart_ + selLength_ : selStart_;
+        const int to = keyCode == vbKeyLeft    ? std::max(0, caret - 1)
+                       : keyCode == vbKeyRight ? std::min(length_, caret + 1)
+                       : keyCode == vbKeyHome  ? 0
+                                               : length_;
+        UserSelect(std::min(anchor, to), std::abs(to - anchor));
+        caretAtStart_ = to < anchor;
+        return;
+    }
     switch (keyCode) {
         case vbKeyDelete:
             if (Locked()) return;

@@ -94,6 +94,9 @@ private:
     int length_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
+    // Where the caret is in a selection made with the keys: at its start
+    // after Shift+Left or Shift+Home, else at its end.
+    bool caretAtStart_ = false;
     std::string undoText_;
     int undoCaret_ = 0;
     bool canUndo_ = false;

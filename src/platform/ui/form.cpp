@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/keyboard.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/ui/text_compare.h"
+#include "platform/ui/tree_view.h"
 #include "platform/vb/error.h"
 
 namespace ui {
@@ -458,6 +460,19 @@ void Form::LayoutDocked() {
         throw;
     }
     layingOut_ = false;
+    // A maximised child fills the frame's client area: when that area
+    // changes (the frame resized, a docked bar shown, hidden or resized),
+    // the child is resized with it.
+    if (auto* mdi = dynamic_cast<MDIForm*>(this)) {
+        static std::map<const Form*, std::pair<float, float>> lastArea;
+        const std::pair<float, float> area{mdi->ScaleWidth(), mdi->ScaleHeight()};
+        auto& last = lastArea[this];
+        if (last != area) {
+            last = area;
+            for (Form* child : mdi->Children())
+                if (child->Loaded() && child->WindowState() == vbMaximized) child->RaiseResize();
+        }
+    }
 }
 
 // ---- Focus and keys
@@ -545,6 +560,10 @@ void Form::RouteKey(Control* target, int keyCode, int shift, int ascii) {
 
     if (keyCode && TryShortcut(keyCode, shift)) return;
 
+    // Enter and Escape that end the naming of a tree's node are the tree's:
+    // they press neither the default nor the cancel button.
+    const auto* tree = dynamic_cast<const TreeView*>(target);
+    const bool naming = tree && tree->EditingNode() != nullptr;
     int k = keyCode;
     if (KeyPreview()) Form_KeyDown(k, shift);
     if (k) {
@@ -552,7 +571,9 @@ void Form::RouteKey(Control* target, int keyCode, int shift, int ascii) {
         else if (!KeyPreview()) Form_KeyDown(k, shift);
     }
     bool charConsumed = false;
-    if (k == vbKeyReturn || k == vbKeyEscape) {
+    if ((k == vbKeyReturn || k == vbKeyEscape) && naming) {
+        // the tree's own key: it ends the naming
+    } else if (k == vbKeyReturn || k == vbKeyEscape) {
         bool multiLine = false;
         if (auto* tb = dynamic_cast<TextBox*>(target)) multiLine = tb->MultiLine();
         bool onButton = dynamic_cast<CommandButton*>(target) != nullptr;

@@ -1,8 +1,11 @@
 #include "platform/web/complete_save.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -50,6 +53,12 @@ std::string NameOf(const std::string& url, const std::string& fallback) {
     return name.empty() ? fallback : name;
 }
 
+// A reference of style text resolved against its sheet's address.
+std::string ResolveAgainst(const std::string& base, const std::string& reference) {
+    std::optional<std::string> combined = inet::CombineUrl(base, reference);
+    return combined ? inet::EscapeUnsafe(*combined) : std::string();
+}
+
 struct Saver {
     Fetcher& fetcher;
     std::string filesName;  // "<name>_files"
@@ -74,15 +83,93 @@ struct Saver {
         return !ec;
     }
 
-    std::string Resource(const std::string& address) {
+    std::string Resource(const std::string& address, int depth = 0) {
         if (auto it = saved.find(address); it != saved.end()) return it->second;
         saved[address] = "";
         FetchResult r = fetcher.Fetch(address, "", "");
         if (!r.answered || r.status < 200 || r.status > 299 || !MakeFolder()) return {};
         std::string name = FreeName(NameOf(address, "file"));
-        if (!WriteBytes(filesDir + name, r.body)) return {};
+        // Named before it is written: a sheet that imports itself again,
+        // or one that imports it, names this file.
         saved[address] = name;
+        std::string body = std::move(r.body);
+        const bool sheet = detail::Lower(r.contentType).find("text/css") != std::string::npos ||
+                           detail::Lower(name).ends_with(".css");
+        if (sheet && depth < 8) body = Sheet(body, r.finalUrl.empty() ? address : r.finalUrl, "", depth + 1);
+        if (!WriteBytes(filesDir + name, body)) {
+            saved[address] = "";
+            return {};
+        }
         return name;
+    }
+
+    // Style text (a sheet, a style block or attribute) with the files its
+    // url() and @import name saved too, each reference rewritten to
+    // `prefix` and the saved file's name; `address` is what its relative
+    // references resolve against.
+    std::string Sheet(const std::string& css, const std::string& address, const std::string& prefix, int depth) {
+        const std::string lower = detail::Lower(css);
+        std::string out;
+        std::size_t copied = 0;
+        auto rewrite = [&](std::size_t from, std::size_t to, bool quoted) {
+            const std::string ref = css.substr(from, to - from);
+            if (ref.empty() || ref[0] == '#' || detail::StartsWithNoCase(ref, "data:")) return;
+            const std::string target = ResolveAgainst(address, ref);
+            if (!detail::StartsWithNoCase(target, "http:") && !detail::StartsWithNoCase(target, "https:") &&
+                !detail::StartsWithNoCase(target, "file:"))
+                return;
+            const std::string name = Resource(target, depth);
+            if (name.empty()) return;
+            out.append(css, copied, from - copied);
+            out += quoted ? prefix + name : "\"" + prefix + name + "\"";
+            copied = to;
+        };
+        for (std::size_t at = 0; at < css.size();) {
+            const std::size_t u = lower.find("url(", at), i = lower.find("@import", at);
+            const std::size_t m = std::min(u, i);
+            if (m == std::string::npos) break;
+            std::size_t k = m + (m == u ? 4 : 7);
+            at = k;
+            if (m == u && m > 0 && (std::isalnum(static_cast<unsigned char>(css[m - 1])) || css[m - 1] == '-' ||
+                                    css[m - 1] == '_'))
+                continue;
+            const std::size_t comment = m < 2 ? std::string::npos : css.rfind("/*", m - 2);
+            if (comment != std::string::npos && css.find("*/", comment + 2) > m) continue;
+            while (k < css.size() && std::isspace(static_cast<unsigned char>(css[k]))) ++k;
+            if (m == i && lower.compare(k, 4, "url(") == 0) continue;  // the url() is met next
+            const char q = k < css.size() ? css[k] : '\0';
+            if (q == '"' || q == '\'') {
+                const std::size_t close = css.find(q, k + 1);
+                if (close == std::string::npos) break;
+                rewrite(k + 1, close, true);
+                at = close + 1;
+            } else if (m == u) {
+                const std::size_t close = css.find(')', k);
+                if (close == std::string::npos) break;
+                std::size_t e = close;
+                while (e > k && std::isspace(static_cast<unsigned char>(css[e - 1]))) --e;
+                rewrite(k, e, false);
+                at = close + 1;
+            }
+        }
+        if (copied == 0) return css;
+        out.append(css, copied, std::string::npos);
+        return out;
+    }
+
+    // The style blocks of serialized markup with their files saved.
+    std::string StyleBlocks(std::string html, const std::string& address, const std::string& prefix) {
+        std::string lower = detail::Lower(html);
+        for (std::size_t at = lower.find("<style"); at != std::string::npos; at = lower.find("<style", at + 6)) {
+            const std::size_t open = lower.find('>', at), close = lower.find("</style", at);
+            if (open == std::string::npos || close == std::string::npos || close < open) break;
+            const std::string block = html.substr(open + 1, close - open - 1);
+            const std::string done = Sheet(block, address, prefix, 1);
+            if (done == block) continue;
+            html.replace(open + 1, block.size(), done);
+            lower = detail::Lower(html);
+        }
+        return html;
     }
 
     // Saves a document of the page; the top one at `topPath`, the others in
@@ -124,6 +211,8 @@ struct Saver {
                 attr = "background";
             else if (tag == "base" && e->hasAttribute("href"))
                 e->SetAttribute("href", "./");  // the saved files are found beside the page
+            if (const std::string* style = e->FindAttribute("style"); style && detail::Lower(*style).find("url(") != std::string::npos)
+                e->SetAttribute("style", Sheet(*style, doc->URL(), prefix, 1));
             if (!attr) continue;
             const std::string* value = e->FindAttribute(attr);
             if (!value || value->empty()) continue;
@@ -134,7 +223,7 @@ struct Saver {
             std::string name = Resource(address);
             if (!name.empty()) e->SetAttribute(attr, prefix + name);
         }
-        std::string html = DeclareUtf8(copy->documentElement()->outerHTML());
+        std::string html = StyleBlocks(DeclareUtf8(copy->documentElement()->outerHTML()), doc->URL(), prefix);
         if (!doc->doctype().empty()) html = doc->doctype() + "\r\n" + html;
         if (top) return WriteBytes(topPath, html) ? fs::path(topPath).filename().string() : std::string();
         if (!MakeFolder()) return {};

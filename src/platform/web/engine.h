@@ -172,9 +172,21 @@ public:
     // folder are shown with them off).
     virtual void SetScriptsEnabled(bool enabled) {}
 
+    // Why the top page shown now did not load: the HTTP status it was
+    // answered with (400 and over), or one of the INET_E_ codes when no
+    // answer came, with the engine's own words for it; status 0 when it
+    // loaded (or nothing was asked for yet). A new load of the top page
+    // starts from 0.
+    struct LoadFailure {
+        int status = 0;
+        std::string text;
+    };
+    const LoadFailure& TopLoadFailure() const { return loadFailure_; }
+
 protected:
     EngineEvents* events_ = nullptr;
     BrowserHost* host_ = nullptr;
+    LoadFailure loadFailure_;
 };
 
 }  // namespace web

@@ -282,6 +282,13 @@ bool HeadlessEngine::FetchInto(const std::shared_ptr<Job>& job, const FramePtr& 
     if (!Current(job)) return false;
     const std::string finalUrl = res.finalUrl.empty() ? url : res.finalUrl;
     const bool failed = !res.answered || res.status >= 400;
+    if (frame == top_) {
+        loadFailure_ = {};
+        if (failed) {
+            loadFailure_.status = res.answered ? res.status : (res.status != 0 ? res.status : INET_E_CANNOT_CONNECT);
+            loadFailure_.text = res.message;
+        }
+    }
     if (failed && !job->silent && events_) {
         bool cancel = false;
         events_->NavigateError(frame, url, frame->name(), res.status, cancel);

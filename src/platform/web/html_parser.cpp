@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/inet/charset.h"
 #include "platform/vb/encoding.h"
 #include "platform/web/text_util.h"
 
@@ -46,51 +47,6 @@ Namespace NamespaceOf(GumboNamespaceEnum ns) {
     }
 }
 
-// Code page 1252: Latin-1 with printable characters in 0x80..0x9F.
-std::string FromCp1252(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) out += ch;
-        else vb::AppendUtf8(out, vb::Cp1252ToUnicode(c));
-    }
-    return out;
-}
-
-// The charset named after "charset=" in `text`, lower case; "" when none.
-std::string CharsetParam(std::string_view text) {
-    std::string lower = Lower(text);
-    auto pos = lower.find("charset");
-    if (pos == std::string::npos) return {};
-    pos += 7;
-    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '\t')) ++pos;
-    if (pos >= lower.size() || lower[pos] != '=') return {};
-    ++pos;
-    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '"' || lower[pos] == '\'')) ++pos;
-    std::size_t end = pos;
-    while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) ||
-                                  lower[end] == '-' || lower[end] == '_' || lower[end] == ':' ||
-                                  lower[end] == '.'))
-        ++end;
-    return lower.substr(pos, end - pos);
-}
-
-// The charset a page declares in a <meta> within its first 1024 bytes.
-std::string MetaCharset(std::string_view bytes) {
-    std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 1024));
-    std::string lower = Lower(head);
-    std::size_t pos = 0;
-    while ((pos = lower.find("<meta", pos)) != std::string::npos) {
-        auto end = lower.find('>', pos);
-        if (end == std::string::npos) break;
-        std::string cs = CharsetParam(std::string_view(lower).substr(pos, end - pos));
-        if (!cs.empty()) return cs;
-        pos = end;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view contentType) {
@@ -103,17 +59,11 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view contentType) {
         QString text = dec(QByteArrayView(bytes.data() + 2, static_cast<qsizetype>(bytes.size() - 2)));
         return text.toStdString();
     }
-    std::string charset = CharsetParam(contentType);
-    if (charset.empty()) charset = MetaCharset(bytes);
-    const bool single = charset == "windows-1252" || charset == "iso-8859-1" ||
-                        charset == "latin1" || charset == "us-ascii" || charset == "cp1252" ||
-                        charset == "iso-8859-15" || charset == "ascii";
-    if (single) return FromCp1252(bytes);
-    if (charset == "utf-8" || charset == "utf8") return std::string(bytes);
-    // Undeclared, or declared in a set we do not decode: keep valid UTF-8 as
-    // it is, read anything else as the Western default.
-    if (vb::IsValidUtf8(bytes)) return std::string(bytes);
-    return FromCp1252(bytes);
+    // The server's word first, then the page's own; undeclared pages are
+    // UTF-8 when they are valid UTF-8 and code page 1252 otherwise.
+    std::string charset = inet::CharsetParam(contentType);
+    if (charset.empty()) charset = inet::DeclaredCharset(bytes);
+    return inet::DecodeCharset(bytes, charset);
 }
 
 // Builds our tree from gumbo's output, without recursion so that deeply

@@ -83,6 +83,8 @@ public:
     int ReadyState() const;
     std::string LocationURL() const;
     std::string LocationName() const;
+    // Why the page shown did not load (engine.h); status 0 when it did.
+    const Engine::LoadFailure& LoadFailure() const { return engine_->TopLoadFailure(); }
     // The top page's HTML document; null (Nothing) when there is none.
     DocumentPtr Document() const;
     // The top-level window: the pDisp of the events for the top page.

@@ -8,6 +8,7 @@
 #include "capture/fetch/fetch_resource.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/page_guard.h"
 #include "fetch_fixture.h"
 
 namespace fs = std::filesystem;
@@ -211,7 +212,9 @@ TEST_F(FetchResource, AFramePageTakesItsPageNameBeforeItIsParsed) {
     std::string name = Get("frame.asp");
     EXPECT_EQ(name, "frame.htm");
     EXPECT_EQ(seen, "frame.htm");
-    EXPECT_EQ(ReadBytes(Folder() + name), "<html><body><img src=f.gif></body></html><!-- rewritten -->");
+    // Written as parsed, with the guard of every saved page.
+    EXPECT_EQ(ReadBytes(Folder() + name),
+              capture::GuardSavedPage("<html><body><img src=f.gif></body></html><!-- rewritten -->"));
     EXPECT_EQ(Files(), std::vector<std::string>{"frame.htm"});
 }
 

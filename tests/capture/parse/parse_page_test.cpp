@@ -96,9 +96,22 @@ TEST_F(ParseTest, KnownReferences) {
     gsDupes.Add("img/a.gif");
     seam.Put("a.gif", "x");
     gsDupes.Add("img/b.gif");
-    const std::string out = Page("<img src=\"img/a.gif\"><img src=\"img/b.gif\"><img src='x\"y.gif'>");
-    EXPECT_EQ(out, "<img src=\"a.gif\"><img src=\"http://h.test/dir/img/b.gif\"><img src='x\"y.gif'>");
+    const std::string out = Page("<img src=\"img/a.gif\"><img src=\"img/b.gif\">");
+    EXPECT_EQ(out, "<img src=\"a.gif\"><img src=\"http://h.test/dir/img/b.gif\">");
     EXPECT_TRUE(seam.fetches.empty());
+}
+
+// A value of the markup is the address with its character references made
+// characters; a quote or angle bracket it holds is sent escaped, as the
+// browser sends it, and the picture is saved under a name of its own.
+TEST_F(ParseTest, AttributeValuesAreReadAsTheBrowserReadsThem) {
+    Serve("dir/x%22y.gif");
+    Serve("dir/%3Ca%3E.gif");
+    Serve("dir/p.gif");
+    const std::string out = Page("<img src='x\"y.gif'><img src=\"&lt;a&gt;.gif\"><img src=\"p.gif?a=1&amp;b=2\">");
+    EXPECT_EQ(seam.Addresses(), (std::vector<std::string>{"http://h.test/dir/x%22y.gif", "http://h.test/dir/%3Ca%3E.gif",
+                                                     "http://h.test/dir/p.gif?a=1&b=2"}));
+    EXPECT_EQ(out, "<img src='x_y.gif'><img src=\"_a_.gif\"><img src=\"p.gif\">");
 }
 
 TEST_F(ParseTest, UnfetchableAddressesStayAsTheyAre) {

@@ -1,5 +1,6 @@
 #include "support/savedcopy/saved_copy.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <memory>
 
@@ -34,13 +36,7 @@ public:
     }
 };
 
-class QuietPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-};
+}  // namespace
 
 void Pump(int ms) {
     QElapsedTimer t;
@@ -48,8 +44,7 @@ void Pump(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Runs `script` and waits for its value.
-QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs = 10000) {
+QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs) {
     bool done = false;
     QVariant value;
     page.runJavaScript(script, [&](const QVariant& v) {
@@ -62,7 +57,6 @@ QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs = 10000)
     return value;
 }
 
-}  // namespace
 
 View Open(const std::string& path, const QString& probe, int settleMs) {
     View out;
@@ -74,6 +68,11 @@ View Open(const std::string& path, const QString& probe, int settleMs) {
     profile->setUrlRequestInterceptor(&cut);
     {
         QuietPage page(profile.get());
+        // As a browser opens a file from disk: the page may ask the web for
+        // its pictures and the rest, and every such request meets the cut
+        // (the engine's default would drop them unseen).
+        page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         bool finished = false;
         QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
             finished = true;
@@ -113,6 +112,51 @@ QString DecodedImagesProbe() {
     return "(function(){ var d = {}; document.querySelectorAll('img').forEach(function(i){"
            " if (i.complete && i.naturalWidth > 0) d[i.alt || i.id || i.getAttribute('src')] = 1; });"
            " return Object.keys(d); })()";
+}
+
+QString ShownProbe() {
+    return R"JS((async function(){
+  var docs = [];
+  (function walk(d){ docs.push(d); d.querySelectorAll('iframe,frame,object').forEach(function(f){
+    var inner = null; try { inner = f.contentDocument; } catch (e) {}
+    if (inner && inner.body) walk(inner); }); })(document);
+  // Each load the probe waits on has a ceiling of its own: a picture or a
+  // font that never settles counts as not shown instead of holding every
+  // other answer back.
+  function within(p, ms, otherwise){ return Promise.race([p, new Promise(function(done){
+    setTimeout(function(){ done(otherwise); }, ms); })]); }
+  var pictures = {}, backgrounds = [], fonts = {}, checks = [];
+  docs.forEach(function(d){
+    var file = d.location.pathname.replace(/^.*\//, '');
+    d.querySelectorAll('img').forEach(function(i){
+      if (i.complete && i.naturalWidth > 0) pictures[i.alt || i.id || i.getAttribute('src')] = 1; });
+    d.querySelectorAll('*').forEach(function(e){
+      var bg = d.defaultView.getComputedStyle(e).backgroundImage, urls = [], re = /url\("?([^")]*)"?\)/g, m;
+      while ((m = re.exec(bg || ''))) urls.push(m[1]);
+      if (!urls.length) return;
+      var key = e.id || (typeof e.className === 'string' && e.className) || (e.tagName + '@' + file);
+      checks.push(Promise.all(urls.map(function(u){ return within(new Promise(function(done){
+        var i = new Image(); i.onload = function(){ done(i.naturalWidth > 0); };
+        i.onerror = function(){ done(false); }; i.src = u; }), 5000, false); })).then(function(ok){
+          if (ok.every(function(x){ return x; })) backgrounds.push(key); }));
+    });
+    checks.push(within(d.fonts.ready, 5000, null).then(function(){ d.fonts.forEach(function(f){
+      if (f.status === 'loaded') fonts[f.family.replace(/"/g, '')] = 1; }); }));
+  });
+  await Promise.all(checks);
+  return {pictures: Object.keys(pictures), backgrounds: backgrounds.sort(), fonts: Object.keys(fonts)};
+})())JS";
+}
+
+void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "savedcopy";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
 }
 
 std::string SolidPng(QRgb colour, int side) {

@@ -10,11 +10,26 @@
 #include <QColor>
 #include <QString>
 #include <QVariant>
+#include <QWebEnginePage>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace savedcopy {
+
+// A page that keeps its scripts' console to itself.
+class QuietPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+};
+
+// Lets Qt's events run for `ms`.
+void Pump(int ms);
+// Runs `script` in the page and waits for its value (at most `timeoutMs`).
+QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs = 10000);
 
 struct View {
     bool loaded = false;                 // the page finished loading
@@ -32,6 +47,18 @@ View Open(const std::string& path, const QString& probe = {}, int settleMs = 100
 // The pictures of the page (every frame's own document included) that were
 // decoded: complete with a width, keyed by their alt text.
 QString DecodedImagesProbe();
+
+// What the page shows, every frame document it can read included: an
+// object {pictures, backgrounds, fonts} of the pictures decoded (by alt
+// text, id or address), the elements whose background pictures all load
+// (by id, else class, else tag and the file of their document: "BODY@a.htm")
+// and the web fonts loaded (by family).
+QString ShownProbe();
+
+// The Qt application the copies are opened in: the one the process has, or
+// one made for the offscreen platform (and without the browser's sandbox,
+// which cannot start as root).
+void EnsureApplication();
 
 // The bytes of a PNG picture `side` pixels square of one colour, for pages
 // whose pictures a check finds again by their colour.
