@@ -748,7 +748,7 @@ private:
         // format: it takes that of the item's first letters, so that no
         // marker (the first of a text, which has the document's default)
         // is drawn larger than its neighbours.
-        const QTextBlock item = cur_.block();
+        const QTextBlock item = cur_->block();
         if (!item.begin().atEnd()) {
             QTextCursor marker(item);
             marker.setBlockCharFormat(item.begin().fragment().charFormat());
