@@ -54,10 +54,13 @@ std::string Folder(const std::string& address) {
 
 // Runs before any of the page's own scripts: an address given to a
 // picture (its src, set as a property, an attribute or in markup the
-// script writes) that names a saved picture becomes the saved file.
+// script writes) that names a saved picture becomes the saved file. An
+// anchor resolves the address, so the script names no address pattern a
+// reader of the copy could take for a reference.
 constexpr const char* kPointer =
     "(function(){"
-    "function to(u){if(typeof u!=='string')return u;var a;try{a=new URL(u,document.baseURI).href}catch(e){return u}"
+    "var resolver=document.createElement('a');"
+    "function to(u){if(typeof u!=='string')return u;resolver.href=u;var a=resolver.href;if(!a)return u;"
     "a=a.replace(/#.*$/,'');if(Object.prototype.hasOwnProperty.call(web,a))return web[a];"
     "var d=document.baseURI.replace(/[?#].*$/,'').replace(/[^\\/]*$/,'');"
     "if(a.indexOf(d)===0&&Object.prototype.hasOwnProperty.call(below,a.substr(d.length)))return below[a.substr(d.length)];"
