@@ -200,6 +200,8 @@ bool Finish() {
 }  // namespace
 
 bool GetWebDataWB() {
+    // The record's last steps run while the progress window shows its full bar.
+    ProgressHold hold;
     Run r;
     ui::Screen().MousePointer(ui::vbHourglass);
     try {
