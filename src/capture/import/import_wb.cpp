@@ -24,6 +24,7 @@
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_progress.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
@@ -199,6 +200,7 @@ bool Finish() {
 }  // namespace
 
 bool GetWebDataWB() {
+    const records::CaptureMarkScope marked;
     Run r;
     ui::Screen().MousePointer(ui::vbHourglass);
     try {
