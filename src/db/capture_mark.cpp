@@ -12,6 +12,7 @@
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "db/dbcommon.h"
+#include "db/recstore_internal.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"
 
@@ -85,11 +86,8 @@ void RemoveUnfinishedCapture() {
             // The row with everything that hangs on it, in one transaction.
             d.BeginTrans();
             try {
-                const dao::Params p{vb::Variant(c->docNum)};
-                for (const char* table : {"KeyWords", "Images", "tvdocnum"})
-                    if (d.TableDefs().Exists(table))
-                        d.Execute(std::string("DELETE FROM ") + table + " WHERE DocNum = ?", dao::dbFailOnError, p);
-                d.Execute("DELETE FROM Imports WHERE DocNum = ?", dao::dbFailOnError, p);
+                detail::DeleteDependents(d, c->docNum);
+                d.Execute("DELETE FROM Imports WHERE DocNum = ?", dao::dbFailOnError, {vb::Variant(c->docNum)});
                 d.CommitTrans();
                 removed = true;
             } catch (...) {

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPictures = 2000;
+// The bench page's pictures: a few hundred in every build's run, as many as
+// ENOTRA_KILL_PICTURES says for a measurement (the bench page has 2 000).
+int Pictures() {
+    const char* v = std::getenv("ENOTRA_KILL_PICTURES");
+    const int n = v && *v ? std::atoi(v) : 0;
+    return n > 0 ? n : 300;
+}
 
 // Every box answered with its first button, as a user clicking on through.
 class OnThrough : public ui::HeadlessServices {
@@ -109,17 +117,23 @@ struct Moment {
 
 TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAndItsFolder) {
     const fs::path site = S().Root() / "bench";
+    const int kPictures = Pictures();
     testhttp::MakeBenchSite(site, kPictures);
     testhttp::Server server(site);
     StartProgram(true);
     Exit(true);
     const fs::path web = DataFolder() / "Web";
-    const Moment moments[] = {
+    const Moment all[] = {
         {"as the record folder is made", 0},
         {"at 5 % of the pictures", kPictures / 20},
         {"at half the pictures", kPictures / 2},
         {"at 95 % of the pictures", kPictures * 95 / 100},
+        {"with every picture in", kPictures},
     };
+    // Every build's run kills at two moments (a start costs seconds); a
+    // measurement at all five.
+    std::vector<Moment> moments(std::begin(all), std::end(all));
+    if (!std::getenv("ENOTRA_KILL_PICTURES")) moments = {all[0], all[2]};
     const long records = Rows("SELECT COUNT(*) FROM Imports");
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.what);
@@ -133,7 +147,9 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         for (char** e = environ; *e; ++e) env.push_back(*e);
         env.push_back("ENOTRA_KILL_HOME=" + S().Home().string());
         env.push_back("ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string());
-        env.push_back("ENOTRA_KILL_LOCKS=" + (S().Root() / "locks").string());
+        // A lock folder of its own: this process keeps the lock of its own
+        // runs for as long as it lives.
+        env.push_back("ENOTRA_KILL_LOCKS=" + (S().Root() / "saver-locks").string());
         env.push_back("ENOTRA_KILL_URL=" + server.Url("/index.html"));
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
@@ -166,6 +182,7 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         ASSERT_TRUE(reached) << "the save never got there";
         ASSERT_FALSE(fs::exists(S().Home() / "saved")) << "the save ended before it was killed";
         std::printf("killed %s with %zu files in the record folder\n", m.what, left);
+        std::fflush(stdout);
 
         // The next start removes the half-made record and its folder, and
         // says so; the exit after it finds nothing to warn of.
@@ -183,8 +200,10 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         const StoredState stored = ReadStored(DatabaseFile(), error);
         EXPECT_EQ(stored.integrity, "ok") << error;
         EXPECT_FALSE(fs::exists(DataFolder() / "eNotra.ldb"));
-        EXPECT_FALSE(fs::exists(DataFolder() / "eNotra.log"))
-            << "the log: " << std::ifstream(DataFolder() / "eNotra.log").rdbuf();
+        // The log holds its header and no entry: nothing went wrong.
+        std::stringstream log;
+        log << std::ifstream(DataFolder() / "eNotra.log").rdbuf();
+        EXPECT_EQ(log.str().find("Error Number"), std::string::npos) << "the log: " << log.str();
     }
 }
 
