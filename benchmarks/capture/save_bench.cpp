@@ -8,6 +8,17 @@
 // program's capture alone and its whole run (start included), against
 // wget's whole run.
 //
+// Beside both, curl's request ceiling: every file of the site fetched eight
+// at a time (curl --parallel), with nothing else done. Where nginx is
+// installed the site is served by it (the server a site would have);
+// otherwise by the test server. Peak memory: the program's own process
+// ("peak rss kb" of save_page) and wget's.
+//
+// The linked-site benchmark saves a generated site (mksite.py: an index
+// linking 100 pages of five pictures each) by Save Web Page and Links with
+// every page ticked, beside wget -r -l 1 -p -k -E, and counts in each copy
+// the pages and pictures saved and the references that still lead away.
+//
 // Run by hand: build/benchmarks/capture/bench_save_bench; with
 // ENOTRA_BENCH_DESKTOP=1 in the environment the program saves through Qt
 // WebEngine on the offscreen view (save_page --desktop) instead of the
@@ -20,7 +31,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "run_command.h"
 #include "support/http/test_server.h"
@@ -56,6 +78,97 @@ std::string LastLine(std::string s) {
     return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
+// nginx serving `site` on a free port of 127.0.0.1 while this lives; not
+// `ok` when nginx is not installed.
+struct Nginx {
+    bool ok = false;
+    int port = 0;
+    fs::path conf;
+    Nginx(const fs::path& site, const fs::path& work) {
+        if (std::system("command -v nginx >/dev/null 2>&1 || test -x /usr/sbin/nginx") != 0) return;
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            if (fd >= 0) close(fd);
+            return;
+        }
+        port = ntohs(a.sin_port);
+        close(fd);
+        const fs::path tmp = work / "nginx";
+        fs::create_directories(tmp);
+        conf = tmp / "nginx.conf";
+        std::ofstream(conf) << "worker_processes 2;\npid " << (tmp / "nginx.pid").string() << ";\nerror_log "
+                            << (tmp / "error.log").string() << ";\nevents { worker_connections 1024; }\nhttp {\n"
+                            << "  access_log off;\n  include /etc/nginx/mime.types;\n  keepalive_requests 100000;\n"
+                            << "  client_body_temp_path " << tmp.string() << ";\n  proxy_temp_path " << tmp.string()
+                            << ";\n  fastcgi_temp_path " << tmp.string() << ";\n  uwsgi_temp_path " << tmp.string()
+                            << ";\n  scgi_temp_path " << tmp.string() << ";\n  server { listen 127.0.0.1:" << port
+                            << "; root " << site.string() << "; }\n}\n";
+        ok = std::system(("PATH=$PATH:/usr/sbin nginx -c " + Quote(conf.string()) + " 2>/dev/null").c_str()) == 0;
+    }
+    ~Nginx() {
+        if (ok) std::system(("PATH=$PATH:/usr/sbin nginx -c " + Quote(conf.string()) + " -s stop 2>/dev/null").c_str());
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+};
+
+// A path of the site as an address: every byte but the unreserved ones and
+// "/" percent-encoded.
+std::string AddressOf(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// curl's ceiling: every file of the site fetched, eight at a time, into
+// nothing. Milliseconds of the whole run.
+double CurlCeiling(const fs::path& site, const std::string& base, const fs::path& work) {
+    const fs::path cfg = work / "curl.cfg";
+    {
+        std::ofstream out(cfg);
+        for (const auto& e : fs::recursive_directory_iterator(site))
+            if (e.is_regular_file())
+                out << "url = \"" << base << AddressOf(fs::relative(e.path(), site).generic_string())
+                    << "\"\noutput = \"/dev/null\"\n";
+    }
+    return Run("curl -s --parallel --parallel-max 8 -K " + Quote(cfg.string()), work / "curl.err").ms;
+}
+
+// Peak memory of a run, as save_page or /usr/bin/time report it; -1 when not.
+long PeakRssKb(const std::string& err) {
+    const std::size_t at = err.rfind("peak rss kb: ");
+    return at == std::string::npos ? -1 : std::stol(err.substr(at + 13));
+}
+
+// %XX escapes of a reference read back.
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    const std::size_t q = out.find_first_of("?#");
+    return q == std::string::npos ? out : out.substr(0, q);
+}
+
 void Report(const char* who, int n, const savedcopy::BenchJudgement& j, double ms) {
     std::cout << who << " N=" << n << ": " << j.kept.size() << "/" << savedcopy::BenchKinds().size()
               << " kinds kept, " << j.imagesDecoded << "/" << n << " pictures decoded, " << j.refused.size()
@@ -68,34 +181,68 @@ void Report(const char* who, int n, const savedcopy::BenchJudgement& j, double m
     for (std::size_t i = 0; i < j.refused.size() && i < 5; ++i) std::cout << "  left: " << j.refused[i] << "\n";
 }
 
+// A generated site in a folder of its own, served by nginx where it is
+// installed and by the test server otherwise; gone with the object.
+struct BenchSite {
+    fs::path work, site;
+    bool made = false;
+    std::unique_ptr<testhttp::Server> server;
+    std::unique_ptr<Nginx> nginx;
+    std::string base;
+    BenchSite(const char* generator, int n) {
+        work = fs::temp_directory_path() / ("enotra-" + std::string(generator) + "-" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        fs::create_directories(work);
+        site = work / "site";
+        made = std::system(("python3 " + Quote(std::string(ENOTRA_SOURCE_DIR) + "/benchmarks/capture/" + generator) +
+                            " " + std::to_string(n) + " " + Quote(site.string()))
+                               .c_str()) == 0;
+        if (!made) return;
+        server = std::make_unique<testhttp::Server>(site);
+        nginx = std::make_unique<Nginx>(site, work);
+        base = nginx->ok ? nginx->Url("/") : server->Url("/");
+        std::cout << "served by " << (nginx->ok ? "nginx" : "the test server") << "\n";
+    }
+    ~BenchSite() {
+        nginx.reset();
+        server.reset();
+        fs::remove_all(work);
+    }
+    std::string Saver() const { return std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page"; }
+    // The program's saving run of the index page, into `out`.
+    Ran SaveByProgram(const fs::path& out) const {
+        return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + " --links" +
+                       (Desktop() ? " --desktop" : ""),
+                   work / "save_page.err");
+    }
+};
+
 void BM_SavePageBesideWget(benchmark::State& state) {
     App();
     const int n = static_cast<int>(state.range(0));
-    const fs::path work = fs::temp_directory_path() / ("enotra-save-bench-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    const fs::path site = work / "site";
-    if (std::system(("python3 " + Quote(std::string(ENOTRA_SOURCE_DIR) + "/benchmarks/capture/mkpage.py") + " " +
-                     std::to_string(n) + " " + Quote(site.string()))
-                        .c_str()) != 0) {
+    BenchSite bench("mkpage.py", n);
+    if (!bench.made) {
         state.SkipWithError("mkpage.py failed");
         return;
     }
-    testhttp::Server server(site);
-    const std::string url = server.Url("/index.html");
-    const std::string saver = std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page";
+    const fs::path& work = bench.work;
+    const fs::path& site = bench.site;
+    const std::string& base = bench.base;
+    const std::string url = base + "index.html";
+    testhttp::Server& server = *bench.server;
+    const Nginx& nginx = *bench.nginx;
 
     for (auto _ : state) {
         const fs::path ours = work / "ours", peer = work / "wget";
         fs::remove_all(ours);
         fs::remove_all(peer);
         const int before = server.TotalRequests();
-        const Ran program = Run(Quote(saver) + " " + Quote(url) + " " + Quote(ours.string()) + " --links" +
-                                    (Desktop() ? " --desktop" : ""),
-                                work / "save_page.err");
+        const Ran program = bench.SaveByProgram(ours);
         const int programRequests = server.TotalRequests() - before;
-        const Ran wget = Run("wget -q -p -k -E -nH -r -l 1 -P " + Quote(peer.string()) + " " + Quote(url),
+        const Ran wget = Run("/usr/bin/time -f 'peak rss kb: %M' wget -q -p -k -E -nH -r -l 1 -P " +
+                                 Quote(peer.string()) + " " + Quote(url),
                              work / "wget.err");
+        const double curl = CurlCeiling(site, base, work);
         const std::string copy = LastLine(program.out);
         if (program.status != 0 || copy.empty()) {
             std::cerr << program.err;
@@ -106,9 +253,14 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         const savedcopy::BenchJudgement mine = savedcopy::JudgeBenchCopy(site.string(), copy);
         const savedcopy::BenchJudgement theirs = savedcopy::JudgeBenchCopy(site.string(), (peer / "index.html").string());
         Report(Desktop() ? "program (desktop)" : "program", n, mine, capture);
-        std::cout << "  whole run " << static_cast<long>(program.ms) << " ms, " << programRequests
-                  << " requests to the server\n";
+        std::cout << "  whole run " << static_cast<long>(program.ms) << " ms, ";
+        if (nginx.ok) std::cout << "peak rss " << PeakRssKb(program.err) << " kB\n";
+        else std::cout << programRequests << " requests to the server, peak rss " << PeakRssKb(program.err) << " kB\n";
         Report("wget   ", n, theirs, wget.ms);
+        std::cout << "  peak rss " << PeakRssKb(wget.err) << " kB\n";
+        std::cout << "curl ceiling (every file, 8 at a time): " << static_cast<long>(curl) << " ms\n";
+        std::cout << "capture " << static_cast<long>(capture) << " ms = " << (wget.ms > 0 ? capture / wget.ms : 0)
+                  << " x wget, " << (curl > 0 ? capture / curl : 0) << " x curl's ceiling\n";
         state.counters["kinds"] = static_cast<double>(mine.kept.size());
         state.counters["kinds_wget"] = static_cast<double>(theirs.kept.size());
         state.counters["decoded"] = mine.imagesDecoded;
@@ -118,12 +270,86 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         state.counters["capture_ms"] = capture;
         state.counters["run_ms"] = program.ms;
         state.counters["wget_ms"] = wget.ms;
+        state.counters["curl_ms"] = curl;
+        state.counters["rss_kb"] = static_cast<double>(PeakRssKb(program.err));
+        state.counters["rss_kb_wget"] = static_cast<double>(PeakRssKb(wget.err));
         state.counters["ratio"] = wget.ms > 0 ? capture / wget.ms : 0;
         state.counters["run_ratio"] = wget.ms > 0 ? program.ms / wget.ms : 0;
     }
-    fs::remove_all(work);
 }
 BENCHMARK(BM_SavePageBesideWget)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The large page: run by name (--benchmark_filter=BM_SavePageBesideWget/20000).
+BENCHMARK(BM_SavePageBesideWget)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A saved copy of the site as found in `folder`: its pages, its pictures,
+// and the pictures and sheets its pages name that are not files beside them.
+struct SiteCopy {
+    int pages = 0, pictures = 0, away = 0;
+};
+SiteCopy CountSiteCopy(const fs::path& folder) {
+    SiteCopy c;
+    const std::regex ref(R"re((?:src|href)="([^"]+)")re");
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        const std::string ext = e.path().extension().string();
+        if (ext == ".png") ++c.pictures;
+        if (ext != ".htm" && ext != ".html") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string html = all.str();
+        if (html.find("The words of page") != std::string::npos) ++c.pages;
+        for (std::sregex_iterator m(html.begin(), html.end(), ref), end; m != end; ++m) {
+            const std::string r = (*m)[1];
+            const bool resource = r.find(".png") != std::string::npos || r.find(".css") != std::string::npos;
+            if (!resource) continue;
+            if (r.rfind("http", 0) == 0 || !fs::exists(e.path().parent_path() / Unescape(r))) ++c.away;
+        }
+    }
+    return c;
+}
+
+void BM_SaveSiteBesideWget(benchmark::State& state) {
+    App();
+    const int pages = static_cast<int>(state.range(0));
+    BenchSite bench("mksite.py", pages);
+    if (!bench.made) {
+        state.SkipWithError("mksite.py failed");
+        return;
+    }
+    const fs::path& work = bench.work;
+    const std::string url = bench.base + "index.html";
+    for (auto _ : state) {
+        const fs::path ours = work / "ours", peer = work / "wget";
+        fs::remove_all(ours);
+        fs::remove_all(peer);
+        const Ran program = bench.SaveByProgram(ours);
+        const Ran wget = Run("wget -q -p -k -E -nH -r -l 1 -P " + Quote(peer.string()) + " " + Quote(url),
+                             work / "wget.err");
+        const std::string copy = LastLine(program.out);
+        if (program.status != 0 || copy.empty()) {
+            std::cerr << program.err;
+            state.SkipWithError("save_page made no record");
+            break;
+        }
+        const double capture = CaptureMs(program.err);
+        const SiteCopy mine = CountSiteCopy(fs::path(copy).parent_path()), theirs = CountSiteCopy(peer);
+        std::cout << (Desktop() ? "program (desktop)" : "program") << " " << pages << " linked pages: " << mine.pages
+                  << " pages, " << mine.pictures << " pictures, " << mine.away << " references away, "
+                  << static_cast<long>(capture) << " ms (whole run " << static_cast<long>(program.ms) << " ms)\n";
+        std::cout << "wget    " << pages << " linked pages: " << theirs.pages << " pages, " << theirs.pictures
+                  << " pictures, " << theirs.away << " references away, " << static_cast<long>(wget.ms) << " ms\n";
+        state.counters["pages"] = mine.pages;
+        state.counters["pages_wget"] = theirs.pages;
+        state.counters["pictures"] = mine.pictures;
+        state.counters["pictures_wget"] = theirs.pictures;
+        state.counters["away"] = mine.away;
+        state.counters["capture_ms"] = capture;
+        state.counters["wget_ms"] = wget.ms;
+        state.counters["ratio"] = wget.ms > 0 ? capture / wget.ms : 0;
+    }
+}
+BENCHMARK(BM_SaveSiteBesideWget)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

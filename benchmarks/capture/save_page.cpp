@@ -11,7 +11,9 @@
 //
 // The last line of standard output is the saved main file's path; the exit
 // status is 0 only when the record was made. Standard error says how long
-// the capture itself took ("capture ms: N"), apart from the program's start.
+// the capture itself took ("capture ms: N"), apart from the program's start,
+// and the program's peak memory by then ("peak rss kb: N").
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -147,6 +149,11 @@ int main(int argc, char** argv) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "capture ms: %lld\n", static_cast<long long>(ms));
+    // The program's own process at its fullest so far (the browser engine's
+    // page processes apart).
+    struct rusage use {};
+    getrusage(RUSAGE_SELF, &use);
+    std::fprintf(stderr, "peak rss kb: %ld\n", use.ru_maxrss);
     const bool ok = saved.docNum > 0 && fs::is_regular_file(saved.mainFile);
 
     if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();

@@ -285,11 +285,12 @@ void OpenDatabaseObject() { db = database::OpenMainDatabase(gsDBPath); }
 
 void OpenRecords() {
     // A database made before the text index (or one whose index was taken
-    // out) gets it here, filled from its records.
+    // out, or found out of step with the records) gets it here, filled from
+    // its records.
     // Without it the searches read every record, so a failure here costs
     // time, not records, and the open goes on.
     try {
-        if (!gfReadOnlyDB && !textindex::Present(database::Obj(db))) textindex::Make(database::Obj(db));
+        if (!gfReadOnlyDB && !textindex::InStep(database::Obj(db))) textindex::Make(database::Obj(db));
     } catch (const vb::Error&) {
     }
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");

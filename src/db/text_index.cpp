@@ -54,7 +54,60 @@ bool ReadsShownText(dao::Database& db) {
     return vb::CLng(rs->Fields(0).Value()) == 1;
 }
 
+// Three characters of `text` that the index keeps as they are: letters,
+// digits and blanks of ASCII; "" when it has none.
+std::string PieceOf(const std::string& text) {
+    auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+    };
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        run = plain(text[i]) ? run + 1 : 0;
+        if (run == 3) return text.substr(i - 2, 3);
+    }
+    return {};
+}
+
+// Whether the record `doc`, whose shown text is `text`, is in the index.
+bool Indexed(dao::Database& db, long doc, const std::string& text) {
+    const std::string piece = PieceOf(text);
+    if (piece.empty()) return true;  // nothing of it to look for
+    auto rs = db.OpenRecordset("SELECT count(*) FROM ImportsText WHERE ImportsText MATCH ? AND rowid = ?",
+                               dao::dbOpenSnapshot,
+                               {vb::Variant(PrefilterQuery({"*" + piece + "*"})), vb::Variant(doc)});
+    return vb::CLng(rs->Fields(0).Value()) > 0;
+}
+
 }  // namespace
+
+bool InStep(dao::Database& db) {
+    if (!Present(db)) return false;
+    try {
+        std::vector<std::pair<long, std::string>> sample;
+        auto take = [&](dao::RecordsetPtr rs) {
+            for (; !rs->EOF_(); rs->MoveNext()) {
+                const vb::Variant t = rs->Fields(1).Value();
+                sample.emplace_back(vb::CLng(rs->Fields(0).Value()), t.IsNull() ? std::string() : vb::CStr(t));
+            }
+        };
+        take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum IS NOT NULL "
+                              "ORDER BY DocNum DESC LIMIT 4",
+                              dao::dbOpenSnapshot));
+        auto ends = db.OpenRecordset("SELECT min(DocNum), max(DocNum) FROM Imports", dao::dbOpenSnapshot);
+        if (!ends->Fields(0).Value().IsNull()) {
+            const long lo = vb::CLng(ends->Fields(0).Value()), hi = vb::CLng(ends->Fields(1).Value());
+            for (int k = 1; k <= 4; ++k)
+                take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum >= ? "
+                                      "ORDER BY DocNum LIMIT 1",
+                                      dao::dbOpenSnapshot, {vb::Variant(lo + (hi - lo) * k / 5)}));
+        }
+        for (const auto& [doc, text] : sample)
+            if (!Indexed(db, doc, text)) return false;
+        return true;
+    } catch (const vb::Error&) {
+        return false;  // an index that cannot be read is no help either
+    }
+}
 
 bool Present(dao::Database& db) { return PartsPresent(db) == 4 && ReadsShownText(db); }
 

@@ -17,6 +17,12 @@ bool Present(dao::Database& db);
 // the records.
 void Make(dao::Database& db);
 
+// Whether the index holds the records it should, as far as a few of them
+// tell: the newest records and some spread over the rest are each looked
+// for in it by a piece of their own text. An index that was emptied, filled
+// from other text or damaged misses them; it is then made again (Make).
+bool InStep(dao::Database& db);
+
 // The index query that every text matching all `patterns` (the engine's Like
 // patterns, dao::JetLike) satisfies, or "" when the patterns hold nothing the
 // index can answer. Only runs of three or more plain ASCII characters count:

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "gui/convert.h"
+#include "gui/frame_pacer.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
@@ -29,6 +30,7 @@ Qt::DropAction View::RunDrag(QDrag& drag, Qt::DropActions allowed) {
 void View::Install() {
     if (installed_) return;
     installed_ = true;
+    FramePacer::Install();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         double dpi = s->logicalDotsPerInchX();
         float tpp = dpi > 0 ? static_cast<float>(1440.0 / dpi) : 15.0f;

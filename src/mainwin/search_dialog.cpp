@@ -555,7 +555,8 @@ void frmSearchForm::ShowSearch() {
         records::gfRecSwitching = true;
         f->Data1.DatabaseName(gsDBPath);
         f->Data1.RecordSource(gstrSearch.sql, gstrSearch.params);
-        f->Data1.Refresh();
+        if (db) RunRepairingIndex(*db, gstrSearch, [f] { f->Data1.Refresh(); });
+        else f->Data1.Refresh();
         f->lstSearchResults.RowSource(&f->Data1);
         Skip([f] { f->lstSearchResults.Text(f->txtTitle.Text()); });
         const long count = f->Data1.Recordset()->RecordCount();

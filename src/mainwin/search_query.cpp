@@ -15,6 +15,30 @@ void AddDates(SearchStatement& s, const std::optional<DateRange>& dates, const s
     s.params.push_back(vb::Variant(dates->to));
 }
 
+// The keyword rows FOLDCASE can find equal to `keyword`, narrowed by the
+// column's own comparison (NOCASE), which the keyword index serves: letters
+// outside ASCII never fold to ASCII ones, so an ASCII keyword is FOLDCASE-
+// equal exactly where it is NOCASE-equal, and any other shares its ASCII
+// beginning with every keyword it equals. The FOLDCASE test still decides.
+void NarrowKeyword(SearchStatement& s, const std::string& column, const std::string& keyword) {
+    std::size_t ascii = 0;
+    while (ascii < keyword.size() && static_cast<unsigned char>(keyword[ascii]) < 0x80) ++ascii;
+    if (ascii == keyword.size()) {
+        s.sql += " AND " + column + " = ?";
+        s.params.push_back(vb::Variant(keyword));
+        return;
+    }
+    std::string from = keyword.substr(0, ascii);
+    for (char& c : from)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (from.empty() || from.back() == 0x7F) return;
+    std::string to = from;
+    to.back() = static_cast<char>(to.back() + 1);
+    s.sql += " AND " + column + " >= ? AND " + column + " < ?";
+    s.params.push_back(vb::Variant(from));
+    s.params.push_back(vb::Variant(to));
+}
+
 }  // namespace
 
 // Keywords match without regard to the case of any letter ("ÉTÉ" finds
@@ -28,6 +52,7 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
         s.sql += "FROM Imports INNER JOIN KeyWords ON Imports.DocNum = KeyWords.DocNum "
                  "WHERE KeyWords.KeyWord = ? COLLATE FOLDCASE";
         s.params.push_back(vb::Variant(keywords[0]));
+        NarrowKeyword(s, "KeyWords.KeyWord", keywords[0]);
         AddDates(s, dates, "Imports.[File Date]");
         return s;
     }
@@ -43,6 +68,9 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
         s.sql += " AND d.KeyWord = ? COLLATE FOLDCASE";
         s.params.push_back(vb::Variant(keywords[2]));
     }
+    NarrowKeyword(s, "c.KeyWord", keywords[0]);
+    NarrowKeyword(s, "b.KeyWord", keywords[1]);
+    if (n == 3) NarrowKeyword(s, "d.KeyWord", keywords[2]);
     AddDates(s, dates, "a.[File Date]");
     return s;
 }
@@ -79,6 +107,18 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
     }
     s.sql += " ORDER BY Imports.DocNum";
     return s;
+}
+
+void RunRepairingIndex(dao::Database& db, const SearchStatement& s, const std::function<void()>& run) {
+    const bool indexed = s.sql.find("ImportsText") != std::string::npos;
+    if (indexed && !textindex::InStep(db)) textindex::Make(db);
+    try {
+        run();
+    } catch (const vb::Error&) {
+        if (!indexed) throw;
+        textindex::Make(db);
+        run();
+    }
 }
 
 }  // namespace mainwin

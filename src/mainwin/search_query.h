@@ -5,6 +5,7 @@
 // bound, never written into the SQL.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,5 +45,11 @@ std::string PhrasePattern(const std::string& phrase, bool wholeWord);
 // give it anything to go by); the pattern match decides either way.
 SearchStatement TextStatement(const std::vector<std::string>& phrases, bool wholeWord,
                               const std::optional<DateRange>& dates, bool useIndex);
+
+// Runs `run`, which reads the rows of `s`. When `s` goes through the text
+// index, the index is first checked (textindex::InStep) and made again from
+// the records when it is found out of step; a read that fails there makes
+// it again and runs once more. The search finds what a scan finds.
+void RunRepairingIndex(dao::Database& db, const SearchStatement& s, const std::function<void()>& run);
 
 }  // namespace mainwin

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,113 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
         EXPECT_EQ(db_->TableDefs().Item(i)->Name().find("ImportsText"), std::string::npos);
 }
 
+// Each way the program writes the records table, done to a database with
+// the index and to a copy without it: after each, every phrase finds the
+// same records through the index as by reading every record of the copy,
+// and as the pattern match over every row.
+TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
+    const std::string plainPath = dir_ + "/plain.mdb";
+    db_->Close();
+    fs::copy_file(path_, plainPath);
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    dao::DatabasePtr plain = dao::DBEngine.OpenDatabase(plainPath);
+    for (const char* t : {"ImportsText_ai", "ImportsText_ad", "ImportsText_au"})
+        plain->ExecuteNative(std::string("DROP TRIGGER ") + t);
+    plain->ExecuteNative("DROP TABLE ImportsText");
+    ASSERT_FALSE(textindex::Present(*plain));
+
+    auto edit = [](dao::Database& d, int doc, const std::string& text) {
+        // As the record store saves an edit: the current row of a dynaset.
+        auto rs = d.OpenRecordset("SELECT * FROM Imports");
+        rs->FindFirst("DocNum = " + std::to_string(doc));
+        ASSERT_FALSE(rs->NoMatch());
+        rs->Edit();
+        rs->Fields("Text1").SetValue(vb::Variant(text));
+        rs->Update();
+    };
+    struct Write {
+        const char* path;
+        std::function<void(dao::Database&)> apply;
+    } writes[] = {
+        {"a capture's new record, its text given afterwards",
+         [&](dao::Database& d) {
+             auto rs = d.OpenRecordset("SELECT * FROM Imports");
+             rs->AddNew();
+             rs->Fields("DocNum").SetValue(vb::Variant(40));
+             rs->Fields("Title").SetValue(vb::Variant("Captured"));
+             rs->Update();
+             edit(d, 40, "Hello from a captured page, café and room 404");
+         }},
+        {"typing in a text record (rich text)",
+         [&](dao::Database& d) { edit(d, 2, "{\\rtf1\\ansi typed {\\b hello} there\\par the end\\par}"); }},
+        {"typing that empties a record", [&](dao::Database& d) { edit(d, 1, ""); }},
+        {"an edit rolled back",
+         [&](dao::Database& d) {
+             d.BeginTrans();
+             edit(d, 4, "goodbye everything");
+             d.Rollback();
+         }},
+        {"a record deleted",
+         [&](dao::Database& d) {
+             auto rs = d.OpenRecordset("SELECT * FROM Imports");
+             rs->FindFirst("DocNum = 3");
+             ASSERT_FALSE(rs->NoMatch());
+             rs->Delete();
+         }},
+        {"a mass delete",
+         [&](dao::Database& d) {
+             d.BeginTrans();
+             for (int doc : {5, 6, 7}) d.Execute("DELETE FROM Imports WHERE DocNum = ?", dao::dbFailOnError, {vb::Variant(doc)});
+             d.CommitTrans();
+         }},
+    };
+    for (const Write& w : writes) {
+        w.apply(*db_);
+        w.apply(*plain);
+        for (const auto& p : kPhrases) {
+            const auto withIndex = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, true);
+            const auto scan = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, false);
+            std::vector<long> scanned;
+            auto rs = plain->OpenRecordset(scan.sql, dao::dbOpenSnapshot, scan.params);
+            for (; !rs->EOF_(); rs->MoveNext()) scanned.push_back(vb::CLng(rs->Fields("DocNum").Value()));
+            EXPECT_EQ(Run(withIndex), scanned) << w.path << ": " << p.words[0];
+            EXPECT_EQ(Run(withIndex), ByPatternMatch(p)) << w.path << ": " << p.words[0];
+        }
+    }
+    plain->Close();
+    db_->Close();
+    db_.reset();
+    const std::string compacted = dir_ + "/compacted.mdb";
+    dao::DBEngine.CompactDatabase(path_, compacted);
+    fs::rename(compacted, path_);
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    ExpectAllAgree("after the writes and a compaction");
+}
+
+// An index that is damaged or out of step with the records is found so
+// before a search reads it; the search makes it again and finds what a scan
+// finds.
+TEST_F(SearchIndex, ASearchThroughADamagedIndexMakesItAgain) {
+    // Its pages of entries overwritten; its structure record (10) left, so it can still be dropped.
+    ASSERT_TRUE(textindex::InStep(*db_));
+    db_->ExecuteNative("UPDATE ImportsText_data SET block = zeroblob(16) WHERE id > 10");
+    EXPECT_FALSE(textindex::InStep(*db_));
+    const auto s = mainwin::TextStatement({"hello"}, false, std::nullopt, true);
+    ASSERT_NE(s.sql.find("MATCH"), std::string::npos);
+    std::vector<long> found;
+    mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+    EXPECT_EQ(found, (std::vector<long>{1, 2, 3}));
+    EXPECT_TRUE(textindex::InStep(*db_));
+    ExpectAllAgree("made again after the damage");
+
+    // Emptied, it finds nothing, and is found out of step.
+    db_->ExecuteNative("INSERT INTO ImportsText (ImportsText) VALUES ('delete-all')");
+    EXPECT_FALSE(textindex::InStep(*db_));
+    found.clear();
+    mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+    EXPECT_EQ(found, (std::vector<long>{1, 2, 3}));
+}
+
 TEST_F(SearchIndex, AnIndexThatLostItsTriggersIsMadeAgain) {
     db_->Execute("DROP TRIGGER ImportsText_ad");
     EXPECT_FALSE(textindex::Present(*db_));
@@ -219,7 +327,8 @@ TEST(SearchIndexQuery, OnlyPlainAsciiRunsOfThreeGoToTheIndex) {
 TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
     const std::pair<int, const char*> keys[] = {{1, "Garden"}, {1, "roses"}, {2, "garden"}, {2, "Roses"},
                                                 {2, "spring"}, {4, "GARDEN"}, {5, "spring"},
-                                                {4, "été"},    {5, "Ärger"}};
+                                                {4, "été"},    {5, "Ärger"},  {4, "Café"},
+                                                {5, "zoé"},    {1, "Zo"}};
     for (const auto& [n, k] : keys)
         db_->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES (?, ?)", dao::dbFailOnError,
                      {vb::Variant(k), vb::Variant(n)});
@@ -242,6 +351,12 @@ TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
     EXPECT_EQ(run({"ÉTÉ"}), std::vector<long>{4});
     EXPECT_EQ(run({"ärger", "SPRING"}), std::vector<long>{5});
     EXPECT_EQ(run({"ete"}), std::vector<long>{});
+    // A keyword beyond ASCII with an ASCII beginning, in any case.
+    EXPECT_EQ(run({"CAFÉ"}), std::vector<long>{4});
+    EXPECT_EQ(run({"ZOÉ", "garden"}), std::vector<long>{});
+    EXPECT_EQ(run({"ZOÉ"}), std::vector<long>{5});
+    EXPECT_EQ(run({"zO"}), std::vector<long>{1});
+    EXPECT_EQ(run({"cafe"}), std::vector<long>{});
     const mainwin::DateRange ends{vb::DateTime(day2), vb::DateTime(day4)};
     EXPECT_EQ(run({"garden"}, ends), (std::vector<long>{2, 4}));
     EXPECT_EQ(run({"garden", "roses"}, ends), (std::vector<long>{2}));

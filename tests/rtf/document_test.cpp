@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/rtf/document.h"
@@ -54,6 +57,8 @@ TEST_P(ReadText, GivesTheTextAndWritesItBackStably) {
     rtf::Document d;
     d.SetRtf(GetParam().rtf);
     EXPECT_EQ(d.Text(), GetParam().text);
+    // The text alone, read without a document, is the same.
+    EXPECT_EQ(rtf::PlainTextOf(GetParam().rtf), GetParam().text);
     ExpectStableRoundTrip(d);
 }
 
@@ -285,6 +290,28 @@ TEST(RtfLinks, ALinkOfCopiedHtmlKeepsItsAddressThroughWritingAndReading) {
     other.SetRtf(Wrap("{\\field{\\*\\fldinst{PAGE}}{\\fldrslt{7}}} pages"));
     EXPECT_EQ(other.Text(), "7 pages");
     EXPECT_FALSE(CharAt(other, 0).isAnchor());
+}
+
+// The text read alone is the document's text for every sample file and for
+// the characters the document turns into breaks of its own.
+TEST(PlainTextOf, ReadsWhatTheDocumentShows) {
+    std::vector<std::string> samples = {
+        Wrap("one\\u8233?two\\u8232?three"), Wrap("a\\u-560?b\\u-559?c"),
+        Wrap("{\\b bold} and {\\i\\ul mixed {\\v hid}} runs\\par\\pard\\qc centred\\par"),
+        Wrap("\\trowd\\cellx100\\intbl x\\cell\\row\\par\\par\\par"), "{\\rtf1 unclosed {\\b group",
+        "not rtf at all\r\nsecond line"};
+    const std::filesystem::path dir = std::filesystem::path(ENOTRA_SOURCE_DIR) / "tests/rtf/fixtures";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        samples.push_back(all.str());
+    }
+    for (const std::string& rtf : samples) {
+        rtf::Document d;
+        d.SetRtf(rtf);
+        EXPECT_EQ(rtf::PlainTextOf(rtf), d.Text()) << rtf.substr(0, 80);
+    }
 }
 
 }  // namespace

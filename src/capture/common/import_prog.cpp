@@ -76,7 +76,15 @@ frmImportProgForm::frmImportProgForm()
     };
 }
 
+namespace {
+int gShowings = 0;
+}  // namespace
+
+int ProgressShowings() { return gShowings; }
+
 void frmImportProgForm::Form_Load() {
+    ++gShowings;
+    mbDone = false;
     try {
         RestoreFormGeometry(*this);
     } catch (...) {
@@ -120,6 +128,7 @@ void PaintProgBar(ui::PictureBox& box, double percent) {
 void frmImportProgForm::CustProgBar(double percent) { PaintProgBar(Picture1, percent); }
 
 void frmImportProgForm::cmdCancelImport_Click() {
+    if (mbDone) return;
     int line = 1;
     auto step = [&](int l, auto&& f) {
         line = l;
@@ -160,6 +169,7 @@ void frmImportProgForm::cmdCancelImport_Click() {
 }
 
 void frmImportProgForm::cmdSkipPage_Click() {
+    if (mbDone) return;
     gbSkipLink = true;
     try {
         ui::DoEvents();

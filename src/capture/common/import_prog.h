@@ -32,6 +32,10 @@ public:
 
     void cmdCancelImport_Click();
     void cmdSkipPage_Click();
+
+    // The capture is over and the window only shows its full bar until it
+    // closes: its buttons have nothing left to stop.
+    bool mbDone = false;
 };
 
 extern ui::FormRef<frmImportProgForm> frmImportProg;
@@ -41,6 +45,10 @@ extern ui::FormRef<frmImportProgForm> frmImportProg;
 // figure shown inverted. The progress displays of the capture all paint
 // through this.
 void PaintProgBar(ui::PictureBox& box, double percent);
+
+// How many times the window was loaded: a close asked for later closes
+// only the showing it was asked for, never the next capture's.
+int ProgressShowings();
 
 // Sets the window's verdict label for `ms` and empties it again, without
 // holding up the program: the label clears itself when the time is up.

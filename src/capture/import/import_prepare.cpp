@@ -89,6 +89,8 @@ std::string PrepareWebFolder() {
     std::string result;
     if (!msFile.empty()) {
         ui::DoEvents();
+        // The last capture's full bar, still in sight, gives way to this one.
+        if (frmImportProg.IsLoaded() && frmImportProg->mbDone) frmImportProg->Unload();
         if (!IsFormLoaded("frmImportProg")) {
             frmImportProgForm& p = frmImportProg.Get();
             p.Show(ui::vbModeless, mainwin::Form1.IfLoaded());

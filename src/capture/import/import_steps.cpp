@@ -354,19 +354,58 @@ std::string InertApplets(std::string html, const std::string& docNum) {
     return GetAppletRemote(ReplaceAll(html, ".moveto", ".Xmoveto"), docNum);
 }
 
+namespace {
+
+int gHolds = 0;
+struct PendingClose {
+    bool pending = false;
+    std::uint32_t at = 0;  // the tick count when the full bar has shown long enough
+    int showing = 0;
+} gClose;
+
+void CloseNow(int showing) {
+    try {
+        if (!frmImportProg.IsLoaded() || ProgressShowings() != showing) return;
+        frmImportProg->Hide();
+        ui::DoEvents();
+        frmImportProg->Unload();
+    } catch (...) {
+        app::PassOver();
+    }
+}
+
+void EndPendingClose() {
+    if (!gClose.pending) return;
+    gClose.pending = false;
+    const std::uint32_t now = app::TickCount();
+    if (now < gClose.at) app::PauseMs(gClose.at - now);
+    CloseNow(gClose.showing);
+}
+
+}  // namespace
+
+ProgressHold::ProgressHold() { ++gHolds; }
+
+ProgressHold::~ProgressHold() {
+    if (--gHolds == 0) EndPendingClose();
+}
+
 void CloseProgress(std::uint32_t ms) {
     if (!frmImportProg.IsLoaded()) return;
     try {
         ShowProgressPercent(100);
-        app::PauseMs(ms);
-        if (frmImportProg.IsLoaded()) {
-            frmImportProg->Hide();
-            ui::DoEvents();
-            frmImportProg->Unload();
-        }
+        frmImportProg->mbDone = true;
     } catch (...) {
         app::PassOver();
     }
+    const int showing = ProgressShowings();
+    if (gHolds > 0) {
+        // The full bar stays in sight for `ms` while the record is finished.
+        gClose = {true, app::TickCount() + ms, showing};
+        return;
+    }
+    app::PauseMs(ms);
+    CloseNow(showing);
 }
 
 std::string CrLfLineEnds(std::string h, bool ownBrowser) {

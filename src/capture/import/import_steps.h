@@ -97,8 +97,19 @@ std::string MakeInert(std::string html, bool frameSet, bool ownBrowser);
 // code base made absolute, so they load from the page's own server.
 std::string InertApplets(std::string html, const std::string& docNum);
 // The progress window, when it is open, shows its bar full for `ms`, then
-// closes.
+// closes. Inside a ProgressHold the time runs while the capture finishes its
+// record, and the window closes when the hold ends.
 void CloseProgress(std::uint32_t ms);
+// The span of a capture whose last steps may run while its progress window
+// shows the full bar: on leaving it, the rest of that time is waited for
+// and the window closed.
+class ProgressHold {
+public:
+    ProgressHold();
+    ~ProgressHold();
+    ProgressHold(const ProgressHold&) = delete;
+    ProgressHold& operator=(const ProgressHold&) = delete;
+};
 // The line feeds of a page whose lines end in a bare line feed become CR LF.
 std::string CrLfLineEnds(std::string html, bool ownBrowser);
 // Saved pictures whose bytes show another type get that type's extension,

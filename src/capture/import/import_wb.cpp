@@ -201,6 +201,8 @@ bool Finish() {
 
 bool GetWebDataWB() {
     const records::CaptureMarkScope marked;
+    // The record's last steps run while the progress window shows its full bar.
+    ProgressHold hold;
     Run r;
     ui::Screen().MousePointer(ui::vbHourglass);
     try {

@@ -558,9 +558,7 @@ void ShownTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    rtf::Document doc;
-    doc.SetRtf(text);
-    const std::string plain = doc.Text();
+    const std::string plain = rtf::PlainTextOf(text);
     sqlite3_result_text(ctx, plain.data(), static_cast<int>(plain.size()), SQLITE_TRANSIENT);
 }
 

@@ -16,6 +16,15 @@ bool IsRtf(std::string_view text) {
     return text.substr(i, 5) == "{\\rtf";
 }
 
+std::string PlainTextOf(std::string_view rtf) {
+    if (!IsRtf(rtf)) {
+        Document d;
+        d.SetRtf(rtf);
+        return d.Text();
+    }
+    return detail::ReadRtfText(rtf, detail::Defaults{}).toStdString();
+}
+
 namespace {
 // A document that never loads what its HTML refers to.
 class InertDocument : public QTextDocument {

@@ -23,6 +23,10 @@ bool IsRtf(std::string_view text);
 // refers to (pictures, style sheets) is loaded.
 std::string RtfFromHtml(std::string_view html);
 
+// The plain text a document shows of `rtf`: what SetRtf and then Text()
+// give, read without building the document (a search reads thousands).
+std::string PlainTextOf(std::string_view rtf);
+
 class Document {
 public:
     Document();

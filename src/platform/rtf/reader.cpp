@@ -128,14 +128,20 @@ QString HyperlinkTarget(const std::string& inst) {
 class Reader {
 public:
     Reader(QTextCursor& cursor, std::string_view in, ReadMode mode, const Defaults& defaults)
-        : cur_(cursor), in_(in), mode_(mode), defaults_(defaults) {}
+        : cur_(&cursor), in_(in), mode_(mode), defaults_(defaults) {}
+    // Reads only the text, into `text`, as the document's plain text would
+    // give it: no document is built.
+    Reader(QString& text, std::string_view in, const Defaults& defaults)
+        : text_(&text), in_(in), mode_(ReadMode::WholeDocument), defaults_(defaults) {}
 
     void Run() {
-        if (cur_.hasSelection()) cur_.removeSelectedText();
-        cur_.beginEditBlock();
-        // Where a break splits the paragraph the RTF lands in, the rest of
-        // that paragraph keeps its own format.
-        hostFormat_ = cur_.blockFormat();
+        if (cur_) {
+            if (cur_->hasSelection()) cur_->removeSelectedText();
+            cur_->beginEditBlock();
+            // Where a break splits the paragraph the RTF lands in, the rest
+            // of that paragraph keeps its own format.
+            hostFormat_ = cur_->blockFormat();
+        }
         stack_.push_back(Group{});
         bool started = false;
         // Whatever comes before the document's group is not part of it.
@@ -162,7 +168,7 @@ public:
                 ControlWord();
             } else if (c == '\r' || c == '\n') {
                 ++pos_;
-            } else {
+            } else if (!PlainSpan()) {
                 ++pos_;
                 Byte(static_cast<unsigned char>(c));
             }
@@ -176,7 +182,7 @@ public:
         } else if (mode_ == ReadMode::WholeDocument) {
             ApplyParagraph();
         }
-        cur_.endEditBlock();
+        if (cur_) cur_->endEditBlock();
     }
 
 private:
@@ -279,6 +285,26 @@ private:
             case '\t': Special(u'\t'); return;
             default: return;
         }
+    }
+
+    // A run of plain characters in the text of the run being gathered, taken
+    // at once: the same as each going through Byte and Emit, without the
+    // turns per character that make a long document slow to read.
+    bool PlainSpan() {
+        const Group& g = G();
+        if (skip_ > 0 || g.dest != Dest::Text || g.chr.hidden || pendingBreak_ || pendingCells_ > 0 ||
+            !bytes_.isEmpty() || !runValid_ || !(g.chr == runState_))
+            return false;
+        std::size_t end = pos_;
+        while (end < in_.size()) {
+            const auto b = static_cast<unsigned char>(in_[end]);
+            if (b < 0x20 || b >= 0x80 || b == '\\' || b == '{' || b == '}') break;
+            ++end;
+        }
+        if (end == pos_) return false;
+        run_.append(QLatin1StringView(in_.data() + pos_, static_cast<qsizetype>(end - pos_)));
+        pos_ = end;
+        return true;
     }
 
     // Characters after \uN that stand in for it in readers without Unicode.
@@ -616,7 +642,25 @@ private:
 
     void FlushRun() {
         if (run_.isEmpty()) return;
-        cur_.insertText(run_, FormatOf(runState_));
+        if (cur_) {
+            cur_->insertText(run_, FormatOf(runState_));
+        } else {
+            // What the document would make of the run: the characters that
+            // insertText turns into paragraph ends, and line breaks, read
+            // back as CR LF in its plain text.
+            auto breaks = [](QChar ch) {
+                const char16_t u = ch.unicode();
+                return u == 0x2029 || u == 0x2028 || u == 0xFDD0 || u == 0xFDD1;
+            };
+            if (std::none_of(run_.cbegin(), run_.cend(), breaks)) {
+                text_->append(run_);
+            } else {
+                for (QChar ch : run_) {
+                    if (breaks(ch)) text_->append(QStringLiteral("\r\n"));
+                    else text_->append(ch);
+                }
+            }
+        }
         run_.clear();
     }
 
@@ -649,14 +693,24 @@ private:
     void MaterializeBreak() {
         pendingBreak_ = false;
         FlushRun();
-        cur_.insertBlock(hostFormat_);
-        lastWasListItem_ = lastWasListItem_ && cur_.block().previous() == lastListBlock_;
+        if (!cur_) {
+            text_->append(QStringLiteral("\r\n"));
+            return;
+        }
+        cur_->insertBlock(hostFormat_);
+        lastWasListItem_ = lastWasListItem_ && cur_->block().previous() == lastListBlock_;
     }
 
     // Gives the paragraph the cursor is in the current paragraph properties.
     void ApplyParagraph() {
+        if (!cur_) {
+            // Alignment, indents and lists do not show in the plain text.
+            G().para.restart = false;
+            listText_.clear();
+            return;
+        }
         const ParaState& para = G().para;
-        QTextBlock block = cur_.block();
+        QTextBlock block = cur_->block();
         ListKind kind = para.list;
         const bool restart = para.restart;
         G().para.restart = false;  // only the first item starts a new list
@@ -669,7 +723,7 @@ private:
         bf.setLeftMargin(std::max(0, para.li) / 15.0);
         bf.setRightMargin(std::max(0, para.ri) / 15.0);
         bf.setTextIndent(para.fi / 15.0);
-        cur_.setBlockFormat(bf);
+        cur_->setBlockFormat(bf);
 
         if (kind == ListKind::None) {
             lastWasListItem_ = false;
@@ -686,9 +740,9 @@ private:
             QTextListFormat lf;
             lf.setStyle(style);
             lf.setIndent(para.li > 0 ? 0 : 1);
-            lastList_ = cur_.createList(lf);
+            lastList_ = cur_->createList(lf);
         }
-        lastListBlock_ = cur_.block();
+        lastListBlock_ = cur_->block();
         lastWasListItem_ = true;
     }
 
@@ -710,7 +764,8 @@ private:
         return ListKind::Bullet;
     }
 
-    QTextCursor& cur_;
+    QTextCursor* cur_ = nullptr;
+    QString* text_ = nullptr;
     std::string_view in_;
     std::size_t pos_ = 0;
     ReadMode mode_;
@@ -752,6 +807,12 @@ private:
 
 void ReadRtf(QTextCursor& cursor, std::string_view rtf, ReadMode mode, const Defaults& defaults) {
     Reader(cursor, rtf, mode, defaults).Run();
+}
+
+QString ReadRtfText(std::string_view rtf, const Defaults& defaults) {
+    QString text;
+    Reader(text, rtf, defaults).Run();
+    return text;
 }
 
 }  // namespace rtf::detail

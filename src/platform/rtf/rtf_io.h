@@ -31,6 +31,9 @@ enum class ReadMode {
 // Reads the RTF at the cursor, replacing its selection. Never throws on bad
 // input: what cannot be understood is skipped.
 void ReadRtf(QTextCursor& cursor, std::string_view rtf, ReadMode mode, const Defaults& defaults);
+// The plain text ReadRtf would give a whole document (Document::Text), read
+// without building one.
+QString ReadRtfText(std::string_view rtf, const Defaults& defaults);
 
 // Writes the characters [from, to) of the document as RTF. With wholeDocument
 // the last paragraph is closed with its mark as well.
