@@ -172,7 +172,47 @@ struct Journal {
 
 Journal* gJournal = nullptr;
 char gCrashLine[512] = "";
-long gStepsDone = 0;
+std::atomic<long> gStepsDone{0};
+
+// A program that hangs inside one pass of its event loop (windows taking the
+// focus from each other for ever) never comes back to the driver's own
+// waits: a watch beside it ends the run when no step has ended for that long,
+// naming the step the replay stops after.
+class HangWatch {
+public:
+    HangWatch(unsigned long long seed, int seconds) : seed_(seed), seconds_(seconds) {
+        if (seconds_ > 0) thread_ = std::thread([this] { Watch(); });
+    }
+    ~HangWatch() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Watch() {
+        long seen = gStepsDone;
+        auto since = std::chrono::steady_clock::now();
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long now = gStepsDone;
+            if (now != seen) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(seconds_)) {
+                std::fprintf(stderr,
+                             "\n[random run %llu] no step ended for %d s after step %ld: the program hangs; run the "
+                             "same sequence with: tests/randomrun/replay %llu %ld\n",
+                             seed_, seconds_, now, seed_, now + 1);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        }
+    }
+    unsigned long long seed_;
+    int seconds_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 extern "C" void OnCrash(int sig) {
     // Only what is safe in a signal handler: the line made ready beforehand.
@@ -1188,6 +1228,8 @@ bool RandomRun::Driver::Run(std::string& report) {
     std::snprintf(gCrashLine, sizeof gCrashLine,
                   "\n[random run %llu] the program died; run the same sequence with: tests/randomrun/replay %llu\n",
                   static_cast<unsigned long long>(o_.seed), static_cast<unsigned long long>(o_.seed));
+    const char* stall = std::getenv("ENOTRA_RANDOM_STALL");
+    const HangWatch watch(o_.seed, stall && *stall ? std::atoi(stall) : 240);
     std::signal(SIGSEGV, OnCrash);
     std::signal(SIGABRT, OnCrash);
     std::signal(SIGBUS, OnCrash);
