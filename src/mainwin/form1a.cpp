@@ -237,12 +237,16 @@ void Form1aForm::Timer38_Timer() {
 
 void Form1aForm::Timer39_Timer() {
     gbFocusReturnPending = false;
-    Skip([] {
+    Skip([this] {
         if (IsImportBusy()) {
             if (ui::Form* w = ui::FindForm("eWiz"); w && w->Visible()) w->SetFocus();
             return;
         }
         if (SameText(vb::Left(gsLastFocus, 8), "Picture1")) return;
+        // A control the user clicked or tabbed into since the return was
+        // armed keeps the focus: taking it away would send their typing to
+        // the status light, where it is lost.
+        if (ui::UserGaveFocusWithin(Timer39.Interval())) return;
         if (Form1Form* f = Form1.IfLoaded()) f->Picture1.SetFocus();
     });
     Timer39.Enabled(false);

@@ -35,6 +35,7 @@
 #include "header/mouse.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "mainwin/navigation.h"
 #include "mainwin/wp_commands.h"
 #include "platform/ui/data_object.h"
@@ -297,6 +298,36 @@ TEST_F(HeaderFields, KeywordsAreAddedFromTheEntryBoxDeletedAndRefusedTwiceInAnyL
     EXPECT_EQ(f.txtAddKey.Text(), "Tides");
     Exit(true);
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{Repeat("\xC3\x84", 255), ete}));
+}
+
+// The program sends the focus to its status light now and then (a click on
+// the light, a capture's end, the picture viewer closing) and looks again a
+// moment later. A user who clicked into the keyword box in that moment goes
+// on typing there: the look again leaves the box the focus.
+TEST_F(HeaderFields, AKeywordTypedWhileTheFocusIsDueBackAtTheStatusLightIsKept) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    ui::Timer& focusReturn = mainwin::Form1a->Timer39;
+    ASSERT_TRUE(SettleUntil([&] { return !focusReturn.Enabled(); }, 5000));
+    QWidget* light = W(f.Picture1);
+    ASSERT_NE(light, nullptr);
+    Click(light, light->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return focusReturn.Enabled(); }, 3000)) << "the light took no focus";
+    QWidget* box = W(f.txtAddKey);
+    ASSERT_NE(box, nullptr);
+    Click(box, box->rect().center());
+    Type(box, "estu");
+    ASSERT_TRUE(focusReturn.Enabled()) << "the look again came before the typing: the machine is too slow for this case";
+    ASSERT_TRUE(SettleUntil([&] { return !focusReturn.Enabled(); }, 5000));
+    // The user's keys go where the focus is.
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_EQ(typedInto, box) << (typedInto ? typedInto->objectName().toStdString() : std::string("no widget"));
+    Type(typedInto, "ary");
+    QTest::keyClick(typedInto, Qt::Key_Return);
+    EXPECT_TRUE(SettleUntil([&] { return KeywordList(f) == std::vector<std::string>{"estuary"}; }, 5000))
+        << ::testing::PrintToString(KeywordList(f));
+    Exit(true);
+    EXPECT_EQ(StoredKeywords(2), std::vector<std::string>{"estuary"});
 }
 
 TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {

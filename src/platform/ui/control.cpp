@@ -5,6 +5,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/loop.h"
 #include "platform/vb/error.h"
 
 namespace ui {
@@ -167,6 +168,15 @@ void Control::Drag(int action) {
 
 // ---- Input ----
 
+namespace {
+bool gUserFocused = false;
+std::uint32_t gUserFocusTick = 0;
+}  // namespace
+
+bool UserGaveFocusWithin(std::uint32_t ms) {
+    return gUserFocused && GetTickCount() - gUserFocusTick <= ms;
+}
+
 void Control::UserFocus() {
     if (!form_ || !form_->AcceptsInput()) return;
     if (!CanTakeFocus() || !VisibleOnScreen() || !AcceptsInput()) {
@@ -174,6 +184,8 @@ void Control::UserFocus() {
         return;
     }
     SetFocus();
+    gUserFocused = true;
+    gUserFocusTick = GetTickCount();
 }
 
 void Control::UserMouseDown(int button, int shift, float x, float y) {

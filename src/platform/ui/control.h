@@ -354,4 +354,9 @@ T& Need(T* p) {
     return *p;
 }
 
+// Whether the user gave some control the focus (a click or Tab into it)
+// within the last `ms` milliseconds: the program's own delayed focus moves
+// leave such a choice alone.
+bool UserGaveFocusWithin(std::uint32_t ms);
+
 }  // namespace ui
