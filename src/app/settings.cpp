@@ -7,6 +7,7 @@
 #include "platform/os/files.h"
 #include "platform/os/shell.h"
 #include "platform/os/settings.h"
+#include "platform/vb/strings.h"
 
 std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
     try {
@@ -58,6 +59,8 @@ std::string UpdateCheckAddress() {
 }
 
 std::string OnlineManualAddress() { return GetSetting("Options", "Online Manual Address", ""); }
+
+std::string HeldBackScriptHost() { return vb::Trim(GetSetting("Options", "Held Back Script Host", "")); }
 
 std::string SystemRoot() {
     std::string root = GetSetting("Options", "System Root", "");

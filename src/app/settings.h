@@ -26,10 +26,15 @@ namespace app {
 // - "System Root": the folder that stands for the system drive's root, where
 //   the installer's temporary tutorial folder lies [the user's own
 //   $XDG_DATA_HOME/eNotra: one program folder serves every user of the
-//   machine, and each user's first start lays the folder down there].
+//   machine, and each user's first start lays the folder down there];
+// - "Held Back Script Host": the host part of a site whose main script
+//   ("main.js"), run from a saved copy, replaces the copy with the live site:
+//   saved pages from there keep the script tag with its file renamed, so it
+//   never runs offline [empty: no site is treated so].
 std::string SupportAddress();
 std::string UpdateCheckAddress();
 std::string OnlineManualAddress();
 std::string SystemRoot();
+std::string HeldBackScriptHost();
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/page_events.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "header/header_internal.h"
@@ -272,6 +273,10 @@ void txtTitle_LostFocus() {
             if (vb::Trim(box.Text()) != box.Text()) box.Text(vb::Trim(box.Text()));
         });
         saved = true;
+        // Saving moves the focus through the record's window (its caption,
+        // the records list): its next focus goes back to the field the
+        // user went on to.
+        child::gfReturnFocus = true;
         gfRecChanged = false;
         if (child::giChangedMDI != 0) {
             Step([] { SavingCaption(1200); });

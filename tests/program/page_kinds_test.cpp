@@ -135,6 +135,10 @@ const Kind kSheets{"/kinds/css/css.htm",
                    {"Kept Face"},
                    {"/kinds/css/img/never.png", "/kinds/css/img/h.png"}};
 const Kind kScripts{"/kinds/script/script.htm", {"Script words"}, {}, {}, {}, {}};
+// Saved from the page the user sees, the copy also shows what its scripts
+// drew there: a picture at an address built from the page's own, and one
+// the script wrote in with the server's full address.
+const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words"}, {"run", "written"}, {}, {}, {}};
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
@@ -324,16 +328,16 @@ TEST_F(PageKinds, BrokenPartsAndBasesLeaveTheCopyWholeAndInert) {
 // frames' sheets give them their backgrounds. Then scripts kept in a copy
 // build addresses of the page's server at run time (pictures, fetch,
 // XMLHttpRequest, a beacon, a socket, document.write): the copy shows its
-// text, opened as a file and in the record's window, and none of those
-// requests leaves.
+// text and the pictures the scripts drew, opened as a file and in the
+// record's window, and none of those requests leaves.
 TEST_F(PageKinds, FramesOfEveryKindAndScriptsThatBuildAddresses) {
     const fs::path frames = Save(kFrames.path);
     Judge(frames, kFrames);
     EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
     Judge(Save(kFrameSet.path), kFrameSet);
 
-    const fs::path main = Save(kScripts.path);
-    Judge(main, kScripts);
+    const fs::path main = Save(kScriptsDrawn.path);
+    Judge(main, kScriptsDrawn);
     const int served = server->TotalRequests();
     child::frmChildForm* record = child::MDI(child::FindChildByDocNum(records::GetLastDBRecord()));
     ASSERT_NE(record, nullptr);

@@ -521,6 +521,33 @@ TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
     EXPECT_TRUE(mainwin::Form1.IsLoaded());
 }
 
+// A folder of the wizard's tree that the main tree no longer has (it
+// changed since the wizard copied it), beside one whose key differs by a
+// letter: a click files into the wizard's folder and leaves the main tree
+// where it was, never on the look-alike.
+TEST_F(Wizard, AFolderTheMainTreeLacksNeverMovesItOntoALookAlike) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Stale note\r\n");
+    for (const char* key : {"kPondsM", "kPonds "}) {
+        SCOPED_TRACE(key);
+        f_->TreeView1.SelectedItem(&f_->TreeView1.Nodes()("kGarden"));
+        ui::Node& stale = w.wizTV.Nodes().Add(vb::Variant("kGarden"), ui::tvwChild, key, "Ponds", vb::Variant(1),
+                                              vb::Variant(2));
+        w.wizTV.UserClickNode(stale);
+        RunFor(200);
+        EXPECT_EQ(gsKey, key);
+        EXPECT_EQ(w.lblCurrentFolder.Caption(), "Ponds");
+        ASSERT_NE(f_->TreeView1.SelectedItem(), nullptr);
+        EXPECT_EQ(f_->TreeView1.SelectedItem()->Key(), "kGarden");
+        w.wizTV.Nodes().Remove(vb::Variant(key));
+    }
+    // A folder both trees have: the main tree follows the click.
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kPonds"));
+    RunFor(200);
+    ASSERT_NE(f_->TreeView1.SelectedItem(), nullptr);
+    EXPECT_EQ(f_->TreeView1.SelectedItem()->Key(), "kPonds");
+}
+
 TEST_F(Wizard, APaintDuringSaveWebPageBringsBothTreesOntoTheRememberedFolder) {
     RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
     capture::eWizForm& w = DropText("Paint note\r\n");

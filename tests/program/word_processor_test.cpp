@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "child/main_hooks.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/page_events.h"
@@ -286,16 +287,22 @@ TEST_F(WordProcessor, PlainTextConversionAndPasteTableKeepTheUsersClipboard) {
         << edit->toPlainText().toStdString();
     EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "Name\tDepth\r\nNile\t11");
 
-    // The word processor taking the focus: a hand-back a saved title asked
-    // for gives the focus to the header field named; the keyword box's mark
-    // goes; the user's next click stays in the editor.
+    // The user edits the title and clicks on into the notes: the title is
+    // stored, and when the word processor next takes the focus (as the
+    // program's own moves give it) the focus goes back to the notes, once;
+    // the keyword box's mark goes; the user's next click stays in the editor.
+    QWidget* title = W(Form().txtTitle);
     QWidget* notes = W(Form().txtSource);
+    ASSERT_NE(title, nullptr);
     ASSERT_NE(notes, nullptr);
-    notes->setFocus();
+    Click(Form().txtTitle);
+    ASSERT_TRUE(SettleUntil([&] { return title->hasFocus(); }, 3000));
+    QTest::keyClick(title, Qt::Key_End);
+    Type(title, " edited");
+    Click(Form().txtSource);
     ASSERT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
-    child::gfReturnFocus = true;
-    gsLastFocus = "txtSource";
-    edit->setFocus();  // as the program's own moves give it
+    EXPECT_NE(Stored("Title", child::Rec().DocNum).find(" edited"), std::string::npos);
+    edit->setFocus();
     EXPECT_TRUE(SettleUntil([&] { return notes->hasFocus(); }, 3000));
     EXPECT_FALSE(child::gfReturnFocus);
     ::gbAddKeyFocus = true;

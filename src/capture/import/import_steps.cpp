@@ -12,6 +12,7 @@
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/ref_kinds.h"
+#include "app/settings.h"
 #include "app/text.h"
 #include "app/waits.h"
 #include "capture/import/applets.h"
@@ -326,8 +327,11 @@ std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
     h = OpenSandboxes(std::move(h));
     h = ReplaceAll(h, ".adPopup", ".XadPopup");
     h = ReplaceAll(h, "adsPopup", "XadsPopup");
-    // One news site's main script rewrites its saved copies.
-    if (Holds(gUrl, "nytimes.com")) h = ReplaceAll(h, "main.js", "Xmain.js");
+    // A site whose main script turns a saved copy back into the live site
+    // (the host the packager names) has that script renamed, so the copy
+    // stays what was saved.
+    const std::string heldBack = app::HeldBackScriptHost();
+    if (!heldBack.empty() && Holds(gUrl, heldBack)) h = ReplaceAll(h, "main.js", "Xmain.js");
     h = ReplaceAll(h, "document.location.href=", "document.location.Xhref=");
     h = ReplaceAll(h, "moveTo(", "xmoveTo(");
     h = ReplaceAll(h, "moveTo (", "xmoveTo (");

@@ -11,6 +11,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/import/applets.h"
+#include "capture/import/drawn_pictures.h"
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/import/import_engine.h"
@@ -316,6 +317,9 @@ bool GetWebDataWB() {
             if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
             if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
             r.html = MakeInert(r.html, r.frameSet, true);
+            // What the page's scripts drew while the user saw it, kept too.
+            if (!r.frameSet && !gbLinksImport)
+                r.html = KeepPicturesScriptsPlaced(r.html, asReceived, gUrl, r.docNum, PageBrowser());
             if (!gsLinksPageUrl.empty()) gsLinksPageHtml = r.html;
             r.html = CrLfLineEnds(r.html, true);
         } else if (r.docNum.empty()) {
