@@ -394,7 +394,10 @@ void Phase5(Steps& s) {
     }
     if (errNumber != 0 || glTVNodeCount == 0) {
         s.Run(7, [&] {
-            LogErr("frmMain_Load", errNumber, errText, 7, "Node Count: " + std::to_string(glTVNodeCount));
+            // An empty favourites tree is a new user's ordinary state, not an
+            // error: the log (and the exit's notice of it) is for errors.
+            if (errNumber != 0)
+                LogErr("frmMain_Load", errNumber, errText, 7, "Node Count: " + std::to_string(glTVNodeCount));
             Ctl("lstSearchResults").Visible(false);
             Ctl("lstAllRecs").Visible(false);
             Ctl("TreeView1").Visible(true);

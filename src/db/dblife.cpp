@@ -21,6 +21,7 @@
 #include "app/recordset_view.h"
 #include "app/settings.h"
 #include "app/waits.h"
+#include "db/capture_mark.h"
 #include "db/compact.h"
 #include "db/dbcommon.h"
 #include "db/template/recipe.h"
@@ -415,6 +416,9 @@ bool FirstOpenDB() {
          }},
         {55, 0, [] { app::DoEventsOnce(); }},
         {60, 60, OpenDatabaseObject},
+        // A capture the last run left half made goes before the records
+        // are read.
+        {70, 0, records::RemoveUnfinishedCapture},
         {80, 80, OpenRecords},
         {82, 82, OpenSettings},
         {85, 0, [] { app::DoEventsOnce(); }},

@@ -59,10 +59,7 @@ void DelRec(bool bNoNewChild) {
                 dao::Database& d = *Db();
                 d.BeginTrans();
                 try {
-                    const dao::Params p{vb::Variant(target)};
-                    for (const char* table : {"KeyWords", "Images", "tvdocnum"})
-                        if (d.TableDefs().Exists(table))
-                            d.Execute(std::string("DELETE FROM ") + table + " WHERE DocNum = ?", 0, p);
+                    DeleteDependents(d, target);
                     rs->Delete();
                     d.CommitTrans();
                 } catch (...) {

@@ -165,6 +165,11 @@ void LoadChildText(const ChildWindow& c, const std::string& stored) {
     else
         c.Text1->Text(stored);
 }
+void DeleteDependents(dao::Database& d, std::int32_t docNum) {
+    const dao::Params p{vb::Variant(docNum)};
+    for (const char* table : {"KeyWords", "Images", "tvdocnum"})
+        if (d.TableDefs().Exists(table)) d.Execute(std::string("DELETE FROM ") + table + " WHERE DocNum = ?", 0, p);
+}
 
 }  // namespace detail
 }  // namespace records

@@ -507,14 +507,11 @@ bool BackupFW(bool fav03) {
             pending = Caught();
         }
     };
-    if (count == 0) {
-        LogErr("BackupFW 2", 0, "", 2, "favName = " + favName + "\r\nNode Count = 0");
-    } else {
+    // An empty tree overwrites no copy; it is no error either (a new user
+    // has no folders yet), so nothing is logged for it.
+    if (count != 0) {
         attempt(DataFile(favName), "BackupFW 1", favName);
-    }
-    if (fav03) {
-        if (count == 0) LogErr("BackupFW 4", 0, "", 5, "favName = " + favName + "\r\nNodes.Count = 0");
-        else attempt(BackupFile("fav03.mdb"), nullptr, "fav03.mdb");
+        if (fav03) attempt(BackupFile("fav03.mdb"), nullptr, "fav03.mdb");
     }
     if (pending)
         LogErr("BackupFW 3", pending->Number(), pending->Description(), 6,

@@ -155,8 +155,8 @@ TEST_F(CompletionTest, StartsOnAnEmptyFavouritesTree) {
     EXPECT_EQ(main->picSearchBar.Width(), 3060);
     EXPECT_TRUE(main->TreeView1.Visible());
     EXPECT_FALSE(main->lstAllRecs.Visible());
-    EXPECT_NE(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Procedure    : frmMain_Load"), std::string::npos);
-    EXPECT_NE(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Other Info   : Node Count: 0"), std::string::npos);
+    // An empty tree is a new user's, not an error: nothing is logged.
+    EXPECT_EQ(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Procedure    : frmMain_Load"), std::string::npos);
     // The first child, the tip, the final states and the two timers.
     EXPECT_TRUE(Called("ShowFirstChild"));
     EXPECT_TRUE(Called("ShowTip"));

@@ -1,3 +1,4 @@
+#include "app/errlog.h"
 #include "fixture.h"
 
 #include "app/startup.h"
@@ -20,7 +21,7 @@ void DialogsTest::Start() {
 
 void DialogsTest::Exit() {
     // The exit points at the event log when something was logged.
-    if (app::PrefIsTrue(Live("Pref27"))) AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (app::PrefIsTrue(Live("Pref27")) && gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     F1().Unload();
     RunFor(1000);
     ASSERT_FALSE(mainwin::Form1.IsLoaded());

@@ -225,7 +225,7 @@ TEST_F(FavoritesTest, BackupsReplaceTheOlderRotatingCopy) {
     const auto t1 = fs::last_write_time(Data("fav01.mdb"));
     EXPECT_TRUE(favorites::BackupFW(false));
     EXPECT_EQ(fs::last_write_time(Data("fav01.mdb")), t1);
-    EXPECT_NE(LogText().find("BackupFW 2"), std::string::npos);
+    EXPECT_EQ(LogText().find("BackupFW"), std::string::npos) << "an empty tree is no error";
 }
 
 TEST_F(FavoritesTest, CopiesHoldTheRowsInOrderAndAreNeverEmptyFiles) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -32,7 +33,7 @@ protected:
     void TearDown() override {
         if (capture::frmAddUrl.IsLoaded()) capture::frmAddUrl->Unload();
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
         }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -59,7 +60,7 @@ protected:
     }
     void Finish() {
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            this->AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) this->AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             Wait(1000);
         }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -65,7 +66,7 @@ protected:
         StartProgram(true);
     }
     void TearDown() override {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
         Settle(200);
         ForgetProblems();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -208,7 +209,7 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     if (QAction* a = ActionFor(bar, "mnuBrowserCancel")) EXPECT_FALSE(a->isEnabled());
 
     // The first run notes its empty favourites tree in the log.
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
@@ -135,7 +136,7 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     EXPECT_FALSE(seen.count(beyondColour)) << "a picture from outside the data folder is shown";
     EXPECT_EQ(server.TotalRequests(), 0);
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
@@ -149,7 +150,7 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     NewRun();
@@ -183,7 +184,7 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     }
     EXPECT_GE(shown, 1);
     EXPECT_EQ(mainwin::Form1->txtAddress.Text().find("eNotra.htm"), std::string::npos) << mainwin::Form1->txtAddress.Text();
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }

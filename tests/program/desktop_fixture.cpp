@@ -20,6 +20,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -174,7 +175,8 @@ mainwin::Form1Form& DesktopStart::Form() {
 }
 
 void DesktopStart::Exit(bool logged) {
-    if (logged) AnswerMsgBox(ui::vbOK, "were  logged  in");
+    // The notice comes only when something was logged in this run.
+    if (logged && gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     QElapsedTimer t;
     t.start();
     Form().Unload();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "desktop_fixture.h"
 #include "dialogs/frm_about.h"
@@ -224,7 +225,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     // The page's own style sheet beside it: its headings in its colour.
     EXPECT_TRUE(Shows(shot, AreaOf(win, frmHelp->WebBrowser1), QColor(46, 125, 155)));
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     EXPECT_FALSE(frmHelp.IsLoaded());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
@@ -96,7 +97,7 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     EXPECT_TRUE(SettleUntil([&] { return PageText(browser->WebBrowser1).find("second live") != std::string::npos; }, 15000));
     EXPECT_TRUE(SettleUntil([&] { return !watchdog.Enabled(); }, 5000));
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
@@ -241,7 +242,7 @@ TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
         for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
         EXPECT_EQ(noticed, k.repaired);
         EXPECT_EQ(boxed(), k.repaired);
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         app::Startup().ShowMessage = show;
@@ -284,7 +285,7 @@ TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) 
         EXPECT_FALSE(fs::exists(dataHome / "eNotra" / "eNotraTmp"));
         EXPECT_TRUE(fs::exists(S().ProgramDir() / "tutorial" / "eNotra.htm"));
         EXPECT_FALSE(Shown("was not found"));
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
@@ -45,7 +46,7 @@ protected:
         return testproc::InChildProcess([&] {
             mainwin::Form1Form* f = Start();
             if (!f) return 1;
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
             return mainwin::Form1.IsLoaded() ? 2 : 0;
@@ -141,7 +142,7 @@ TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
             // either, and ends normally.
             AnswerMsgBox(ui::vbOK, "the database is read-only.");
             AnswerMsgBox(ui::vbYes, "Close eNotra anyway");
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             CloseWindow(*f);
             RunFor(1000);
             if (mainwin::Form1.IsLoaded()) return 6;
@@ -178,7 +179,7 @@ TEST_F(FailedWrite, ASaveAsThatCannotBeWrittenLeavesTheOldFile) {
             ChooseMenu(f->mnuFileSaveAs);
             RunFor(500);
             if (!Shown("could not be written")) return 3;
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
             if (!S().Problems().empty()) return 4;
@@ -232,7 +233,7 @@ TEST_F(FailedWrite, ACompactionTheDiskCannotTakeLeavesTheDatabaseAsItWas) {
         if (!Shown("There was an error compacting your database.")) return 5;
         if (!strays().empty()) return 6;
         if (f->txtTitle.Text().empty()) return 7;
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         f->Unload();
         RunFor(1000);
         if (!S().Problems().empty()) return 8;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/globals.h"
@@ -120,7 +121,7 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
 
     EXPECT_EQ(server.TotalRequests(), served);
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     ForgetProblems();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -239,7 +240,7 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
     gbInternalDrop = false;
     EXPECT_TRUE(seen);
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }

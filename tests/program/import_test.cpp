@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/errlog.h"
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/files.h"
@@ -65,7 +66,7 @@ protected:
         // The external page window belongs to this run of the program.
         capture::ExternalPage::Close();
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
         }

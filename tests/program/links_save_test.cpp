@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -68,7 +69,7 @@ protected:
         server.Page("/site/img/p2.png", savedcopy::SolidPng(qRgb(30, 30, 200), 6), "image/png");
     }
     void TearDown() override {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -229,7 +230,7 @@ protected:
         ASSERT_TRUE(SettleUntil([] { return !mainwin::Form1a->Timer32.Enabled(); }, 30000));
     }
     void TearDown() override {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -284,7 +285,7 @@ protected:
     }
     void TearDown() override {
         if (auto* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
         }

@@ -17,6 +17,7 @@
 #include <regex>
 #include <set>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -154,7 +155,7 @@ protected:
     }
     void TearDown() override {
         gui::SharedBrowserProfile()->setUrlRequestInterceptor(nullptr);
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

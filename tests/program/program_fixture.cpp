@@ -79,7 +79,8 @@ void ProgramStart::StartFirstRun() {
 
 void ProgramStart::CloseProgram() {
     if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-        AnswerMsgBox(ui::vbOK, "were  logged  in");
+        // The notice comes only when something was logged in this run.
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         f->Unload();
         RunFor(1000);
     }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
@@ -41,7 +42,7 @@ protected:
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!::Main()) throw std::runtime_error("the first start failed");
         Settle(500);
-        AnswerMsgBox(ui::vbOK, "were  logged  in");  // its empty favourites tree was noted
+        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1.IfLoaded()->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         NewRun();

@@ -2,6 +2,7 @@
 // saved as a picture for a look by eye.
 #include <gtest/gtest.h>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "desktop_fixture.h"
 #include "mainwin/form1.h"
@@ -42,7 +43,7 @@ TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     const QRect box(title->mapTo(win, QPoint(0, 0)), title->size());
     EXPECT_GT(Colours(shot, box), 2);
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "child/manager.h"
@@ -39,7 +40,7 @@ TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
     // A clean exit closes the database: its lock file goes. The exit points
     // at the event log, which holds the start's note of an empty favourites
     // tree (no favourites are set up in a new collection).
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     RunFor(1000);
     EXPECT_FALSE(mainwin::Form1.IsLoaded());

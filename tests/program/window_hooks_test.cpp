@@ -3,6 +3,7 @@
 // the real main window and database after a first start.
 #include <gtest/gtest.h>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
@@ -84,7 +85,7 @@ TEST_F(ProgramStart, NavigationAndStoreHooksAnswerFromTheMainWindowAndDatabase) 
     EXPECT_EQ(f->picSplitter.Left(), 420);
     EXPECT_EQ(f->picSearchBar.Width(), f->picSplitter.Left() + f->picSplitter.Width());
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     RunFor(1000);
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/errlog.h"
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
@@ -123,7 +124,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text().toStdString(), "Heron pond survey") << "the header shows the title";
 
-    AnswerMsgBox(ui::vbOK, "were  logged  in");
+    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }

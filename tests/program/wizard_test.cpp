@@ -10,6 +10,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -77,7 +78,7 @@ protected:
             RunFor(500);
         }
         if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) {
-            AnswerMsgBox(ui::vbOK, "were  logged  in");
+            if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
             f->Unload();
             RunFor(1000);
         }

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,23 @@ protected:
         return out;
     }
 };
+
+// A new user's favourites tree is empty: that is no error, so neither the
+// start nor the exit logs it, and the exit gives no notice of logged errors
+// (every first exit told of errors that were none, their number 0).
+TEST_F(FoundFaults, AFirstStartAndExitWithNoFavouritesLogNothingAndGiveNoNotice) {
+    StartProgram(true);
+    ASSERT_EQ(Form().TreeView1.Nodes().Count(), 0);
+    Exit(false);
+    EXPECT_FALSE(Shown("were  logged  in"));
+    std::stringstream log;
+    log << std::ifstream(DataFolder() / "eNotra.log").rdbuf();
+    EXPECT_EQ(log.str().find("Error Number"), std::string::npos) << log.str();
+    // The next start and exit alike.
+    StartProgram(false);
+    Exit(false);
+    EXPECT_FALSE(Shown("were  logged  in"));
+}
 
 // Shift with Home, End or an arrow selects as it moves: the keyword box's
 // old word, selected from its end to its start and deleted, makes way for

@@ -111,7 +111,10 @@ StoredState ReadStored(const fs::path& database, std::string& error) {
                    db, "SELECT DocNum, Title, ForumName, SectionName, [File Date], WebRoot, Text1 FROM Imports",
                    [&](sqlite3_stmt* st) {
                        std::string text = Col(st, 6);
-                       if (text == "\x01null") text.clear();
+                       // No text and a blank one (the program keeps a space
+                       // as an empty record's text) read the same.
+                       if (text == "\x01null" || text.find_first_not_of(" \t\r\n") == std::string::npos)
+                           text.clear();
                        // The text as the user reads it: the same words
                        // stored again in another rich-text form are no change.
                        if (rtf::IsRtf(text)) {
@@ -120,7 +123,12 @@ StoredState ReadStored(const fs::path& database, std::string& error) {
                            text = doc.Text();
                            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
                        }
-                       RecordRow r{Col(st, 1), Col(st, 2), Col(st, 3), Col(st, 4), Col(st, 5),
+                       // No source or address and an empty one read the same.
+                       auto empty = [&](int i) {
+                           std::string v = Col(st, i);
+                           return v == "\x01null" ? std::string() : v;
+                       };
+                       RecordRow r{Col(st, 1), empty(2), empty(3), Col(st, 4), Col(st, 5),
                                    std::hash<std::string>{}(text), text.substr(0, 160)};
                        s.records[sqlite3_column_int(st, 0)] = r;
                    },
@@ -164,7 +172,47 @@ struct Journal {
 
 Journal* gJournal = nullptr;
 char gCrashLine[512] = "";
-long gStepsDone = 0;
+std::atomic<long> gStepsDone{0};
+
+// A program that hangs inside one pass of its event loop (windows taking the
+// focus from each other for ever) never comes back to the driver's own
+// waits: a watch beside it ends the run when no step has ended for that long,
+// naming the step the replay stops after.
+class HangWatch {
+public:
+    HangWatch(unsigned long long seed, int seconds) : seed_(seed), seconds_(seconds) {
+        if (seconds_ > 0) thread_ = std::thread([this] { Watch(); });
+    }
+    ~HangWatch() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Watch() {
+        long seen = gStepsDone;
+        auto since = std::chrono::steady_clock::now();
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long now = gStepsDone;
+            if (now != seen) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(seconds_)) {
+                std::fprintf(stderr,
+                             "\n[random run %llu] no step ended for %d s after step %ld: the program hangs; run the "
+                             "same sequence with: tests/randomrun/replay %llu %ld\n",
+                             seed_, seconds_, now, seed_, now + 1);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        }
+    }
+    unsigned long long seed_;
+    int seconds_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 extern "C" void OnCrash(int sig) {
     // Only what is safe in a signal handler: the line made ready beforehand.
@@ -469,11 +517,24 @@ Draw RandomRun::Driver::Next() {
     return d;
 }
 
+namespace {
+
+// A left click. What the press starts may close the window before the
+// button comes up (the drop target's menu runs the whole capture): the
+// release then lands on nothing of it, as a user's would.
+void PressRelease(QWidget* w, QPoint at) {
+    const QPointer<QWidget> alive(w);
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    if (alive && alive->isVisible()) QTest::mouseRelease(alive, Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
 bool RandomRun::Driver::Click(QWidget* w, QPoint at) {
     if (!Usable(w)) return false;
     if (at.isNull()) at = w->rect().center();
     QTest::mouseMove(w, at);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    PressRelease(w, at);
     return true;
 }
 
@@ -499,7 +560,7 @@ bool RandomRun::Driver::ClickRow(const ui::Control& list, std::uint32_t pick) {
     const QRect r = view->visualRect(i);
     if (!r.isValid()) return false;
     journal_.Aside(list.Name() + " row " + std::to_string(row) + " \"" + Q2S(i.data().toString()) + "\"");
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    PressRelease(view->viewport(), r.center());
     return true;
 }
 
@@ -508,7 +569,7 @@ bool RandomRun::Driver::TypeInto(ui::Control& box, const std::string& text, bool
     if (!Usable(w)) return false;
     auto* line = qobject_cast<QLineEdit*>(w);
     if (line && line->isReadOnly()) return false;
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
+    PressRelease(w, QPoint(std::min(8, w->width() / 2), w->height() / 2));
     if (replace) {
         QTest::keyClick(w, Qt::Key_End);
         QTest::keyClick(w, Qt::Key_Home, Qt::ShiftModifier);
@@ -578,7 +639,7 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         const int tab = static_cast<int>(b % std::max(1, tabs->count()));
         journal_.Aside(what + " tab " + std::to_string(tab));
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        PressRelease(tabs, tabs->tabRect(tab).center());
     } else if (qobject_cast<QLineEdit*>(w)) {
         // A record number there is, a date, or words.
         std::string text;
@@ -596,7 +657,7 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
             default: text = Word(b / 4) + " " + std::to_string(n_);
         }
         journal_.Aside(what + " typed \"" + text + "\"");
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+        PressRelease(w, QPoint(4, w->height() / 2));
         auto* line = qobject_cast<QLineEdit*>(w);
         line->selectAll();
         QTest::keyClick(w, Qt::Key_Delete);
@@ -619,7 +680,7 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
         const QRect r = v->visualRect(i);
         if (!r.isValid()) return false;
         journal_.Aside(what + " row \"" + Q2S(i.data().toString()) + "\" clicked");
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        PressRelease(v->viewport(), r.center());
     }
     return true;
 }
@@ -692,7 +753,6 @@ void RandomRun::Driver::Do(const Draw& d) {
         if (before) s.insert(before);
         if (header) s.insert(header);
     };
-    aim(allow_.emptyTextOf);
     switch (d.kind) {
         case kMove: Press(1 + d.a % 4); break;
         case kListClick:
@@ -724,7 +784,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             const bool twice = d.b % 4 == 0;
             journal_.Aside(std::string("favourites node \"") + Q2S(it->text(0)) + "\"" + (twice ? " double-clicked" : ""));
             if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
-            else QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+            else PressRelease(tree->viewport(), r.center());
             aim(allow_.linksOf);
             break;
         }
@@ -792,7 +852,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
             if (!Usable(edit)) break;
             const std::int32_t r = HeaderRecord();
-            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(10 + d.a % 200, 10 + d.b % 100));
+            PressRelease(edit->viewport(), QPoint(10 + d.a % 200, 10 + d.b % 100));
             const std::string text = " " + Word(d.c) + " " + std::to_string(n_) + " ";
             RandomRun::KeyIn(edit, text);
             if (d.c % 5 == 0) QTest::keyClick(edit, Qt::Key_Return);
@@ -1028,9 +1088,7 @@ void RandomRun::Driver::Diff(const StoredState& now) {
         if (is.webRoot != was.webRoot)
             journal_.Break("record " + std::to_string(n) + "'s page changed from \"" + was.webRoot + "\" to \"" +
                            is.webRoot + "\"");
-        // A new record's empty text is stored once the user leaves it.
-        const bool emptyStored = was.textStart == "\x01null" && allow_.emptyTextOf.count(n);
-        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n) && !emptyStored)
+        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n))
             journal_.Break("record " + std::to_string(n) + "'s text changed from \"" + was.textStart + "\" to \"" +
                            is.textStart + "\"");
         if (is.date != was.date && !allow_.datesOf.count(n))
@@ -1170,6 +1228,8 @@ bool RandomRun::Driver::Run(std::string& report) {
     std::snprintf(gCrashLine, sizeof gCrashLine,
                   "\n[random run %llu] the program died; run the same sequence with: tests/randomrun/replay %llu\n",
                   static_cast<unsigned long long>(o_.seed), static_cast<unsigned long long>(o_.seed));
+    const char* stall = std::getenv("ENOTRA_RANDOM_STALL");
+    const HangWatch watch(o_.seed, stall && *stall ? std::atoi(stall) : 240);
     std::signal(SIGSEGV, OnCrash);
     std::signal(SIGABRT, OnCrash);
     std::signal(SIGBUS, OnCrash);

@@ -56,7 +56,6 @@ struct Allowance {
     bool anyMayGo = false;             // a bulk delete
     bool linksMayGo = false;           // favourites folders deleted
     std::set<std::int32_t> textOf;     // the text of these
-    std::set<std::int32_t> emptyTextOf;  // a text stored where there was none
     std::set<std::int32_t> keysOf;     // keywords of these
     std::set<std::int32_t> linksOf;    // favourites links of these
     std::set<std::int32_t> datesOf;    // the date of these

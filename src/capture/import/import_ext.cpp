@@ -24,6 +24,7 @@
 #include "capture/common/leaf_name.h"
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
@@ -100,6 +101,7 @@ void BoxNoAddress() {
 }  // namespace
 
 bool GetWebData() {
+    const records::CaptureMarkScope marked;
     std::string html, text, docNum;
     bool salvage = false;
     bool frameSet = false;

@@ -10,6 +10,7 @@
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
 #include "capture/common/write_file.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "platform/ui/loop.h"
@@ -45,6 +46,9 @@ std::string PrepareWebFolder() {
     // Only the folder of the record this capture made is prepared: never a
     // record that existed before the capture began.
     if (doc <= 1 || doc == glLastDocNum || doc == glLastCurRec || !CurrentRowIs(doc)) return {};
+    // From here until the import ends the record is half made: a start
+    // after the program was stopped meanwhile removes it.
+    if (!gbLinksImport) records::MarkCaptureBegun(doc, gUrl);
     const std::string number = std::to_string(doc);
     const std::string folder = RecordFolder(number);
     std::error_code ec;

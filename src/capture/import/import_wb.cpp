@@ -25,6 +25,7 @@
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_progress.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
@@ -200,6 +201,7 @@ bool Finish() {
 }  // namespace
 
 bool GetWebDataWB() {
+    const records::CaptureMarkScope marked;
     // The record's last steps run while the progress window shows its full bar.
     ProgressHold hold;
     Run r;

@@ -19,6 +19,7 @@
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -74,6 +75,8 @@ std::string RepairMisdecodedPunctuation(const std::string& text) {
 }
 
 void ResetCaptureState() {
+    // No capture is under way any more.
+    Step([] { records::ClearCaptureMark(); });
     Step([] { records::LastApp.clear(); });
     Step([] { gUrl.clear(); });
     Step([] { records::gsPageTitle.clear(); });

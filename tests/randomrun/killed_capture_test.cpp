@@ -1,0 +1,211 @@
+// A capture killed midway, as when the power goes or the process is killed:
+// a program of its own saves a page of many pictures and is killed with
+// SIGKILL at several moments of the save. The next start finds the capture
+// that never finished, removes its half-made record and folder and says so;
+// the database stays sound, and the exit that follows is clean (no warning
+// of logged errors when none was logged).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/uistate.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
+#include "child/nav_state.h"
+#include "db/capture_mark.h"
+#include "db/recstore.h"
+#include "desktop_fixture.h"
+#include "mainwin/common.h"
+#include "mainwin/form1.h"
+#include "platform/os/app.h"
+#include "platform/ui/services.h"
+#include "random_user.h"
+#include "support/http/bench_site.h"
+#include "support/http/test_server.h"
+
+extern char** environ;
+
+namespace randomrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bench page's pictures: a few hundred in every build's run, as many as
+// ENOTRA_KILL_PICTURES says for a measurement (the bench page has 2 000).
+int Pictures() {
+    const char* v = std::getenv("ENOTRA_KILL_PICTURES");
+    const int n = v && *v ? std::atoi(v) : 0;
+    return n > 0 ? n : 300;
+}
+
+// Every box answered with its first button, as a user clicking on through.
+class OnThrough : public ui::HeadlessServices {
+public:
+    int MsgBox(const ui::MessageBoxRequest& box) override {
+        const auto a = box.Answers();
+        return a.empty() ? ui::vbOK : a.front();
+    }
+};
+
+std::size_t FilesIn(const fs::path& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
+}
+
+class KilledCapture : public programtest::MainWindowStart {};
+
+// The saving program: started by the case below in the same home, it saves
+// the page it is given and waits to be killed.
+TEST_F(KilledCapture, SavingProgram) {
+    const char* home = std::getenv("ENOTRA_KILL_HOME");
+    if (!home || !*home) GTEST_SKIP() << "started by AStartAfterACaptureKilledMidway...";
+    const fs::path h(home);
+    setenv("HOME", h.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (h / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (h / ".cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (h / ".local" / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (h / "Documents").c_str(), 1);
+    os::App.SetPath(std::getenv("ENOTRA_KILL_PROGRAM"));
+    os::App.SetLockFolder(std::getenv("ENOTRA_KILL_LOCKS"));
+    static OnThrough services;
+    ui::SetServices(&services);
+    NewRun();
+    ASSERT_TRUE(::Main());
+    SettleUntil([] { return mainwin::Form1.IsLoaded(); }, 10000);
+    mainwin::Form1Form& f = Form();
+    nav::gbDropHintShown = true;
+    const std::string address = std::getenv("ENOTRA_KILL_URL");
+    gsTxtAddress = address;
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* browser = child::MDI(child::giMDI);
+    ASSERT_NE(browser, nullptr);
+    Settle(300);
+    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
+    ASSERT_TRUE(SettleUntil(
+        [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 60000));
+    std::ofstream(h / "loaded");
+    // Save Web Page from the drop pad's menu.
+    f.SaveWebPageWB.Click();
+    std::ofstream(h / "saved");
+    SettleUntil([] { return false; }, 600000);
+}
+
+// The moments of the save at which the saving program is killed: the
+// files its record folder holds by then (the page's pictures and sheets,
+// then its main file).
+struct Moment {
+    const char* what;
+    std::size_t files;  // at least this many files in the record folder
+};
+
+TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAndItsFolder) {
+    const fs::path site = S().Root() / "bench";
+    const int kPictures = Pictures();
+    testhttp::MakeBenchSite(site, kPictures);
+    testhttp::Server server(site);
+    StartProgram(true);
+    Exit(true);
+    const fs::path web = DataFolder() / "Web";
+    const Moment all[] = {
+        {"as the record folder is made", 0},
+        {"at 5 % of the pictures", kPictures / 20},
+        {"at half the pictures", kPictures / 2},
+        {"at 95 % of the pictures", kPictures * 95 / 100},
+        {"with every picture in", kPictures},
+    };
+    // Every build's run kills at two moments (a start costs seconds); a
+    // measurement at all five.
+    std::vector<Moment> moments(std::begin(all), std::end(all));
+    if (!std::getenv("ENOTRA_KILL_PICTURES")) moments = {all[0], all[2]};
+    const long records = Rows("SELECT COUNT(*) FROM Imports");
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        const std::int32_t doc = static_cast<std::int32_t>(Rows("SELECT MAX(DocNum) FROM Imports")) + 1;
+        const fs::path folder = web / std::to_string(doc);
+        const fs::path mark = DataFolder() / records::kCaptureMark;
+        std::error_code ec;
+        fs::remove(S().Home() / "saved", ec);
+        // The saving program, a process of its own.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        env.push_back("ENOTRA_KILL_HOME=" + S().Home().string());
+        env.push_back("ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string());
+        // A lock folder of its own: this process keeps the lock of its own
+        // runs for as long as it lives.
+        env.push_back("ENOTRA_KILL_LOCKS=" + (S().Root() / "saver-locks").string());
+        env.push_back("ENOTRA_KILL_URL=" + server.Url("/index.html"));
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=KilledCapture.SavingProgram";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        // Killed at its moment: the mark written and the folder that full.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        bool reached = false;
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(mark) && fs::exists(folder) && FilesIn(folder) >= m.files) {
+                reached = true;
+                break;
+            }
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.files == 0 ? 2 : 20));
+        }
+        const std::size_t left = FilesIn(folder);
+        if (pid) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ASSERT_TRUE(reached) << "the save never got there";
+        ASSERT_FALSE(fs::exists(S().Home() / "saved")) << "the save ended before it was killed";
+        std::printf("killed %s with %zu files in the record folder\n", m.what, left);
+        std::fflush(stdout);
+
+        // The next start removes the half-made record and its folder, and
+        // says so; the exit after it finds nothing to warn of.
+        AnswerMsgBox(ui::vbOK, "Record #" + std::to_string(doc) + " and its");
+        StartProgram(false);
+        EXPECT_TRUE(Shown("were removed.")) << "the user was not told";
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(fs::exists(mark));
+        EXPECT_EQ(records::Rst()->RecordCount(), records);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = " + std::to_string(doc)), 0);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = " + std::to_string(doc)), 0);
+        EXPECT_NE(Form().txtRecNum.Text(), std::to_string(doc));
+        Exit(false);
+        std::string error;
+        const StoredState stored = ReadStored(DatabaseFile(), error);
+        EXPECT_EQ(stored.integrity, "ok") << error;
+        EXPECT_FALSE(fs::exists(DataFolder() / "eNotra.ldb"));
+        // The log holds its header and no entry: nothing went wrong.
+        std::stringstream log;
+        log << std::ifstream(DataFolder() / "eNotra.log").rdbuf();
+        EXPECT_EQ(log.str().find("Error Number"), std::string::npos) << "the log: " << log.str();
+    }
+}
+
+}  // namespace
+}  // namespace randomrun
