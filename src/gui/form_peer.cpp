@@ -371,7 +371,10 @@ void FormPeer::Changed(const ui::Change& c) {
             }
         }
     } else if (p == "Active") {
-        if (main_ && main_->isVisible()) {
+        // A window the desktop has made active already is asked for nothing:
+        // a second request would come back as one more activation after
+        // the program may have made another window active meanwhile.
+        if (main_ && main_->isVisible() && !main_->isActiveWindow()) {
             View::Instance().ExpectActivation(main_);
             main_->raise();
             main_->activateWindow();

@@ -2,8 +2,12 @@
 // steps that shows it, on the desktop from the program's own start.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
 
@@ -19,6 +24,18 @@ namespace {
 
 class FoundFaults : public programtest::MainWindowStart {
 protected:
+    // Clicks the main window's toolbar button (1-based), as a user does.
+    void PressButton(int button) {
+        auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_GE(bar->actions().size(), button);
+        QAction* a = bar->actions()[button - 1];
+        ASSERT_TRUE(a->isEnabled()) << button;
+        QWidget* w = bar->widgetForAction(a);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseMove(w, w->rect().center());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
     std::vector<std::string> Keys() {
         std::vector<std::string> out;
         for (int i = 0; i < Form().lstKeys.ListCount(); ++i) out.push_back(Form().lstKeys.List(i));
@@ -42,6 +59,44 @@ TEST_F(FoundFaults, AFirstStartAndExitWithNoFavouritesLogNothingAndGiveNoNotice)
     StartProgram(false);
     Exit(false);
     EXPECT_FALSE(Shown("were  logged  in"));
+}
+
+// Counts the windows' activations, as the desktop hands them out.
+class Activations : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            ++count;
+        return false;
+    }
+};
+
+// With the search dialog open, the record deleted: the main window's focus
+// sink handed the focus to the dialog, the desktop handed it back to the
+// main window, and so on for ever (the program hung, drawing nothing).
+TEST_F(FoundFaults, DeletingARecordWithTheSearchDialogOpenLeavesTheWindowsStill) {
+    mainwin::Form1Form& f = StartProgram(true);
+    PressButton(5);  // a new word-processor record, one that may go
+    ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2"; }, 5000)) << f.txtRecNum.Text();
+    // Only the new record's window stays open: the record shown after the
+    // deletion has none, and the main window's focus sink takes the focus.
+    QMdiArea* area = gui::View::Instance().MdiArea();
+    ASSERT_NE(area, nullptr);
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (w != area->activeSubWindow()) w->close();
+    SettleUntil([&] { return area->subWindowList().size() == 1; }, 3000);
+    PressButton(11);  // Search All Records
+    ASSERT_TRUE(SettleUntil([] { return ui::FindForm("frmSearch") && ui::FindForm("frmSearch")->Visible(); }, 5000));
+    AnswerMsgBox(ui::vbOK, "Delete Record #2");
+    PressButton(6);
+    ASSERT_TRUE(SettleUntil([this] { return Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 2") == 0; }, 5000));
+    Activations seen;
+    qApp->installEventFilter(&seen);
+    SettleUntil([] { return false; }, 1500);
+    qApp->removeEventFilter(&seen);
+    EXPECT_LT(seen.count, 10) << "the windows took the focus from each other " << seen.count << " times";
+    Exit(true);
 }
 
 // Shift with Home, End or an arrow selects as it moves: the keyword box's
