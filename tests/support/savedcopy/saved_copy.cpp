@@ -45,16 +45,22 @@ void Pump(int ms) {
 }
 
 QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs) {
-    bool done = false;
-    QVariant value;
-    page.runJavaScript(script, [&](const QVariant& v) {
-        value = v;
-        done = true;
+    // The answer may come after the wait has given up (a page of thousands
+    // of pictures, a loaded machine), or only as the page is destroyed: it
+    // must then land in something still alive, not in this returned frame.
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    page.runJavaScript(script, [answer](const QVariant& v) {
+        answer->value = v;
+        answer->done = true;
     });
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return value;
+    while (!answer->done && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return answer->value;
 }
 
 
