@@ -143,6 +143,16 @@ protected:
         // Most phrases of the table go through the index.
         EXPECT_GE(indexed, 15) << when;
     }
+    // The database compacted into a new file, as the program's Compact does,
+    // and opened again in its place.
+    void CompactAndReopen() {
+        db_->Close();
+        db_.reset();
+        const std::string compacted = dir_ + "/compacted.mdb";
+        dao::DBEngine.CompactDatabase(path_, compacted);
+        fs::rename(compacted, path_);
+        db_ = dao::DBEngine.OpenDatabase(path_);
+    }
     std::string dir_, path_;
     dao::DatabasePtr db_;
 };
@@ -169,13 +179,7 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
     db_->Execute("DELETE FROM Imports WHERE DocNum >= 5 AND DocNum <= 8");
     db_->CommitTrans();
     ExpectAllAgree("after a mass deletion");
-    db_->Close();
-    db_.reset();
-
-    const std::string compacted = dir_ + "/compacted.mdb";
-    dao::DBEngine.CompactDatabase(path_, compacted);
-    fs::rename(compacted, path_);
-    db_ = dao::DBEngine.OpenDatabase(path_);
+    CompactAndReopen();
     ExpectAllAgree("after compaction");
     db_->Close();
     db_.reset();
@@ -264,12 +268,7 @@ TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
         }
     }
     plain->Close();
-    db_->Close();
-    db_.reset();
-    const std::string compacted = dir_ + "/compacted.mdb";
-    dao::DBEngine.CompactDatabase(path_, compacted);
-    fs::rename(compacted, path_);
-    db_ = dao::DBEngine.OpenDatabase(path_);
+    CompactAndReopen();
     ExpectAllAgree("after the writes and a compaction");
 }
 
