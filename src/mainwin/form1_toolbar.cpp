@@ -143,20 +143,20 @@ void Form1Form::Toolbar1_ButtonClick(ui::Button* Button) {
                 break;
             case 19: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelBold(Toggled(t.SelBold()));
-                wp::MarkFormatted(&t);
                 break;
             }
             case 20: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelItalic(Toggled(t.SelItalic()));
-                wp::MarkFormatted(&t);
                 break;
             }
             case 21: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelUnderline(Toggled(t.SelUnderline()));
-                wp::MarkFormatted(&t);
                 break;
             }
             default:
