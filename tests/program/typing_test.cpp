@@ -239,6 +239,19 @@ TEST_F(TypingKept, EditsMadeTheMomentATextRecordShowsAreKept) {
     ASSERT_NE(MoveTo(f, 3, 3), nullptr);
     EXPECT_NE(Stored("Text1", 2).find("lakes, ponds"), std::string::npos) << Stored("Text1", 2);
 
+    // Pasted with the toolbar's button.
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(" and fens");
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(bar->widgetForAction(bar->actions()[8]), Qt::LeftButton);
+    during("toolbar paste");
+    EXPECT_EQ(text(edit), "Rivers of the north and the lakes, ponds and fens");
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);
+    EXPECT_NE(Stored("Text1", 2).find("ponds and fens"), std::string::npos) << Stored("Text1", 2);
+
     // Typed over everything, then quit at once.
     edit = MoveTo(f, 2, 2);
     ASSERT_NE(edit, nullptr);
