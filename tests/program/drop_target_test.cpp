@@ -133,6 +133,11 @@ TEST_F(DropTarget, RichTextDroppedAfterDontSaveRichTextIsStoredAsItsPlainWords) 
     RunFor(500);
     child::frmChildForm* c = child::ActiveChild();
     ASSERT_NE(c, nullptr);
+    // The choice lasts for the program's run: the next case's run starts
+    // without it, as a new start of the program does.
+    struct RunEnds {
+        ~RunEnds() { records::gfNoRichText = false; }
+    } runEnds;
     AnswerMsgBox(ui::vbOK, "Couldn't convert to plain text.");  // the new record has no text yet
     c->RunItem("mnuToolsNoRichText");
     RunFor(300);
