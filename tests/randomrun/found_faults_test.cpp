@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "app/capture_state.h"
+#include "app/globals.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "db/recstore.h"
 #include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
@@ -195,6 +198,53 @@ TEST_F(FoundFaults, ASaveAllTextRecordKeepsItsBoldAndLinksWhenItsHeaderIsSaved) 
         << Stored("ForumName", doc);
     EXPECT_EQ(Stored("Text1", doc), stored);
     Exit(false);
+}
+
+// The tutorial record's text follows its own page, read from the active
+// window whenever the record is shown. A random run showed the tutorial
+// (after Delete Multiple Records) while a live page's window had become the
+// active one, and that page's text was stored as the tutorial's. The
+// window the desktop makes active then depends on the order its
+// activations arrive in; here the record is shown again with the live
+// page's window active, as every record switch shows it.
+TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>Live words</title></head><body><p>Words of a live page.</p></body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    const std::string tutorial = Stored("Text1", 1);
+    ASSERT_NE(rtf::PlainTextOf(tutorial).find("eNotra"), std::string::npos) << tutorial;
+    // A live page in a window of its own, the active one.
+    QAction* web = MenuBarItem("mnuNewOpenWeb");
+    ASSERT_NE(web, nullptr);
+    web->trigger();
+    ASSERT_TRUE(SettleUntil(
+        [] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.Visible() && !c->WebBrowser1.Busy() && !gfDBNav;
+        },
+        10000));
+    auto* address = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(address, nullptr);
+    QTest::mouseClick(address, Qt::LeftButton, {}, address->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000));
+    address->lineEdit()->selectAll();
+    QTest::keyClick(address->lineEdit(), Qt::Key_Delete);
+    KeyIn(address->lineEdit(), server.Url("/live.htm"));
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(
+        [] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.LocationURL().find("/live.htm") != std::string::npos && !c->WebBrowser1.Busy();
+        },
+        10000))
+        << (child::ActiveChild() ? child::ActiveChild()->WebBrowser1.LocationURL() : "no window");
+    ASSERT_EQ(vb::CLng(records::Rst()->Value("DocNum")), 1);
+    records::ShowFields();
+    EXPECT_EQ(Stored("Text1", 1), tutorial);
+    Exit(true);
 }
 
 }  // namespace
