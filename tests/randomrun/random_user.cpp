@@ -476,6 +476,11 @@ private:
         return IsImportBusy() || capture::eWiz.IsLoaded() || !gModal.empty() || gfWebImport || gfSaveWebPage ||
                gfAddSelection || gfSaveAllText;
     }
+    bool WizardAwaitsUser() {
+        if (!capture::eWiz.IsLoaded() || !capture::eWiz->Visible()) return false;
+        QWidget* w = gui::View::Instance().WindowOf(*capture::eWiz);
+        return Usable(w);
+    }
     Draw Next();
     void Do(const Draw& d);
     void Check(bool idle);
@@ -1286,6 +1291,9 @@ bool RandomRun::Driver::Run(std::string& report) {
         }
     });
 
+    // Where each step's time goes, on request: the program's own work, the
+    // user's pause, the wait for a capture to end, the checks.
+    const bool timed = std::getenv("ENOTRA_RANDOM_TIMES") != nullptr;
     journal_.Note(0, "start");
     Start(false);
     Check(true);
@@ -1295,6 +1303,7 @@ bool RandomRun::Driver::Run(std::string& report) {
     for (n_ = 1; ok && n_ <= o_.steps; ++n_) {
         if (o_.seconds && clock.elapsed() > o_.seconds * 1000LL) break;
         const Draw d = Next();
+        const long long began = wall.elapsed();
         User().hand.seed(o_.seed * 1000003ULL + static_cast<std::uint64_t>(n_));
         allow_ = {};
         if (!o_.keep.empty() && !o_.keep.count(n_)) continue;
@@ -1318,12 +1327,23 @@ bool RandomRun::Driver::Run(std::string& report) {
             stepStart = -1;
             acting = false;
         }
+        const long long did = wall.elapsed();
         ++gStepsDone;
         Settle(d.pauseMs);
-        // A capture or wizard the step started is given time to settle
-        // before the windows are judged.
-        const bool idle = until_([&] { return !IsImportBusy() && gModal.empty(); }, 15000) && !Busy();
+        const long long paused = wall.elapsed();
+        // A capture the step started is given time to settle before the
+        // windows are judged; the wizard it leaves open waits for the user,
+        // as long as the user likes (the windows are judged once it is
+        // gone).
+        const bool settledDown =
+            until_([&] { return gModal.empty() && (!IsImportBusy() || WizardAwaitsUser()); }, 15000);
+        const bool idle = settledDown && !Busy();
+        const long long settled = wall.elapsed();
         Check(idle);
+        if (timed)
+            std::fprintf(stderr, "[random run %llu]     took %lld ms: %lld doing, %lld pausing, %lld settling, %lld checking\n",
+                         static_cast<unsigned long long>(o_.seed), wall.elapsed() - began, did - began,
+                         paused - did, settled - paused, wall.elapsed() - settled);
         ok = journal_.broken.empty();
     }
     hand.stop();
