@@ -119,7 +119,7 @@ void ShowFields() {
     });
     gfRecChanged = false;
     gfTitleChanged = false;
-    gfHeaderEditAtStart = false;
+    gfUserEditAtStart = false;
     Step("ShowFields", 6, [&] {
         if (gfStartup || !active || gfAddSelection || gfSaveAllText || gbLocalText || gfRecDeleted) return;
         // A drag of the box's own text is under way or has just ended: what

@@ -180,9 +180,10 @@ void SaveChanges() {
             return;
         }
         // Saved once the start or the bulk job is over; the user's own edit
-        // of a header box in the start's first seconds is not held back, or a
-        // record switch meanwhile would show the next record over it.
-        if ((gfStartup && !gfHeaderEditAtStart) || gfBulkOperation) return keepPending();
+        // of a header box or a text window in the start's first seconds is
+        // not held back, or a record switch meanwhile would show the next
+        // record over it.
+        if ((gfStartup && !gfUserEditAtStart) || gfBulkOperation) return keepPending();
         line = 5;
         if (H.txtTitle && H.txtTitle->Text().find('"') != std::string::npos)
             H.txtTitle->Text(vb::Replace(H.txtTitle->Text(), "\"", "'"));
@@ -300,7 +301,7 @@ void SaveChanges() {
         cm = 0;
         gfTitleChanged = false;
         mfLegitChange = false;
-        gfHeaderEditAtStart = false;
+        gfUserEditAtStart = false;
         if (focusTitle && !IsImportBusy()) Focus(H.txtTitle);
         mbTextChange = false;
         if (SameText(gsLastFocus, "txtSource")) Focus(H.txtSource);

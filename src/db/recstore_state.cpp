@@ -26,7 +26,7 @@ namespace records {
 
 bool gfRecDeleted = false, gfNoRichText = false, gfNewRecChild = false, mbAddBlankRec = false;
 bool gfNewRecord = false, gfRecSwitching = false;
-bool gfHeaderEditAtStart = false;
+bool gfUserEditAtStart = false;
 std::string gsLastRecDate;
 bool gfWBCapture = false, gfSaveSelectedText = false, gfUrlDropRecord = false, gfOtherBrowser = false;
 bool gfPdfSource = false, gbLocalText = false, gfForceSaveText = false, gfLinksSave = false, gfLinksAbort = false;

@@ -84,7 +84,7 @@ std::int16_t CurrentChildSlot(bool trimmed) {
 // record it is.
 void Mark(bool title, bool trimTag = false) {
     // Only the user's own edits are marked while the program starts.
-    if (gfStartup) records::gfHeaderEditAtStart = true;
+    if (gfStartup) records::gfUserEditAtStart = true;
     gfRecChanged = true;
     SaveButton(true);
     if (title) gfTitleChanged = true;
@@ -150,7 +150,7 @@ void txtSource_Change() {
     int step = 2;
     try {
         if (TypedInto("txtSource")) {
-            if (gfStartup && UserEdit(box)) records::gfHeaderEditAtStart = true;
+            if (gfStartup && UserEdit(box)) records::gfUserEditAtStart = true;
             gfRecChanged = true;
             child::giChangedMDI = CurrentChildSlot(false);
             SaveButton(true);

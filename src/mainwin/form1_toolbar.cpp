@@ -40,7 +40,10 @@ bool IsTextControl(ui::Control* c) {
 void ReplaceSelection(ui::Control* c, const std::string& text) {
     if (auto* t = dynamic_cast<ui::TextBox*>(c)) t->SelText(text);
     else if (auto* b = dynamic_cast<ui::ComboBox*>(c)) b->SelText(text);
-    else if (auto* r = dynamic_cast<rtf::RichTextBox*>(c)) r->SelText(text);
+    else if (auto* r = dynamic_cast<rtf::RichTextBox*>(c)) {
+        rtf::RichTextBox::ByUser user(*r);  // the user's Cut or Paste
+        r->SelText(text);
+    }
 }
 
 // The selected text as plain text on the clipboard; false (and nothing
@@ -143,20 +146,20 @@ void Form1Form::Toolbar1_ButtonClick(ui::Button* Button) {
                 break;
             case 19: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelBold(Toggled(t.SelBold()));
-                wp::MarkFormatted(&t);
                 break;
             }
             case 20: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelItalic(Toggled(t.SelItalic()));
-                wp::MarkFormatted(&t);
                 break;
             }
             case 21: {
                 rtf::RichTextBox& t = ActiveText1();
+                rtf::RichTextBox::ByUser user(t);
                 t.SelUnderline(Toggled(t.SelUnderline()));
-                wp::MarkFormatted(&t);
                 break;
             }
             default:

@@ -68,14 +68,6 @@ bool ShowsCurrentRecord(const rtf::RichTextBox& t) {
     return !num.empty() && vb::Trim(vb::CStr(t.Tag())) == num;
 }
 
-void MarkFormatted(const rtf::RichTextBox* t) {
-    if (!t || !t->Visible() || !ShowsCurrentRecord(*t)) return;
-    gfRecChanged = true;
-    if (records::Slots().giChangedMDI) *records::Slots().giChangedMDI = static_cast<std::int16_t>(ActiveSlot());
-    if (Form1Form* f = Form1.IfLoaded(); f && f->Toolbar1.ButtonCount() >= 17)
-        f->Toolbar1.Buttons(vb::Variant(17)).Enabled(true);
-}
-
 }  // namespace wp
 
 namespace {
@@ -258,7 +250,9 @@ void Form1Form::mnuEditCut_Click() {
                                            "", "Please try again. "})))
                 return;
             if (k == Kind::RichText) {
-                static_cast<rtf::RichTextBox*>(focus)->SelRTF("");
+                auto* t = static_cast<rtf::RichTextBox*>(focus);
+                rtf::RichTextBox::ByUser user(*t);
+                t->SelRTF("");
             } else {
                 SetSelText(focus, "");
                 Button(7, false);
@@ -285,6 +279,7 @@ void Form1Form::mnuEditPaste_Click() {
         // embedded object in it is dropped, never made.
         step([] {
             rtf::RichTextBox& t = wp::NeedText1();
+            rtf::RichTextBox::ByUser user(t);
             if (ui::Clipboard().GetFormat(ui::vbCFRTF)) t.SelRTF(ui::Clipboard().GetText(ui::vbCFRTF));
             else t.SelText(ui::Clipboard().GetText(ui::vbCFText));
         });
@@ -368,7 +363,13 @@ void Form1Form::mnuRtbPasteTable_Click() {
         wp::Inform(app::Lines({"Couldn't paste data ", "formatted as a table."}));
         return;
     }
-    Guard([&] { wp::NeedText1().SelText("  " + text); }, onError);
+    Guard(
+        [&] {
+            rtf::RichTextBox& t = wp::NeedText1();
+            rtf::RichTextBox::ByUser user(t);
+            t.SelText("  " + text);
+        },
+        onError);
 }
 
 }  // namespace mainwin

@@ -26,8 +26,8 @@ void Toggle(vb::Variant (rtf::RichTextBox::*get)() const, void (rtf::RichTextBox
         if (!t) return;
         vb::Variant v = (t->*get)();
         if (v.IsNull() || v.IsEmpty()) return;
+        rtf::RichTextBox::ByUser user(*t);
         (t->*set)(vb::Variant(!vb::CBool(v)));
-        wp::MarkFormatted(t);
     });
 }
 
@@ -45,8 +45,9 @@ void Align(int alignment, const char* remembered, bool documentWindow) {
         return;
     }
     Skip([&] {
-        wp::NeedText1().SelAlignment(vb::Variant(alignment));
-        wp::MarkFormatted(wp::ActiveText1());
+        rtf::RichTextBox& t = wp::NeedText1();
+        rtf::RichTextBox::ByUser user(t);
+        t.SelAlignment(vb::Variant(alignment));
     });
     if (remembered) Skip([&] { StorePref("PrefText19", vb::Variant(std::string(remembered)), true); });
 }
@@ -54,6 +55,7 @@ void Align(int alignment, const char* remembered, bool documentWindow) {
 void Margins(int twips, const char* remembered) {
     rtf::RichTextBox* t = wp::ActiveText1();
     if (!t) return;
+    rtf::RichTextBox::ByUser user(*t);
     Skip([&] {
         t->SelStart(0);
         t->SelLength(static_cast<int>(vb::Len(t->Text())));
@@ -61,7 +63,6 @@ void Margins(int twips, const char* remembered) {
     Skip([&] { t->SelIndent(vb::Variant(twips)); });
     Skip([&] { t->SelRightIndent(vb::Variant(twips)); });
     Skip([&] { t->SelLength(0); });
-    wp::MarkFormatted(t);
     if (remembered) Skip([&] { StorePref("PrefText17", vb::Variant(std::string(remembered)), true); });
 }
 
@@ -109,8 +110,8 @@ void Form1Form::FontSizeChosen(int position) {
     Skip([&] {
         rtf::RichTextBox* t = wp::ActiveText1();
         if (!t) return;
+        rtf::RichTextBox::ByUser user(*t);
         t->SelFontSize(vb::Variant(kSizes[position - 1].points));
-        wp::MarkFormatted(t);
     });
 }
 
@@ -168,6 +169,7 @@ void Form1Form::ChangeFont() {
         return;  // cancelled: the selection keeps its format
     }
     app::DoEventsOnce();
+    rtf::RichTextBox::ByUser user(*t);
     Skip([&] { t->SelFontName(vb::Variant(d.FontName)); });
     Skip([&] { t->SelBold(vb::Variant(d.FontBold)); });
     Skip([&] { t->SelItalic(vb::Variant(d.FontItalic)); });
@@ -175,7 +177,6 @@ void Form1Form::ChangeFont() {
     Skip([&] { t->SelStrikeThru(vb::Variant(d.FontStrikethru)); });
     Skip([&] { t->SelFontSize(vb::Variant(static_cast<double>(d.FontSize))); });
     Skip([&] { t->SelColor(vb::Variant(d.Color)); });
-    wp::MarkFormatted(t);
 }
 
 }  // namespace mainwin

@@ -26,10 +26,5 @@ std::string CurrentDocNum();
 // The active child's word processor shows the current record (its Tag is
 // the record's number): only then may a command store its text.
 bool ShowsCurrentRecord(const rtf::RichTextBox& t);
-// A format command changed the text of the record the word processor shows:
-// the record is marked changed as typing marks it. The editor's own change
-// event does not do it while a record is still being shown (the first
-// moments of a new one), so a word made bold at once would be lost.
-void MarkFormatted(const rtf::RichTextBox* t);
 
 }  // namespace mainwin::wp

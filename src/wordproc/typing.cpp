@@ -19,6 +19,7 @@
 #include "db/dblife.h"
 #include "app/capture_state.h"
 #include "db/recstore.h"
+#include "db/startup_edit.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
@@ -82,6 +83,8 @@ std::int16_t ActiveSlot() { return child::SlotOf(child::ActiveChild()); }
 void SaveButton(bool on) { child::SetSaveButton(on); }
 
 void MarkChanged(std::int16_t slot) {
+    // Only the user's own edits are marked while the program starts.
+    if (gfStartup) records::gfUserEditAtStart = true;
     gfRecChanged = true;
     child::giChangedMDI = slot;
     SaveButton(true);
@@ -163,7 +166,12 @@ void DropScan() {
 }  // namespace
 
 void Text1_Change(child::frmChildForm& c) {
-    if (gfStartup || gbChildUnloadBusy || gfDBNav || gfRecDeleted || gfBulkJob) return;
+    if (gfRecDeleted || gfBulkJob) return;
+    // While the program starts, switches records or closes a window, it
+    // fills boxes itself and those changes are passed over; the user's own
+    // edits meanwhile (a key, a paste, a drop, a format) are the user's
+    // and count.
+    if ((gfStartup || gbChildUnloadBusy || gfDBNav) && !c.Text1.UserChange()) return;
     bool guarded = true;
     Step([&] { guarded = !child::IsActiveDBform() || IsImportBusy() || mbAddBlankRec; });
     if (guarded) return;

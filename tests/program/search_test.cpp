@@ -260,7 +260,7 @@ TEST_F(Search, AnEditNotYetStoredStaysAndAClickOnNoHitEndsItsGuard) {
     gfRecChanged = true;
     child::giChangedMDI = child::giMDI;
     gfStartup = true;
-    records::gfHeaderEditAtStart = false;
+    records::gfUserEditAtStart = false;
     OpenSearchTools();
     ShowTab(1);
     Click(mainwin::frmSearch.Get().cmdStartGsearch);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +28,7 @@
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
+#include "platform/ui/services.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
@@ -53,6 +55,27 @@ protected:
                 return true;
             },
             3000);
+    }
+    // A toolbar button pressed as the user presses it, and the record the
+    // press moves to shown in its window; the test goes on at once, while
+    // the program is still finishing the switch.
+    QTextEdit* MoveTo(mainwin::Form1Form& f, int button, int docNum) {
+        auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+        if (!bar) return nullptr;
+        QWidget* b = bar->widgetForAction(bar->actions()[button - 1]);
+        if (!b) return nullptr;
+        QTest::mouseClick(b, Qt::LeftButton);
+        const std::string tag = std::to_string(docNum);
+        QTextEdit* shown = nullptr;
+        SettleUntil(
+            [&] {
+                child::frmChildForm* c = child::ActiveChild();
+                shown = c && vb::Trim(vb::CStr(c->Text1.Tag())) == tag ? Editor(*c) : nullptr;
+                return f.txtRecNum.Text() == tag && !records::gfRecSwitching && shown && shown->isVisible() &&
+                       !shown->toPlainText().trimmed().isEmpty();
+            },
+            10000);
+        return shown;
     }
 };
 
@@ -146,6 +169,102 @@ TEST_F(TypingKept, AnEmptiedTextRecordGetsItsStoredTextBack) {
         // Each start notes the empty favourites tree in the event log.
         Exit(true);
     }
+}
+
+// The user's own edits count from the moment a text record shows, while
+// the program still finishes its switch to it (and passes over its own
+// filling of the window): a paste, a window emptied, a format and typing
+// right after Previous are each kept when the user moves on or quits. The
+// clipboard's keys work in the window as in every editor.
+TEST_F(TypingKept, EditsMadeTheMomentATextRecordShowsAreKept) {
+    StartProgram(true);
+    Exit(true);
+    Sql(std::string("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', '") + kRiversRtf + "')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Lakes', "
+        "'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Lakes of the west\\par}')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 3");
+    mainwin::Form1Form& f = StartProgram(false);
+    auto text = [](QTextEdit* e) { return e->toPlainText().trimmed().toStdString(); };
+    // Each edit is made while the switch is under way, as a quick user's is.
+    auto during = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(gfDBNav) << "the edit came after the switch had ended";
+    };
+
+    QTextEdit* edit = MoveTo(f, 2, 2);  // Previous
+    ASSERT_NE(edit, nullptr);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(" and the lakes");
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    during("paste");
+    EXPECT_EQ(text(edit), "Rivers of the north and the lakes");
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);  // Next
+    EXPECT_NE(Stored("Text1", 2).find("north and the lakes"), std::string::npos) << Stored("Text1", 2);
+
+    // Emptied: the stored text comes back at once.
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    during("delete");
+    EXPECT_TRUE(SettleUntil([&] { return text(edit) == "Rivers of the north and the lakes"; }, 3000)) << text(edit);
+
+    // Made bold from the toolbar: still bold when the record shows again.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->widgetForAction(bar->actions()[18]), Qt::LeftButton);
+    during("bold");
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(ShowsBold(edit, "lakes"));
+
+    // Pasted from the Edit menu.
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(", ponds");
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QAction* paste = MenuBarItem("mnuEditPaste");
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    during("menu paste");
+    EXPECT_EQ(text(edit), "Rivers of the north and the lakes, ponds");
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);
+    EXPECT_NE(Stored("Text1", 2).find("lakes, ponds"), std::string::npos) << Stored("Text1", 2);
+
+    // Pasted with the toolbar's button.
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(" and fens");
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(bar->widgetForAction(bar->actions()[8]), Qt::LeftButton);
+    during("toolbar paste");
+    EXPECT_EQ(text(edit), "Rivers of the north and the lakes, ponds and fens");
+    ASSERT_NE(MoveTo(f, 3, 3), nullptr);
+    EXPECT_NE(Stored("Text1", 2).find("ponds and fens"), std::string::npos) << Stored("Text1", 2);
+
+    // Typed over everything, then quit at once.
+    edit = MoveTo(f, 2, 2);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    during("typing");
+    Type(edit, "Ponds");
+    EXPECT_EQ(text(edit), "Ponds");
+    Exit();
+    EXPECT_FALSE(Shown("Your changes could not be saved"));
+    const std::string stored = Stored("Text1", 2);
+    EXPECT_NE(stored.find("Ponds"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Rivers"), std::string::npos) << stored;
 }
 
 }  // namespace

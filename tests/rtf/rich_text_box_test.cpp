@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/services.h"
 #include "support/harness/harness.h"
 
 namespace {
@@ -107,6 +109,105 @@ TEST_F(RichTextBoxTest, EditsOnTheSharedDocumentRaiseChange) {
     f.Text1.UserSelect(3, 1);
     EXPECT_EQ(f.Text1.SelText(), "Xb");
     EXPECT_EQ(f.log.back(), "SelChange 1");
+}
+
+// A handler can tell the user's edits from the program's: what the user
+// types, deletes, drops, pastes or edits in the view, and what a command
+// changes inside a ByUser scope, are the user's; the program setting the
+// whole content is not, even when it does so inside the user's edit.
+TEST_F(RichTextBoxTest, ChangeTellsTheUsersEditsFromTheProgramsWrites) {
+    ChildForm f;
+    f.Show();
+    f.Text1.SetFocus();
+    std::vector<bool> users;
+    f.Text1.Change = [&] { users.push_back(f.Text1.UserChange()); };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {"program sets the text", [&] { f.Text1.TextRTF("{\\rtf1 ab}"); }, {false}},
+        {"program replaces the selection", [&] { f.Text1.SelText("c"); }, {false}},
+        {"typed", [&] { f.Text1.UserType("d"); }, {true}},
+        {"Backspace", [&] { f.Text1.UserKey(ui::vbKeyBack, 0, ui::vbKeyBack); }, {true}},
+        {"a command's format",
+         [&] {
+             f.Text1.SelStart(0);
+             f.Text1.SelLength(1);
+             rtf::RichTextBox::ByUser user(f.Text1);
+             f.Text1.SelBold(vb::Variant(true));
+         },
+         {true}},
+        {"the program's text inside a command",
+         [&] {
+             rtf::RichTextBox::ByUser user(f.Text1);
+             f.Text1.Text("whole");
+         },
+         {false}},
+        {"edited in the view",
+         [&] {
+             QTextCursor c(rtf::QtDocument(f.Text1));
+             c.insertText("v");
+         },
+         {true}},
+        {"the program refills what the user emptied",
+         [&] {
+             f.Text1.Change = [&] {
+                 users.push_back(f.Text1.UserChange());
+                 if (f.Text1.Text().empty()) f.Text1.Text("back");
+             };
+             f.Text1.UserKey(ui::vbKeyA, ui::vbCtrlMask);
+             f.Text1.UserKey(ui::vbKeyDelete);
+         },
+         {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        users.clear();
+        c.edit();
+        EXPECT_EQ(users, c.expected);
+        EXPECT_FALSE(f.Text1.UserChange()) << "after the edit";
+    }
+    EXPECT_EQ(f.Text1.Text(), "back");
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V work in the box as in every editor: out as
+// text and rich text, in with the rich text's format, as the user's edit.
+TEST_F(RichTextBoxTest, TheClipboardKeysCopyCutAndPasteRichText) {
+    ChildForm f;
+    f.Show();
+    f.Text1.SetFocus();
+    f.Text1.TextRTF("{\\rtf1 one {\\b two} three}");
+    f.Text1.SelStart(4);
+    f.Text1.SelLength(3);
+    f.Text1.UserKey('C', ui::vbCtrlMask);
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "two");
+    EXPECT_TRUE(ui::Clipboard().GetFormat(ui::vbCFRTF));
+    std::vector<bool> users;
+    f.Text1.Change = [&] { users.push_back(f.Text1.UserChange()); };
+    f.Text1.SelStart(0);
+    f.Text1.SelLength(4);
+    f.Text1.UserKey('X', ui::vbCtrlMask);
+    EXPECT_EQ(f.Text1.Text(), "two three");
+    EXPECT_EQ(ui::Clipboard().GetText(ui::vbCFText), "one ");
+    f.Text1.SelStart(9);
+    f.Text1.UserKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(f.Text1.Text(), "two threeone ");
+    // Rich text keeps its format; plain text goes in as it is.
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("{\\rtf1 {\\b four}}", ui::vbCFRTF);
+    f.Text1.UserKey('V', ui::vbCtrlMask);
+    EXPECT_EQ(f.Text1.Text(), "two threeone four");
+    f.Text1.SelStart(13);
+    f.Text1.SelLength(4);
+    EXPECT_TRUE(vb::CBool(f.Text1.SelBold()));
+    EXPECT_EQ(users, (std::vector<bool>{true, true, true}));
+    // Nothing selected: Ctrl+X takes nothing, the clipboard stays.
+    f.Text1.SelLength(0);
+    f.Text1.UserKey('X', ui::vbCtrlMask);
+    EXPECT_EQ(f.Text1.Text(), "two threeone four");
+    EXPECT_TRUE(ui::Clipboard().GetFormat(ui::vbCFRTF));
 }
 
 TEST_F(RichTextBoxTest, DoubleClickSelectsTheWordBeforeDblClickRuns) {

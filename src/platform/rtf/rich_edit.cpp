@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 #include <optional>
 
 #include "platform/rtf/document_impl.h"
@@ -36,6 +37,16 @@ struct RichEdit::Batch {
         e_.ReportSelection();
     }
     RichEdit& e_;
+};
+
+// The whole content set by the program: its change is not the user's, also
+// when a user's edit is what made the program set it. Declared before the
+// batch, so it outlives the change the batch reports.
+struct RichEdit::ProgramWrite {
+    explicit ProgramWrite(RichEdit& e) : e_(e), saved_(std::exchange(e.userDepth_, 0)) {}
+    ~ProgramWrite() { e_.userDepth_ = saved_; }
+    RichEdit& e_;
+    int saved_;
 };
 
 namespace {
@@ -95,6 +106,7 @@ RichEdit::RichEdit() : cursor_(std::make_unique<Cursor>()) {
             changed_ = true;
             return;
         }
+        ByUser user(*this);
         Batch b(*this);
         changed_ = true;
     });
@@ -115,6 +127,7 @@ void RichEdit::ReportSelection() {
 std::string RichEdit::Text() const { return doc_.Text(); }
 
 void RichEdit::Text(std::string_view text) {
+    ProgramWrite program(*this);
     Batch b(*this);
     doc_.SetText(text);
     QDoc(doc_).clearUndoRedoStacks();
@@ -125,6 +138,7 @@ void RichEdit::Text(std::string_view text) {
 std::string RichEdit::TextRTF() const { return doc_.Rtf(); }
 
 void RichEdit::TextRTF(std::string_view rtf) {
+    ProgramWrite program(*this);
     Batch b(*this);
     doc_.SetRtf(rtf);
     QDoc(doc_).clearUndoRedoStacks();
@@ -501,7 +515,10 @@ void RichEdit::SaveFile(const std::string& path, int type) const {
 
 bool RichEdit::CanUndo() const { return QDoc(doc_).isUndoAvailable(); }
 
+// Only ever asked for by the user (a key or an edit command): what it puts
+// back is the user's edit.
 void RichEdit::Undo() {
+    ByUser user(*this);
     Batch b(*this);
     QDoc(doc_).undo(&cursor_->c);
 }
@@ -528,6 +545,7 @@ bool RichEdit::UserInsert(std::string_view text) {
     // Never split a surrogate pair at the limit.
     if (!s.isEmpty() && s.back().isHighSurrogate()) s.chop(1);
     if (s.isEmpty()) return false;
+    ByUser user(*this);
     Batch b(*this);
     cursor_->c.insertText(s);
     return true;
@@ -539,6 +557,7 @@ bool RichEdit::UserInsertRtf(std::string_view rtf) {
     Document probe;
     probe.SetRtf(rtf);
     if (maxLength_ > 0 && RoomFor(probe.Length()) < probe.Length()) return UserInsert(probe.Text());
+    ByUser user(*this);
     SelRTF(rtf);
     return true;
 }
@@ -549,6 +568,7 @@ bool RichEdit::UserDelete(bool forward) {
     if (!c.hasSelection()) {
         if (forward ? c.atEnd() : c.atStart()) return false;
     }
+    ByUser user(*this);
     Batch b(*this);
     if (forward) c.deleteChar();
     else c.deletePreviousChar();

@@ -133,7 +133,26 @@ public:
     std::function<void()> onChange;
     std::function<void()> onSelChange;
 
+    // Whether the change being reported is the user's own: typed, deleted,
+    // dropped or edited in the view, or made by a command the user gave
+    // while a ByUser scope is open. Setting the whole content (Text,
+    // TextRTF, LoadFile) is the program's own, even inside such a scope, so
+    // a handler can always tell the user's edit from the program filling
+    // the box.
+    bool UserChange() const { return userDepth_ > 0; }
+    class ByUser {
+    public:
+        explicit ByUser(RichEdit& e) : e_(e) { ++e_.userDepth_; }
+        ~ByUser() { --e_.userDepth_; }
+        ByUser(const ByUser&) = delete;
+        ByUser& operator=(const ByUser&) = delete;
+
+    private:
+        RichEdit& e_;
+    };
+
 private:
+    struct ProgramWrite;
     struct Batch;
     struct Cursor;
     void ReportSelection();
@@ -143,6 +162,7 @@ private:
     bool locked_ = false;
     int maxLength_ = 0;
     int batchDepth_ = 0;
+    int userDepth_ = 0;
     bool changed_ = false;
     int lastStart_ = 0, lastLength_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/data_object.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/services.h"
 
 namespace rtf {
 
@@ -120,6 +121,18 @@ void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
         default:
             if ((shift & ui::vbCtrlMask) && keyCode == ui::vbKeyA) edit_.Select(0, len);
             if (shift == ui::vbCtrlMask && keyCode == 'Z' && edit_.CanUndo()) edit_.Undo();
+            // The clipboard keys every editor has: the selection goes out as
+            // text and as rich text, and rich text comes in with its format.
+            if (shift == ui::vbCtrlMask && (keyCode == 'C' || keyCode == 'X') && s != e) {
+                ui::Clipboard().Clear();
+                ui::Clipboard().SetText(SelText(), ui::vbCFText);
+                ui::Clipboard().SetText(SelRTF(), ui::vbCFRTF);
+                if (keyCode == 'X') edit_.UserDelete(true);
+            }
+            if (shift == ui::vbCtrlMask && keyCode == 'V') {
+                if (ui::Clipboard().GetFormat(ui::vbCFRTF)) edit_.UserInsertRtf(ui::Clipboard().GetText(ui::vbCFRTF));
+                else if (ui::Clipboard().GetFormat(ui::vbCFText)) edit_.UserInsert(ui::Clipboard().GetText(ui::vbCFText));
+            }
             break;
     }
 }

@@ -84,6 +84,17 @@ public:
     bool CanUndo() const { return edit_.CanUndo(); }
     void Undo() { edit_.Undo(); }
 
+    // Whether the change being raised is the user's own edit (typed,
+    // deleted, dropped, or a command the user gave inside a ByUser scope);
+    // setting Text or TextRTF never is.
+    bool UserChange() const { return edit_.UserChange(); }
+    // Held by a command that edits the box for the user (paste, cut, a
+    // format), so that its change counts as the user's.
+    class ByUser : public RichEdit::ByUser {
+    public:
+        explicit ByUser(RichTextBox& box) : RichEdit::ByUser(box.Edit()) {}
+    };
+
     UI_PROPERTY(bool, HideSelection, true)
     UI_PROPERTY(std::string, FileName, "")
 public:
