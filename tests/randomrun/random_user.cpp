@@ -366,7 +366,15 @@ public:
                 if (f && !gModal.empty()) gModal.pop_back();
             }
         } pop{form};
-        gui::QtLoop::RunUntil(done, form);
+        // The hand works in the window meanwhile, also when the loop runs
+        // inside one of the hand's own clicks (the hand's timer does not
+        // fire again while its tick is still running).
+        gui::QtLoop::RunUntil(
+            [&] {
+                if (gHandTick) gHandTick();
+                return done();
+            },
+            form);
     }
 };
 
@@ -693,8 +701,19 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
 // While a step's command is still running (a modal window up, a capture
 // waiting for its wizard or link selector), the user works in what it shows.
 void RandomRun::Driver::Hand() {
+    // A click of the hand may open a window whose loop the hand then works
+    // in, and so on: two windows deep the user closes the one on top (its
+    // title bar's close button) instead of opening a third.
     static int depth = 0;
     if (depth > 2) return;
+    if (depth == 2 && !gModal.empty()) {
+        ui::Form* top = gModal.back();
+        if (QWidget* w = gui::View::Instance().WindowOf(*top); w && w->isVisible()) {
+            journal_.Aside(top->Name() + " closed");
+            w->close();
+        }
+        return;
+    }
     ++depth;
     // What the step's command put up: its modal window, or a window that
     // was not open when the step began.
@@ -826,7 +845,10 @@ void RandomRun::Driver::Do(const Draw& d) {
             if (!TypeInto(box, text, replace, d.c % 3 == 0)) break;
             journal_.Aside(box.Name() + " of " + std::to_string(r) + " typed \"" + text + "\"");
             const std::string field = d.kind == kTypeTitle ? "title" : "source";
-            typed_[{r, field}].insert(replace ? text : old + text);
+            // Every state the box went through as the keys came in: the
+            // program may store the header between two of them.
+            for (std::size_t k = 0; k <= text.size(); ++k)
+                typed_[{r, field}].insert((replace ? std::string() : old) + text.substr(0, k));
             typed_[{r, field}].insert(box.Text());
             break;
         }
