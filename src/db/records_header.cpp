@@ -11,6 +11,7 @@
 #include "db/recstore.h"
 #include "db/startup_edit.h"
 #include "db/recstore_internal.h"
+#include "platform/inet/file_address.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
@@ -35,6 +36,15 @@ void Step(const char* routine, int line, F&& f, bool box = true) {
 }
 bool IsWebSource(const std::string& s) {
     return StartsText(s, "http") || StartsText(s, "ftp:") || StartsText(s, "feed:");
+}
+// Whether the window's browser shows a page of record `docNum`'s own
+// folder: another page there (a live one, another record's) says nothing
+// of that record.
+bool ShowsOwnPage(const ChildWindow& c, std::int32_t docNum) {
+    if (!c.WebBrowser1) return false;
+    const std::string at = c.WebBrowser1->LocationURL();
+    return inet::IsFileAddress(at) &&
+           inet::PathWithin(inet::FileAddressToPath(at), gsDataPath + "/Web/" + std::to_string(docNum));
 }
 // While the boxes are being filled they hold two records' fields at once.
 bool gfHeaderFilling = false;
@@ -120,7 +130,7 @@ void ShowFields() {
         LoadChildText(active, Str(rs->Value("Text1")));
     });
     Step("ShowFields", 7, [&] {
-        if (vb::CLng(rs->Value("DocNum")) != 1 || !active) return;
+        if (vb::CLng(rs->Value("DocNum")) != 1 || !active || !ShowsOwnPage(active, 1)) return;
         // The tutorial's text follows its page; without a page text the
         // stored text stays as it is.
         std::string text = Children().ActivePageText ? Children().ActivePageText() : std::string();

@@ -449,8 +449,11 @@ TEST_F(PageEvents, ClicksOnLinksFollowTheLeftButtonAndTheirGuardsRunOut) {
     const QPoint three = point("three");
     AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");  // the online browser's first hint
     QTest::mouseClick(page, Qt::LeftButton, {}, three);
-    clock.start();
     ASSERT_TRUE(SettleUntil([&] { return server.Requests("/live/three.htm") == 1; }, 15000));
+    // The guard's four seconds run from the program's handling of the click,
+    // which comes before the request and, on a loaded machine, well after
+    // the click itself.
+    clock.start();
     // The user comes back to the saved copy's window and clicks the other.
     SettleUntil([&] { return clock.elapsed() > 4300; }, 6000);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 
@@ -15,9 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "app/capture_state.h"
+#include "app/globals.h"
+#include "app/uistate.h"
+#include "capture/droptarget/form4.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/nav_state.h"
+#include "db/recstore.h"
 #include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "platform/rtf/document.h"
+#include "platform/ui/services.h"
+#include "support/http/test_server.h"
 
 namespace randomrun {
 namespace {
@@ -133,6 +146,104 @@ TEST_F(FoundFaults, ShiftHomeSelectsTheWordInTheKeywordBoxSoTheNextReplacesIt) {
     for (int i = 0; i < 3; ++i) QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(f.txtAddKey.SelText(), "on");
+    Exit(true);
+}
+
+// Save All Text stores the page's text with its look (a bold heading, a
+// link). The record's window showed the page's plain text over it (longer
+// only by its blank lines), so the first save of the header that followed,
+// here on a maximise, stored the plain text in place of the rich one.
+TEST_F(FoundFaults, ASaveAllTextRecordKeepsItsBoldAndLinksWhenItsHeaderIsSaved) {
+    testhttp::Server server;
+    server.Page("/notes.htm", "<html><head><title>Field notes</title></head><body><h1>Field notes</h1>"
+                              "<p>Words of the page about the marsh and the tide.</p>"
+                              "<p><a href=\"next.htm\">next page</a></p></body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    const long before = Rows("SELECT COUNT(*) FROM Imports");
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(server.Url("/notes.htm"));
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    PressButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+    ChoosePopupItem("SaveAllText");
+    // The press runs the capture, which makes the drop target anew: the
+    // button comes up over whatever stands there then.
+    QPointer<QWidget> pad = W(capture::form4->DropPad);
+    ASSERT_NE(pad, nullptr);
+    QTest::mouseMove(pad, QPoint(10, 10));
+    QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(10, 10));
+    if (pad) QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(SettleUntil(
+        [&] { return Rows("SELECT COUNT(*) FROM Imports") == before + 1 && !IsImportBusy() && !gfSaveAllText; },
+        30000));
+    const int doc = std::stoi(f.txtRecNum.Text());
+    const std::string stored = Stored("Text1", doc);
+    ASSERT_TRUE(rtf::IsRtf(stored)) << stored;
+    EXPECT_NE(stored.find("\\b "), std::string::npos) << stored;
+    EXPECT_NE(stored.find("HYPERLINK"), std::string::npos) << stored;
+    child::frmChildForm* shown = child::ActiveChild();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Text1.Text(), rtf::PlainTextOf(stored)) << "the window shows the record as stored";
+
+    // A word typed into the Source box, then the record's window maximised.
+    QWidget* source = W(f.txtSource);
+    QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(8, source->height() / 2));
+    QTest::keyClick(source, Qt::Key_End);
+    KeyIn(source, " marsh");
+    QMdiSubWindow* window = gui::View::Instance().MdiArea()->activeSubWindow();
+    ASSERT_NE(window, nullptr);
+    window->showMaximized();
+    ASSERT_TRUE(SettleUntil([&] { return Stored("ForumName", doc).find("marsh") != std::string::npos; }, 5000))
+        << Stored("ForumName", doc);
+    EXPECT_EQ(Stored("Text1", doc), stored);
+    Exit(false);
+}
+
+// The tutorial record's text follows its own page, read from the active
+// window whenever the record is shown. A random run showed the tutorial
+// (after Delete Multiple Records) while a live page's window had become the
+// active one, and that page's text was stored as the tutorial's. The
+// window the desktop makes active then depends on the order its
+// activations arrive in; here the record is shown again with the live
+// page's window active, as every record switch shows it.
+TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>Live words</title></head><body><p>Words of a live page.</p></body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    const std::string tutorial = Stored("Text1", 1);
+    ASSERT_NE(rtf::PlainTextOf(tutorial).find("eNotra"), std::string::npos) << tutorial;
+    // A live page in a window of its own, the active one.
+    QAction* web = MenuBarItem("mnuNewOpenWeb");
+    ASSERT_NE(web, nullptr);
+    web->trigger();
+    ASSERT_TRUE(SettleUntil(
+        [] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.Visible() && !c->WebBrowser1.Busy() && !gfDBNav;
+        },
+        10000));
+    auto* address = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(address, nullptr);
+    QTest::mouseClick(address, Qt::LeftButton, {}, address->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000));
+    address->lineEdit()->selectAll();
+    QTest::keyClick(address->lineEdit(), Qt::Key_Delete);
+    KeyIn(address->lineEdit(), server.Url("/live.htm"));
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(
+        [] {
+            child::frmChildForm* c = child::ActiveChild();
+            return c && c->WebBrowser1.LocationURL().find("/live.htm") != std::string::npos && !c->WebBrowser1.Busy();
+        },
+        10000))
+        << (child::ActiveChild() ? child::ActiveChild()->WebBrowser1.LocationURL() : "no window");
+    ASSERT_EQ(vb::CLng(records::Rst()->Value("DocNum")), 1);
+    records::ShowFields();
+    EXPECT_EQ(Stored("Text1", 1), tutorial);
     Exit(true);
 }
 

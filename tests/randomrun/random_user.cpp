@@ -366,7 +366,15 @@ public:
                 if (f && !gModal.empty()) gModal.pop_back();
             }
         } pop{form};
-        gui::QtLoop::RunUntil(done, form);
+        // The hand works in the window meanwhile, also when the loop runs
+        // inside one of the hand's own clicks (the hand's timer does not
+        // fire again while its tick is still running).
+        gui::QtLoop::RunUntil(
+            [&] {
+                if (gHandTick) gHandTick();
+                return done();
+            },
+            form);
     }
 };
 
@@ -475,6 +483,11 @@ private:
     bool Busy() {
         return IsImportBusy() || capture::eWiz.IsLoaded() || !gModal.empty() || gfWebImport || gfSaveWebPage ||
                gfAddSelection || gfSaveAllText;
+    }
+    bool WizardAwaitsUser() {
+        if (!capture::eWiz.IsLoaded() || !capture::eWiz->Visible()) return false;
+        QWidget* w = gui::View::Instance().WindowOf(*capture::eWiz);
+        return Usable(w);
     }
     Draw Next();
     void Do(const Draw& d);
@@ -688,8 +701,19 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
 // While a step's command is still running (a modal window up, a capture
 // waiting for its wizard or link selector), the user works in what it shows.
 void RandomRun::Driver::Hand() {
+    // A click of the hand may open a window whose loop the hand then works
+    // in, and so on: two windows deep the user closes the one on top (its
+    // title bar's close button) instead of opening a third.
     static int depth = 0;
     if (depth > 2) return;
+    if (depth == 2 && !gModal.empty()) {
+        ui::Form* top = gModal.back();
+        if (QWidget* w = gui::View::Instance().WindowOf(*top); w && w->isVisible()) {
+            journal_.Aside(top->Name() + " closed");
+            w->close();
+        }
+        return;
+    }
     ++depth;
     // What the step's command put up: its modal window, or a window that
     // was not open when the step began.
@@ -821,7 +845,10 @@ void RandomRun::Driver::Do(const Draw& d) {
             if (!TypeInto(box, text, replace, d.c % 3 == 0)) break;
             journal_.Aside(box.Name() + " of " + std::to_string(r) + " typed \"" + text + "\"");
             const std::string field = d.kind == kTypeTitle ? "title" : "source";
-            typed_[{r, field}].insert(replace ? text : old + text);
+            // Every state the box went through as the keys came in: the
+            // program may store the header between two of them.
+            for (std::size_t k = 0; k <= text.size(); ++k)
+                typed_[{r, field}].insert((replace ? std::string() : old) + text.substr(0, k));
             typed_[{r, field}].insert(box.Text());
             break;
         }
@@ -1286,6 +1313,9 @@ bool RandomRun::Driver::Run(std::string& report) {
         }
     });
 
+    // Where each step's time goes, on request: the program's own work, the
+    // user's pause, the wait for a capture to end, the checks.
+    const bool timed = std::getenv("ENOTRA_RANDOM_TIMES") != nullptr;
     journal_.Note(0, "start");
     Start(false);
     Check(true);
@@ -1295,6 +1325,7 @@ bool RandomRun::Driver::Run(std::string& report) {
     for (n_ = 1; ok && n_ <= o_.steps; ++n_) {
         if (o_.seconds && clock.elapsed() > o_.seconds * 1000LL) break;
         const Draw d = Next();
+        const long long began = wall.elapsed();
         User().hand.seed(o_.seed * 1000003ULL + static_cast<std::uint64_t>(n_));
         allow_ = {};
         if (!o_.keep.empty() && !o_.keep.count(n_)) continue;
@@ -1318,12 +1349,23 @@ bool RandomRun::Driver::Run(std::string& report) {
             stepStart = -1;
             acting = false;
         }
+        const long long did = wall.elapsed();
         ++gStepsDone;
         Settle(d.pauseMs);
-        // A capture or wizard the step started is given time to settle
-        // before the windows are judged.
-        const bool idle = until_([&] { return !IsImportBusy() && gModal.empty(); }, 15000) && !Busy();
+        const long long paused = wall.elapsed();
+        // A capture the step started is given time to settle before the
+        // windows are judged; the wizard it leaves open waits for the user,
+        // as long as the user likes (the windows are judged once it is
+        // gone).
+        const bool settledDown =
+            until_([&] { return gModal.empty() && (!IsImportBusy() || WizardAwaitsUser()); }, 15000);
+        const bool idle = settledDown && !Busy();
+        const long long settled = wall.elapsed();
         Check(idle);
+        if (timed)
+            std::fprintf(stderr, "[random run %llu]     took %lld ms: %lld doing, %lld pausing, %lld settling, %lld checking\n",
+                         static_cast<unsigned long long>(o_.seed), wall.elapsed() - began, did - began,
+                         paused - did, settled - paused, wall.elapsed() - settled);
         ok = journal_.broken.empty();
     }
     hand.stop();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "platform/inet/file_address.h"
 #include "platform/vb/strings.h"
 
 namespace rectest {
@@ -160,13 +161,30 @@ TEST_F(RecordsTest, SourceUnderlinedOnlyForWebAddresses) {
     }
 }
 
-TEST_F(RecordsTest, TutorialTextIsKeptWhenNoPageTextIsAtHand) {
-    OpenChild(1);
+// The tutorial's text follows its page: only the page of its own folder,
+// never another the active window shows.
+TEST_F(RecordsTest, TutorialTextFollowsItsOwnPageOnly) {
+    auto& child = OpenChild(1);
     Exec("UPDATE Imports SET Text1 = 'tutorial text' WHERE DocNum = 1");
+    const std::filesystem::path own = std::filesystem::path(gsDataPath) / "Web" / "1" / "eNotra.htm";
+    const std::filesystem::path other = std::filesystem::path(gsDataPath) / "Web" / "12" / "index.htm";
+    for (const auto& page : {own, other}) {
+        std::filesystem::create_directories(page.parent_path());
+        std::ofstream(page) << "<html><body><p>page text</p></body></html>";
+    }
     GoTo(1);
+    child.WebBrowser1.Navigate(inet::PathToFileAddress(own.string()));
+    RunFor(500);
+    ASSERT_NE(child.WebBrowser1.LocationURL().find("/Web/1/"), std::string::npos) << child.WebBrowser1.LocationURL();
     ShowFields();  // no page text hook
     EXPECT_EQ(vb::CStr(Column(1, "Text1")), "tutorial text");
     Children().ActivePageText = [] { return std::string("page text"); };
+    child.WebBrowser1.Navigate(inet::PathToFileAddress(other.string()));
+    RunFor(500);
+    ShowFields();
+    EXPECT_EQ(vb::CStr(Column(1, "Text1")), "tutorial text") << "another record's page";
+    child.WebBrowser1.Navigate(inet::PathToFileAddress(own.string()));
+    RunFor(500);
     ShowFields();
     EXPECT_EQ(vb::CStr(Column(1, "Text1")), "page text");
 }

@@ -59,6 +59,21 @@ struct Run {
 
 bool TextCapture() { return gfRtbDropPadDrop || gfAddSelection || gfSaveAllText; }
 
+// How much text there is, not counting the white space between the words or
+// a picture's place: the page's plain text sets an empty line between its
+// blocks where its rich copy has none, so their lengths alone always favour
+// the plain text.
+std::size_t Letters(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == ' ' || b == '\t' || b == '\r' || b == '\n' || (b & 0xC0) == 0x80) continue;
+        if (text.compare(i, 3, "\xEF\xBF\xBC") == 0) continue;  // the picture's place
+        ++n;
+    }
+    return n;
+}
+
 // The page's HTML: the URL cache, then the server, then the live document.
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
@@ -247,9 +262,13 @@ bool GetWebDataWB() {
                 if (!ImportHooks().CopyAllTextWB || !ImportHooks().CopyAllTextWB(r.outerText)) return false;
                 gFirstWebLine = GetLineFromHtml(r.outerText);
                 GetHtmlTitle();
+                // The page's plain text only where the copy missed some of
+                // it; stored too, so the window shows the record as stored
+                // (the next save of the header would store it anyway, over
+                // the rich copy).
                 records::ChildWindow c = RecordChild();
-                if (c.Text1 && (Blank(c.Text1->Text()) || r.outerText.size() > c.Text1->Text().size()))
-                    c.Text1->Text(r.outerText);
+                if (c.Text1 && (Blank(c.Text1->Text()) || Letters(r.outerText) > Letters(c.Text1->Text())))
+                    SetRecordText(r.outerText);
                 return true;
             }
             if (!gfAddSelection && !gbLinksImport) gFirstWebLine = GetLineFromHtml(r.outerText);
