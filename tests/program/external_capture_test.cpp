@@ -270,6 +270,20 @@ TEST_F(ExternalCapture, APressDuringACaptureLeavesItsAddressAlone) {
 }
 
 TEST_F(ExternalCapture, SaveWebPageWithoutAnAddressMakesNoRecord) {
+    // The record shown is a formatted text: the capture given up leaves it
+    // as it is, its formatting too, in the window and stored.
+    const std::string rich = "{\\rtf1\\ansi {\\b Bold} words of the notes\\par}";
+    records::Db()->Execute("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Formatted notes', ?)", 0,
+                           {vb::Variant(rich)});
+    records::Rst()->Requery();
+    f_->Toolbar1.UserClickButton(4);  // Last
+    RunFor(1500);
+    child::frmChildForm* shown = child::ActiveChild();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(vb::ToText(shown->Text1.Tag()), "2");
+    const std::string stored = vb::ToText(records::Rst()->Value("Text1"));
+    ASSERT_NE(stored.find("\\b"), std::string::npos);
+
     CopyText("not an address at all");
     const long before = records::Rst()->RecordCount();
     const std::int32_t last = records::GetLastDBRecord();
@@ -279,6 +293,10 @@ TEST_F(ExternalCapture, SaveWebPageWithoutAnAddressMakesNoRecord) {
     EXPECT_FALSE(fs::exists(Folder(last + 1)));
     EXPECT_TRUE(capture::form4->Visible());
     ExpectIdle();
+    auto row = records::Db()->OpenRecordset("SELECT Text1 FROM Imports WHERE DocNum = 2");
+    EXPECT_EQ(vb::ToText(row->Value("Text1")), stored);
+    shown->Text1.SelStart(1);
+    EXPECT_TRUE(vb::CBool(shown->Text1.SelBold())) << "the window still shows the bold word";
 }
 
 // A dropped file that cannot be kept as text makes no record.
