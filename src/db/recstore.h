@@ -265,7 +265,11 @@ void ShowKeys();
 
 // ---- Titles ----
 bool CleanTitle();
+// Writes the cleaned title into the title box and the current record; when
+// another record has that title already, the current record's title takes
+// its own number as a mark (DupeMark), and the other record keeps its own.
 void ChangeDupeTitle(std::string sNewTitle);
+std::string DupeMark(std::int32_t docNum);
 
 // ---- Records list ----
 void SyncNavBox(bool fRequery);

@@ -16,6 +16,8 @@ namespace {
 std::string Cleaned(const std::string& t) { return vb::Replace(vb::Replace(t, "\"", "'"), "|", " "); }
 }  // namespace
 
+std::string DupeMark(std::int32_t docNum) { return "  #" + std::to_string(docNum); }
+
 bool CleanTitle() {
     auto* box = Header().txtTitle;
     if (!box) return true;
@@ -45,29 +47,29 @@ void ChangeDupeTitle(std::string sNewTitle) {
     try {
         line = 2;
         N = vb::CLng(vb::Variant(vb::Trim(BoxText(H.txtRecNum))));
-        line = 3;
-        rs->FindFirst("Title = ?", {vb::Variant(T)});
-        // The first other record of that title, also when the current
-        // record itself comes first.
-        while (!rs->NoMatch() && CurrentDocNum() == N) rs->FindNext("Title = ?", {vb::Variant(T)});
-        if (!rs->NoMatch()) {
-            std::int32_t O = CurrentDocNum();
-            line = 4;
-            if (T.find(std::to_string(O)) == std::string::npos) {
-                gfDupeTitleFixed = true;
-                std::string suffix = "  #" + std::to_string(O);
-                // Cut before the suffix, so the two titles always differ.
-                std::string other = vb::Left(T, 245 - vb::Len(suffix)) + suffix;
-                rs->Edit();
-                rs->Fields("Title") = vb::Variant(other);
-                rs->Update();
-                gfRecChanged = false;
-                SaveButton(false);
-            }
-        }
+        // The row the title is for: the header's record, or during a
+        // capture the capture's new record, the last row.
         line = 5;
         FindDocNum(*rs, N);
         if (AnyCaptureFlag6()) rs->MoveLast();
+        const std::int32_t W = CurrentDocNum();
+        line = 3;
+        rs->FindFirst("Title = ? AND DocNum <> ?", {vb::Variant(T), vb::Variant(W)});
+        if (!rs->NoMatch()) {
+            // Another record already has this title. The record being titled
+            // now takes its own number as its mark: a title stored earlier is
+            // what the user knows that record by (in the list, the tree,
+            // searches and exports) and is never changed behind their back.
+            line = 4;
+            gfDupeTitleFixed = true;
+            const std::string mark = DupeMark(W);
+            // Cut before the mark, so the two titles always differ.
+            T = vb::Left(T, 245 - vb::Len(mark)) + mark;
+            gfRecChanged = false;
+            SaveButton(false);
+        }
+        line = 5;
+        FindDocNum(*rs, W);
         line = 6;
         SetBox(H.txtTitle, T);
         line = 7;

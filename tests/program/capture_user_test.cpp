@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "platform/dao/dao.h"
 #include "desktop_fixture.h"
 #include "gui/qt_loop.h"
 #include "mainwin/common.h"
@@ -172,6 +174,46 @@ TEST_F(CapturingAsAUser, SaveAllTextKeepsTheTextOfThePagesFrames) {
     const std::string text = vb::ToText(records::Rst()->Value("Text1"));
     EXPECT_NE(text.find("Words of the page itself"), std::string::npos) << text;
     EXPECT_NE(text.find("Words inside the frame"), std::string::npos) << text;
+}
+
+// The same page saved twice: the second record, whose title the first one
+// has already, shows and stores that title with its own number; the first
+// record keeps the title it was saved with, in the records list too.
+TEST_F(CapturingAsAUser, APageSavedAgainTakesTheMarkAndTheFirstRecordKeepsItsTitle) {
+    server.Page("/fine.html", "<html><head><title>Fine page</title></head><body><p>Fine words</p>"
+                              "<div style=\"height:800px\"></div></body></html>");
+    const std::int32_t last = records::GetLastDBRecord();
+    for (int n = 1; n <= 2; ++n) {
+        child::frmChildForm* live = OpenLive(server.Url("/fine.html"));
+        ASSERT_NE(live, nullptr);
+        FromTheDropPad("SaveWebPageWB");
+        ASSERT_TRUE(SettleUntil([&] { return records::GetLastDBRecord() == last + n && !IsImportBusy(); }, 30000));
+    }
+    auto stored = [](std::int32_t doc) {
+        auto rs = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = ?", dao::dbOpenSnapshot,
+                                               {vb::Variant(doc)});
+        return vb::CStr(rs->Value("Title"));
+    };
+    const std::string marked = "Fine page  #" + std::to_string(last + 2);
+    EXPECT_EQ(stored(last + 1), "Fine page");
+    EXPECT_EQ(stored(last + 2), marked);
+    EXPECT_TRUE(SettleUntil([&] { return Form().txtTitle.Text() == marked; }, 5000)) << Form().txtTitle.Text();
+    auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstAllRecs));
+    ASSERT_TRUE(list && list->model());
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        rows.push_back(list->model()->index(i, 0).data().toString().toStdString());
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Fine page"), 1);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), marked), 1);
+    // The mark is no word of the page's: both records have the same keywords.
+    auto keys = [](std::int32_t doc) {
+        std::vector<std::string> out;
+        auto rs = records::Db()->OpenRecordset("SELECT KeyWord FROM KeyWords WHERE DocNum = ? ORDER BY KeyWord",
+                                               dao::dbOpenSnapshot, {vb::Variant(doc)});
+        for (; !rs->EOF_(); rs->MoveNext()) out.push_back(vb::CStr(rs->Value("KeyWord")));
+        return out;
+    };
+    EXPECT_EQ(keys(last + 2), keys(last + 1));
 }
 
 class CapturingWithTheWizard : public CapturingAsAUser {

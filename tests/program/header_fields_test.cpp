@@ -205,17 +205,18 @@ TEST_F(HeaderFields, ATitleTakenByAnotherRecordIsMadeDistinctOnce) {
     ASSERT_EQ(f.txtRecNum.Text(), "3");
     TypeInto(f.txtTitle, "Rivers", true);
     Key(f.txtTitle, Qt::Key_Tab);
-    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers  #2"; }, 5000));
-    EXPECT_EQ(Stored("Title", 3), "Rivers");
-    EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
+    // The record titled now takes the mark; record 2 keeps the title it had.
+    EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 3) == "Rivers  #3"; }, 5000));
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers  #3");
+    EXPECT_EQ(Stored("Title", 2), "Rivers");
     // Leaving the title again, edited back to the same text, marks nothing
     // twice.
     TypeInto(f.txtTitle, "x");
     Key(f.txtTitle, Qt::Key_Backspace);
     Key(f.txtTitle, Qt::Key_Tab);
     EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged; }, 5000));
-    EXPECT_EQ(Stored("Title", 3), "Rivers");
-    EXPECT_EQ(Stored("Title", 2), "Rivers  #2");
+    EXPECT_EQ(Stored("Title", 3), "Rivers  #3");
+    EXPECT_EQ(Stored("Title", 2), "Rivers");
     Exit(true);
 }
 

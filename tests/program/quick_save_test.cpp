@@ -74,14 +74,18 @@ TEST_F(QuickSave, AMailTextIsTitledBySubjectDatedByItsDateLineAndKeyedByItsHeade
     // clipboard, which holds what the user put there.
     EXPECT_EQ(ui::Clipboard().GetText(), "the user's own words");
 
-    // The same mail once more: the two records' titles stay apart.
+    // The same mail once more: the two records' titles stay apart, the new
+    // one marked with its number, and the mark makes no keyword.
     const std::int32_t first = vb::CLng(rs->Value("DocNum"));
     DropText(kMail);
     ASSERT_EQ(rs->RecordCount(), before + 2);
-    EXPECT_EQ(vb::ToText(rs->Value("Title")), "Quarterly figures");
+    const std::int32_t second = vb::CLng(rs->Value("DocNum"));
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "Quarterly figures  #" + std::to_string(second));
     auto earlier = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = " + std::to_string(first));
     ASSERT_FALSE(earlier->EOF_());
-    EXPECT_NE(vb::ToText(earlier->Value("Title")), "Quarterly figures");
+    EXPECT_EQ(vb::ToText(earlier->Value("Title")), "Quarterly figures");
+    for (const char* key : {"Quarterly", "figures"}) EXPECT_TRUE(Shows(key)) << key;
+    EXPECT_FALSE(Shows("#" + std::to_string(second)));
 }
 
 TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {

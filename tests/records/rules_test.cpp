@@ -70,39 +70,45 @@ TEST_F(RecordsTest, ShowKeysListsSortedAndAddKeyToRecRefreshes) {
     EXPECT_EQ(main->lstKeys.ListCount(), 3);
 }
 
-TEST_F(RecordsTest, ChangeDupeTitleRetitlesTheOtherRecord) {
+// A title another record has already: the record being titled takes its own
+// number as a mark, the other record keeps the title its user gave it.
+TEST_F(RecordsTest, ATakenTitleMarksTheRecordBeingTitledAndLeavesTheOtherAlone) {
     AddRows(57);
     Exec("UPDATE Imports SET Title = 'Weather' WHERE DocNum = 12");
     GoTo(57);
     main->txtRecNum.Text("57");
     ChangeDupeTitle("Weather");
-    EXPECT_EQ(vb::CStr(Column(12, "Title")), "Weather  #12");
-    EXPECT_EQ(vb::CStr(Column(57, "Title")), "Weather");
-    EXPECT_EQ(main->txtTitle.Text(), "Weather");
+    EXPECT_EQ(vb::CStr(Column(12, "Title")), "Weather");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), "Weather  #57");
+    EXPECT_EQ(main->txtTitle.Text(), "Weather  #57");
     EXPECT_TRUE(gfDupeTitleFixed);
     EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 57);
+    // Checked again with its marked title, nothing is marked twice.
+    ChangeDupeTitle(main->txtTitle.Text());
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), "Weather  #57");
+    EXPECT_EQ(vb::CStr(Column(12, "Title")), "Weather");
 }
 
 TEST_F(RecordsTest, ChangeDupeTitleCases) {
     AddRows(57);
     GoTo(57);
     main->txtRecNum.Text("57");
-    // The title carries the other record's number: nothing retitled.
-    Exec("UPDATE Imports SET Title = 'Weather 2012' WHERE DocNum = 12");
-    ChangeDupeTitle("Weather 2012");
-    EXPECT_EQ(vb::CStr(Column(12, "Title")), "Weather 2012");
-    // A long title still ends different from the other one.
+    // A free title is stored as it is, cut to 245 characters.
+    ChangeDupeTitle(std::string(250, 'f'));
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), std::string(245, 'f'));
+    // A long title still ends different from the other one's: the mark
+    // fits inside the 245 characters.
     std::string longTitle(245, 'w');
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 13", {vb::Variant(longTitle)});
     ChangeDupeTitle(longTitle);
-    EXPECT_EQ(vb::CStr(Column(57, "Title")), longTitle);
-    EXPECT_NE(vb::CStr(Column(13, "Title")), vb::CStr(Column(57, "Title")));
-    EXPECT_EQ(vb::Right(vb::CStr(Column(13, "Title")), 5), "  #13");
-    // Quotes and bars are cleaned in both records.
+    EXPECT_EQ(vb::CStr(Column(13, "Title")), longTitle);
+    EXPECT_EQ(vb::Len(vb::CStr(Column(57, "Title"))), 245);
+    EXPECT_EQ(vb::Right(vb::CStr(Column(57, "Title")), 5), "  #57");
+    // Quotes and bars are cleaned before the titles are compared.
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 14", {vb::Variant("A 'B' C")});
     ChangeDupeTitle("A \"B\"|C");
-    EXPECT_EQ(vb::CStr(Column(57, "Title")), "A 'B' C");
-    EXPECT_EQ(vb::CStr(Column(14, "Title")), "A 'B' C  #14");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), "A 'B' C  #57");
+    EXPECT_EQ(vb::CStr(Column(14, "Title")), "A 'B' C");
 }
 
 TEST_F(RecordsTest, ChangeDupeTitleDuringACaptureWritesTheNewRecord) {
@@ -113,6 +119,13 @@ TEST_F(RecordsTest, ChangeDupeTitleDuringACaptureWritesTheNewRecord) {
     ChangeDupeTitle("Captured");
     EXPECT_EQ(vb::CStr(Column(5, "Title")), "Captured");
     EXPECT_EQ(vb::CStr(Column(2, "Title")), "Title 2");
+    // A second capture of the same title: the new record takes the mark, by
+    // its own number.
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (6, 'Record #6')");
+    Rst()->Requery();
+    ChangeDupeTitle("Captured");
+    EXPECT_EQ(vb::CStr(Column(5, "Title")), "Captured");
+    EXPECT_EQ(vb::CStr(Column(6, "Title")), "Captured  #6");
 }
 
 TEST_F(RecordsTest, CleanTitle) {

@@ -115,12 +115,24 @@ bool SubjectTitle(std::string& title) {
     return true;
 }
 
-// The title passes the title check (a title another record has gets a
-// number) and the list and the tree follow it.
+// The title as chosen, and as the title check left it: a title another
+// record has gets the record's number, which is no word of the capture's
+// and makes no keyword.
+struct CheckedTitle {
+    std::string chosen, checked;
+};
+CheckedTitle& LastCheckedTitle() {
+    static CheckedTitle t;
+    return t;
+}
+
+// The title passes the title check and the list and the tree follow it.
 void SettleTitle() {
     mainwin::Form1Form* f = F();
     if (!f || f->txtTitle.Text().empty()) return;
+    LastCheckedTitle().chosen = f->txtTitle.Text();
     Step([&] { records::ChangeDupeTitle(f->txtTitle.Text()); });
+    LastCheckedTitle().checked = f->txtTitle.Text();
     Step([] { records::SyncNavBox(true); });
     Step([] { favorites::SyncTV(); });
 }
@@ -153,7 +165,8 @@ void StoreTitle() {
 
 void MakeKeywords() {
     mainwin::Form1Form* f = F();
-    const std::string key = f->txtTitle.Text();
+    std::string key = f->txtTitle.Text();
+    if (!key.empty() && key == LastCheckedTitle().checked) key = LastCheckedTitle().chosen;
     auto titleKeys = [&] {
         if (!Is("eWizTitleLater") && !key.empty()) Step([&] { GetKeys(text::Trim(key) + " ", " "); });
     };
