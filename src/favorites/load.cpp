@@ -26,6 +26,15 @@ std::int16_t Picture(const vb::Variant& v) {
     return static_cast<std::int16_t>(vb::CInt(v));
 }
 
+// A row of the tree for the error log: its keys and pictures, and of its
+// text (a folder's name or a record's title) only the length, as the log
+// promises the user.
+std::string RowForLog(const std::string& parent, const std::string& key, const std::string& text,
+                      const std::string& image, const std::string& selImage) {
+    return parent + "\r\n" + key + "\r\nLen(text) = " + std::to_string(vb::Len(text)) + "\r\n" + image + "\r\n" +
+           selImage;
+}
+
 // A first row that cannot be a node used to end the program on every start.
 // Now the rest loads; the newest keep-copy is set aside for the user, and
 // the integrity check offers the copies.
@@ -36,8 +45,7 @@ void FirstRowFailed(const vb::Error& e, const std::vector<std::string>& row, lon
         for (int i = 0; i < 5; ++i) app::Box(labels[i] + row[static_cast<std::size_t>(i)], app::vbCritical, "LoadFromTableTV");
     }
     LogErr("Load Table", e.Number(), e.Description(), 5,
-           "Node Count = " + std::to_string(nodes) + "\r\n" + row[0] + "\r\n" + row[1] + row[2] + "\r\n" + row[3] +
-               "\r\n" + row[4]);
+           "Node Count = " + std::to_string(nodes) + "\r\n" + RowForLog(row[0], row[1], row[2], row[3], row[4]));
     for (const char* name : {"fav07.mdb", "fav06.mdb", "fav05.mdb", "fav04.mdb", "fav03.mdb"}) {
         const std::string from = gsDataPath + "/Backup/" + name;
         if (!FileExist(from)) continue;
@@ -144,9 +152,9 @@ void LoadFromTableTV() {
                 if (giDebug > 0) app::Box("The key " + Text(row.key) + " is not unique ", app::vbOKOnly, "LoadFromTableTV");
             } else if (e.Number() != ui::kErrElementNotFound) {
                 LogErr("Load Table", e.Number(), e.Description(), 5,
-                       "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n" + Text(row.parent) + "\r\n" +
-                           Text(row.key) + Text(row.text) + "\r\n" + std::to_string(image) + "\r\n" +
-                           std::to_string(selImage));
+                       "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n" +
+                           RowForLog(Text(row.parent), Text(row.key), Text(row.text), std::to_string(image),
+                                     std::to_string(selImage)));
             }
         }
     }

@@ -82,7 +82,7 @@ TEST_F(FavoritesTest, ABadFirstRowLoadsTheRestAndOffersTheCopies) {
     fs::create_directories(Data("Backup"));
     for (const char* n : {"fav03.mdb", "fav05.mdb"}) fs::copy_file(Data("fav01.mdb"), Data(std::string("Backup/") + n));
     fs::resize_file(Data("Backup/fav03.mdb"), fs::file_size(Data("Backup/fav03.mdb")));
-    StoreRows({{"child", "nowhere", "First", 3}, {"r", "0_", "Root", 1}, {"s", "r", "Sub", 1}});
+    StoreRows({{"child", "nowhere", "Letters to my doctor", 3}, {"r", "0_", "Root", 1}, {"s", "r", "Sub", 1}});
     AnswerMsgBox(ui::vbNo, "Did you recently have any");
     favorites::LoadFromTableTV();
     EXPECT_TRUE(mainwin::Form1.IsLoaded());
@@ -90,6 +90,9 @@ TEST_F(FavoritesTest, ABadFirstRowLoadsTheRestAndOffersTheCopies) {
     ASSERT_TRUE(fs::exists(Data("Backup/fav_save.mdb")));
     EXPECT_EQ(fs::file_size(Data("Backup/fav_save.mdb")), fs::file_size(Data("Backup/fav05.mdb")));
     EXPECT_NE(LogText().find("Load Table"), std::string::npos);
+    // The log says which row, by its key, and keeps its title to itself.
+    EXPECT_NE(LogText().find("child"), std::string::npos);
+    EXPECT_EQ(LogText().find("Letters to my doctor"), std::string::npos) << LogText();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "child/nav_state.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "gui/qt_services.h"
 #include "gui/view.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "child/showchild.h"
@@ -95,6 +97,66 @@ TEST_F(DropTargetDesktop, ThePadShowsTheDragAndItsBorderRefusesIt) {
     QDragEnterEvent onBorder(QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(border, &onBorder);
     EXPECT_FALSE(onBorder.isAccepted()) << "nothing is dropped beside the pad";
+}
+
+// A file dragged out of the program's explorer onto the main window's pad:
+// the explorer's dialog closes as the file is taken.
+// Boxes scripted as in every case; the explorer's file dialog the desktop's
+// own, as the user meets it.
+class ExplorerOnTheDesktop : public ui::HeadlessServices {
+public:
+    bool FileDialog(ui::FileDialogRequest& req) override { return qt_.FileDialog(req); }
+    bool RaiseFileDialog(const std::string& titlePart) override { return qt_.RaiseFileDialog(titlePart); }
+    void CloseFileDialogs(const std::string& titlePart) override { qt_.CloseFileDialogs(titlePart); }
+
+private:
+    gui::QtServices qt_;
+};
+
+TEST_F(DropTargetDesktop, AFileDroppedOutOfTheExplorerClosesItsDialog) {
+    mainwin::Form1Form& f = *mainwin::Form1.IfLoaded();
+    ExplorerOnTheDesktop services;
+    ui::SetServices(&services);
+    struct Back {
+        ui::HeadlessServices& own;
+        ~Back() { ui::SetServices(&own); }
+    } back{Services()};
+    const fs::path file = S().WriteFile(S().Home() / "dropped" / "letter.txt", "A letter kept in a file");
+    auto explorerOpen = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QFileDialog*>(w) && w->isVisible() && w->windowTitle() == " eNotra Explorer ") return true;
+        return false;
+    };
+    // The explorer's dialog runs its own loop inside the button's click: the
+    // drag comes from within it, while the loop turns.
+    bool seen = false, dropped = false, stillOpen = false;
+    int ticks = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!dropped && explorerOpen()) {
+            seen = dropped = true;
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+            DropOn(W(f.rtbDropPad), QPoint(6, 6), &mime, Qt::CopyAction);
+        } else if (ticks > 100 && explorerOpen()) {
+            // Left open: closed here, so that the click comes back to tell.
+            stillOpen = true;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w)) d->reject();
+        }
+    });
+    const long before = records::Rst()->RecordCount();
+    watch.start(100);
+    Click(f.cmdExplore);
+    watch.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(stillOpen) << "the explorer stays open over the file it gave";
+    EXPECT_FALSE(explorerOpen());
+    EXPECT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 5000));
+    // The file is the new record.
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_NE(ShownText().find("A letter kept in a file"), std::string::npos) << ShownText();
 }
 
 TEST_F(DropTargetDesktop, WhatIsDroppedBecomesTheRecordShown) {

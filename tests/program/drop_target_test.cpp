@@ -126,6 +126,32 @@ TEST_F(DropTarget, TextFromAnotherProgramBecomesAWordProcessorRecord) {
     }
 }
 
+// Tools > Don't Save Rich Text holds for the session: rich text dropped
+// afterwards is stored as its plain words, as the record then shows it.
+TEST_F(DropTarget, RichTextDroppedAfterDontSaveRichTextIsStoredAsItsPlainWords) {
+    f_->Toolbar1.UserClickButton(5);  // a new word-processor record to choose it in
+    RunFor(500);
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    // The choice lasts for the program's run: the next case's run starts
+    // without it, as a new start of the program does.
+    struct RunEnds {
+        ~RunEnds() { records::gfNoRichText = false; }
+    } runEnds;
+    AnswerMsgBox(ui::vbOK, "Couldn't convert to plain text.");  // the new record has no text yet
+    c->RunItem("mnuToolsNoRichText");
+    RunFor(300);
+    ui::DataObject data;
+    data.SetText("{\\rtf1\\ansi {\\b Bold words} of the writer\\par}", ui::vbCFRTF);
+    const long before = records::Rst()->RecordCount();
+    DropOnPad(data);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_NE(ShownText().find("Bold words of the writer"), std::string::npos) << ShownText();
+    EXPECT_NE(RowText().find("Bold words of the writer"), std::string::npos) << RowText();
+    EXPECT_EQ(RowText().find("{\\rtf"), std::string::npos) << RowText();
+    ExpectIdle();
+}
+
 TEST_F(DropTarget, ABrowserSelectionKeepsItsFormatAndItsPageAsSource) {
     testhttp::Server server;
     testhttp::Reply article;

@@ -44,6 +44,9 @@ namespace fs = std::filesystem;
 // The boxes answered as scripted, the clipboard the desktop's own.
 class DesktopClipboard : public ui::HeadlessServices {
 public:
+    // A loaded machine may keep a page past the program's watchdog: the
+    // user waits on, as the desktop cases' own services answer it.
+    DesktopClipboard() { AnswerWheneverAsked("This page is taking a long"); }
     ui::DataObject ReadClipboard() override { return qt_.ReadClipboard(); }
     void WriteClipboard(const ui::DataObject& data) override { qt_.WriteClipboard(data); }
 

@@ -27,7 +27,9 @@
 #include "mainwin/form1.h"
 #include "platform/ui/services.h"
 #include "drop_target_menu.h"
+#include "capture/fetch/links_dialog.h"
 #include "support/http/test_server.h"
+#include "support/savedcopy/save_command.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +202,43 @@ TEST_F(ExternalCapture, SaveWebPageSavesTheCopiedAddressInANewRecord) {
     EXPECT_EQ(c->Caption(), "The other browser's page");
     EXPECT_EQ(ui::Clipboard().GetText(), page + "#section") << "the clipboard stays the user's";
     EXPECT_TRUE(capture::form4->Visible());
+    ExpectIdle();
+}
+
+// Save Web Page and Links on a copied address: the page loads in a new
+// record's window, the user ticks its linked page, and both are saved into
+// the record, which is the page's. Cancel in the selector leaves nothing.
+TEST_F(ExternalCapture, SaveWebPageAndLinksSavesTheCopiedPageWithTheLinkedPageChosen) {
+    server_.Page("/linked.htm", "<html><head><title>The linked pond page</title></head><body><p>Pond words.</p>"
+                                "<a href=\"second.htm\">the second page</a></body></html>");
+    server_.Page("/second.htm", "<html><head><title>Second</title></head><body><p>Second pond words.</p></body></html>");
+    const std::string page = server_.Url("/linked.htm");
+    CopyText(page);
+    auto& rs = records::Rst();
+    const long before = rs->RecordCount();
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbYes, "not have finished");
+    auto tick = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    Choose("SavePageLinks", 5000);
+    *tick = false;
+    ASSERT_EQ(rs->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
+    EXPECT_EQ(vb::ToText(rs->Value("WebRoot")), "linked.htm");
+    EXPECT_EQ(vb::ToText(rs->Value("SectionName")), page);
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), "The linked pond page");
+    for (const char* name : {"linked.htm", "second.htm"}) EXPECT_TRUE(fs::exists(Folder(doc) / name)) << name;
+    ExpectIdle();
+
+    // Cancel in the selector: no record, no folder.
+    const long now = rs->RecordCount();
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    auto cancel = savedcopy::WhenSelectorShown([](capture::frmLinksForm& f) { f.cmdCancel.UserClick(15, 15); });
+    Choose("SavePageLinks", 5000);
+    *cancel = false;
+    EXPECT_EQ(rs->RecordCount(), now);
+    EXPECT_EQ(records::GetLastDBRecord(), doc);
+    EXPECT_FALSE(fs::exists(Folder(doc + 1)));
     ExpectIdle();
 }
 

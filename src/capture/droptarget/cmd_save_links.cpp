@@ -291,6 +291,9 @@ bool LinksCapture::LoadAndChoose(bool& toCleanUp) {
         gfExternalSave = false;
         gfWebImport = false;
         UnloadChild(newChild_);
+        // The record was made for the page before the links were chosen:
+        // nothing was saved into it, so it goes with the selection.
+        RemoveRecord();
         return false;
     }
     return true;
