@@ -8,6 +8,7 @@
 #include "app/geometry.h"
 #include "app/globals.h"
 #include "app/program_state.h"
+#include "app/uistate.h"
 #include "app/waits.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
@@ -224,6 +225,10 @@ bool frmMultipleSaveAsForm::WriteExport(const std::string& path, const std::stri
 
 void frmMultipleSaveAsForm::cmdStartSave_Click() {
     if (running_) return;
+    // The run steps through the records: a capture still under way (its
+    // wizard waiting) would go on in whatever record the run left current,
+    // so the run waits for it, as Compact does, and the wizard comes forward.
+    if (CaptureRefused()) return;
     auto refuse = [](std::initializer_list<std::string> lines, ui::TextBox* focus) {
         app::Box(app::Lines(lines), app::vbOKOnly | app::vbInformation, kTitle);
         if (focus) Skip([focus] { focus->SetFocus(); });

@@ -2,6 +2,7 @@
 // steps that shows it, on the desktop from the program's own start.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "app/globals.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
+#include "capture/wizard/wizard.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
@@ -28,12 +31,16 @@
 #include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/multi_save.h"
 #include "platform/rtf/document.h"
+#include "platform/ui/data_object.h"
 #include "platform/ui/services.h"
 #include "support/http/test_server.h"
 
 namespace randomrun {
 namespace {
+
+namespace fs = std::filesystem;
 
 class FoundFaults : public programtest::MainWindowStart {
 protected:
@@ -244,6 +251,77 @@ TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
     ASSERT_EQ(vb::CLng(records::Rst()->Value("DocNum")), 1);
     records::ShowFields();
     EXPECT_EQ(Stored("Text1", 1), tutorial);
+    Exit(true);
+}
+
+// Captures that end in the import wizard.
+class FoundFaultsWithWizard : public FoundFaults {
+protected:
+    bool WantsWizard() const override { return true; }
+    // A box's text replaced by what the user types.
+    static void Enter(QWidget* box, const std::string& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        KeyIn(box, text);
+    }
+};
+
+// Multiple Save As stepped through the records while the import wizard
+// still waited for the user, and left another record current; the
+// wizard's Finish then wrote the capture's title into the current row
+// while the header showed another record. A bulk tool waits until the
+// capture is done, as Compact does.
+TEST_F(FoundFaultsWithWizard, MultipleSaveAsWaitsForTheWizardToFinishItsRecord) {
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    mainwin::StorePref("Pref28", vb::Variant(true));  // no favourites reminder
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    PressButton(5);  // a word-processor record beside the tutorial
+    ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2"; }, 5000)) << f.txtRecNum.Text();
+    const std::string titles = Stored("Title", 1) + " / " + Stored("Title", 2);
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+    PressButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+    ui::DataObject data;
+    data.SetText("Heron pond survey\r\nCounted at dawn.\r\n", ui::vbCFText);
+    Drop(capture::form4->DropPad, data);
+    ASSERT_TRUE(SettleUntil([] { return capture::eWiz.IsLoaded() && capture::eWiz->Visible(); }, 10000));
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_EQ(doc, 3);
+
+    // The two records before it saved as files, the wizard still open.
+    QAction* multiple = MenuBarItem("mnuFileMultipleSaveAs");
+    ASSERT_NE(multiple, nullptr);
+    multiple->trigger();
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmMultipleSaveAs.IsLoaded() && mainwin::frmMultipleSaveAs->Visible(); }, 5000));
+    auto& m = mainwin::frmMultipleSaveAs.Get();
+    const fs::path out = S().Home() / "saved";
+    Enter(W(m.txtFirstRecord), "1");
+    Enter(W(m.txtLastRecord), "2");
+    Enter(W(m.txtFileLocation), out.string());
+    Enter(W(m.txtFileName), "1");
+    QTest::mouseClick(W(m.cmdStartSave), Qt::LeftButton, {}, W(m.cmdStartSave)->rect().center());
+    Settle(1500);
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << "nothing is saved while the capture waits";
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
+    if (mainwin::frmMultipleSaveAs.IsLoaded()) mainwin::frmMultipleSaveAs->Unload();
+
+    // Finished with the mouse.
+    ASSERT_TRUE(capture::eWiz.IsLoaded());
+    auto* next = qobject_cast<QAbstractButton*>(W(capture::eWiz->cmdNext));
+    ASSERT_NE(next, nullptr);
+    for (int page = 0; page < 4 && capture::eWiz.IsLoaded(); ++page) {
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        SettleUntil([] { return !capture::eWiz.IsLoaded(); }, 500);
+    }
+    ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() && !IsImportBusy(); }, 10000));
+    EXPECT_EQ(Stored("Title", doc), "Heron pond survey");
+    EXPECT_EQ(Stored("Title", 1) + " / " + Stored("Title", 2), titles);
+    const std::int32_t current = vb::CLng(records::Rst()->Value("DocNum"));
+    EXPECT_EQ(current, doc);
+    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == std::to_string(current); }, 1000))
+        << "the header shows record " << f.txtRecNum.Text() << " while record " << current << " is current";
     Exit(true);
 }
 

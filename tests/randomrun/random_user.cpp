@@ -577,21 +577,40 @@ bool RandomRun::Driver::ClickRow(const ui::Control& list, std::uint32_t pick) {
     return true;
 }
 
+namespace {
+
+// Keys typed one by one (each character as the text of a key event, as an
+// input method gives it) while the box is still there: what a key starts
+// may close its window, the user's hand working meanwhile.
+void KeysInto(QWidget* w, const std::string& text) {
+    const QPointer<QWidget> alive(w);
+    for (QChar ch : QString::fromStdString(text)) {
+        if (!alive) return;
+        QTest::sendKeyEvent(QTest::Click, alive, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void KeyInto(const QPointer<QWidget>& w, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    if (w) QTest::keyClick(w, key, mods);
+}
+
+}  // namespace
+
 bool RandomRun::Driver::TypeInto(ui::Control& box, const std::string& text, bool replace, bool enter) {
-    QWidget* w = W(box);
+    const QPointer<QWidget> w = W(box);
     if (!Usable(w)) return false;
     auto* line = qobject_cast<QLineEdit*>(w);
     if (line && line->isReadOnly()) return false;
     PressRelease(w, QPoint(std::min(8, w->width() / 2), w->height() / 2));
     if (replace) {
-        QTest::keyClick(w, Qt::Key_End);
-        QTest::keyClick(w, Qt::Key_Home, Qt::ShiftModifier);
-        QTest::keyClick(w, Qt::Key_Delete);
+        KeyInto(w, Qt::Key_End);
+        KeyInto(w, Qt::Key_Home, Qt::ShiftModifier);
+        KeyInto(w, Qt::Key_Delete);
     } else {
-        QTest::keyClick(w, Qt::Key_End);
+        KeyInto(w, Qt::Key_End);
     }
-    RandomRun::KeyIn(w, text);
-    if (enter) QTest::keyClick(w, Qt::Key_Return);
+    KeysInto(w, text);
+    if (enter) KeyInto(w, Qt::Key_Return);
     return true;
 }
 
@@ -670,12 +689,12 @@ bool RandomRun::Driver::ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b) 
             default: text = Word(b / 4) + " " + std::to_string(n_);
         }
         journal_.Aside(what + " typed \"" + text + "\"");
+        const QPointer<QWidget> box = w;
         PressRelease(w, QPoint(4, w->height() / 2));
-        auto* line = qobject_cast<QLineEdit*>(w);
-        line->selectAll();
-        QTest::keyClick(w, Qt::Key_Delete);
-        RandomRun::KeyIn(w, text);
-        if (b % 3 == 0) QTest::keyClick(w, Qt::Key_Return);
+        if (auto* line = qobject_cast<QLineEdit*>(box.data())) line->selectAll();
+        KeyInto(box, Qt::Key_Delete);
+        KeysInto(box, text);
+        if (b % 3 == 0) KeyInto(box, Qt::Key_Return);
     } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
         QModelIndex i = v->model()->index(static_cast<int>(b % v->model()->rowCount()), 0);
         if (auto* tree = qobject_cast<QTreeWidget*>(v)) {
@@ -822,15 +841,17 @@ void RandomRun::Driver::Do(const Draw& d) {
         case kGoto: {
             if (!Menu("mnuEditGoto")) break;
             until_([] { return mainwin::frmGoto.IsLoaded(); }, 2000);
-            if (!mainwin::frmGoto.IsLoaded()) break;
-            auto& g = mainwin::frmGoto.Get();
+            // Looked up before each use: the hand may have closed it.
+            auto g = [] { return mainwin::frmGoto.IsLoaded() ? &mainwin::frmGoto.Get() : nullptr; };
+            if (!g()) break;
             std::vector<std::int32_t> nums;
             for (const auto& [n, r] : model_.records) nums.push_back(n);
             const std::string typed = d.b % 5 == 0 || nums.empty() ? std::to_string(d.b % 400) : std::to_string(nums[d.b % nums.size()]);
             journal_.Aside("goto typed " + typed);
-            TypeInto(g.txtGotoRec, typed, true, false);
-            if (d.c % 4) Click(W(g.cmdGotoRec));
-            else Click(W(g.cmdCancel));
+            TypeInto(g()->txtGotoRec, typed, true, false);
+            if (!g()) break;
+            if (d.c % 4) Click(W(g()->cmdGotoRec));
+            else Click(W(g()->cmdCancel));
             break;
         }
         case kTypeTitle:
@@ -858,7 +879,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             if (!r) break;
             const std::string key = Word(d.a) + std::to_string(n_);
             if (!TypeInto(f->txtAddKey, key, true, d.b % 2 == 0)) break;
-            if (d.b % 2) Click(W(f->cmdAddKey));
+            if (d.b % 2 && F()) Click(W(F()->cmdAddKey));
             journal_.Aside("keyword \"" + key + "\" added to " + std::to_string(r));
             typedKeys_.insert({r, key});
             allow_.keysOf.insert(r);
@@ -867,8 +888,8 @@ void RandomRun::Driver::Do(const Draw& d) {
         case kDelKey: {
             const std::int32_t r = HeaderRecord();
             if (!r || !ClickRow(f->lstKeys, d.a)) break;
-            until_([&] { return f->lstKeys.ListIndex() >= 0; }, 1000);
-            Click(W(f->cmdDelKey));
+            until_([&] { return F() && F()->lstKeys.ListIndex() >= 0; }, 1000);
+            if (F()) Click(W(F()->cmdDelKey));
             journal_.Aside("keyword removed from " + std::to_string(r));
             allow_.keysOf.insert(r);
             break;
@@ -881,8 +902,9 @@ void RandomRun::Driver::Do(const Draw& d) {
             const std::int32_t r = HeaderRecord();
             PressRelease(edit->viewport(), QPoint(10 + d.a % 200, 10 + d.b % 100));
             const std::string text = " " + Word(d.c) + " " + std::to_string(n_) + " ";
-            RandomRun::KeyIn(edit, text);
-            if (d.c % 5 == 0) QTest::keyClick(edit, Qt::Key_Return);
+            const QPointer<QWidget> alive = edit;
+            KeysInto(edit, text);
+            if (d.c % 5 == 0) KeyInto(alive, Qt::Key_Return);
             journal_.Aside("text typed into the record window of " + std::to_string(r));
             if (r) typedText_.insert(r);
             if (!vb::CStr(c->Text1.Tag()).empty()) {
@@ -896,9 +918,9 @@ void RandomRun::Driver::Do(const Draw& d) {
         case kFormat: {
             child::frmChildForm* c = child::ActiveChild();
             if (!c || !Usable(W(c->Text1))) break;
-            auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
-            QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+            const QPointer<QWidget> edit = W(c->Text1);
+            KeyInto(edit, Qt::Key_Home, Qt::ControlModifier);
+            KeyInto(edit, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
             Press(19 + d.a % 3);
             aim(typedText_);
             break;
@@ -912,47 +934,49 @@ void RandomRun::Driver::Do(const Draw& d) {
         case kMassDelete: {
             if (!mainwin::frmMassDelete.IsLoaded() && !Menu("mnuEditDeleteMultiple")) break;
             until_([] { return mainwin::frmMassDelete.IsLoaded(); }, 2000);
-            if (!mainwin::frmMassDelete.IsLoaded()) break;
-            auto& m = mainwin::frmMassDelete.Get();
+            auto m = [] { return mainwin::frmMassDelete.IsLoaded() ? &mainwin::frmMassDelete.Get() : nullptr; };
+            if (!m()) break;
             std::vector<std::int32_t> nums;
             for (const auto& [n, r] : model_.records) nums.push_back(n);
             if (nums.size() > 3) {
                 const std::size_t i = 1 + d.a % (nums.size() - 2);
                 const std::int32_t first = nums[i];
                 const std::int32_t last = nums[std::min(nums.size() - 1, i + 1 + d.b % 3)];
-                if (m.chkDeleteByRecordNumber.Value() != ui::vbChecked) Click(W(m.chkDeleteByRecordNumber));
-                TypeInto(m.txtFirstRecNum, std::to_string(first), true, false);
-                TypeInto(m.txtLastRecNum, std::to_string(last), true, false);
-                journal_.Aside("mass delete of " + std::to_string(first) + " to " + std::to_string(last));
                 for (const auto& [n, r] : model_.records)
                     if (n >= first && n <= last) allow_.mayGo.insert(n);
+                if (m()->chkDeleteByRecordNumber.Value() != ui::vbChecked) Click(W(m()->chkDeleteByRecordNumber));
+                if (m()) TypeInto(m()->txtFirstRecNum, std::to_string(first), true, false);
+                if (m()) TypeInto(m()->txtLastRecNum, std::to_string(last), true, false);
+                journal_.Aside("mass delete of " + std::to_string(first) + " to " + std::to_string(last));
             }
-            if (d.c % 3) Click(W(m.cmdStartDelete));
-            else Click(W(m.cmdCancelDelete));
+            if (!m()) break;
+            if (d.c % 3) Click(W(m()->cmdStartDelete));
+            else Click(W(m()->cmdCancelDelete));
             break;
         }
         case kMultiSave: {
             if (!mainwin::frmMultipleSaveAs.IsLoaded() && !Menu("mnuFileMultipleSaveAs")) break;
             until_([] { return mainwin::frmMultipleSaveAs.IsLoaded(); }, 2000);
-            if (!mainwin::frmMultipleSaveAs.IsLoaded()) break;
-            auto& m = mainwin::frmMultipleSaveAs.Get();
+            auto m = [] { return mainwin::frmMultipleSaveAs.IsLoaded() ? &mainwin::frmMultipleSaveAs.Get() : nullptr; };
+            if (!m()) break;
             std::vector<std::int32_t> nums;
             for (const auto& [n, r] : model_.records) nums.push_back(n);
             if (!nums.empty()) {
                 const std::size_t i = d.a % nums.size();
-                TypeInto(m.txtFirstRecord, std::to_string(nums[i]), true, false);
-                TypeInto(m.txtLastRecord, std::to_string(nums[std::min(nums.size() - 1, i + d.b % 6)]), true, false);
+                if (m()) TypeInto(m()->txtFirstRecord, std::to_string(nums[i]), true, false);
+                if (m()) TypeInto(m()->txtLastRecord, std::to_string(nums[std::min(nums.size() - 1, i + d.b % 6)]), true, false);
             }
-            TypeInto(m.txtFileLocation, (User().home / "exports").string(), true, false);
-            if (d.c % 3) Click(W(m.cmdStartSave));
-            else Click(W(m.cmdCancel));
+            if (m()) TypeInto(m()->txtFileLocation, (User().home / "exports").string(), true, false);
+            if (!m()) break;
+            if (d.c % 3) Click(W(m()->cmdStartSave));
+            else Click(W(m()->cmdCancel));
             break;
         }
         case kOpenLive: {
             if (!Menu("mnuNewOpenWeb")) break;
             until_([] { return child::ActiveChild() != nullptr; }, 3000);
             const std::string address = url_(static_cast<int>(d.a % 12));
-            if (TypeInto(f->txtAddress, address, true, true)) journal_.Aside("address typed " + address);
+            if (F() && TypeInto(F()->txtAddress, address, true, true)) journal_.Aside("address typed " + address);
             until_([&] {
                 child::frmChildForm* c = child::ActiveChild();
                 return c && !c->WebBrowser1.Busy();
