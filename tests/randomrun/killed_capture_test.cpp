@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,7 +145,12 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         fs::remove(S().Home() / "saved", ec);
         // The saving program, a process of its own.
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
+        // Not this run's shard: the saving program runs its one case whatever
+        // share of the binary this process was given.
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
+                std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
+                env.push_back(*e);
         env.push_back("ENOTRA_KILL_HOME=" + S().Home().string());
         env.push_back("ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string());
         // A lock folder of its own: this process keeps the lock of its own
