@@ -341,8 +341,9 @@ Form1Form::Form1Form()
     // are made as the mouse moves over them.
     const char* browserTips[] = {"Go Back", "Go Forward", "Stop All Browser Activity", "Reload the Current Web Page",
                                  "", "Search the Web", ""};
+    // Side by side, the last one (Go) ending before the "Address" label.
     for (int i = 0; i < 7; ++i) {
-        Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 480.0f, 130, 420, 360);
+        Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 405.0f, 122, 375, 375);
         browserButtons[i]->Style(1);
         browserButtons[i]->ToolTipText(browserTips[i]);
         browserButtons[i]->Tag(vb::Variant(browserTips[i]));  // kept for the tool-tip switch
@@ -354,8 +355,10 @@ Form1Form::Form1Form()
         {&cmdGoWB, "go"},        {&cmdExplore, "explore"},   {&cmdHideHeader, "header"}};
     for (const auto& [button, name] : browserPictures)
         Skip([b = button, n = std::string(name)] { b->Picture(ui::LoadPicture(gsAppPath + "/bb_" + n + ".png")); });
-    Place(txtAddress, 3600, 140, 4450, 330);
-    Place(lblURL, 2950, 190, 600, 240);
+    // The label wide enough for its word in this desktop's fonts, the box
+    // after it.
+    Place(txtAddress, 3700, 140, 4350, 330);
+    Place(lblURL, 2930, 190, 740, 240);
     lblURL.Caption("Address");
     lblURL.BackStyle(0);
     Place(cmdExplore, 8110, 130, 360, 330);
