@@ -444,7 +444,7 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
     outLocal.clear();
     bScriptOrCss = Has(sUrl, ".css") || Has(sUrl, ".js");
     if (!js && gbCancelImport) return false;
-    bool refuse = Has(sUrl, "img") ? !IsWebResourceFile(sUrl) : (Has(sUrl, "button.js") || Has(sUrl, "buttons.js"));
+    bool refuse = Has(sUrl, "img") ? !IsWebResourceFile(sUrl) : NamesButtonScript(sUrl);
     if (refuse) {
         outRefused = true;
         return false;
