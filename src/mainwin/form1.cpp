@@ -355,10 +355,10 @@ Form1Form::Form1Form()
         {&cmdGoWB, "go"},        {&cmdExplore, "explore"},   {&cmdHideHeader, "header"}};
     for (const auto& [button, name] : browserPictures)
         Skip([b = button, n = std::string(name)] { b->Picture(ui::LoadPicture(gsAppPath + "/bb_" + n + ".png")); });
-    // The label wide enough for its word in this desktop's fonts, the box
-    // after it.
-    Place(txtAddress, 3700, 140, 4350, 330);
-    Place(lblURL, 2930, 190, 740, 240);
+    Place(txtAddress, 3600, 140, 4450, 330);
+    // Between the Go button and the box, wide enough for its word in this
+    // desktop's fonts.
+    Place(lblURL, 2890, 190, 700, 240);
     lblURL.Caption("Address");
     lblURL.BackStyle(0);
     Place(cmdExplore, 8110, 130, 360, 330);
