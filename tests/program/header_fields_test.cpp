@@ -294,6 +294,11 @@ TEST_F(HeaderFields, KeywordsAreAddedFromTheEntryBoxDeletedAndRefusedTwiceInAnyL
     const auto items = list->findItems("Tides", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     Click(list->viewport(), list->visualItemRect(items.front()).center());
+    // While a page is being saved the keyword stays.
+    gfSaveWebPage = true;
+    Click(f.cmdDelKey);
+    gfSaveWebPage = false;
+    EXPECT_EQ(KeywordList(f).size(), 3u);
     Click(f.cmdDelKey);
     EXPECT_EQ(KeywordList(f).size(), 2u);
     EXPECT_EQ(f.txtAddKey.Text(), "Tides");
@@ -340,6 +345,11 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     // of the text's popup menu (run as the popup runs its items).
     c->Text1.SelStart(14);
     c->Text1.SelLength(5);
+    // While a page is being saved the selection gives no keyword.
+    gfSaveWebPage = true;
+    c->RunItem("AddtoKeywords");
+    gfSaveWebPage = false;
+    EXPECT_TRUE(KeywordList(f).empty());
     c->RunItem("AddtoKeywords");
     SettleUntil([&] { return !KeywordList(f).empty(); }, 5000);
     EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"north"}));
