@@ -134,11 +134,14 @@ const Kind kSheets{"/kinds/css/css.htm",
                    {"box a", "box b", "box d", "box e", "box f", "box g", "box i1", "box i2", "box i3", "box m"},
                    {"Kept Face"},
                    {"/kinds/css/img/never.png", "/kinds/css/img/h.png"}};
-const Kind kScripts{"/kinds/script/script.htm", {"Script words", "Copy button words"}, {}, {}, {}, {}};
+// Its scripts also load a picture and a script named by paths below the
+// page's folder, joined to a prefix at run time: the copy finds them below
+// its own.
+const Kind kScripts{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"menu"}, {}, {}, {}};
 // Saved from the page the user sees, the copy also shows what its scripts
 // drew there: a picture at an address built from the page's own, and one
 // the script wrote in with the server's full address.
-const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words", "Copy button words"}, {"run", "written"}, {}, {}, {}};
+const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"run", "written", "menu"}, {}, {}, {}};
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
