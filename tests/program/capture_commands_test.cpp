@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/common/import_folder.h"
+#include "capture/droptarget/cmd_save_page.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/parse/parse.h"
@@ -267,6 +268,25 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
     EXPECT_FALSE(gfSaveWebPage);
+}
+
+// Save Web Page with the current window's slot already closed has no page
+// to save: it makes no record and leaves nothing busy, where it would fill
+// whatever record was current.
+TEST_F(CaptureHeadless, SaveWebPageWithTheCurrentWindowClosedMakesNoRecord) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    const int slot = child::giMDI;
+    ASSERT_TRUE(slot > 0 && !child::fState(slot).Deleted);
+    child::fState(slot).Deleted = true;
+    capture::SaveWebPageWB();
+    child::fState(slot).Deleted = false;
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(Folder(last + 1)));
+    EXPECT_FALSE(IsImportBusy());
 }
 
 // A capture prepares only the folder of the record it made itself: a
