@@ -206,7 +206,16 @@ Figures Look(const QUrl& url, bool cut, const QString& origin) {
         t.restart();
         while (t.elapsed() < 10000 && Watch::Now() - watch.Last() < 500) Pump(50);
         Pump(300);
+        // A loaded machine may still be drawing what the scripts added: the
+        // picture is the one that two grabs a moment apart agree on, within
+        // five seconds.
         out.shot = view.grab().toImage();
+        t.restart();
+        for (QImage again; t.elapsed() < 5000; out.shot = again) {
+            Pump(250);
+            again = view.grab().toImage();
+            if (again == out.shot) break;
+        }
         out.origin = watch.Origin();
         out.other = watch.Other();
         out.refused = watch.Refused();

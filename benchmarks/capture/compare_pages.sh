@@ -51,7 +51,12 @@ judge() {
   path=${url#"$origin"/}
   wgot="$work/w/$i/$path"
   [ -f "$wgot" ] || wgot="$wgot.html"
-  "$compare" "$@" "$url" "headless=$headless" "desktop=$desktop" "wget=$wgot" 2>>"$work/log"
+  # The browser engine may die on its way out of a heavy page before it has
+  # printed anything: the page is judged once more rather than left out.
+  rows=$("$compare" "$@" "$url" "headless=$headless" "desktop=$desktop" "wget=$wgot" 2>>"$work/log")
+  [ -n "$rows" ] || rows=$("$compare" "$@" "$url" "headless=$headless" "desktop=$desktop" "wget=$wgot" 2>>"$work/log")
+  [ -n "$rows" ] || rows="$name: compare_page gave no answer (see the log)"
+  echo "$rows"
 }
 
 echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc --all) cores, $(nproc) of them for this run"

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "app/errlog.h"
@@ -77,16 +78,26 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     QWidget* tip = gui::View::Instance().WindowOf(*frmTip);
     ASSERT_TRUE(tip && tip->windowHandle() && main->windowHandle());
     EXPECT_EQ(tip->windowHandle()->transientParent(), main->windowHandle());
+    // Only a dialog's window is kept above the window it names as its
+    // owner by an X desktop: a plain window opened behind the main window.
+    EXPECT_EQ(tip->windowHandle()->type(), Qt::Dialog);
     frmTip->Unload();
     Settle(300);
 
     // The browser bar's buttons show their pictures; the drop target shows
     // its icon whole.
+    // The "Address" label is drawn beside them, over none of them.
+    auto* address = qobject_cast<QLabel*>(W(f.lblURL));
+    ASSERT_NE(address, nullptr);
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->contentsRect().width())
+        << "the label's word is cut off";
+    EXPECT_FALSE(address->geometry().intersects(W(f.txtAddress)->geometry()));
     for (const ui::CommandButton* b : {&f.cmdBackWB, &f.cmdForwardWB, &f.cmdStopWB, &f.cmdRefreshWB, &f.cmdHomeWB,
                                        &f.cmdSearchWB, &f.cmdGoWB, &f.cmdExplore, &f.cmdHideHeader}) {
         auto* button = qobject_cast<QAbstractButton*>(W(*b));
         ASSERT_NE(button, nullptr) << b->Name();
         EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        EXPECT_FALSE(button->geometry().intersects(address->geometry())) << b->Name() << " lies under the label";
         const QImage shot = button->grab().toImage();
         EXPECT_GT(Colours(shot, shot.rect()), 3) << b->Name() << " shows no picture";
     }

@@ -381,6 +381,35 @@ TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsType
     Exit(true);
 }
 
+// Maximize Workspace (F11) while the user is in the title box: the header
+// goes, and the keys typed next reach the record's window, not a box the
+// user no longer sees.
+TEST_F(HeaderFields, MaximizeWorkspaceHandsTheKeyboardToTheRecordsWindow) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QWidget* title = W(f.txtTitle);
+    ASSERT_NE(title, nullptr);
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtTitle; }, 5000));
+    QAction* item = MenuBarItem("mnuToolsMaxWorkspace");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(SettleUntil([&] { return !f.HeaderShown(); }, 3000));
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == window || window->isAncestorOf(focus));
+        },
+        3000))
+        << "the keyboard is with "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nobody");
+    Exit(true);
+}
+
 // Leaving a record whose title is blank names it by its number without
 // counting as an edit of the user's; the tutorial record gets its own title
 // back; while a capture is making a record the check leaves the title be.
