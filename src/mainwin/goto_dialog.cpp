@@ -39,6 +39,7 @@ frmGotoForm::frmGotoForm()
     picBanner.TabStop(false);
     Label1.Move(60, 45, 2535, 255);
     Label1.ForeColor(ui::RGB(255, 255, 255));
+    Label1.BackStyle(0);  // white on the banner's colour, not on a grey patch of its own
     Label1.Caption("Enter the Record Number to go to");
     txtGotoRec.Move(120, 450, 2415, 315);
     cmdGotoRec.Move(120, 870, 1155, 375);
