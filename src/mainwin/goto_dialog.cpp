@@ -43,7 +43,6 @@ frmGotoForm::frmGotoForm()
     // its own, which would hide them.
     Label1.BackStyle(0);
     Label1.ForeColor(ui::RGB(255, 255, 255));
-    Label1.BackStyle(0);  // white on the banner's colour, not on a grey patch of its own
     Label1.Caption("Enter the Record Number to go to");
     txtGotoRec.Move(120, 450, 3015, 315);
     cmdGotoRec.Move(120, 870, 1455, 375);
