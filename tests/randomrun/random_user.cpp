@@ -505,7 +505,7 @@ private:
     bool Click(QWidget* w, QPoint at = {});
     bool ClickRow(const ui::Control& list, std::uint32_t pick);
     bool TypeInto(ui::Control& box, const std::string& text, bool replace, bool enter);
-    void KeysInto(QWidget* w, const std::string& text);
+    void KeysInto(QWidget* w, const std::string& text, bool queued = false);
     bool Menu(const std::string& name);
     bool ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b);
     std::string Word(std::uint32_t a) const;
@@ -578,14 +578,24 @@ bool RandomRun::Driver::ClickRow(const ui::Control& list, std::uint32_t pick) {
     return true;
 }
 
-// Keys typed as a fast typist types them: all queued at once, the program
-// taking each as it comes, also while it is still busy with the one before
-// (the record window's editor lets events run for a moment after each key).
-// What a key starts may close its window; the keys left then land nowhere.
-void RandomRun::Driver::KeysInto(QWidget* w, const std::string& text) {
+// Keys typed one by one, each handled before the next (each character as
+// the text of a key event, as an input method gives it); in the record
+// window's editor, which lets events run for half a second after each key,
+// as a fast typist types them: all queued at once, the program taking each
+// as it comes while it is still busy with the one before. What a key starts
+// may close its window; the keys left then land nowhere.
+void RandomRun::Driver::KeysInto(QWidget* w, const std::string& text, bool queued) {
     if (!w || text.empty()) return;
-    if (!t_.TypeQueued(w, QString::fromStdString(text)))
-        journal_.Break("the keys typed (\"" + text + "\") were not handled in 20 s");
+    if (queued) {
+        if (!t_.TypeQueued(w, QString::fromStdString(text)))
+            journal_.Break("the keys typed (\"" + text + "\") were not handled in 20 s");
+        return;
+    }
+    const QPointer<QWidget> alive(w);
+    for (QChar ch : QString::fromStdString(text)) {
+        if (!alive) return;
+        QTest::sendKeyEvent(QTest::Click, alive, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 namespace {
@@ -903,7 +913,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             const QPointer<QWidget> alive = edit;
             PressRelease(edit->viewport(), QPoint(10 + d.a % 200, 10 + d.b % 100));
             const std::string text = " " + Word(d.c) + " " + std::to_string(n_) + " ";
-            KeysInto(alive, text);
+            KeysInto(alive, text, true);
             if (d.c % 5 == 0) KeyInto(alive, Qt::Key_Return);
             journal_.Aside("text typed into the record window of " + std::to_string(r));
             if (r) typedText_.insert(r);
