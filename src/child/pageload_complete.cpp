@@ -367,13 +367,13 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
                 if (child::Address() != path) SetAddressBox(path);
             }
             DebugLog(" - - - - DocComplete", "s", "Index page just LOADED");
-            WaitMs(2500);
+            WaitForDisplay(2500, Displayed);
             if (!Displayed()) {
                 if (Same(vb::ToText(child::Pref("PrefText03")), "False"))
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);
                 if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
-                WaitMs(3000);
+                WaitForDisplay(3000, Displayed);
                 if (!Displayed())
                     if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
             }

@@ -76,8 +76,12 @@ void DisplayCheck() {
     for (int i = 0; i < 4; ++i) {
         ChildWindow c = ChildAt(*Slots().giMDI);
         if (c.WebBrowser1) c.WebBrowser1->Refresh();
-        WaitMs(waits[i]);
-        if (i < 3 && displays()) return;
+        if (i < 3) {
+            WaitForDisplay(waits[i], displays);
+            if (displays()) return;
+        } else {
+            WaitMs(waits[i]);
+        }
     }
     if (wanted) {
         int answer = ui::MsgBox(
@@ -247,7 +251,7 @@ void CheckWebRecord() {
                 if (a.WebBrowser1) a.WebBrowser1->Navigate(SavedFileAddress(gsDataPath, docNum, root));
             });
             ui::DoEvents();
-            WaitMs(1500);
+            WaitForDisplay(1500, [] { return !Children().PageDisplays || Children().PageDisplays(); });
             step(46, [&] { DisplayCheck(); });
             gfDontRunActivate = false;
         }
