@@ -190,9 +190,12 @@ void Text1_Change(child::frmChildForm& c) {
             ::WaitMs(500);
             ::ClickTwice();
             ::WaitMs(250);
-        } else if (!IsStoredTextEmpty()) {
+        } else {
             child::frmChildForm* current = MDI(giMDI);
-            if (!refilling && current && current->Text1.Text().empty()) {
+            // Asked at every key: the box's character count answers first,
+            // without copying out the shown or the stored text (a long
+            // record's takes longer than the key).
+            if (!refilling && current && current->Text1.Edit().Doc().Length() == 0 && !IsStoredTextEmpty()) {
                 struct During {
                     During() { refilling = true; }
                     ~During() { refilling = false; }

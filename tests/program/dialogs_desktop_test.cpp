@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "app/errlog.h"
@@ -25,6 +26,7 @@
 #include "mainwin/goto_dialog.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/progress_colours.h"
 
 namespace programtest {
 namespace {
@@ -76,16 +78,26 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     QWidget* tip = gui::View::Instance().WindowOf(*frmTip);
     ASSERT_TRUE(tip && tip->windowHandle() && main->windowHandle());
     EXPECT_EQ(tip->windowHandle()->transientParent(), main->windowHandle());
+    // Only a dialog's window is kept above the window it names as its
+    // owner by an X desktop: a plain window opened behind the main window.
+    EXPECT_EQ(tip->windowHandle()->type(), Qt::Dialog);
     frmTip->Unload();
     Settle(300);
 
     // The browser bar's buttons show their pictures; the drop target shows
     // its icon whole.
+    // The "Address" label is drawn beside them, over none of them.
+    auto* address = qobject_cast<QLabel*>(W(f.lblURL));
+    ASSERT_NE(address, nullptr);
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->contentsRect().width())
+        << "the label's word is cut off";
+    EXPECT_FALSE(address->geometry().intersects(W(f.txtAddress)->geometry()));
     for (const ui::CommandButton* b : {&f.cmdBackWB, &f.cmdForwardWB, &f.cmdStopWB, &f.cmdRefreshWB, &f.cmdHomeWB,
                                        &f.cmdSearchWB, &f.cmdGoWB, &f.cmdExplore, &f.cmdHideHeader}) {
         auto* button = qobject_cast<QAbstractButton*>(W(*b));
         ASSERT_NE(button, nullptr) << b->Name();
         EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        EXPECT_FALSE(button->geometry().intersects(address->geometry())) << b->Name() << " lies under the label";
         const QImage shot = button->grab().toImage();
         EXPECT_GT(Colours(shot, shot.rect()), 3) << b->Name() << " shows no picture";
     }
@@ -135,6 +147,43 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     favorites::frmNewNode->Unload();
     Settle(300);
     Exit(true);
+}
+
+// The main window colours the progress bar of any window of the program by
+// its handle, and a negative colour gives the desktop's own back; a handle
+// that names no progress bar changes nothing.
+TEST_F(MainWindowStart, TheMainWindowColoursAProgressBarOfTheProgramsWindowsByItsHandle) {
+    StartProgram(true);
+    EXPECT_TRUE(mainwin::IsOwnFormClass());
+    struct Meter : ui::Form {
+        Meter() : ui::Form("frmMeter") {}
+        ui::ProgressBar prgDone{this, "prgDone"};
+    } meter;
+    meter.Move(0, 0, 4500, 1500);
+    meter.prgDone.Move(150, 150, 3900, 450);
+    meter.prgDone.Value(50);
+    meter.Show();
+    ASSERT_TRUE(SettleUntil([&] { return W(meter.prgDone) && W(meter.prgDone)->isVisible(); }, 5000));
+    QWidget* bar = W(meter.prgDone);
+    const QRect filled(2, 2, bar->width() / 2 - 8, bar->height() - 4);
+    const QRect empty(bar->width() / 2 + 6, 2, bar->width() / 2 - 8, bar->height() - 4);
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    mainwin::SetPBBarColor(meter.prgDone.hWnd(), 0x0000FF);
+    mainwin::SetPBBackColor(meter.prgDone.hWnd(), 0xFF0000);
+    mainwin::SetPBBarColor(meter.hWnd(), 0x00FF00);  // the form, no progress bar
+    Settle(100);
+    QImage shot = bar->grab().toImage();
+    EXPECT_TRUE(Shows(shot, filled, red));
+    EXPECT_TRUE(Shows(shot, empty, blue));
+    EXPECT_FALSE(Shows(shot, shot.rect(), QColor(0, 255, 0)));
+    mainwin::SetPBBarColor(meter.prgDone.hWnd(), -1);
+    mainwin::SetPBBackColor(meter.prgDone.hWnd(), -1);
+    Settle(100);
+    shot = bar->grab().toImage();
+    EXPECT_FALSE(Shows(shot, shot.rect(), red));
+    EXPECT_FALSE(Shows(shot, shot.rect(), blue));
+    meter.Unload();
+    Settle(100);
 }
 
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
