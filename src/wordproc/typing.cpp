@@ -65,6 +65,14 @@ vb::Variant Field(const char* name) {
 
 bool HasSavedPage() { return !Field("WebRoot").IsNull(); }
 
+// Whether the window's text box holds the record now current: during a move
+// it takes and leaves the focus while it still holds the record left, whose
+// size the header must not show for the new one.
+bool HoldsCurrentRecord(const child::frmChildForm& c) {
+    const vb::Variant n = Field("DocNum");
+    return !n.IsNull() && vb::CStr(c.Text1.Tag()) == vb::CStr(n);
+}
+
 std::string StoredText() {
     vb::Variant t = Field("Text1");
     return t.IsNull() ? std::string() : vb::CStr(t);
@@ -345,6 +353,7 @@ void Text1_GotFocus(child::frmChildForm& c) {
     }
     gsLastFocus = "Text1";
     Step([&] {
+        if (!HoldsCurrentRecord(c)) return;
         const long length = vb::Len(c.Text1.Text());
         std::string size = length == 0 ? std::string() : SizeText(length);
         if (size == "1") size = "0";
@@ -371,6 +380,7 @@ void Text1_LostFocus(child::frmChildForm& c) {
         });
     }
     Step([&] {
+        if (!HoldsCurrentRecord(c)) return;
         const long length = vb::Len(c.Text1.Text());
         SetSizeBox(length <= 1 ? std::string("0") : SizeText(length));
     });

@@ -67,7 +67,7 @@ QRect AreaOf(QWidget* window, const ui::Control& c) {
 // (the window manager is told it is the main window's); the browser bar's
 // buttons show pictures, the drop target its icon; the Date Change,
 // Record Changer and Add New Favorites Folder dialogs open large enough to
-// show every control they hold.
+// show every control they hold, and every caption whole.
 TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllTheirControls) {
     StartProgram(true);
     Exit(true);
@@ -120,6 +120,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     OnModal("frmDateChange", [&](ui::Form& d) {
         Settle(300);
         dateCut = ControlsCutOff(d);
+        for (const std::string& name : CaptionsCutOff(d)) dateCut.push_back(name + " (its caption)");
         d.Unload();
     });
     Click(f.txtDate);
@@ -129,6 +130,18 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 5000));
     Settle(300);
     EXPECT_TRUE(ControlsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(ControlsCutOff(*mainwin::frmGoto));
+    EXPECT_TRUE(CaptionsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(CaptionsCutOff(*mainwin::frmGoto));
+    {
+        // The banner's words stand on the banner's colour, white on navy.
+        QWidget* gotoWindow = gui::View::Instance().WindowOf(*mainwin::frmGoto);
+        const QImage shot = gotoWindow->grab().toImage();
+        const QRect label = AreaOf(gotoWindow, mainwin::frmGoto->Label1);
+        EXPECT_GT(Mean(shot, label).blue(), 2 * Mean(shot, label).red()) << "the label's own grey hides the banner";
+        int light = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x) light += qGray(shot.pixel(x, y)) > 170;
+        EXPECT_GT(light, 20) << "the words show light on the banner";
+    }
     mainwin::frmGoto->Unload();
     Settle(300);
 
@@ -144,6 +157,8 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     Settle(300);
     EXPECT_TRUE(ControlsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
+    EXPECT_TRUE(CaptionsCutOff(*favorites::frmNewNode).empty())
+        << testing::PrintToString(CaptionsCutOff(*favorites::frmNewNode));
     favorites::frmNewNode->Unload();
     Settle(300);
     Exit(true);
