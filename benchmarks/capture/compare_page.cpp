@@ -1,4 +1,4 @@
-// compare_page [--shots DIR] [--no-header] LIVE_URL [LABEL=]SAVED_FILE...
+// compare_page [--shots DIR] [--no-header] [--name NAME] LIVE_URL [LABEL=]SAVED_FILE...
 //
 // Opens a live page and one or more saved copies of it side by side in Qt
 // WebEngine on the offscreen platform, each in a window of the same size,
@@ -19,7 +19,10 @@
 //                no request to the network
 //
 // A copy's figures are given as copy/live. With --shots, the pictures of
-// each window are written to DIR (live.png, then LABEL.png).
+// each window are written to DIR (live.png, then LABEL.png). The page is
+// named by NAME, else by its address's file name. With COMPARE_PAGE_TRACE
+// set, standard error lists every request and, for each copy, the pictures
+// and style rules of the live page it does not show.
 #include <unistd.h>
 
 #include <QApplication>
@@ -126,7 +129,7 @@ const char* kProbe = R"JS(
       var inner = null; try { inner = f.contentDocument; } catch (e) {}
       if (inner && inner.body) { readable++; walk(inner); }
     }); })(document);
-  var pictures = 0, keys = [], urls = {}, withBg = 0, rules = 0, text = 0, fonts = 0;
+  var pictures = 0, keys = [], urls = {}, withBg = 0, rules = 0, text = 0, fonts = 0, matched = [];
   for (const d of docs) {
     d.querySelectorAll('img').forEach(function(i){
       if (i.complete && i.naturalWidth > 0) { pictures++; keys.push(i.alt || i.id || ''); } });
@@ -137,7 +140,7 @@ const char* kProbe = R"JS(
       while ((m = re.exec(bg))) { urls[m[1]] = 0; found = true; }
       if (found) withBg++; });
     (function count(list){ for (const r of list) {
-        if (r.type === 1) { try { if (d.querySelector(r.selectorText)) rules++; } catch (e) {} }
+        if (r.type === 1) { try { if (d.querySelector(r.selectorText)) { rules++; matched.push(r.selectorText); } } catch (e) {} }
         else if (r.type === 3) { try { if (r.styleSheet) count(r.styleSheet.cssRules); } catch (e) {} }
         else if (r.cssRules) { try { count(r.cssRules); } catch (e) {} } } })(
       [].concat.apply([], Array.from(d.styleSheets).map(function(s){
@@ -151,7 +154,7 @@ const char* kProbe = R"JS(
     i.onload = function(){ clearTimeout(t); if (i.naturalWidth > 0) loaded++; done(); };
     i.onerror = function(){ clearTimeout(t); done(); }; i.src = u; }); }));
   return JSON.stringify({pictures: pictures, keys: keys, backgrounds: loaded, bgElements: withBg,
-    rules: rules, fonts: fonts, frames: frames, readable: readable, text: text,
+    rules: rules, matched: matched, fonts: fonts, frames: frames, readable: readable, text: text,
     guarded: window.__guarded || 0});
 })()
 )JS";
@@ -159,7 +162,7 @@ const char* kProbe = R"JS(
 struct Figures {
     bool loaded = false;
     int pictures = 0, backgrounds = 0, rules = 0, fonts = 0, frames = 0, readable = 0, text = 0, guarded = 0;
-    QStringList keys;
+    QStringList keys, matched;
     QImage shot;
     int origin = 0, other = 0;
     std::vector<std::string> refused;
@@ -203,7 +206,16 @@ Figures Look(const QUrl& url, bool cut, const QString& origin) {
         t.restart();
         while (t.elapsed() < 10000 && Watch::Now() - watch.Last() < 500) Pump(50);
         Pump(300);
+        // A loaded machine may still be drawing what the scripts added: the
+        // picture is the one that two grabs a moment apart agree on, within
+        // five seconds.
         out.shot = view.grab().toImage();
+        t.restart();
+        for (QImage again; t.elapsed() < 5000; out.shot = again) {
+            Pump(250);
+            again = view.grab().toImage();
+            if (again == out.shot) break;
+        }
         out.origin = watch.Origin();
         out.other = watch.Other();
         out.refused = watch.Refused();
@@ -219,6 +231,7 @@ Figures Look(const QUrl& url, bool cut, const QString& origin) {
         const QJsonObject o = QJsonDocument::fromJson(json.toString().toUtf8()).object();
         out.pictures = o["pictures"].toInt();
         for (const auto& k : o["keys"].toArray()) out.keys << k.toString();
+        for (const auto& k : o["matched"].toArray()) out.matched << k.toString();
         out.backgrounds = o["backgrounds"].toInt();
         out.rules = o["rules"].toInt();
         out.fonts = o["fonts"].toInt();
@@ -255,19 +268,20 @@ double PixelsDiffering(const QImage& a, const QImage& b) {
 std::string Ratio(int saved, int live) { return std::to_string(saved) + "/" + std::to_string(live); }
 
 int Usage() {
-    std::fprintf(stderr, "usage: compare_page [--shots DIR] [--no-header] LIVE_URL [LABEL=]SAVED_FILE...\n");
+    std::fprintf(stderr, "usage: compare_page [--shots DIR] [--no-header] [--name NAME] LIVE_URL [LABEL=]SAVED_FILE...\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QString shots;
+    QString shots, given;
     bool header = true;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) shots = argv[++i];
         else if (!std::strcmp(argv[i], "--no-header")) header = false;
+        else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) given = QString::fromLocal8Bit(argv[++i]);
         else args.push_back(argv[i]);
     }
     if (args.size() < 2) return Usage();
@@ -280,7 +294,7 @@ int main(int argc, char** argv) {
 
     const QUrl liveUrl(QString::fromStdString(args[0]));
     const QString origin = liveUrl.scheme() + "://" + liveUrl.authority();
-    const QString name = liveUrl.fileName().isEmpty() ? liveUrl.toString() : liveUrl.fileName();
+    const QString name = !given.isEmpty() ? given : liveUrl.fileName().isEmpty() ? liveUrl.toString() : liveUrl.fileName();
     const Figures live = Look(liveUrl, false, origin);
     if (!shots.isEmpty()) live.shot.save(shots + "/live.png");
 
@@ -317,6 +331,13 @@ int main(int argc, char** argv) {
                     Ratio(copy.rules, live.rules).c_str(), Ratio(copy.fonts, live.fonts).c_str(),
                     Ratio(copy.frames, live.frames).c_str(), Ratio(copy.text, live.text).c_str(), px, copy.origin,
                     copy.other, copy.guarded, !copy.loaded ? "no copy" : whole ? "yes" : "no");
+        // What the copy lacks, for the one who looks into a copy that is not whole.
+        if (qEnvironmentVariableIsSet("COMPARE_PAGE_TRACE")) {
+            for (const QString& k : live.keys)
+                if (!copy.keys.contains(k)) std::fprintf(stderr, "%s %s: picture not drawn: %s\n", name.toUtf8().constData(), label.c_str(), k.toUtf8().constData());
+            for (const QString& k : live.matched)
+                if (!copy.matched.contains(k)) std::fprintf(stderr, "%s %s: rule not applied: %s\n", name.toUtf8().constData(), label.c_str(), k.toUtf8().constData());
+        }
         for (const std::string& r : copy.refused) std::fprintf(stderr, "%s %s: asked for %s\n", name.toUtf8().constData(),
                                                                label.c_str(), r.c_str());
     }

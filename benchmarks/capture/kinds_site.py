@@ -1,12 +1,14 @@
 """Serves the test pages of hard kinds to save, as the tests' own server does.
 
-python3 kinds_site.py PORTFILE [BENCHDIR]
+python3 kinds_site.py PORTFILE [BENCHDIR [DOCSDIR]]
 
 Listens on 127.0.0.1 at a port the system picks and writes the port into
 PORTFILE. /kinds/... is tests/support/fixtures/kinds with the rules of its
 site.txt (generated pictures, a font, empty and failing answers, declared
 types, pages with the server's own address filled in); /bench/... is
-BENCHDIR, the site mkpage.py wrote. Stops when killed.
+BENCHDIR, the site mkpage.py wrote; /docs/... is DOCSDIR, pages others
+wrote (installed documentation), whose links to shared files elsewhere under
+/usr/share are followed as a packaged site's server would. Stops when killed.
 """
 import http.server
 import os
@@ -51,12 +53,14 @@ def rules():
 
 
 TYPES = {".htm": "text/html", ".html": "text/html", ".css": "text/css", ".js": "text/javascript",
-         ".png": "image/png", ".ttf": "font/ttf", ".woff2": "font/woff2", ".svg": "image/svg+xml"}
+         ".png": "image/png", ".ttf": "font/ttf", ".woff2": "font/woff2", ".svg": "image/svg+xml",
+         ".gif": "image/gif", ".jpg": "image/jpeg", ".ico": "image/x-icon", ".json": "application/json"}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     site = {}
     bench = None
+    docs = None
 
     def log_message(self, *args):
         pass
@@ -69,9 +73,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
-    def file(self, root, rel):
+    def file(self, root, rel, within=None):
         path = os.path.realpath(os.path.join(root, rel))
-        if not path.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(path):
+        if not path.startswith(os.path.realpath(within or root) + os.sep) or not os.path.isfile(path):
             return None
         with open(path, "rb") as f:
             return f.read()
@@ -81,6 +85,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ctype = TYPES.get(os.path.splitext(path)[1].lower(), "application/octet-stream")
         if path.startswith("/bench/") and self.bench:
             body = self.file(self.bench, path[len("/bench/"):])
+            return self.answer(200, body, ctype) if body is not None else self.answer(404, b"Not Found")
+        if path.startswith("/docs/") and self.docs and ".." not in path.split("/"):
+            body = self.file(self.docs, path[len("/docs/"):], "/usr/share")
             return self.answer(200, body, ctype) if body is not None else self.answer(404, b"Not Found")
         rule = self.site.get(path)
         if rule:
@@ -114,7 +121,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 def main():
     Handler.site = rules()
-    Handler.bench = sys.argv[2] if len(sys.argv) > 2 else None
+    Handler.bench = sys.argv[2] if len(sys.argv) > 2 and sys.argv[2] else None
+    Handler.docs = sys.argv[3] if len(sys.argv) > 3 else None
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     # Written whole and then renamed, so a reader never sees half a number.
     with open(sys.argv[1] + ".part", "w") as f:

@@ -1,6 +1,7 @@
 #include "app/ref_kinds.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/nocase.h"
 #include "platform/inet/url.h"
@@ -237,4 +238,37 @@ std::string RemoveBrackets(std::string_view name) {
     if (open == std::string_view::npos || close == std::string_view::npos || open >= close) return std::string(name);
     std::string cut = nocase::ReplaceAll(name, name.substr(open, close - open + 1), "");
     return cut.empty() ? std::string(name) : cut;
+}
+
+namespace {
+
+// Where in `text`, from `from`, "button.js" or "buttons.js" next stands as
+// a whole file name; its length in `size`.
+std::size_t FindButtonScript(std::string_view text, std::size_t from, std::size_t& size) {
+    for (std::size_t at = nocase::Find(text, "button", from); at != std::string_view::npos;
+         at = nocase::Find(text, "button", at + 1)) {
+        const std::string_view rest = text.substr(at + 6);
+        size = Begins(rest, ".js") ? 9 : Begins(rest, "s.js") ? 10 : 0;
+        if (!size) continue;
+        const unsigned char before = at ? static_cast<unsigned char>(text[at - 1]) : ' ';
+        if (!std::isalnum(before)) return at;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool NamesButtonScript(std::string_view text) {
+    std::size_t size = 0;
+    return FindButtonScript(text, 0, size) != std::string_view::npos;
+}
+
+void InertButtonScripts(std::string& text) {
+    std::size_t size = 0;
+    for (std::size_t at = FindButtonScript(text, 0, size); at != std::string::npos;
+         at = FindButtonScript(text, at + size, size)) {
+        // The fixed lower-case name, as the inerting list writes it; the
+        // plural is refused where it is fetched and stays as written.
+        if (size == 9) text.replace(at++, size, "Xbutton.js");
+    }
 }

@@ -29,6 +29,14 @@ bool HasJS(std::string_view reference);
 // removed.
 bool IsImageFile(std::string_view text);
 
+// The text names a share button's script: "button.js" or "buttons.js" as a
+// whole file name, not the end of a longer one such as "copybutton.js" (a
+// page's own script the copy needs).
+bool NamesButtonScript(std::string_view text);
+// Each "button.js" so named in `text` made inert by an "X" in front
+// ("Xbutton.js").
+void InertButtonScripts(std::string& text);
+
 // Blanks at both ends, NUL characters and CR LF pairs removed, then line
 // breaks at both ends and one trailing ";".
 std::string StripCrLf(std::string_view text);

@@ -53,12 +53,6 @@ std::string FileSize(const std::string& path) {
     return vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(path))), "##,###,###");
 }
 
-// The capture-busy test of the menus: the wizard, or a capture flag other
-// than Save Web Page.
-bool MenuCaptureBusy() {
-    return IsFormLoaded("eWiz") || gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop ||
-           gfRtbDropPadDrop || gfAddSelection;
-}
 
 bool ClipboardHoldsText() {
     try {
@@ -1001,7 +995,7 @@ void frmChildForm::Form_Deactivate() {
 // ---- Menu enabling ----
 
 void frmChildForm::mnuFile_Click() {
-    if (MenuCaptureBusy()) return;
+    if (IsImportBusy()) return;
     EnableItem("mnuFileSave", gfRecChanged);
     bool root = true;
     Step([&] { root = vb::HasValue(Rec().WebRoot); });
@@ -1010,7 +1004,7 @@ void frmChildForm::mnuFile_Click() {
 }
 
 void frmChildForm::mnuEdit_Click() {
-    if (MenuCaptureBusy()) return;
+    if (IsImportBusy()) return;
     ui::Control* focus = ui::FocusedControl();
     bool undo = false;
     Step([&] { undo = focus && focus->CanUndo(); });
@@ -1038,7 +1032,7 @@ void frmChildForm::mnuEdit_Click() {
 }
 
 void frmChildForm::mnuOptions_Click() {
-    if (MenuCaptureBusy()) return;
+    if (IsImportBusy()) return;
     auto check = [](const char* item, const char* pref) {
         bool on = true;  // an unreadable setting shows checked
         Step([&] {
@@ -1053,7 +1047,7 @@ void frmChildForm::mnuOptions_Click() {
 }
 
 void frmChildForm::mnuRtbPopup_Click() {
-    if (MenuCaptureBusy()) return;
+    if (IsImportBusy()) return;
     ui::Control* focus = ui::FocusedControl();
     bool undo = false;
     Step([&] { undo = focus && focus->CanUndo(); });

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -355,7 +356,16 @@ protected:
         return w;
     }
     bool PassMouseToWidget() const override { return false; }
-    void Apply(const ui::Change&) override {
+    void Apply(const ui::Change& c) override {
+        // The filled part takes the bar's fore colour; the system's text
+        // colour, the default, leaves the desktop's own.
+        if (c.property.empty() || c.property == "ForeColor" || c.property == "BackColor") {
+            QPalette pal = widget_->palette();
+            pal.setColor(QPalette::Highlight, bar_.ForeColor() == ui::vbButtonText
+                                                  ? QGuiApplication::palette().color(QPalette::Highlight)
+                                                  : ToColor(bar_.ForeColor()));
+            widget_->setPalette(pal);
+        }
         float span = bar_.Max() - bar_.Min();
         int v = span > 0 ? static_cast<int>(std::lround((bar_.Value() - bar_.Min()) / span * 10000)) : 0;
         static_cast<QProgressBar*>(widget_.data())->setValue(std::clamp(v, 0, 10000));

@@ -100,9 +100,6 @@ std::string& EntryAtFocus() {
     return text;
 }
 
-bool AnyCaptureFlag() {
-    return gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection;
-}
 
 }  // namespace
 
@@ -165,7 +162,7 @@ void cmdAddKey_Click() {
 void cmdDelKey_Click() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
-    if (IsFormLoaded("eWiz") || AnyCaptureFlag()) return;
+    if (IsImportBusy()) return;
     try {
         PlayClick();
         int chosen = -1;

@@ -62,10 +62,7 @@ void Place(ui::Control& c, float l, float t, float w, float h) { c.Move(l, t, w,
 
 const char* ButtonToolTip(int index) { return index >= 1 && index <= kButtonCount ? kToolTips[index - 1] : ""; }
 
-bool CaptureBusy() {
-    return IsFormLoaded("eWiz") || gfExternalSave || gfWebImport || gfSaveAllText || gfDropPadDrop ||
-           gfRtbDropPadDrop || gfAddSelection;
-}
+bool CaptureBusy() { return IsImportBusy(); }
 
 Form1Form::Form1Form()
     : ui::MDIForm("Form1"),

@@ -31,20 +31,24 @@ frmGotoForm::frmGotoForm()
     MinButton(false);
     MaxButton(false);
     ShowInTaskbar(false);
-    Move(0, 0, 2655, 1545);
-    picBanner.Move(0, 0, 2655, 330);
+    // Wide enough for the banner's words on one line in the desktop's font.
+    Move(0, 0, 3255, 1545);
+    picBanner.Move(0, 0, 3255, 330);
     picBanner.BackColor(ui::RGB(0, 0, 128));
     // The banner only shows the label: the number box is the first to
     // take the keys typed.
     picBanner.TabStop(false);
-    Label1.Move(60, 45, 2535, 255);
+    Label1.Move(60, 45, 3135, 255);
+    // White words on the banner's own blue: the label paints no ground of
+    // its own, which would hide them.
+    Label1.BackStyle(0);
     Label1.ForeColor(ui::RGB(255, 255, 255));
     Label1.Caption("Enter the Record Number to go to");
-    txtGotoRec.Move(120, 450, 2415, 315);
-    cmdGotoRec.Move(120, 870, 1155, 375);
+    txtGotoRec.Move(120, 450, 3015, 315);
+    cmdGotoRec.Move(120, 870, 1455, 375);
     cmdGotoRec.Caption("&Go to");
     cmdGotoRec.Default(true);
-    cmdCancel.Move(1380, 870, 1155, 375);
+    cmdCancel.Move(1680, 870, 1455, 375);
     cmdCancel.Caption("&Close");
     cmdGotoRec.Click = [this] { cmdGotoRec_Click(); };
     cmdCancel.Click = [this] { cmdCancel_Click(); };

@@ -124,7 +124,7 @@ using namespace nav;
 void CheckTitle() {
     // A capture gives its record a title itself: a check now would write
     // into the record it is still making.
-    if (IsFormLoaded("eWiz") || AnyCaptureFlag()) return;
+    if (IsImportBusy()) return;
     Form1Form* f = F();
     if (!f || !records::Rst()) return;
     Skip([f] {

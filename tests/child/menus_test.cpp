@@ -104,11 +104,14 @@ TEST_F(Menus, FileMenuFollowsPendingEditsAndTheSavedPage) {
     EXPECT_TRUE(M("mnuFileSave").Enabled());
     EXPECT_FALSE(M("mnuFilePrintPreview").Enabled());
     EXPECT_FALSE(M("mnuFilePageSetup").Enabled());
-    // During a capture the menu keeps its states.
-    gfWebImport = true;
+    // During a capture of any kind the menu keeps its states.
     gfRecChanged = false;
-    ChooseMenu(M("mnuFile"));
-    EXPECT_TRUE(M("mnuFileSave").Enabled());
+    for (bool* flag : {&gfWebImport, &gfSaveWebPage}) {
+        *flag = true;
+        ChooseMenu(M("mnuFile"));
+        *flag = false;
+        EXPECT_TRUE(M("mnuFileSave").Enabled());
+    }
 }
 
 TEST_F(Menus, EditMenuFollowsTheFocusedControlAndTheClipboard) {

@@ -126,6 +126,39 @@ TEST_F(CommandsTest, PendingEditsAreSavedFirstAndACaptureBlocksEverything) {
     EXPECT_FALSE(Form1->Toolbar1.Buttons(vb::Variant(17)).Enabled());
 }
 
+// Every kind of capture holds the menu commands back while it runs, the
+// page save of the program's own browser as much as the others; once it is
+// over the same commands work.
+TEST_F(CommandsTest, EveryCaptureFlagHoldsTheMenuCommandsBack) {
+    Start();
+    int printed = 0, viewer = 0, mail = 0, about = 0;
+    mainwin::Links().PrintDocument = [&] { ++printed; };
+    mainwin::Links().ShowImageViewer = [&] { ++viewer; };
+    mainwin::Links().ShowEmail = [&] { ++mail; };
+    mainwin::Links().ShowAbout = [&] { ++about; };
+    auto run = [&] {
+        Form1->mnuFilePrint.Click();
+        Form1->mnuToolsAddImage.Click();
+        Form1->mnuToolsEmail.Click();
+        Form1->mnuHelpAbout.Click();
+    };
+    const std::pair<const char*, bool*> flags[] = {
+        {"gfSaveWebPage", &gfSaveWebPage}, {"gfExternalSave", &gfExternalSave}, {"gfWebImport", &gfWebImport},
+        {"gfSaveAllText", &gfSaveAllText}, {"gfDropPadDrop", &gfDropPadDrop},   {"gfRtbDropPadDrop", &gfRtbDropPadDrop},
+        {"gfAddSelection", &gfAddSelection}};
+    for (const auto& [name, flag] : flags) {
+        *flag = true;
+        run();
+        *flag = false;
+        ASSERT_EQ(printed + viewer + mail + about, 0) << "a command ran while " << name << " was set";
+    }
+    run();
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(viewer, 1);
+    EXPECT_EQ(mail, 1);
+    EXPECT_EQ(about, 1);
+}
+
 TEST_F(CommandsTest, ClipboardButtonsWorkOnTheFocusedTextBox) {
     Start();
     ui::TextBox& title = Form1->txtTitle;
@@ -252,8 +285,10 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFileAndRemembersItsFolder) {
     EXPECT_EQ(Form1->CommonDialog1.FileName, "");
 
     // The same file again: the file writer's question, and only an OK
-    // replaces it.
+    // replaces it. A capture's cancel holds back only the capture's own
+    // files, never the user's export.
     c.Text1.Text("second text");
+    gbCancelImport = true;
     for (int answer : {ui::vbCancel, ui::vbOK}) {
         AnswerMsgBox(ui::vbYes, "as plain");
         AnswerFileDialog((folder / "rec12.txt").string());
@@ -263,6 +298,7 @@ TEST_F(CommandsTest, SaveAsWritesTheChosenFileAndRemembersItsFolder) {
         EXPECT_EQ(ReadFile((folder / "rec12.txt").string()),
                   answer == ui::vbOK ? "second text\r\n" : "quoted text\r\n");
     }
+    gbCancelImport = false;
     const std::size_t before = Boxes().size();
 
     // An empty record gives the notice and no dialog.

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/common/import_folder.h"
+#include "capture/droptarget/cmd_save_page.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/parse/parse.h"
@@ -89,7 +90,9 @@ protected:
     }
     fs::path Folder(std::int32_t doc) const { return this->DataFolder() / "Web" / std::to_string(doc); }
 
-    void ExpectSavedPageRecord(long rowsBefore) {
+    // `titleTaken`: an earlier record of the run already has the page's
+    // title, so the new one carries the mark of its own number.
+    void ExpectSavedPageRecord(long rowsBefore, bool titleTaken = false) {
         auto& rs = records::Rst();
         EXPECT_EQ(rs->RecordCount(), rowsBefore + 1);
         const std::int32_t doc = vb::CLng(rs->Value("DocNum"));
@@ -97,7 +100,8 @@ protected:
         EXPECT_EQ(vb::ToText(rs->Value("SectionName")), server.Url("/page.htm"));
         EXPECT_EQ(vb::ToText(rs->Value("WebRoot")), "page.htm");
         // Quick Save titled it by the page's title.
-        EXPECT_EQ(vb::ToText(rs->Value("Title")), "A served page");
+        const std::string title = titleTaken ? "A served page  #" + std::to_string(doc) : "A served page";
+        EXPECT_EQ(vb::ToText(rs->Value("Title")), title);
         EXPECT_NE(vb::ToText(rs->Value("Text1")).find("Some words to keep."), std::string::npos);
         for (const char* name : {"page.htm", "site.css", "photo.gif"})
             EXPECT_TRUE(fs::exists(Folder(doc) / name)) << name;
@@ -111,7 +115,7 @@ protected:
         EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/page.htm"),
                   std::string::npos);
         EXPECT_EQ(mainwin::Form1.IfLoaded()->lblImportStatus.Caption(), "  Offline  (saved)");
-        EXPECT_EQ(mainwin::Form1.IfLoaded()->txtTitle.Text(), "A served page");
+        EXPECT_EQ(mainwin::Form1.IfLoaded()->txtTitle.Text(), title);
     }
 
     testhttp::Server server;
@@ -157,7 +161,7 @@ TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSe
         ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
         const long before = records::Rst()->RecordCount();
         Choose("SaveWebPageWB");
-        ExpectSavedPageRecord(before);
+        ExpectSavedPageRecord(before, !monthFirst);
         const vb::DateTime date = vb::CDate(records::Rst()->Value("File Date"));
         EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
         const std::string shown = mainwin::Form1.IfLoaded()->txtDate.Text();
@@ -264,6 +268,25 @@ TEST_F(CaptureHeadless, AFailedSaveLeavesNoRecordNoFolderAndNoCaptureState) {
     EXPECT_FALSE(IsImportBusy());
     EXPECT_TRUE(gsTask.empty());
     EXPECT_FALSE(gfSaveWebPage);
+}
+
+// Save Web Page with the current window's slot already closed has no page
+// to save: it makes no record and leaves nothing busy, where it would fill
+// whatever record was current.
+TEST_F(CaptureHeadless, SaveWebPageWithTheCurrentWindowClosedMakesNoRecord) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    const int slot = child::giMDI;
+    ASSERT_TRUE(slot > 0 && !child::fState(slot).Deleted);
+    child::fState(slot).Deleted = true;
+    capture::SaveWebPageWB();
+    child::fState(slot).Deleted = false;
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(Folder(last + 1)));
+    EXPECT_FALSE(IsImportBusy());
 }
 
 // A capture prepares only the folder of the record it made itself: a

@@ -25,6 +25,7 @@
 #include "mainwin/goto_dialog.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/progress_colours.h"
 
 namespace programtest {
 namespace {
@@ -135,6 +136,43 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     favorites::frmNewNode->Unload();
     Settle(300);
     Exit(true);
+}
+
+// The main window colours the progress bar of any window of the program by
+// its handle, and a negative colour gives the desktop's own back; a handle
+// that names no progress bar changes nothing.
+TEST_F(MainWindowStart, TheMainWindowColoursAProgressBarOfTheProgramsWindowsByItsHandle) {
+    StartProgram(true);
+    EXPECT_TRUE(mainwin::IsOwnFormClass());
+    struct Meter : ui::Form {
+        Meter() : ui::Form("frmMeter") {}
+        ui::ProgressBar prgDone{this, "prgDone"};
+    } meter;
+    meter.Move(0, 0, 4500, 1500);
+    meter.prgDone.Move(150, 150, 3900, 450);
+    meter.prgDone.Value(50);
+    meter.Show();
+    ASSERT_TRUE(SettleUntil([&] { return W(meter.prgDone) && W(meter.prgDone)->isVisible(); }, 5000));
+    QWidget* bar = W(meter.prgDone);
+    const QRect filled(2, 2, bar->width() / 2 - 8, bar->height() - 4);
+    const QRect empty(bar->width() / 2 + 6, 2, bar->width() / 2 - 8, bar->height() - 4);
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    mainwin::SetPBBarColor(meter.prgDone.hWnd(), 0x0000FF);
+    mainwin::SetPBBackColor(meter.prgDone.hWnd(), 0xFF0000);
+    mainwin::SetPBBarColor(meter.hWnd(), 0x00FF00);  // the form, no progress bar
+    Settle(100);
+    QImage shot = bar->grab().toImage();
+    EXPECT_TRUE(Shows(shot, filled, red));
+    EXPECT_TRUE(Shows(shot, empty, blue));
+    EXPECT_FALSE(Shows(shot, shot.rect(), QColor(0, 255, 0)));
+    mainwin::SetPBBarColor(meter.prgDone.hWnd(), -1);
+    mainwin::SetPBBackColor(meter.prgDone.hWnd(), -1);
+    Settle(100);
+    shot = bar->grab().toImage();
+    EXPECT_FALSE(Shows(shot, shot.rect(), red));
+    EXPECT_FALSE(Shows(shot, shot.rect(), blue));
+    meter.Unload();
+    Settle(100);
 }
 
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {

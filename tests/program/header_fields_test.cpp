@@ -294,6 +294,11 @@ TEST_F(HeaderFields, KeywordsAreAddedFromTheEntryBoxDeletedAndRefusedTwiceInAnyL
     const auto items = list->findItems("Tides", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     Click(list->viewport(), list->visualItemRect(items.front()).center());
+    // While a page is being saved the keyword stays.
+    gfSaveWebPage = true;
+    Click(f.cmdDelKey);
+    gfSaveWebPage = false;
+    EXPECT_EQ(KeywordList(f).size(), 3u);
     Click(f.cmdDelKey);
     EXPECT_EQ(KeywordList(f).size(), 2u);
     EXPECT_EQ(f.txtAddKey.Text(), "Tides");
@@ -340,6 +345,11 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     // of the text's popup menu (run as the popup runs its items).
     c->Text1.SelStart(14);
     c->Text1.SelLength(5);
+    // While a page is being saved the selection gives no keyword.
+    gfSaveWebPage = true;
+    c->RunItem("AddtoKeywords");
+    gfSaveWebPage = false;
+    EXPECT_TRUE(KeywordList(f).empty());
     c->RunItem("AddtoKeywords");
     SettleUntil([&] { return !KeywordList(f).empty(); }, 5000);
     EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"north"}));
@@ -368,6 +378,35 @@ TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsType
     EXPECT_EQ(notes->cursorPosition(), 5);
     TypeInto(f.txtTitle, " north");
     EXPECT_EQ(window->windowTitle().toStdString(), "Rivers north");
+    Exit(true);
+}
+
+// Maximize Workspace (F11) while the user is in the title box: the header
+// goes, and the keys typed next reach the record's window, not a box the
+// user no longer sees.
+TEST_F(HeaderFields, MaximizeWorkspaceHandsTheKeyboardToTheRecordsWindow) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QWidget* title = W(f.txtTitle);
+    ASSERT_NE(title, nullptr);
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtTitle; }, 5000));
+    QAction* item = MenuBarItem("mnuToolsMaxWorkspace");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(SettleUntil([&] { return !f.HeaderShown(); }, 3000));
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == window || window->isAncestorOf(focus));
+        },
+        3000))
+        << "the keyboard is with "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nobody");
     Exit(true);
 }
 

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QAbstractItemView>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -280,6 +283,16 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
     ASSERT_NE(W(g.txtGotoRec), nullptr);
     EXPECT_TRUE(W(g.txtGotoRec)->isVisible());
+    // The banner's words fit on one line and show white on its blue.
+    auto* words = qobject_cast<QLabel*>(W(g.Label1));
+    QWidget* banner = W(g.picBanner);
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_LE(words->fontMetrics().horizontalAdvance(words->text()), words->contentsRect().width());
+    const QImage drawn = banner->grab().toImage();
+    const QPoint corner = words->geometry().topLeft() + QPoint(1, 1);
+    EXPECT_EQ(drawn.pixelColor(corner * drawn.devicePixelRatio()), QColor(0, 0, 128))
+        << "the label's own ground would hide its white words";
     auto go = [&](const std::string& typed) {
         g.txtGotoRec.Text(typed);
         QWidget* b = W(g.cmdGotoRec);

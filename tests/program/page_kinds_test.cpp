@@ -134,11 +134,14 @@ const Kind kSheets{"/kinds/css/css.htm",
                    {"box a", "box b", "box d", "box e", "box f", "box g", "box i1", "box i2", "box i3", "box m"},
                    {"Kept Face"},
                    {"/kinds/css/img/never.png", "/kinds/css/img/h.png"}};
-const Kind kScripts{"/kinds/script/script.htm", {"Script words"}, {}, {}, {}, {}};
+// Its scripts also load a picture and a script named by paths below the
+// page's folder, joined to a prefix at run time: the copy finds them below
+// its own.
+const Kind kScripts{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"menu"}, {}, {}, {}};
 // Saved from the page the user sees, the copy also shows what its scripts
 // drew there: a picture at an address built from the page's own, and one
 // the script wrote in with the server's full address.
-const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words"}, {"run", "written"}, {}, {}, {}};
+const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"run", "written", "menu"}, {}, {}, {}};
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
@@ -308,16 +311,19 @@ protected:
 };
 
 // Parts that are missing (404), refused (403, a port nobody listens on) or
-// empty are saved or made inert, and a relative base and an absolute one
-// are followed when saved and put out of use in the copy: each copy shows
-// what its page showed, from its own folder, and goes back to the origin
-// for nothing.
-TEST_F(PageKinds, BrokenPartsAndBasesLeaveTheCopyWholeAndInert) {
+// empty are saved or made inert: the copy shows what its page showed, from
+// its own folder, and goes back to the origin for nothing.
+TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
     const fs::path main = Save(kBroken.path);
     ASSERT_NO_FATAL_FAILURE(Judge(main, kBroken));
     const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 300);
     for (const char* alt : {"gone", "empty", "shut", "refused", "gone2x"})
         EXPECT_FALSE(copy.answer.toStringList().contains(alt)) << alt << " shows a picture the page did not";
+}
+
+// A relative base and an absolute one are followed when saved and put out
+// of use in the copy.
+TEST_F(PageKinds, BasesAreFollowedWhenSavedAndOutOfUseInTheCopy) {
     Judge(Save("/kinds/base/relative.htm"), {"", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}});
     Judge(Save("/kinds/base/absolute.htm"), {"", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}});
 }
@@ -325,17 +331,19 @@ TEST_F(PageKinds, BrokenPartsAndBasesLeaveTheCopyWholeAndInert) {
 // Every kind of framed document is saved with its own parts: a frame of the
 // same site, sandboxed frames with and without scripts, a page held by an
 // object, a document the page holds itself (srcdoc); and a frame set, whose
-// frames' sheets give them their backgrounds. Then scripts kept in a copy
-// build addresses of the page's server at run time (pictures, fetch,
-// XMLHttpRequest, a beacon, a socket, document.write): the copy shows its
-// text and the pictures the scripts drew, opened as a file and in the
-// record's window, and none of those requests leaves.
-TEST_F(PageKinds, FramesOfEveryKindAndScriptsThatBuildAddresses) {
+// frames' sheets give them their backgrounds.
+TEST_F(PageKinds, FramesOfEveryKindAreSavedWithTheirParts) {
     const fs::path frames = Save(kFrames.path);
     Judge(frames, kFrames);
     EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
     Judge(Save(kFrameSet.path), kFrameSet);
+}
 
+// Scripts kept in a copy build addresses of the page's server at run time
+// (pictures, fetch, XMLHttpRequest, a beacon, a socket, document.write): the
+// copy shows its text and the pictures the scripts drew, opened as a file
+// and in the record's window, and none of those requests leaves.
+TEST_F(PageKinds, ScriptsThatBuildAddressesShowWhatThePageShowedAndReachNothing) {
     const fs::path main = Save(kScriptsDrawn.path);
     Judge(main, kScriptsDrawn);
     const int served = server->TotalRequests();
@@ -353,17 +361,21 @@ TEST_F(PageKinds, FramesOfEveryKindAndScriptsThatBuildAddresses) {
 // windows-1252 (by the server alone): the copy shows their text, the
 // record keeps it, and the pictures named with letters beyond ASCII were
 // asked for as a browser asks (the path in UTF-8, the query in the page's
-// own set). Then odd file names, one picture spelled several ways, and
-// style sheets of every syntax: each picture saved once under a safe name,
-// every background and the web font shown, nothing a comment or a sheet
-// given as a data: address names fetched.
-TEST_F(PageKinds, CharacterSetsFileNamesAndStyleSheetSyntax) {
+// own set).
+TEST_F(PageKinds, CharacterSetsKeepTheTextAndSendReferencesAsABrowserDoes) {
     const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
     for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
         Judge(Save(kCharsets[i].path), kCharsets[i]);
         QuerySentAs(queries[i]);
         EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos);
     }
+}
+
+// Odd file names, one picture spelled several ways, and style sheets of
+// every syntax: each picture saved once under a safe name, every background
+// and the web font shown, nothing a comment or a sheet given as a data:
+// address names fetched.
+TEST_F(PageKinds, FileNamesAndStyleSheetSyntax) {
     const fs::path names = Save(kNames.path);
     Judge(names, kNames);
     NamesAreSafeAndSingle(names.parent_path());

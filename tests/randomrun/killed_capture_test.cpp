@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,7 +118,7 @@ struct Moment {
 
 TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAndItsFolder) {
     const fs::path site = S().Root() / "bench";
-    const int kPictures = Pictures();
+    const std::size_t kPictures = static_cast<std::size_t>(Pictures());
     testhttp::MakeBenchSite(site, kPictures);
     testhttp::Server server(site);
     StartProgram(true);
@@ -144,7 +145,12 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         fs::remove(S().Home() / "saved", ec);
         // The saving program, a process of its own.
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
+        // Not this run's shard: the saving program runs its one case whatever
+        // share of the binary this process was given.
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
+                std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
+                env.push_back(*e);
         env.push_back("ENOTRA_KILL_HOME=" + S().Home().string());
         env.push_back("ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string());
         // A lock folder of its own: this process keeps the lock of its own
@@ -158,20 +164,32 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         std::string filter = "--gtest_filter=KilledCapture.SavingProgram";
         char* argv[] = {self.data(), filter.data(), nullptr};
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        // This very binary, also when a rebuild has replaced its file since.
+        ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
         // Killed at its moment: the mark written and the folder that full.
+        // The saving program is held still while it is looked at, so what
+        // was seen is what the kill finds, however long the look takes on a
+        // loaded machine.
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         bool reached = false;
+        std::string ended;
+        auto gone = [&](int status) {
+            if (WIFEXITED(status)) ended = "it ended with status " + std::to_string(WEXITSTATUS(status));
+            else if (WIFSIGNALED(status)) ended = "it ended by signal " + std::to_string(WTERMSIG(status));
+            else return false;
+            pid = 0;
+            return true;
+        };
         while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid && gone(status)) break;
+            ::kill(pid, SIGSTOP);
+            if (::waitpid(pid, &status, WUNTRACED) == pid && gone(status)) break;
             if (fs::exists(mark) && fs::exists(folder) && FilesIn(folder) >= m.files) {
                 reached = true;
                 break;
             }
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = 0;
-                break;
-            }
+            ::kill(pid, SIGCONT);
             std::this_thread::sleep_for(std::chrono::milliseconds(m.files == 0 ? 2 : 20));
         }
         const std::size_t left = FilesIn(folder);
@@ -179,7 +197,7 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        ASSERT_TRUE(reached) << "the save never got there";
+        ASSERT_TRUE(reached) << "the save never got there" << (ended.empty() ? "" : ": " + ended);
         ASSERT_FALSE(fs::exists(S().Home() / "saved")) << "the save ended before it was killed";
         std::printf("killed %s with %zu files in the record folder\n", m.what, left);
         std::fflush(stdout);

@@ -26,7 +26,7 @@ namespace {
 // makes, or make one twice.
 bool Wanted(const std::string& ref) {
     if (ref.empty()) return false;
-    if (Has(ref, "img") ? !IsWebResourceFile(ref) : (Has(ref, "button.js") || Has(ref, "buttons.js"))) return false;
+    if (Has(ref, "img") ? !IsWebResourceFile(ref) : NamesButtonScript(ref)) return false;
     if (HasJS(ref)) return false;
     for (const char* p : {"+\"", "\"+", "+'", "'+", "+ \"", "\" +", "+ '", "' +"})
         if (ref.find(p) != std::string::npos) return false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -29,6 +30,7 @@
 #include "db/dblife.h"
 #include "platform/dao/dao.h"
 #include "platform/inet/download.h"
+#include "platform/inet/url_cache.h"
 #include "platform/ui/services.h"
 #include "platform/vb/format.h"
 
@@ -157,11 +159,19 @@ void CacheAdvice() {
     }
     if (!wanted) return;
     gbCacheWarned = true;
-    ui::MsgBox("Your  Temporary  Internet  Files\rcache  is very large.\r\rIt contains over " +
+    // The cache is the program's own, kept within its size bound by itself:
+    // the user is told so and where it lies, should they want it empty now.
+    std::string folder;
+    try {
+        if (auto cache = FetchCache()) folder = cache->Folder().string();
+    } catch (...) {
+        app::PassOver();
+    }
+    ui::MsgBox("eNotra's  cache  of  downloaded\rWeb  files  is  very  large.\r\rIt contains over " +
                    vb::Format(vb::Variant(static_cast<double>(glCacheCount3)), "###,###") +
-                   " files.\r\rTo  speed  up eNotra, as  well  as    \rInternet  Explorer\xC2\xAE, you should\rempty  the  "
-                   "temporary  internet  \rcache  regularly,  regardless  of \rwhich browser you use. \r\rTo  empty  the  "
-                   "cache,  refer  to\rHelp  >  Tips  and  Tricks   >  \rImporting Web Pages.",
+                   " files.\r\reNotra  removes  the files it used\rlongest ago by itself  once the\rcache  "
+                   "passes  its  size  limit.\r\rTo  empty  it  now,  close  eNotra\rand delete the folder\r" +
+                   folder,
                ui::vbInformation | ui::vbOKOnly, "eNotra");
 }
 
@@ -444,7 +454,7 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
     outLocal.clear();
     bScriptOrCss = Has(sUrl, ".css") || Has(sUrl, ".js");
     if (!js && gbCancelImport) return false;
-    bool refuse = Has(sUrl, "img") ? !IsWebResourceFile(sUrl) : (Has(sUrl, "button.js") || Has(sUrl, "buttons.js"));
+    bool refuse = Has(sUrl, "img") ? !IsWebResourceFile(sUrl) : NamesButtonScript(sUrl);
     if (refuse) {
         outRefused = true;
         return false;

@@ -12,6 +12,7 @@
 #include "app/waits.h"
 #include "capture/import/applets.h"
 #include "capture/import/drawn_pictures.h"
+#include "capture/import/script_paths.h"
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/import/import_engine.h"
@@ -337,8 +338,10 @@ bool GetWebDataWB() {
             if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
             r.html = MakeInert(r.html, r.frameSet, true);
             // What the page's scripts drew while the user saw it, kept too.
-            if (!r.frameSet && !gbLinksImport)
+            if (!r.frameSet && !gbLinksImport) {
                 r.html = KeepPicturesScriptsPlaced(r.html, asReceived, gUrl, r.docNum, PageBrowser());
+                KeepFilesScriptsNameByPath(r.html, gUrl, r.docNum);
+            }
             if (!gsLinksPageUrl.empty()) gsLinksPageHtml = r.html;
             r.html = CrLfLineEnds(r.html, true);
         } else if (r.docNum.empty()) {

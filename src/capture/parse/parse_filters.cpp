@@ -1,6 +1,7 @@
 #include "capture/parse/parse_filters.h"
 
 #include "app/capture_state.h"
+#include "app/ref_kinds.h"
 #include "capture/parse/parse_scan.h"
 #include "capture/parse/parse_text.h"
 
@@ -49,7 +50,7 @@ bool HasToken(std::string_view ref, std::string_view word) {
 bool HasSocialShort(std::string_view reference) { return HasToken(reference, kSocialShort); }
 
 bool SkipInFirstPass(std::string_view f) {
-    if (Has(f, "button.js") || Has(f, "buttons.js")) return true;
+    if (NamesButtonScript(f)) return true;
     if (Has(f, ">")) return true;
     if (Has(f, kAdInText)) return true;
     if (UrlHasPort(f)) return true;
@@ -98,11 +99,11 @@ bool SkipByHostList(std::string_view s) {
 
 bool SkipInScriptFinder(std::string_view s) {
     return NamedHostSkips(s, true) || Has(s, kSocialNetwork) || Has(s, kMicroBlogShort) || HasSocialShort(s) ||
-           Has(s, "buttons.js") || Has(s, "button.js");
+           NamesButtonScript(s);
 }
 
 bool SkipInFramePage(std::string_view s) {
-    if (Has(s, "button.js") || Has(s, "buttons.js")) return true;
+    if (NamesButtonScript(s)) return true;
     if (Has(s, kAdInText) || UrlHasPort(s)) return true;
     return NamedHostSkips(s, false) || Has(s, kSocialNetwork) || HasSocialShort(s);
 }
@@ -116,7 +117,7 @@ void ApplyXList(std::string& text) {
     x(main, "X" + main);
     x(kAudience, "X" + std::string(kAudience));
     x(kShareWidget, "X" + std::string(kShareWidget));
-    x("button.js", "Xbutton.js");
+    InertButtonScripts(text);
 }
 
 bool IsTrackerScript(std::string_view fileName, std::string_view content) {

@@ -142,7 +142,7 @@ bool ScriptScan::SrcPass(std::string& result) {
         std::string t(s_.substr(start, end - start));
         if (HasJS(t)) continue;
         if (Has(t, "login") && Has(t, ".js") && !Has(t, ".jsp")) continue;
-        if (Has(t, "button.js") || Has(t, "buttons.js") || Has(t, roles::kAdInText) || Has(t, "';")) continue;
+        if (NamesButtonScript(t) || Has(t, roles::kAdInText) || Has(t, "';")) continue;
         if (Begins(t, ",") || Begins(t, ";") || Count(t, ".js") > 1) continue;
         if (Has(t, "s_code_remote.js") || Has(t, roles::kShareWidgetScript) || UrlHasPort(t)) continue;
         if (SkipByHostList(t)) continue;
@@ -219,7 +219,7 @@ bool ScriptScan::EndingPass(std::string& result) {
                 gsDupes.Add(t);
                 continue;
             }
-            if (Has(t, "button.js") || Has(t, "buttons.js") || UrlHasPort(t) || SkipByHostList(t)) continue;
+            if (NamesButtonScript(t) || UrlHasPort(t) || SkipByHostList(t)) continue;
             if (Begins(t, ",") || Begins(t, ";") || Count(t, ".js") > 1) continue;
             if (Has(t, "src=") || Has(t, "src =")) {
                 start = AfterSrc(s_, start, e);

@@ -9,7 +9,9 @@
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "capture/common/page_guard.h"
+#include "db/dblife.h"
 #include "fetch_fixture.h"
+#include "platform/dao/dao.h"
 
 namespace fs = std::filesystem;
 using namespace capture;
@@ -107,6 +109,37 @@ TEST_F(FetchResource, ACachedCopyIsTakenWithoutARequest) {
     EXPECT_EQ(ReadBytes(Folder() + gif), kGif);
     EXPECT_EQ(IsSavedName("counter?id=5"), gif);
     EXPECT_EQ(server->TotalRequests(), 0);
+}
+
+// A very large cache is reported once a run, while the settings ask for it,
+// as the program's own cache that it keeps within its limit, with the
+// folder it lies in.
+TEST_F(FetchResource, AVeryLargeCacheIsReportedOnceWithItsFolder) {
+    auto settings = dao::DBEngine.CreateDatabase((S().Root() / "settings.mdb").string());
+    settings->ExecuteNative("CREATE TABLE UserSelections (Pref08 INTEGER)");
+    settings->ExecuteNative("INSERT INTO UserSelections VALUES (0)");
+    rstPrefs = settings->OpenRecordset("UserSelections");
+    gbCacheWarned = false;
+    gbCache3Loaded = true;
+    glCacheCount3 = 6000;
+    AnswerMsgBox(ui::vbOK, "very  large");
+    server->Page("/a/b/one.css", "body{}", "text/css");
+    server->Page("/a/b/two.css", "p{}", "text/css");
+    Get("one.css");
+    Get("two.css");
+    rstPrefs = nullptr;
+    settings->Close();
+    gbCache3Loaded = false;
+    glCacheCount3 = 0;
+    int shown = 0;
+    for (const auto& b : Boxes()) {
+        if (b.prompt.find("very  large") == std::string::npos) continue;
+        ++shown;
+        EXPECT_NE(b.prompt.find("6,000 files"), std::string::npos) << b.prompt;
+        EXPECT_NE(b.prompt.find(cache->Folder().string()), std::string::npos) << b.prompt;
+        EXPECT_EQ(b.prompt.find("Internet  Explorer"), std::string::npos) << b.prompt;
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 // Two scripts of one name from two folders, both taken from the cache:

@@ -242,6 +242,21 @@ TEST_F(ParseTest, LinkTagsInsideASheetFetchTheirSheets) {
     EXPECT_EQ(seam.File("outer.css"), "<link rel=stylesheet href=\"inner.css\">\n/* <link href=\"old.css\"> */\nbody{}");
 }
 
+// A link tag whose sheet cannot be had lists nothing as parsed: neither its
+// own name nor the name of the sheet fetched before it.
+TEST_F(ParseTest, ASheetLinkedFromASheetThatCannotBeHadIsNotListedAsParsed) {
+    gUrl = "http://h.test/a/page.htm";
+    seam.web["http://h.test/css/outer.css"] = "<link rel=stylesheet href=\"inner.css\">\n<link href=\"gone.css\">\nbody{}";
+    seam.web["http://h.test/css/inner.css"] = "p{}";
+    Page("<link rel=stylesheet href=\"/css/outer.css\">");
+    EXPECT_TRUE(seam.Fetched("http://h.test/css/inner.css"));
+    const std::string parsed = ::gsCssParsed;
+    EXPECT_EQ(parsed.find("gone.css"), std::string::npos) << parsed;
+    const std::size_t first = parsed.find(" inner.css ");
+    ASSERT_NE(first, std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find(" inner.css ", first + 1), std::string::npos) << parsed;
+}
+
 TEST_F(ParseTest, SheetsLinkedAsTextCss) {
     Serve("style.php", "a{}");
     const std::string out = Page("<link rel=stylesheet type=text/css href=/style.php?v=2>");

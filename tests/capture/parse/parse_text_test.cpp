@@ -158,11 +158,12 @@ TEST(ParseText, SocialShortFormStandsAlone) {
 }
 
 TEST(ParseText, XListWritesItsFixedTexts) {
-    std::string t = "<script src='BUTTON.JS'></script>";
+    // A page's own script whose name merely ends in "button.js" keeps it.
+    std::string t = "<script src='BUTTON.JS'></script><script src='/js/copybutton.js'></script>";
     ApplyXList(t);
-    EXPECT_EQ(t, "<script src='Xbutton.js'></script>");
+    EXPECT_EQ(t, "<script src='Xbutton.js'></script><script src='/js/copybutton.js'></script>");
     ApplyXList(t);
-    EXPECT_EQ(t, "<script src='XXbutton.js'></script>");  // still inert
+    EXPECT_EQ(t, "<script src='Xbutton.js'></script><script src='/js/copybutton.js'></script>");  // still inert
 }
 
 class ParseProgress : public parsetest::ParseTest {
