@@ -12,6 +12,7 @@
 #include "db/startup_edit.h"
 #include "db/recstore_internal.h"
 #include "platform/inet/file_address.h"
+#include "platform/rtf/document.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
@@ -45,6 +46,28 @@ bool ShowsOwnPage(const ChildWindow& c, std::int32_t docNum) {
     const std::string at = c.WebBrowser1->LocationURL();
     return inet::IsFileAddress(at) &&
            inet::PathWithin(inet::FileAddressToPath(at), gsDataPath + "/Web/" + std::to_string(docNum));
+}
+// The length of the plain text a record's window shows of its stored text:
+// rich text without its codes, a plain text with every line end as CR LF.
+long ShownLength(const std::string& stored) {
+    if (rtf::IsRtf(stored)) return vb::Len(rtf::PlainTextOf(stored));
+    long n = vb::Len(stored);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const bool cr = stored[i] == '\r', lf = stored[i] == '\n';
+        if ((lf && (i == 0 || stored[i - 1] != '\r')) || (cr && (i + 1 == stored.size() || stored[i + 1] != '\n'))) ++n;
+    }
+    return n;
+}
+// The size of a record's saved PDF file, when it can be read.
+std::optional<std::string> PdfSizeText(dao::Recordset& rs, const vb::Variant& webRoot) {
+    if (!vb::HasValue(webRoot)) return std::nullopt;
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(app::SavedPagePath(vb::CStr(rs.Value("DocNum")), vb::CStr(webRoot)), ec);
+    if (ec) return std::nullopt;
+    return SizeText(static_cast<long>(n));
+}
+bool IsPdfRow(const vb::Variant& webRoot) {
+    return gfPdfSource || (!webRoot.IsNull() && vb::InStr(1, vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0);
 }
 // While the boxes are being filled they hold two records' fields at once.
 bool gfHeaderFilling = false;
@@ -89,6 +112,19 @@ void ShowHeaderBoxes() {
     Step("ShowHeaderBoxes", 11, [&] { SetBox(H.txtURL, Str(rs->Value("SectionName"))); });
     Step("ShowHeaderBoxes", 14, [&] {
         if (H.txtURL) H.txtURL->FontUnderline(IsWebSource(H.txtURL->Text()));
+    });
+    // The size as the record's window will show it once it is filled (a
+    // saved page only after it has loaded): until then the box would go on
+    // showing the size of the record left.
+    Step("ShowHeaderBoxes", 12, [&] {
+        if (!H.txtSize) return;
+        const vb::Variant webRoot = rs->Value("WebRoot");
+        if (IsPdfRow(webRoot)) {
+            if (const auto size = PdfSizeText(*rs, webRoot)) SetBox(H.txtSize, *size);
+            return;
+        }
+        const long n = ShownLength(Str(rs->Value("Text1")));
+        SetBox(H.txtSize, n == 0 || (webRoot.IsNull() && n == 1) ? "0" : SizeText(n));
     });
     gfRecChanged = false;
     gfTitleChanged = false;
@@ -184,14 +220,9 @@ void FillTxtSize() {
     if (!rs || !H.txtSize) return;
     try {
         vb::Variant webRoot = rs->Value("WebRoot");
-        bool pdf = gfPdfSource || (!webRoot.IsNull() && vb::InStr(1, vb::CStr(webRoot), ".pdf", vb::vbTextCompare) > 0);
         ChildWindow active = ActiveChild();
-        if (pdf) {
-            if (!vb::HasValue(webRoot)) return;
-            std::string path = app::SavedPagePath(vb::CStr(rs->Value("DocNum")), vb::CStr(webRoot));
-            std::error_code ec;
-            auto n = std::filesystem::file_size(path, ec);
-            if (!ec) H.txtSize->Text(SizeText(static_cast<long>(n)));
+        if (IsPdfRow(webRoot)) {
+            if (const auto size = PdfSizeText(*rs, webRoot)) H.txtSize->Text(*size);
             return;
         }
         bool noRecordChild = false;

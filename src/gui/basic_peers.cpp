@@ -2,6 +2,8 @@
 // frames, pictures and shapes, progress bars and sliders.
 #include "gui/peers_internal.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -22,10 +24,31 @@ namespace gui {
 
 namespace {
 
+// This desktop's face draws wider than the one the forms were laid out
+// for: a caption that does not fit its control at the control's own font
+// is drawn a little smaller (half a point at a time, to three quarters of the
+// size at most), so that it shows whole instead of cut off. A caption that
+// fits keeps the control's font.
+void FitFont(QWidget* w, const ui::FontInfo& own, const std::function<bool(const QFontMetrics&)>& fits) {
+    QFont f = ToFont(own);
+    const qreal size = f.pointSizeF();
+    for (qreal s = size - 0.5; size > 0 && s >= size * 0.75 && !fits(QFontMetrics(f)); s -= 0.5) f.setPointSizeF(s);
+    if (w->font() != f) w->setFont(f);
+}
+
+// Whether `text` shows whole in a box `width` by `height`: on one line, or
+// wrapped at the width within the height. A pixel or two is kept spare:
+// the text's layout measures in fractions and wraps a line that the
+// rounded advance says just fits.
+bool TextFits(const QFontMetrics& fm, const QString& text, int width, int height) {
+    if (text.isEmpty() || width <= 0 || height <= 0 || fm.horizontalAdvance(text) + 2 <= width) return true;
+    return fm.boundingRect(QRect(0, 0, width - 2, 1 << 20), Qt::TextWordWrap, text).height() <= height;
+}
+
 // A check or option box's caption. One too long for its line wraps onto
 // the next when the box is tall enough for more: it then stands in a label
 // beside the box's indicator, which lets the clicks through.
-void ShowCaption(QAbstractButton* w, const std::string& caption, bool radio) {
+void ShowCaption(QAbstractButton* w, const std::string& caption, bool radio, const ui::FontInfo& own) {
     auto* label = w->findChild<QLabel*>("wrappedCaption", Qt::FindDirectChildrenOnly);
     const QString text = Q(caption);
     QString plain = text;
@@ -34,6 +57,10 @@ void ShowCaption(QAbstractButton* w, const std::string& caption, bool radio) {
     const int indent =
         style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w) +
         style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    FitFont(w, own, [&](const QFontMetrics& m) {
+        const int room = w->width() - indent;
+        return m.horizontalAdvance(plain) + 2 <= room || (w->height() >= 2 * m.height() && TextFits(m, plain, room, w->height()));
+    });
     const QFontMetrics fm(w->font());
     if (w->height() < 2 * fm.height() || indent + fm.horizontalAdvance(plain) <= w->width()) {
         if (label) label->hide();
@@ -91,6 +118,10 @@ protected:
             // The model keeps its own size; the text shows whole.
             w->adjustSize();
         }
+        if (Is(c.property, {"Caption", "UseMnemonic", "Width", "Height", "Font", "AutoSize"}) && !label_.AutoSize()) {
+            const QString text = w->text();
+            FitFont(w, label_.Font(), [&](const QFontMetrics& fm) { return TextFits(fm, text, w->width(), w->height()); });
+        }
     }
 
 private:
@@ -121,6 +152,11 @@ protected:
             QPixmap pm = button_.Style() == 1 ? ToPixmap(button_.Picture()) : QPixmap();
             w->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
             if (!pm.isNull()) w->setIconSize(pm.size());
+        }
+        if (Is(c.property, {"Caption", "Width", "Font", "Picture", "Style"}) && w->icon().isNull()) {
+            const QString text = PlainCaption(button_.Caption());
+            const int room = w->width() - 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            FitFont(w, button_.Font(), [&](const QFontMetrics& fm) { return fm.horizontalAdvance(text) + 2 <= room; });
         }
     }
 
@@ -157,7 +193,7 @@ protected:
         auto* w = static_cast<QAbstractButton*>(widget_.data());
         if (Is(c.property, {"Caption", "Width", "Height", "Font"})) {
             if (box_.Style() == 1) w->setText(Q(box_.Caption()));
-            else ShowCaption(w, box_.Caption(), false);
+            else ShowCaption(w, box_.Caption(), false, box_.Font());
         }
         if (Is(c.property, {"Value"})) ShowValue();
         if (Is(c.property, {"Picture"})) {
@@ -205,7 +241,7 @@ protected:
     void Apply(const ui::Change& c) override {
         View::Applier applying;
         auto* w = static_cast<QRadioButton*>(widget_.data());
-        if (Is(c.property, {"Caption", "Width", "Height", "Font"})) ShowCaption(w, option_.Caption(), true);
+        if (Is(c.property, {"Caption", "Width", "Height", "Font"})) ShowCaption(w, option_.Caption(), true, option_.Font());
         if (Is(c.property, {"Value"})) w->setChecked(option_.Value());
     }
 

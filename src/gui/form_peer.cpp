@@ -105,6 +105,12 @@ void KeepAboveOwner(const ui::Form& form, QWidget* window) {
     FormPeer* op = owner ? View::Instance().PeerOf(*owner) : nullptr;
     QWidget* ownerWindow = op ? op->Window() : nullptr;
     if (!window || !ownerWindow || !ownerWindow->isWindow() || ownerWindow == window) return;
+    // X window managers keep only a dialog's or a tool window's window
+    // above the one named as its owner: a plain window would open behind
+    // the main window. The type is given while the window is hidden, since
+    // changing it makes the window anew.
+    if (window->windowType() == Qt::Window && !window->isVisible())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     window->winId();
     ownerWindow->winId();
     if (window->windowHandle() && ownerWindow->windowHandle())
@@ -466,7 +472,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 }
                 return false;
             case QEvent::Resize:
-                if (window->isVisible() && f->WindowState() == ui::vbNormal) {
+                // A size the desktop gives a maximised or minimised window
+                // is not the form's own: taking it would put the window
+                // back to normal at once.
+                if (window->isVisible() && f->WindowState() == ui::vbNormal &&
+                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
                     float w, h;
                     if (sub_) {
                         const QSize extra = FrameExtra(sub_);
@@ -483,11 +493,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 QMetaObject::invokeMethod(this, [this] { LayoutClient(); }, Qt::QueuedConnection);
                 return false;
             case QEvent::WindowStateChange:
-                // A child the user maximised, restored or minimised from its
-                // own buttons is in that state for the program too: its page
-                // is laid out for it.
-                if (sub_) {
-                    const Qt::WindowStates s = sub_->windowState();
+                // A window the user maximised, restored or minimised from its
+                // own buttons (or the desktop's frame) is in that state for
+                // the program too: its page or its bars are laid out for it.
+                {
+                    const Qt::WindowStates s = window->windowState();
                     const int state = (s & Qt::WindowMinimized)   ? ui::vbMinimized
                                       : (s & Qt::WindowMaximized) ? ui::vbMaximized
                                                                   : ui::vbNormal;

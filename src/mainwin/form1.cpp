@@ -338,8 +338,9 @@ Form1Form::Form1Form()
     // are made as the mouse moves over them.
     const char* browserTips[] = {"Go Back", "Go Forward", "Stop All Browser Activity", "Reload the Current Web Page",
                                  "", "Search the Web", ""};
+    // Side by side, the last one (Go) ending before the "Address" label.
     for (int i = 0; i < 7; ++i) {
-        Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 480.0f, 130, 420, 360);
+        Place(*browserButtons[i], 60.0f + static_cast<float>(i) * 405.0f, 122, 375, 375);
         browserButtons[i]->Style(1);
         browserButtons[i]->ToolTipText(browserTips[i]);
         browserButtons[i]->Tag(vb::Variant(browserTips[i]));  // kept for the tool-tip switch
@@ -352,7 +353,9 @@ Form1Form::Form1Form()
     for (const auto& [button, name] : browserPictures)
         Skip([b = button, n = std::string(name)] { b->Picture(ui::LoadPicture(gsAppPath + "/bb_" + n + ".png")); });
     Place(txtAddress, 3600, 140, 4450, 330);
-    Place(lblURL, 2950, 190, 600, 240);
+    // Between the Go button and the box, wide enough for its word in this
+    // desktop's fonts.
+    Place(lblURL, 2890, 190, 700, 240);
     lblURL.Caption("Address");
     lblURL.BackStyle(0);
     Place(cmdExplore, 8110, 130, 360, 330);

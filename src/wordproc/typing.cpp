@@ -65,6 +65,14 @@ vb::Variant Field(const char* name) {
 
 bool HasSavedPage() { return !Field("WebRoot").IsNull(); }
 
+// Whether the window's text box holds the record now current: during a move
+// it takes and leaves the focus while it still holds the record left, whose
+// size the header must not show for the new one.
+bool HoldsCurrentRecord(const child::frmChildForm& c) {
+    const vb::Variant n = Field("DocNum");
+    return !n.IsNull() && vb::CStr(c.Text1.Tag()) == vb::CStr(n);
+}
+
 std::string StoredText() {
     vb::Variant t = Field("Text1");
     return t.IsNull() ? std::string() : vb::CStr(t);
@@ -190,9 +198,12 @@ void Text1_Change(child::frmChildForm& c) {
             ::WaitMs(500);
             ::ClickTwice();
             ::WaitMs(250);
-        } else if (!IsStoredTextEmpty()) {
+        } else {
             child::frmChildForm* current = MDI(giMDI);
-            if (!refilling && current && current->Text1.Text().empty()) {
+            // Asked at every key: the box's character count answers first,
+            // without copying out the shown or the stored text (a long
+            // record's takes longer than the key).
+            if (!refilling && current && current->Text1.Edit().Doc().Length() == 0 && !IsStoredTextEmpty()) {
                 struct During {
                     During() { refilling = true; }
                     ~During() { refilling = false; }
@@ -342,6 +353,7 @@ void Text1_GotFocus(child::frmChildForm& c) {
     }
     gsLastFocus = "Text1";
     Step([&] {
+        if (!HoldsCurrentRecord(c)) return;
         const long length = vb::Len(c.Text1.Text());
         std::string size = length == 0 ? std::string() : SizeText(length);
         if (size == "1") size = "0";
@@ -368,6 +380,7 @@ void Text1_LostFocus(child::frmChildForm& c) {
         });
     }
     Step([&] {
+        if (!HoldsCurrentRecord(c)) return;
         const long length = vb::Len(c.Text1.Text());
         SetSizeBox(length <= 1 ? std::string("0") : SizeText(length));
     });

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "app/errlog.h"
@@ -66,7 +67,7 @@ QRect AreaOf(QWidget* window, const ui::Control& c) {
 // (the window manager is told it is the main window's); the browser bar's
 // buttons show pictures, the drop target its icon; the Date Change,
 // Record Changer and Add New Favorites Folder dialogs open large enough to
-// show every control they hold.
+// show every control they hold, and every caption whole.
 TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllTheirControls) {
     StartProgram(true);
     Exit(true);
@@ -77,16 +78,26 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     QWidget* tip = gui::View::Instance().WindowOf(*frmTip);
     ASSERT_TRUE(tip && tip->windowHandle() && main->windowHandle());
     EXPECT_EQ(tip->windowHandle()->transientParent(), main->windowHandle());
+    // Only a dialog's window is kept above the window it names as its
+    // owner by an X desktop: a plain window opened behind the main window.
+    EXPECT_EQ(tip->windowHandle()->type(), Qt::Dialog);
     frmTip->Unload();
     Settle(300);
 
     // The browser bar's buttons show their pictures; the drop target shows
     // its icon whole.
+    // The "Address" label is drawn beside them, over none of them.
+    auto* address = qobject_cast<QLabel*>(W(f.lblURL));
+    ASSERT_NE(address, nullptr);
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->contentsRect().width())
+        << "the label's word is cut off";
+    EXPECT_FALSE(address->geometry().intersects(W(f.txtAddress)->geometry()));
     for (const ui::CommandButton* b : {&f.cmdBackWB, &f.cmdForwardWB, &f.cmdStopWB, &f.cmdRefreshWB, &f.cmdHomeWB,
                                        &f.cmdSearchWB, &f.cmdGoWB, &f.cmdExplore, &f.cmdHideHeader}) {
         auto* button = qobject_cast<QAbstractButton*>(W(*b));
         ASSERT_NE(button, nullptr) << b->Name();
         EXPECT_FALSE(button->icon().isNull()) << b->Name();
+        EXPECT_FALSE(button->geometry().intersects(address->geometry())) << b->Name() << " lies under the label";
         const QImage shot = button->grab().toImage();
         EXPECT_GT(Colours(shot, shot.rect()), 3) << b->Name() << " shows no picture";
     }
@@ -109,6 +120,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     OnModal("frmDateChange", [&](ui::Form& d) {
         Settle(300);
         dateCut = ControlsCutOff(d);
+        for (const std::string& name : CaptionsCutOff(d)) dateCut.push_back(name + " (its caption)");
         d.Unload();
     });
     Click(f.txtDate);
@@ -118,6 +130,18 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 5000));
     Settle(300);
     EXPECT_TRUE(ControlsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(ControlsCutOff(*mainwin::frmGoto));
+    EXPECT_TRUE(CaptionsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(CaptionsCutOff(*mainwin::frmGoto));
+    {
+        // The banner's words stand on the banner's colour, white on navy.
+        QWidget* gotoWindow = gui::View::Instance().WindowOf(*mainwin::frmGoto);
+        const QImage shot = gotoWindow->grab().toImage();
+        const QRect label = AreaOf(gotoWindow, mainwin::frmGoto->Label1);
+        EXPECT_GT(Mean(shot, label).blue(), 2 * Mean(shot, label).red()) << "the label's own grey hides the banner";
+        int light = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x) light += qGray(shot.pixel(x, y)) > 170;
+        EXPECT_GT(light, 20) << "the words show light on the banner";
+    }
     mainwin::frmGoto->Unload();
     Settle(300);
 
@@ -133,6 +157,8 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     Settle(300);
     EXPECT_TRUE(ControlsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
+    EXPECT_TRUE(CaptionsCutOff(*favorites::frmNewNode).empty())
+        << testing::PrintToString(CaptionsCutOff(*favorites::frmNewNode));
     favorites::frmNewNode->Unload();
     Settle(300);
     Exit(true);

@@ -184,6 +184,38 @@ TEST_F(DesktopStart, ThePageFillsItsChildInEveryWindowStateAndAClickIntoItMakesI
     Exit(true);
 }
 
+// The main window maximised from its frame's button and restored: it stays
+// in the state the user chose, and the header's right-hand boxes stand
+// inside the window the user sees, in both states.
+TEST_F(DesktopStart, TheMainWindowMaximisedByTheUserStaysSoAndItsHeaderFitsIt) {
+    mainwin::Form1Form& f = StartProgram(true);
+    QWidget* frame = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(frame, nullptr);
+    const QSize normal = frame->size();
+    QWidget* keys = W(f.cmdDelKey);
+    ASSERT_NE(keys, nullptr);
+    // The header's last button within the window's inside, its right edge
+    // close to the window's.
+    auto headerFits = [&] {
+        const QRect r(keys->mapTo(frame, QPoint(0, 0)), keys->size());
+        return keys->isVisible() && frame->rect().contains(r) && frame->width() - r.right() < 80;
+    };
+    ASSERT_TRUE(SettleUntil(headerFits, 5000));
+    frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    EXPECT_TRUE(SettleUntil([&] { return frame->width() > normal.width(); }, 5000));
+    Settle(500);
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized) << "the window was put back to its normal state";
+    EXPECT_GT(frame->width(), normal.width());
+    EXPECT_EQ(f.WindowState(), ui::vbMaximized);
+    EXPECT_TRUE(SettleUntil(headerFits, 5000));
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
+    EXPECT_TRUE(SettleUntil([&] { return frame->size() == normal; }, 5000))
+        << frame->width() << "x" << frame->height();
+    EXPECT_EQ(f.WindowState(), ui::vbNormal);
+    EXPECT_TRUE(SettleUntil(headerFits, 5000));
+    Exit(true);
+}
+
 TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
     StartFirstRun();
     CloseProgram();

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "child/child_globals.h"
 #include "dialogs/frm_webtext.h"
 #include "mail/frm_email.h"
@@ -65,8 +66,10 @@ class KeepingRecords : public SearchTools {
 protected:
     // The first start, then text records 2 .. 6 (and `more`), the program
     // quit with record `current` showing and started again.
+    // `atStart` runs just before the second start begins.
     mainwin::Form1Form& StartWithTextRecords(int current, const std::vector<std::string>& more = {},
-                                             const std::vector<int>& pages = {}) {
+                                             const std::vector<int>& pages = {},
+                                             const std::function<void()>& atStart = {}) {
         StartProgram(true);
         Exit(true);
         // Saved pages of their own, in the records' folders.
@@ -82,6 +85,7 @@ protected:
                 Rtf(std::string("Text of ") + titles[n - 2]) + "')");
         for (const auto& sql : more) Sql(sql);
         Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(current) + ", Pref23 = True");
+        if (atStart) atStart();
         return StartProgram(false);
     }
     std::string StoredTitle(int docNum) { return Stored("Title", docNum); }
@@ -191,6 +195,52 @@ TEST_F(KeepingRecords, AListClickThenNextWithinASecondKeepsEveryTitleInItsRecord
     EXPECT_EQ(StoredTitle(3), "Hedgehogs at Dusk");
     EXPECT_EQ(StoredTitle(4), "Garden Frogs");
     EXPECT_EQ(StoredTitle(6), "River Otters");
+}
+
+// The Size box follows a move at once, as the other boxes do: half a
+// second after Previous it shows the size of the record moved to, a saved
+// page whose window is still loading or a text record, never the size of
+// the record left, and it still shows it once the window is filled. The
+// first move comes right after the start, while the program finishes it.
+TEST_F(KeepingRecords, TheSizeBoxShowsTheRecordMovedToAtOnce) {
+    // The first Previous comes a second into the start, as soon as the
+    // record shows.
+    std::string seen, before;
+    bool starting = false;
+    mainwin::Form1Form& f = StartWithTextRecords(
+        4, {"UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 3' WHERE DocNum = 3"}, {3}, [&] {
+            QTimer::singleShot(1000, [&] {
+                mainwin::Form1Form& shown = Form();
+                before = shown.txtRecNum.Text() + " " + shown.txtSize.Text();
+                starting = gfStartup;
+                PressButton(shown, 2);  // Previous
+            });
+            QTimer::singleShot(1500, [&] { seen = Form().txtRecNum.Text() + " " + Form().txtSize.Text(); });
+        });
+    ASSERT_EQ(before, "4 20");
+    EXPECT_TRUE(starting) << "the move is made while the program still starts";
+    struct Move {
+        int to;
+        const char* title;
+        const char* text;
+        const char* size;
+    };
+    for (const Move& m : {Move{3, "Hedgehogs at Dusk", "Page of record 3", "16"},
+                          Move{2, "Storks of the Marsh", "Text of Storks of the Marsh", "27"}}) {
+        if (m.to == 2) {
+            seen.clear();
+            QTimer::singleShot(0, [&] { PressButton(f, 2); });  // Previous
+            QTimer::singleShot(500, [&] { seen = f.txtRecNum.Text() + " " + f.txtSize.Text(); });
+        }
+        EXPECT_TRUE(SettleUntil([&] { return !seen.empty() && Current() == m.to && HeaderShows(f, m.to, m.title) &&
+                                             !records::gfRecSwitching; },
+                                15000));
+        EXPECT_EQ(seen, std::to_string(m.to) + " " + m.size) << "half a second after Previous";
+        child::frmChildForm* c = child::ActiveChild();
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(SettleUntil([&] { return c->Text1.Text().rfind(m.text, 0) == 0; }, 5000)) << c->Text1.Text();
+        EXPECT_EQ(f.txtSize.Text(), m.size) << "once the window shows record " << m.to;
+    }
 }
 
 // A title typed past the limit: the box takes no more than a title keeps,
@@ -678,6 +728,7 @@ TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
     EXPECT_FALSE(Shown("First select some text in"));
     EXPECT_EQ(bullets().size(), 4u);
 }
+
 
 }  // namespace
 }  // namespace programtest

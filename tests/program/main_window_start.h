@@ -4,7 +4,13 @@
 // database between runs, a control's widget and a menu bar item by name.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -40,6 +46,48 @@ inline std::vector<std::string> ControlsCutOff(const ui::Form& form) {
         QWidget* w = view.WidgetOf(*c);
         if (!w || !w->isVisible() || w->parentWidget() != inside) continue;
         if (!inside->rect().contains(w->geometry())) out.push_back(c->Name());
+    }
+    return out;
+}
+
+// The names of a shown form's controls whose caption the desktop draws
+// cut off: wider than the control on one line, or wrapped at its width
+// and taller than it.
+inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
+    std::vector<std::string> out;
+    gui::View& view = gui::View::Instance();
+    auto fits = [](const QWidget* w, QString text, int room, int height) {
+        text.replace(QRegularExpression("&(.)"), "\\1");
+        const QFontMetrics fm(w->font());
+        if (text.isEmpty() || fm.horizontalAdvance(text) <= room) return true;
+        return height >= 2 * fm.height() &&
+               fm.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text).height() <= height;
+    };
+    for (ui::Control* c : form.Controls()) {
+        QWidget* w = view.WidgetOf(*c);
+        if (!w || !w->isVisible()) continue;
+        bool whole = true;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // The label's own layout of its text at its width.
+            whole = label->text().isEmpty() || !label->wordWrap() ? fits(label, label->text(), label->width(), 0)
+                                                                  : label->heightForWidth(label->width()) <= label->height();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->icon().isNull()) {
+            const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+            const bool box = radio || qobject_cast<QCheckBox*>(button) != nullptr;
+            QStyle* st = button->style();
+            const int indent = !box ? 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                                    : st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
+                                                      nullptr, button) +
+                                          st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                                                : QStyle::PM_CheckBoxLabelSpacing,
+                                                          nullptr, button);
+            auto* wrapped = button->findChild<QLabel*>("wrappedCaption", Qt::FindDirectChildrenOnly);
+            if (wrapped && wrapped->isVisible())
+                whole = fits(wrapped, wrapped->text(), wrapped->width(), wrapped->height());
+            else
+                whole = fits(button, button->text(), button->width() - indent, 0);
+        }
+        if (!whole) out.push_back(c->Name());
     }
     return out;
 }

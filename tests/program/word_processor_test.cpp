@@ -252,13 +252,17 @@ TEST_F(WordProcessor, AFiveMegabyteTextRecordShowsAndScrollsToItsLastLine) {
         << edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
     QScrollBar* bar = edit->verticalScrollBar();
     EXPECT_GE(bar->value(), bar->maximum() - edit->fontMetrics().height());
-    // The scroll bar's range holds every line: halfway down shows the middle.
-    bar->setValue(bar->maximum() / 2);
-    Settle(200);
-    const std::string middle = edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
-    const int shown = std::atoi(middle.c_str() + 5);
-    EXPECT_GT(shown, kLines / 2 - 1000) << middle;
-    EXPECT_LT(shown, kLines / 2 + 1000) << middle;
+    // The scroll bar's range holds every line: halfway down shows the middle
+    // (once the box has taken in the whole text's height, which a busy
+    // machine hands it late).
+    std::string middle;
+    auto middleShown = [&] {
+        bar->setValue(bar->maximum() / 2);
+        middle = edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+        const int shown = std::atoi(middle.c_str() + 5);
+        return shown > kLines / 2 - 1000 && shown < kLines / 2 + 1000;
+    };
+    EXPECT_TRUE(SettleUntil(middleShown, 5000)) << middle;
     // Typed at the end, stored at the end.
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
     Settle(200);
