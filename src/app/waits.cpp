@@ -4,24 +4,9 @@
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
 
-namespace {
-// Waits `milliseconds` with window events processed in 10 ms steps, ending
-// early once `done` (when given) holds.
-void WaitProcessing(std::int32_t milliseconds, const std::function<bool()>& done) {
+void WaitMs(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
-    std::uint32_t start = ui::GetTickCount();
-    while (static_cast<std::uint32_t>(ui::GetTickCount() - start) < static_cast<std::uint32_t>(milliseconds)) {
-        if (done && done()) return;
-        ui::Sleep(10);
-        ui::DoEvents();
-    }
-}
-}  // namespace
-
-void WaitMs(std::int32_t milliseconds) { WaitProcessing(milliseconds, nullptr); }
-
-void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown) {
-    WaitProcessing(milliseconds, ui::CurrentLoop().PauseScale() > 1 ? shown : nullptr);
+    ui::Wait(static_cast<std::uint32_t>(milliseconds));
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

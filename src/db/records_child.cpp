@@ -76,12 +76,8 @@ void DisplayCheck() {
     for (int i = 0; i < 4; ++i) {
         ChildWindow c = ChildAt(*Slots().giMDI);
         if (c.WebBrowser1) c.WebBrowser1->Refresh();
-        if (i < 3) {
-            WaitForDisplay(waits[i], displays);
-            if (displays()) return;
-        } else {
-            WaitMs(waits[i]);
-        }
+        WaitMs(waits[i]);
+        if (i < 3 && displays()) return;
     }
     if (wanted) {
         int answer = ui::MsgBox(
@@ -251,7 +247,7 @@ void CheckWebRecord() {
                 if (a.WebBrowser1) a.WebBrowser1->Navigate(SavedFileAddress(gsDataPath, docNum, root));
             });
             ui::DoEvents();
-            WaitForDisplay(1500, [] { return !Children().PageDisplays || Children().PageDisplays(); });
+            WaitMs(1500);
             step(46, [&] { DisplayCheck(); });
             gfDontRunActivate = false;
         }

@@ -332,6 +332,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             auto* m = static_cast<QMouseEvent*>(e);
             QPoint p = ToWidget(watched, m->position().toPoint());
             c->UserMouseMove(ToButtons(m->buttons()), ToShift(m->modifiers()), ToTwips(p.x()), ToTwips(p.y()));
+            if (!self) return true;
             // An automatic drag starts once the mouse moved far enough from
             // a press that may begin one; from any other press the move is
             // the widget's (a text box selects).
@@ -370,6 +371,10 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
                 return true;
             }
             c->UserKey(kp.keyCode, kp.shift, kp.ascii);
+            // A key may run a whole command (Enter in a dialog goes to a
+            // record and waits for its page) while the user closes the
+            // window meanwhile: this peer is then gone, and the key spent.
+            if (!self) return true;
             return !PassKeyToWidget(kp.keyCode, kp.shift);
         }
         case QEvent::KeyRelease: {
@@ -414,6 +419,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::DragLeave:
             if (c->OLEDropMode() == ui::vbOLEDropNone) return false;
             c->UserDragOver(dragData_, ui::vbLeave);
+            if (!self) return true;
             dragData_ = ui::DataObject();
             return true;
         case QEvent::Drop: {
@@ -422,7 +428,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             ui::DataObject data = FromMime(*d->mimeData());
             QPoint p = ToWidget(watched, d->position().toPoint());
             if (c->OLEDropMode() == ui::vbOLEDropAutomatic) DropAt(p);
-            if (!control_) return true;
+            if (!self || !control_) return true;
             int effect = c->UserDrop(data, ToTwips(p.x()), ToTwips(p.y()), ToButtons(d->buttons()),
                                      ToShift(d->modifiers()));
             if (effect & ui::vbDropEffectMove) d->setDropAction(Qt::MoveAction);

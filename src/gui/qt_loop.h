@@ -9,9 +9,8 @@
 // handles nothing (the splash, the flash of a saved box, the pause after a
 // backup), that many times: the test programs set it so that these cost
 // them less. Timers and the tick count keep the wall clock's pace, since
-// the program judges a page's loading against them; only the waits that give
-// a page time to show before the program judges it (WaitForDisplay) end as
-// soon as the page shows. Left unset, as for every user, nothing changes.
+// the program judges a page's loading against them. Left unset, as for
+// every user, nothing changes.
 #pragma once
 
 #include <QObject>
@@ -32,6 +31,7 @@ public:
 
     void DoEvents() override;
     void Sleep(std::uint32_t ms) override;
+    void Wait(std::uint32_t ms) override;
     std::uint32_t GetTickCount() override;
     void Post(std::function<void()> work) override;
     int StartTimer(std::uint32_t intervalMs, std::function<void()> tick) override;
@@ -40,7 +40,7 @@ public:
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
     // How many times shorter than asked the program's pauses are.
-    int PauseScale() const override { return scale_; }
+    int PauseScale() const { return scale_; }
 
 private:
     struct Entry {

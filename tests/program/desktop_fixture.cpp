@@ -221,6 +221,11 @@ public:
 
 void DesktopStart::Type(QWidget* w, const QString& text) {
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(TypeQueued(w, text)) << "the keys were not handled";
+}
+
+bool DesktopStart::TypeQueued(QWidget* w, const QString& text, int ms) {
+    if (!w) return false;
     QPointer<QWidget> target(w);
     for (const QChar ch : text) {
         const char ascii = ch.toLatin1();
@@ -230,7 +235,7 @@ void DesktopStart::Type(QWidget* w, const QString& text) {
     }
     Marker marker;
     QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
-    ASSERT_TRUE(SettleUntil([&] { return marker.reached || !target; }, 20000)) << "the keys were not handled";
+    return SettleUntil([&] { return marker.reached || !target; }, ms);
 }
 
 QTreeWidget* DesktopStart::Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }

@@ -64,6 +64,9 @@ protected:
     // run meanwhile), as it does the user's. Returns once every key was
     // handled.
     void Type(QWidget* w, const QString& text);
+    // The same, for a caller that judges the outcome itself: whether every
+    // key was handled (or `w` went away meanwhile) within `ms`.
+    bool TypeQueued(QWidget* w, const QString& text, int ms = 20000);
     // The texts of a folder's nodes as the tree shows them.
     static std::vector<std::string> TreeChildren(const QString& folder);
     // Whether the editor shows `word` in bold.

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "app/capture_state.h"
 #include "app/globals.h"
+#include "app/program_state.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
 #include "capture/wizard/wizard.h"
@@ -31,6 +33,7 @@
 #include "gui/view.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/goto_dialog.h"
 #include "mainwin/multi_save.h"
 #include "platform/rtf/document.h"
 #include "platform/ui/data_object.h"
@@ -251,6 +254,51 @@ TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
     ASSERT_EQ(vb::CLng(records::Rst()->Value("DocNum")), 1);
     records::ShowFields();
     EXPECT_EQ(Stored("Text1", 1), tutorial);
+    Exit(true);
+}
+
+// Enter in the Go To box goes to the record and waits for its saved page
+// while the user may go on clicking: the user closed the dialog while the
+// page's load was still being waited for, its box was gone when the key's
+// handling came back to it, and the program crashed.
+TEST_F(FoundFaults, ClosingGoToWhileTheRecordItWentToStillLoadsKeepsTheProgramRunning) {
+    StartProgram(true);
+    Exit(true);
+    const fs::path folder = DataFolder() / "Web" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "index.html") << "<html><head><title>Kept page</title></head><body><h1>Kept page</h1>"
+                                            "<p>Words of the kept page.</p></body></html>";
+    Sql("INSERT INTO Imports (DocNum, Title, SectionName, WebRoot, Text1) VALUES "
+        "(2, 'Kept page', 'https://example.org/kept.htm', 'index.html', 'Words of the kept page.')");
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    QAction* go = MenuBarItem("mnuEditGoto");
+    ASSERT_NE(go, nullptr);
+    go->trigger();
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && W(mainwin::frmGoto->txtGotoRec); }, 5000));
+    QPointer<QWidget> box = W(mainwin::frmGoto->txtGotoRec);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    KeyIn(box, "2");
+    // Close is clicked once the page has loaded, while the program still
+    // waits on it inside the Enter key.
+    QTimer close;
+    bool clicked = false;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if (clicked || !gbIndexDocComplete || !mainwin::frmGoto.IsLoaded()) return;
+        if (QWidget* w = W(mainwin::frmGoto->cmdCancel); w && w->isVisible()) {
+            clicked = true;
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        }
+    });
+    gbIndexDocComplete = false;
+    close.start(20);
+    QTest::keyClick(box, Qt::Key_Return);
+    close.stop();
+    EXPECT_TRUE(clicked) << "the page never loaded while Enter was handled";
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::frmGoto.IsLoaded(); }, 5000));
+    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2" && f.txtTitle.Text() == "Kept page"; }, 5000))
+        << f.txtRecNum.Text() << " " << f.txtTitle.Text();
     Exit(true);
 }
 

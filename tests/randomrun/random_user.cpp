@@ -505,6 +505,7 @@ private:
     bool Click(QWidget* w, QPoint at = {});
     bool ClickRow(const ui::Control& list, std::uint32_t pick);
     bool TypeInto(ui::Control& box, const std::string& text, bool replace, bool enter);
+    void KeysInto(QWidget* w, const std::string& text);
     bool Menu(const std::string& name);
     bool ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b);
     std::string Word(std::uint32_t a) const;
@@ -577,18 +578,17 @@ bool RandomRun::Driver::ClickRow(const ui::Control& list, std::uint32_t pick) {
     return true;
 }
 
-namespace {
-
-// Keys typed one by one (each character as the text of a key event, as an
-// input method gives it) while the box is still there: what a key starts
-// may close its window, the user's hand working meanwhile.
-void KeysInto(QWidget* w, const std::string& text) {
-    const QPointer<QWidget> alive(w);
-    for (QChar ch : QString::fromStdString(text)) {
-        if (!alive) return;
-        QTest::sendKeyEvent(QTest::Click, alive, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
+// Keys typed as a fast typist types them: all queued at once, the program
+// taking each as it comes, also while it is still busy with the one before
+// (the record window's editor lets events run for a moment after each key).
+// What a key starts may close its window; the keys left then land nowhere.
+void RandomRun::Driver::KeysInto(QWidget* w, const std::string& text) {
+    if (!w || text.empty()) return;
+    if (!t_.TypeQueued(w, QString::fromStdString(text)))
+        journal_.Break("the keys typed (\"" + text + "\") were not handled in 20 s");
 }
+
+namespace {
 
 void KeyInto(const QPointer<QWidget>& w, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
     if (w) QTest::keyClick(w, key, mods);
@@ -900,10 +900,10 @@ void RandomRun::Driver::Do(const Draw& d) {
             auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
             if (!Usable(edit)) break;
             const std::int32_t r = HeaderRecord();
+            const QPointer<QWidget> alive = edit;
             PressRelease(edit->viewport(), QPoint(10 + d.a % 200, 10 + d.b % 100));
             const std::string text = " " + Word(d.c) + " " + std::to_string(n_) + " ";
-            const QPointer<QWidget> alive = edit;
-            KeysInto(edit, text);
+            KeysInto(alive, text);
             if (d.c % 5 == 0) KeyInto(alive, Qt::Key_Return);
             journal_.Aside("text typed into the record window of " + std::to_string(r));
             if (r) typedText_.insert(r);
