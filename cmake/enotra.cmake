@@ -34,7 +34,10 @@ endfunction()
 # desktop browser's profile keeps nothing on disk. A desktop shard spends
 # most of its time waiting for pages, boxes and the program's timers, not on
 # a processor, so each counts as one job: `make test` runs twice as many
-# jobs as the machine has cores, and at least eight.
+# jobs as the machine has cores, and at least eight. Each desktop shard also
+# takes one of the "engines" (RESOURCE_GROUPS): scripts/run-tests offers
+# twice as many as the machine has cores, so a small machine fills its other
+# jobs with the quick headless tests instead of more browser sets.
 function(enotra_test name)
   cmake_parse_arguments(ARG "LOCALISED" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -56,7 +59,9 @@ function(enotra_test name)
   set(processors 1)
   set(cost 1)
   set(serial "")
+  set(engine "")
   if("enotra_gui" IN_LIST ARG_LIBS)
+    set(engine RESOURCE_GROUPS engines:1)
     # A desktop case of its own is there because it is touchy: it runs with
     # nothing else beside it.
     set(serial RUN_SERIAL TRUE)
@@ -94,7 +99,7 @@ function(enotra_test name)
         COMMAND ${name} --gtest_filter=${filter} --gtest_output=xml:${cases_dir}/${test}.xml)
       set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}"
-        TIMEOUT ${shard_timeout} PROCESSORS ${processors} COST ${cost})
+        TIMEOUT ${shard_timeout} PROCESSORS ${processors} COST ${cost} ${engine})
     endforeach()
     if(ARG_OWN_PROCESS)
       # A list of two variables does not survive gtest_discover_tests'
@@ -110,7 +115,7 @@ function(enotra_test name)
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ${modification}
-                   PROCESSORS ${processors} COST ${cost} ${serial})
+                   PROCESSORS ${processors} COST ${cost} ${serial} ${engine})
     endif()
   endforeach()
 endfunction()

@@ -6,11 +6,7 @@
 
 void WaitMs(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
-    std::uint32_t start = ui::GetTickCount();
-    while (static_cast<std::uint32_t>(ui::GetTickCount() - start) < static_cast<std::uint32_t>(milliseconds)) {
-        ui::Sleep(10);
-        ui::DoEvents();
-    }
+    ui::Wait(static_cast<std::uint32_t>(milliseconds));
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

@@ -4,6 +4,8 @@
 // whose completion never came.
 #include "child/pageload_complete.h"
 
+#include <algorithm>
+
 #include "app/boxes.h"
 #include "app/errlog.h"
 #include "app/files.h"
@@ -92,6 +94,18 @@ bool IsUpdatePage(const std::string& url) {
 bool Displayed() {
     const auto& test = records::Children().PageDisplays;
     return !test || test();
+}
+
+// Lets the loop run until the saved page counts as displayed, at most `ms`;
+// whether it does.
+bool WaitUntilDisplayed(std::int32_t ms) {
+    const std::uint32_t start = app::TickCount();
+    while (!Displayed()) {
+        const auto spent = static_cast<std::int32_t>(app::TickCount() - start);
+        if (spent >= ms) return false;
+        WaitMs(std::min<std::int32_t>(100, ms - spent));
+    }
+    return true;
 }
 
 void FocusBrowser() {
@@ -367,8 +381,10 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
                 if (child::Address() != path) SetAddressBox(path);
             }
             DebugLog(" - - - - DocComplete", "s", "Index page just LOADED");
-            WaitMs(2500);
-            if (!Displayed()) {
+            // A page that shows within the wait needs no repair, so the wait
+            // ends as soon as it shows: a fixed wait held every saved page
+            // shown, and the capture that showed it, for the whole of it.
+            if (!WaitUntilDisplayed(2500)) {
                 if (Same(vb::ToText(child::Pref("PrefText03")), "False"))
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);

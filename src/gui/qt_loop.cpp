@@ -34,6 +34,27 @@ void QtLoop::Sleep(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t{ms} * 1000 / static_cast<std::uint64_t>(scale_)));
 }
 
+void QtLoop::Wait(std::uint32_t ms) {
+    // The browser engine's own work runs on this thread as Qt events, each
+    // of a page's requests and answers in a turn of the loop: short sleeps
+    // between turns held every one of them back by up to 10 ms. Here the
+    // loop wakes for each event as it arrives, and for the end of the wait.
+    if (ms == 0) return;
+    const std::uint32_t start = GetTickCount();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QCoreApplication::sendPostedEvents();
+    for (;;) {
+        const std::uint32_t spent = GetTickCount() - start;
+        if (spent >= ms || QCoreApplication::closingDown()) return;
+        // A timer may come due a moment before the clock shows it, or be
+        // taken by a loop nested in an event: each turn has one to wake it.
+        if (!deadline.isActive()) deadline.start(static_cast<int>(ms - spent));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 std::uint32_t QtLoop::GetTickCount() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     return static_cast<std::uint32_t>(ms);

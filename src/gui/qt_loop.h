@@ -31,6 +31,7 @@ public:
 
     void DoEvents() override;
     void Sleep(std::uint32_t ms) override;
+    void Wait(std::uint32_t ms) override;
     std::uint32_t GetTickCount() override;
     void Post(std::function<void()> work) override;
     int StartTimer(std::uint32_t intervalMs, std::function<void()> tick) override;

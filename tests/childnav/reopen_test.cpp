@@ -3,6 +3,10 @@
 // of a saved page that shows blank, and the flagged-record rule.
 #include "fixture.h"
 
+#include <algorithm>
+
+#include "db/recstore.h"
+
 namespace navtest {
 namespace {
 
@@ -43,39 +47,62 @@ TEST_F(ReopenTest, UndecidedAddressesReopenLive) {
 }
 
 // The current record's saved main page is looked at once its load is
-// complete: one that shows is left alone; one that does not gets the notice
-// and a refresh, a second look, and a second refresh when still not shown.
-// The notice is the user's to switch off ("False": not switched off).
+// complete, until it shows or for at most 2.5 s: one that shows is left
+// alone; one that does not gets the notice and a refresh, a second look,
+// and a second refresh when still not shown. The notice is the user's to
+// switch off ("False": not switched off).
 TEST_F(ReopenTest, ASavedPageThatDoesNotShowIsRefreshedAtMostTwice) {
     struct Case {
-        std::vector<bool> drawn;
+        std::vector<bool> drawn;  // by load: the page, then each refresh
         const char* notice;
         std::size_t notices;
-        int loads, looks;
+        int loads;
     } cases[] = {
-        {{true}, "False", 0, 1, 1},
-        {{false, true}, "False", 1, 2, 2},
-        {{false}, "False", 1, 3, 2},
-        {{false}, "True", 0, 3, 2},
+        {{true}, "False", 0, 1},
+        {{false, true}, "False", 1, 2},
+        {{false}, "False", 1, 3},
+        {{false}, "True", 0, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.drawn.size() << k.notice << k.loads);
         prefs["PrefText03"] = vb::Variant(std::string(k.notice));
-        pageDrawn = k.drawn;
-        displayLooks = 0;
         notes.clear();
         child::frmChildForm& c = MakeChild("web", "12");
         int loads = 0;
         c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
+        records::Children().PageDisplays = [&] {
+            return k.drawn[std::min(static_cast<std::size_t>(std::max(loads, 1) - 1), k.drawn.size() - 1)];
+        };
         c.WebBrowser1.Navigate(FileUrl("index.html"));
         RunFor(9000);
         ASSERT_EQ(notes.size(), k.notices);
         if (k.notices)
             EXPECT_EQ(notes[0], "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...");
         EXPECT_EQ(loads, k.loads);  // the page and its refreshes
-        EXPECT_EQ(displayLooks, k.looks);
         c.Unload();
     }
+}
+
+// A page drawn a moment after its load ends the wait there, with no
+// refresh: the handler goes on at once, not 2.5 s later.
+TEST_F(ReopenTest, ASavedPageDrawnDuringTheWaitEndsItThere) {
+    child::frmChildForm& c = MakeChild("web", "12");
+    auto& loop = Loop();
+    int loads = 0;
+    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
+    std::uint64_t firstLook = 0, drawnAt = 0;
+    records::Children().PageDisplays = [&] {
+        if (!firstLook) firstLook = loop.Now();
+        const bool drawn = loop.Now() >= firstLook + 300;
+        if (drawn && !drawnAt) drawnAt = loop.Now();
+        return drawn;
+    };
+    c.WebBrowser1.Navigate(FileUrl("index.html"));
+    RunFor(6000);
+    ASSERT_GT(drawnAt, 0u);
+    EXPECT_LT(drawnAt - firstLook, 500u);
+    EXPECT_EQ(loads, 1);
+    c.Unload();
 }
 
 // A record whose inline-frame mark is Null is not a flagged record.

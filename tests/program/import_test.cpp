@@ -5,6 +5,7 @@
 // record's child are read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,6 +240,48 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
         EXPECT_FALSE(capture::frmImportProg.IsLoaded());
         gbCancelImport = gbSalvageImport = false;
     }
+}
+
+// A page of thousands of pictures is stopped by Cancel while they come in:
+// the fetches still waiting are not made, the capture ends at once and the
+// record goes with its folder.
+TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
+    constexpr int kPictures = 3000;
+    std::string body = "<html><head><title>Many pictures</title></head><body><p>Words of a large page.</p>";
+    for (int i = 0; i < kPictures; ++i) body += "<img src=\"p/" + std::to_string(i) + ".gif\">";
+    server.Page("/large/page.htm", body + "</body></html>");
+    testhttp::Reply picture;
+    picture.body = "GIF89a";
+    picture.contentType = "image/gif";
+    picture.delay = std::chrono::milliseconds(20);
+    for (int i = 0; i < kPictures; ++i) server.Set("/large/p/" + std::to_string(i) + ".gif", picture);
+    OpenLive(server.Url("/large/page.htm"));
+    const long before = Rows()->RecordCount();
+    const std::int32_t doc = records::GetLastDBRecord() + 1;
+    auto fetched = [this] {
+        int n = 0;
+        for (int i = 0; i < kPictures; ++i) n += server.Requests("/large/p/" + std::to_string(i) + ".gif");
+        return n;
+    };
+    std::chrono::steady_clock::time_point pressedAt;
+    int fetchedAtPress = 0;
+    auto pressed = PressCancelWhen(app::vbYes, [&] {
+        const int n = fetched();
+        if (n < 100) return false;
+        fetchedAtPress = n;
+        pressedAt = std::chrono::steady_clock::now();
+        return true;
+    });
+    EXPECT_FALSE(SaveWebPage());
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(*pressed);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count(), 1000);
+    // At most the fetches under way when Cancel came were finished.
+    EXPECT_LT(fetched(), fetchedAtPress + 100);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(Folder(doc)));
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+    gbCancelImport = gbSalvageImport = false;
 }
 
 TEST_F(ImportTest, RefusalsLeaveNoRecord) {

@@ -1,6 +1,7 @@
 #include "capture/import/drawn_pictures.h"
 
 #include <set>
+#include <string_view>
 
 #include "app/nocase.h"
 #include "app/url_forms.h"
@@ -85,14 +86,26 @@ std::vector<std::string> PicturesScriptsPlaced(web::WebBrowser& shown, const std
     web::DocumentPtr doc = shown.Document();
     if (!doc) return out;
     std::set<std::string> seen;
+    // The pictures come in the order the markup names them: each search
+    // starts where the last one found its picture, so a page of thousands
+    // of pictures is read once rather than once a picture.
+    std::size_t from = 0;
+    auto named = [&](const std::string& text) {
+        std::size_t at = source.find(text, from);
+        if (at == std::string::npos && from > 0)
+            at = std::string_view(source).substr(0, from + text.size() - 1).find(text);
+        if (at == std::string::npos) return false;
+        from = at;
+        return true;
+    };
     for (const web::ElementPtr& img : doc->images()) {
         const std::string* raw = img ? img->FindAttribute("src") : nullptr;
         if (!raw || raw->empty()) continue;
         // Named by the markup: the saver has it already.
-        if (source.find(*raw) != std::string::npos) continue;
+        if (named(*raw)) continue;
         std::string escaped;
         for (char c : *raw) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
-        if (source.find(escaped) != std::string::npos) continue;
+        if (named(escaped)) continue;
         std::string address = ResolveUrl(pageUrl, *raw);
         address = address.substr(0, address.find('#'));
         if (!IsWeb(address) || !seen.insert(address).second) continue;

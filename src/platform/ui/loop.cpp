@@ -24,6 +24,15 @@ void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
 
 void DoEvents() { CurrentLoop().DoEvents(); }
 void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
+void Wait(std::uint32_t ms) { CurrentLoop().Wait(ms); }
+
+void Loop::Wait(std::uint32_t ms) {
+    const std::uint32_t start = GetTickCount();
+    while (static_cast<std::uint32_t>(GetTickCount() - start) < ms) {
+        Sleep(10);
+        DoEvents();
+    }
+}
 std::uint32_t GetTickCount() { return CurrentLoop().GetTickCount(); }
 void Post(std::function<void()> work) { CurrentLoop().Post(std::move(work)); }
 

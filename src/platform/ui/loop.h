@@ -27,6 +27,10 @@ public:
     virtual void DoEvents() = 0;
     // A pause that processes nothing.
     virtual void Sleep(std::uint32_t ms) = 0;
+    // Waits `ms` while running what arrives meanwhile (events, posted work,
+    // timers): short pauses between turns of the loop, unless a loop can
+    // wake as soon as something arrives.
+    virtual void Wait(std::uint32_t ms);
     // Milliseconds since an arbitrary start, 32 bits, wrapping.
     virtual std::uint32_t GetTickCount() = 0;
     // Work to run at the next turn of the loop.
@@ -51,6 +55,7 @@ void SetCurrentLoop(Loop* loop);  // nullptr goes back to the built-in headless 
 
 void DoEvents();
 void Sleep(std::uint32_t ms);
+void Wait(std::uint32_t ms);
 std::uint32_t GetTickCount();
 void Post(std::function<void()> work);
 // Work to run once, `ms` from now (on a timer of the current loop).
