@@ -1,5 +1,7 @@
 #include "app/waits.h"
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
@@ -7,6 +9,23 @@
 void WaitMs(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
     ui::Wait(static_cast<std::uint32_t>(milliseconds));
+}
+
+bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done) {
+    const std::uint32_t start = ui::GetTickCount();
+    while (!done()) {
+        const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - start);
+        if (spent >= milliseconds) return false;
+        WaitMs(std::min<std::int32_t>(25, milliseconds - spent));
+    }
+    return true;
+}
+
+void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown) {
+    if (ui::CurrentLoop().PauseScale() > 1)
+        WaitUntil(milliseconds, shown);
+    else
+        WaitMs(milliseconds);
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

@@ -96,18 +96,6 @@ bool Displayed() {
     return !test || test();
 }
 
-// Lets the loop run until the saved page counts as displayed, at most `ms`;
-// whether it does.
-bool WaitUntilDisplayed(std::int32_t ms) {
-    const std::uint32_t start = app::TickCount();
-    while (!Displayed()) {
-        const auto spent = static_cast<std::int32_t>(app::TickCount() - start);
-        if (spent >= ms) return false;
-        WaitMs(std::min<std::int32_t>(100, ms - spent));
-    }
-    return true;
-}
-
 void FocusBrowser() {
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
@@ -384,7 +372,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
             // A page that shows within the wait needs no repair, so the wait
             // ends as soon as it shows: a fixed wait held every saved page
             // shown, and the capture that showed it, for the whole of it.
-            if (!WaitUntilDisplayed(2500)) {
+            if (!WaitUntil(2500, Displayed)) {
                 if (Same(vb::ToText(child::Pref("PrefText03")), "False"))
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);
