@@ -166,6 +166,23 @@ TEST_F(LinkSelector, APageWithoutLinksStopsTheCommand) {
     gbLinksAbort = false;
 }
 
+// The page's HTML came, but no window of the program shows the page, so its
+// links cannot be read: the user is told so and the selector goes with the
+// message instead of waiting empty behind it.
+TEST_F(LinkSelector, APageNoWindowShowsClosesTheSelectorWithItsMessage) {
+    Site("shown.htm", "<html><body><a href='a.htm'>A</a></body></html>");
+    gUrl = server->Url("/shown.htm");
+    records::LastApp.clear();
+    gfWebImport = true;
+    AnswerMsgBox(ui::vbOK, "import each link separately");
+    PreSavePageLinks();
+    gfWebImport = false;
+    EXPECT_TRUE(gbLinksAbort);
+    EXPECT_TRUE(gbLinksChosen);
+    EXPECT_FALSE(frmLinks.IsLoaded());
+    gbLinksAbort = false;
+}
+
 TEST(LinkTexts, ImagesAndHrefs) {
     EXPECT_EQ(ImageLinkText("<img src=\"http://s.com/a/b/logo.gif\" width=3>"), "logo.gif");
     EXPECT_EQ(ImageLinkText("<IMG SRC = pic.png>"), "pic.png");
