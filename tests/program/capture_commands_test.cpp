@@ -205,6 +205,42 @@ TEST_F(CaptureHeadless, SaveWebPageAndLinksDatesTheRecordByThePageSavedNotTheLin
     EXPECT_FALSE(IsImportBusy());
 }
 
+// A linked page named like the main page is saved under a free name; a
+// second link to another place in that page leads to the same file, not to
+// the main page of that name.
+TEST_F(CaptureHeadless, TwoLinksToOnePageSavedUnderAFreeNameBothLeadToIt) {
+    Start();
+    server.Page("/site/index.html", "<html><head><title>Main</title></head><body><p>Main words.</p>"
+                                    "<a href=\"../other/index.html#top\">first</a> <a href=\"/other/index.html#end\">again</a>"
+                                    "</body></html>");
+    server.Page("/other/index.html", "<html><head><title>Other</title></head><body><p>Other words.</p></body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/site/index.html")));
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbYes, "not have finished");
+    // Links to places in a page are questioned: the user keeps them.
+    for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbNo, "an internal link");
+    auto watch = savedcopy::WhenSelectorShown([](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i)
+            f.lvwLinks.UserCheck(f.lvwLinks.ListItems()(i), true);
+        f.cmdOk.UserClick(15, 15);
+    });
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_EQ(vb::ToText(records::Rst()->Value("WebRoot")), "index.html");
+    std::ifstream in(Folder(doc) / "index1.html", std::ios::binary);
+    const std::string other((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(other.find("Other words."), std::string::npos) << "the linked page under a free name";
+    std::ifstream mainIn(Folder(doc) / "index.html", std::ios::binary);
+    const std::string main((std::istreambuf_iterator<char>(mainIn)), {});
+    EXPECT_NE(main.find("href=\"index1.html#top\">first"), std::string::npos) << main;
+    EXPECT_NE(main.find("href=\"index1.html#end\">again"), std::string::npos) << main;
+    EXPECT_EQ(server.Requests("/other/index.html"), 1);
+    EXPECT_FALSE(IsImportBusy());
+}
+
 TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
     Start();
     // Two pictures and a body far shorter than such a page should be: the
