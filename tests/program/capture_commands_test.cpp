@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/common/import_folder.h"
+#include "capture/common/import_prog.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
@@ -239,6 +240,48 @@ TEST_F(CaptureHeadless, TwoLinksToOnePageSavedUnderAFreeNameBothLeadToIt) {
     EXPECT_NE(main.find("href=\"index1.html#end\">again"), std::string::npos) << main;
     EXPECT_EQ(server.Requests("/other/index.html"), 1);
     EXPECT_FALSE(IsImportBusy());
+}
+
+// Cancel while a chosen page loads, answered "keep what was saved": the
+// record keeps the main page, and the summary claims no link saved.
+TEST_F(CaptureHeadless, ALinksRunKeptAtCancelCountsOnlyTheLinksSaved) {
+    Start();
+    server.Page("/site/list.html", "<html><head><title>List</title></head><body><p>List words.</p>"
+                                   "<a href=\"slow.html\">slow</a></body></html>");
+    testhttp::Reply slow;
+    slow.body = "<html><body><p>Slow words.</p></body></html>";
+    slow.delay = std::chrono::milliseconds(400);
+    server.Set("/site/slow.html", slow);
+    ASSERT_TRUE(OpenLive(server.Url("/site/list.html")));
+    const long before = records::Rst()->RecordCount();
+    // At the first loop turn that the progress window says the link is
+    // being saved, the user presses its Cancel and keeps what was saved.
+    auto pressed = std::make_shared<bool>(false);
+    auto press = std::make_shared<std::function<void()>>();
+    *press = [this, pressed, tries = std::make_shared<int>(200000), weak = std::weak_ptr<std::function<void()>>(press)] {
+        if (auto* p = capture::frmImportProg.IfLoaded();
+            p && p->Visible() && p->Label1.Text().rfind("Saving link", 0) == 0) {
+            *pressed = true;
+            AnswerMsgBox(ui::vbNo, "Do you want to delete the record you just added ?");
+            p->cmdCancelImport_Click();
+            return;
+        }
+        if (--*tries > 0)
+            if (auto again = weak.lock()) ui::Post([again] { (*again)(); });
+    };
+    ui::Post([press] { (*press)(); });
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbOK, "links may");
+    auto watch = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_TRUE(*pressed);
+    EXPECT_TRUE(Shown("Links Saved: 0\r\r")) << "no link was saved";
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("LastMsgNum")), 0);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("ForumName")).rfind("0 links saved", 0), 0u);
+    EXPECT_FALSE(IsImportBusy());
+    gbCancelImport = gbSalvageImport = false;
 }
 
 TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
