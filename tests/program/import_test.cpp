@@ -414,7 +414,9 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         std::vector<std::pair<int, std::string>> boxes;  // answer, text
     } cases[] = {
         // An unknown source program: the user declines to go on.
-        {"unknown source", server.Url("/ok.htm"), false, {{app::vbNo, "Couldn't find an open Web browser."}}},
+        // Its address carries a session's token, which the log never shows.
+        {"unknown source", server.Url("/ok.htm?session=tok93k"), false,
+         {{app::vbNo, "Couldn't find an open Web browser."}}},
         // No address came with the capture.
         {"no address", "", true,
          {{app::vbOK, "Make sure the Web browser"}, {app::vbOK, "possibly due to the use of a "}}},
@@ -433,8 +435,12 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         EXPECT_EQ(Rows()->RecordCount(), before);
         EXPECT_FALSE(fs::exists(Folder(records::GetLastDBRecord() + 1)));
     }
-    // The declined unknown source is in the error log.
-    EXPECT_NE(Read(DataFolder() / "eNotra.log").find("Last app = "), std::string::npos);
+    // The declined unknown source is in the error log, by its page's
+    // address without the query.
+    const std::string log = Read(DataFolder() / "eNotra.log");
+    EXPECT_NE(log.find("Last app = "), std::string::npos);
+    EXPECT_NE(log.find(server.Url("/ok.htm")), std::string::npos) << log;
+    EXPECT_EQ(log.find("tok93k"), std::string::npos) << log;
 }
 
 TEST_F(ImportTest, FrameSetFromAnotherProgramIsSavedByTheExternalWindow) {
