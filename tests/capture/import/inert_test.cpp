@@ -81,4 +81,17 @@ TEST_F(InertCopy, ATrackerScriptThatCannotBeRewrittenStaysAsSaved) {
     EXPECT_TRUE(kept == script);
 }
 
+// A movie reference the Flash pass cannot read is logged with a short
+// excerpt of the page; a query in it may hold a session's key, so the log
+// keeps the address and leaves the query out.
+TEST_F(InertCopy, AFlashReferenceLoggedKeepsThePagesQueriesOutOfTheLog) {
+    gUrl = server->Url("/page.htm");
+    capture::HtmlParse3("<html><body><a href=\"account.php?sid=k3y77\">me</a> <embed src=\"movie.swf;v=2\">"
+                        "</body></html>",
+                        gUrl, "7", 0);
+    const std::string log = fetchtest::ReadBytes(data + "/eNotra.log");
+    EXPECT_NE(log.find("account.php?"), std::string::npos) << log;
+    EXPECT_EQ(log.find("k3y77"), std::string::npos) << log;
+}
+
 }  // namespace
