@@ -5,6 +5,10 @@
 // record's child are read back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -307,6 +311,31 @@ TEST_F(ImportTest, RefusalsLeaveNoRecord) {
     OpenLive(server.Url("/frames.htm"));
     EXPECT_TRUE(SaveWebPage());
     EXPECT_EQ(Rows()->RecordCount(), before + 1);
+}
+
+// A frame set whose page cannot be written (the disk takes no file that
+// large) is no saved page: the capture fails and leaves no record.
+TEST_F(ImportTest, AFrameSetThatCannotBeWrittenLeavesNoRecord) {
+    const std::string words(3000000, 'w');
+    server.Page("/big/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                                   "<noframes><body><p>" + words + "</p></body></noframes></frameset></html>");
+    server.Page("/big/a.htm", "<html><body>left</body></html>");
+    server.Page("/big/b.htm", "<html><body>right</body></html>");
+    OpenLive(server.Url("/big/frames.htm"));
+    const long before = Rows()->RecordCount();
+    ASSERT_LT(fs::file_size(DatabaseFile()), 2000000u);
+    AnswerMsgBox(ui::vbOK, "An error may have occurred when saving");
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 2000000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = SaveWebPage();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Rows()->RecordCount(), before);
 }
 
 TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
