@@ -14,7 +14,8 @@
 # documentation packages (a frame set, Sphinx, doxygen and javadoc pages with
 # their scripts, pages in EUC-KR and ISO-8859-1, pages of pictures), served
 # from /usr/share/doc the same way and judged the same three ways in one
-# table. Pages of packages not installed are named and left out.
+# table. Pages of packages not installed are named and left out;
+# scripts/install-deps --docs installs them.
 set -u
 docs=""
 if [ "${1:-}" = "--docs" ]; then docs=1; shift; fi
@@ -91,7 +92,7 @@ gri-html-doc:gri/html/Examples.html:gri-examples"
     judge "$origin/docs/$page" "$page" --name "$label" $first
     first="--no-header"
   done
-  [ -z "$missing" ] || echo "left out, not installed (apt-get install$missing)"
+  [ -z "$missing" ] || echo "left out, not installed:$missing (scripts/install-deps --docs installs them)"
   echo
   echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   if [ -n "${COMPARE_LOG:-}" ]; then cp "$work/log" "$COMPARE_LOG"; fi
