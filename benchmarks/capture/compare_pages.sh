@@ -40,7 +40,8 @@ for _ in $(seq 300); do [ -s "$work/port" ] && break; sleep 0.1; done
 origin="http://127.0.0.1:$(cat "$work/port")"
 
 kinds="broken.htm base/relative.htm base/absolute.htm frames/frames.htm frames/frameset.htm
-charset/big5.htm charset/sjis.htm charset/cp1252.htm names/names.htm css/css.htm script/script.htm"
+charset/big5.htm charset/sjis.htm charset/cp1252.htm names/names.htm css/css.htm script/script.htm
+script/deep/rooted.htm"
 
 # One page saved the three ways and judged; the table's rows on stdout.
 judge() {
