@@ -228,7 +228,8 @@ TEST_F(FetchResource, ScriptsAreParsedOnceAndTrackersMadeInert) {
     FetchHooks().ParseJS = [&](const std::string& text, const std::string& url, const std::string& docNum,
                                const std::string& marker, const std::string& name, bool) {
         ++parsed;
-        EXPECT_EQ(url, gUrl);
+        // The script's own address, for the names it holds.
+        EXPECT_EQ(url, server->Url(text.find("Image") != std::string::npos ? "/a/b/app.js" : "/a/b/track.js"));
         EXPECT_EQ(docNum, "7");
         EXPECT_EQ(marker, "<img");
         EXPECT_EQ(name, text.find("Image") != std::string::npos ? "app.js" : "track.js");
