@@ -5,6 +5,10 @@
 // record's child are read back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -309,6 +313,31 @@ TEST_F(ImportTest, RefusalsLeaveNoRecord) {
     EXPECT_EQ(Rows()->RecordCount(), before + 1);
 }
 
+// A frame set whose page cannot be written (the disk takes no file that
+// large) is no saved page: the capture fails and leaves no record.
+TEST_F(ImportTest, AFrameSetThatCannotBeWrittenLeavesNoRecord) {
+    const std::string words(3000000, 'w');
+    server.Page("/big/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                                   "<noframes><body><p>" + words + "</p></body></noframes></frameset></html>");
+    server.Page("/big/a.htm", "<html><body>left</body></html>");
+    server.Page("/big/b.htm", "<html><body>right</body></html>");
+    OpenLive(server.Url("/big/frames.htm"));
+    const long before = Rows()->RecordCount();
+    ASSERT_LT(fs::file_size(DatabaseFile()), 2000000u);
+    AnswerMsgBox(ui::vbOK, "An error may have occurred when saving");
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 2000000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = SaveWebPage();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+}
+
 TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
     server.Page("/other/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
                                "</frameset></html>");
@@ -414,7 +443,9 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         std::vector<std::pair<int, std::string>> boxes;  // answer, text
     } cases[] = {
         // An unknown source program: the user declines to go on.
-        {"unknown source", server.Url("/ok.htm"), false, {{app::vbNo, "Couldn't find an open Web browser."}}},
+        // Its address carries a session's token, which the log never shows.
+        {"unknown source", server.Url("/ok.htm?session=tok93k"), false,
+         {{app::vbNo, "Couldn't find an open Web browser."}}},
         // No address came with the capture.
         {"no address", "", true,
          {{app::vbOK, "Make sure the Web browser"}, {app::vbOK, "possibly due to the use of a "}}},
@@ -433,8 +464,12 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         EXPECT_EQ(Rows()->RecordCount(), before);
         EXPECT_FALSE(fs::exists(Folder(records::GetLastDBRecord() + 1)));
     }
-    // The declined unknown source is in the error log.
-    EXPECT_NE(Read(DataFolder() / "eNotra.log").find("Last app = "), std::string::npos);
+    // The declined unknown source is in the error log, by its page's
+    // address without the query.
+    const std::string log = Read(DataFolder() / "eNotra.log");
+    EXPECT_NE(log.find("Last app = "), std::string::npos);
+    EXPECT_NE(log.find(server.Url("/ok.htm")), std::string::npos) << log;
+    EXPECT_EQ(log.find("tok93k"), std::string::npos) << log;
 }
 
 TEST_F(ImportTest, FrameSetFromAnotherProgramIsSavedByTheExternalWindow) {
