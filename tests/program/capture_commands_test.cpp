@@ -561,7 +561,9 @@ TEST_F(CaptureHeadless, APdfShownInTheBrowserBecomesTheRecordsFile) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u) << "the file itself, in the record's folder";
     const std::string source = vb::ToText(rs->Value("SectionName"));
-    EXPECT_LE(source.size(), 255u) << "the address kept to the column's width";
+    // The address kept to the column's width.
+    EXPECT_GE(source.size(), 254u);
+    EXPECT_LE(source.size(), 255u);
     EXPECT_EQ(server.Url(path).rfind(source, 0), 0u) << source;
     EXPECT_EQ(vb::ToText(rs->Value("ForumName")),
               "Can't search for text in PDF files. Be sure to use keywords or eNotra Favorites.");

@@ -372,6 +372,7 @@ TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
         {"a web page", "http://example.org/page.htm", true},
         {"a local file", document, false},
         {"a program", "file:///usr/bin/xterm", false},
+        {"a program whose name holds http", "file:///opt/tools/http-helper", false},
         {"a script", "javascript:alert(1)", false},
     };
     for (const bool mainPad : {false, true}) {

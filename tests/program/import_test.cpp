@@ -5,10 +5,6 @@
 // record's child are read back.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +32,7 @@
 #include "mainwin/form1.h"
 #include "program_fixture.h"
 #include "platform/ui/loop.h"
+#include "support/file_size_limit.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
@@ -325,15 +322,12 @@ TEST_F(ImportTest, AFrameSetThatCannotBeWrittenLeavesNoRecord) {
     const long before = Rows()->RecordCount();
     ASSERT_LT(fs::file_size(DatabaseFile()), 2000000u);
     AnswerMsgBox(ui::vbOK, "An error may have occurred when saving");
-    struct rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = was;
-    small.rlim_cur = 2000000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = SaveWebPage();
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, oldSignal);
+    bool ok = true;
+    {
+        testsupport::FileSizeLimit limit(2000000);
+        ASSERT_TRUE(limit.Set());
+        ok = SaveWebPage();
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(Rows()->RecordCount(), before);
 }

@@ -226,19 +226,25 @@ protected:
         fs::remove_all(bare);
     }
 
-    // The page's icon, named by a link whose rel says so in its own words,
-    // was saved and the link names that file.
-    static void IconSaved(const fs::path& main) {
+    // Every <link> of the saved page names a file of the record folder or
+    // nothing: an icon (named by a rel in words of its own case and order)
+    // and a preload are saved beside the page, what failed and the servers
+    // to connect to ahead name nothing, so the copy reaches neither the
+    // network nor a file that is not there.
+    static void LinksNameOnlyTheFolder(const fs::path& main) {
         const std::string page = Read(main);
-        const std::string rel = "rel=\"Shortcut Icon\"";
-        const std::size_t at = page.find(rel);
-        ASSERT_NE(at, std::string::npos) << page;
-        const std::size_t lt = page.rfind('<', at);
-        const std::size_t href = page.find("href=\"", lt);
-        ASSERT_LT(href, at) << page;
-        const std::size_t end = page.find('"', href + 6);
-        const std::string name = page.substr(href + 6, end - href - 6);
-        EXPECT_TRUE(fs::is_regular_file(main.parent_path() / name)) << "the icon is named as " << name;
+        int saved = 0;
+        for (std::size_t lt = page.find("<link"); lt != std::string::npos; lt = page.find("<link", lt + 5)) {
+            const std::string tag = page.substr(lt, page.find('>', lt) - lt);
+            const std::size_t href = tag.find("href=\"");
+            if (href == std::string::npos) continue;
+            const std::string name = tag.substr(href + 6, tag.find('"', href + 6) - href - 6);
+            const bool kept = tag.find("Shortcut Icon") != std::string::npos || tag.find("preload") != std::string::npos;
+            if (name == "data:" && !kept) continue;
+            EXPECT_TRUE(fs::is_regular_file(main.parent_path() / name)) << tag;
+            saved += kept;
+        }
+        EXPECT_EQ(saved, 2) << page;
     }
 
     // The saver asked for a picture of the query with the page's own
@@ -367,7 +373,7 @@ protected:
 TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
     const fs::path main = Save(kBroken.path);
     ASSERT_NO_FATAL_FAILURE(Judge(main, kBroken));
-    IconSaved(main);
+    LinksNameOnlyTheFolder(main);
     const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 300);
     for (const char* alt : {"gone", "empty", "shut", "refused", "gone2x"})
         EXPECT_FALSE(copy.answer.toStringList().contains(alt)) << alt << " shows a picture the page did not";
@@ -438,11 +444,12 @@ TEST_F(PageKinds, FileNamesAndStyleSheetSyntax) {
     Judge(Save(kSheets.path), kSheets);
 }
 
-// The same kinds saved by the headless reader, in one start of the program.
-TEST_F(PageKindsHeadless, EveryKindIsSavedWholeAndItsCopyAsksTheNetworkForNothing) {
+// The same kinds saved by the headless reader, a few to a start of the
+// program.
+TEST_F(PageKindsHeadless, BrokenPartsAndCharacterSets) {
     const fs::path broken = Save(kBroken.path);
     Judge(broken, kBroken);
-    IconSaved(broken);
+    LinksNameOnlyTheFolder(broken);
     const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
     for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
         Judge(Save(kCharsets[i].path), kCharsets[i]);
@@ -450,11 +457,17 @@ TEST_F(PageKindsHeadless, EveryKindIsSavedWholeAndItsCopyAsksTheNetworkForNothin
         EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos)
             << vb::ToText(records::Rst()->Value("Text1"));
     }
+}
+
+TEST_F(PageKindsHeadless, FileNamesStyleSheetsAndScripts) {
     const fs::path names = Save(kNames.path);
     Judge(names, kNames);
     NamesAreSafeAndSingle(names.parent_path());
     Judge(Save(kSheets.path), kSheets);
     Judge(Save(kScripts.path), kScripts);
+}
+
+TEST_F(PageKindsHeadless, FramesOfEveryKind) {
     Judge(Save(kFrames.path), kFrames);
     Judge(Save(kFrameSet.path), kFrameSet);
 }

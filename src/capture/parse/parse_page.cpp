@@ -361,21 +361,30 @@ std::size_t AttributeEquals(std::string_view s, std::size_t at, std::string_view
     return At(s, k) == '=' ? k : npos;
 }
 
-// A <link> tag at `lt` whose rel names an icon ("icon", "shortcut icon",
-// "apple-touch-icon", in any case and order): the browser fetches it
-// with the page, so the copy needs it beside the page.
-bool IconLink(std::string_view s, std::size_t lt) {
-    if (!At(s, lt, "<link") || NameChar(At(s, lt + 5))) return false;
+// What the browser does with the address of a <link> tag at `lt`, by its
+// rel (any case and order of its words).
+enum class LinkUse {
+    None,     // a link to follow, or a sheet (the sheets' own pass)
+    Fetched,  // fetched with the page: an icon ("shortcut icon",
+              // "apple-touch-icon"), a preload, a prefetch
+    Origin,   // a server it connects to ahead of need (preconnect,
+              // dns-prefetch), no file
+};
+LinkUse LinkTagUse(std::string_view s, std::size_t lt) {
+    if (!At(s, lt, "<link") || NameChar(At(s, lt + 5))) return LinkUse::None;
     const std::size_t gt = FindChar(s, '>', lt);
-    if (gt == npos) return false;
+    if (gt == npos) return LinkUse::None;
     const std::string_view tag = s.substr(lt, gt - lt);
     for (std::size_t r = Find(tag, "rel"); r != npos; r = Find(tag, "rel", r + 3)) {
         const std::size_t eq = AttributeEquals(tag, r, "rel");
         std::size_t start;
         std::string_view value;
-        if (eq != npos && AttributeValue(tag, eq, start, value)) return Has(value, "icon");
+        if (eq == npos || !AttributeValue(tag, eq, start, value)) continue;
+        if (Has(value, "preconnect") || Has(value, "dns-prefetch")) return LinkUse::Origin;
+        if (Has(value, "icon") || Has(value, "preload") || Has(value, "prefetch")) return LinkUse::Fetched;
+        return LinkUse::None;
     }
-    return false;
+    return LinkUse::None;
 }
 
 }  // namespace
@@ -436,14 +445,20 @@ PageCollector::Stop PageCollector::ExtraAttributes() {
         each("srcset", [&](std::size_t, std::size_t start, std::string_view v) { SrcsetValue(start, v); }) &&
         each("poster", [&](std::size_t, std::size_t start, std::string_view v) { AttributeReference(start, v); }) &&
         each("href", [&](std::size_t m, std::size_t start, std::string_view v) {
-            // Only an SVG image's address and a page's icons; links stay
+            // Only an SVG image's address and the files and servers a
+            // <link> makes the browser reach with the page; links stay
             // links.
             std::size_t at = m;
             if (at >= 6 && At(s, at - 6, "xlink:")) at -= 6;
             const std::size_t lt = RFindChar(s, '<', at);
             if (lt == npos || FindChar(s, '>', lt) < at) return;
             const bool image = At(s, lt, "<image") && !NameChar(At(s, lt + 6));
-            if (!image && !IconLink(s, lt)) return;
+            const LinkUse use = image ? LinkUse::None : LinkTagUse(s, lt);
+            // A copy that connects ahead to a server has reached the network
+            // before it asks for anything.
+            if (use == LinkUse::Origin && NamesWeb(v)) sc_.Put(start, v.size(), kInertReference);
+            // A sheet is the sheets' pass's, which also saves what it names.
+            if (!image && (use != LinkUse::Fetched || Has(v, ".css"))) return;
             AttributeReference(start, v);
         }) &&
         each("data", [&](std::size_t m, std::size_t start, std::string_view v) {

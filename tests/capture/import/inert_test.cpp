@@ -2,10 +2,6 @@
 // turn into the live site when shown offline.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/settings.h"
@@ -13,6 +9,7 @@
 #include "capture/import/import_steps.h"
 #include "capture/parse/parse.h"
 #include "../fetch/fetch_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -66,15 +63,11 @@ TEST_F(InertCopy, ATrackerScriptThatCannotBeRewrittenStaysAsSaved) {
     fetchtest::WriteBytes(Folder() + "t.js", script);
     fetchtest::WriteBytes(Folder() + "small.js", "document.cookie = 'b';");
     gUrl = server->Url("/page.htm");
-    struct rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = was;
-    small.rlim_cur = script.size() + 3;  // the comment's marks do not fit
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    capture::HtmlParse3("<html><body><p>x</p></body></html>", gUrl, "7", 0);
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        testsupport::FileSizeLimit limit(script.size() + 3);  // the comment's marks do not fit
+        ASSERT_TRUE(limit.Set());
+        capture::HtmlParse3("<html><body><p>x</p></body></html>", gUrl, "7", 0);
+    }
     EXPECT_EQ(fetchtest::ReadBytes(Folder() + "small.js"), "/* document.cookie = 'b'; */");
     const std::string kept = fetchtest::ReadBytes(Folder() + "t.js");
     EXPECT_EQ(kept.size(), script.size());

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "app/capture_state.h"
 #include "capture/common/external_page.h"
@@ -15,6 +13,7 @@
 #include "capture/common/leaf_name.h"
 #include <map>
 #include "../fetch/fetch_fixture.h"
+#include "support/file_size_limit.h"
 
 using namespace capture;
 
@@ -278,16 +277,11 @@ TEST_F(LinksRun, AMainPageThatCannotBeRewrittenStaysAsSaved) {
     glTotalSelectedLinks = 1;
     glTotalLinks = 1;
     AnswerMsgBox(ui::vbOK, "Links Saved");
-    // Files may grow to 100 kB only, whoever writes them.
-    struct rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = was;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    GetLinks(html, gsLinksPageUrl);
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        testsupport::FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.Set());
+        GetLinks(html, gsLinksPageUrl);
+    }
     EXPECT_TRUE(std::filesystem::exists(Folder() + "doc.zip"));
     const std::string kept = fetchtest::ReadBytes(Folder() + "index.html");
     EXPECT_EQ(kept.size(), html.size());
