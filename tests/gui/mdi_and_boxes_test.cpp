@@ -236,8 +236,8 @@ TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAlone) {
 
         const std::uint32_t before = l.GetTickCount();
         int ticks = 0;
-        const int id = l.StartTimer(100, [&] { ++ticks; });
         wall.restart();
+        const int id = l.StartTimer(100, [&] { ++ticks; });
         l.RunUntil([&] { return ticks >= 1; }, nullptr);
         l.StopTimer(id);
         EXPECT_GE(wall.elapsed(), 95);

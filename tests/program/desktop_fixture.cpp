@@ -16,18 +16,23 @@
 #include <QWebEnginePage>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <stdexcept>
 
 #include "app/errlog.h"
+#include "app/globals.h"
 #include "app/startup.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 
 #include "gui/qt_loop.h"
 #include "gui/view.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "platform/dao/dao.h"
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
 #include "platform/web/web_browser.h"
@@ -164,8 +169,34 @@ mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
     NoteWait("start", 0, t.elapsed(), started, std::source_location::current());
     if (!started) throw std::runtime_error("the program did not start");
     mainwin::StorePref("PrefText03", vb::Variant("True"));  // the favourites pane shows
-    Settle(1500);
+    // The start ends on two timers of its own: the focus's return to the
+    // status light and, two seconds after the window shows, the end of the
+    // start's grace, until which a record's window is filled differently.
+    SettleUntil(
+        [] {
+            const mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
+            return !gfStartup && (!a || (!a->Timer32.Enabled() && !a->Timer39.Enabled()));
+        },
+        5000);
     return Form();
+}
+
+void DesktopStart::Sql(const std::string& sql) {
+    auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
+    d->Execute(sql);
+    d->Close();
+}
+
+void DesktopStart::AddSavedPageRecord(int docNum, const std::vector<std::pair<std::string, std::string>>& files,
+                                      const std::string& columns, bool current) {
+    ASSERT_FALSE(files.empty());
+    const std::filesystem::path folder = DataFolder() / "Web" / std::to_string(docNum);
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, content] : files) std::ofstream(folder / name) << content;
+    const std::string n = std::to_string(docNum);
+    Sql("INSERT INTO Imports (DocNum, WebRoot) VALUES (" + n + ", '" + files.front().first + "')");
+    if (!columns.empty()) Sql("UPDATE Imports SET " + columns + " WHERE DocNum = " + n);
+    if (current) Sql("UPDATE UserSelections SET LastCurrentRec = " + n);
 }
 
 mainwin::Form1Form& DesktopStart::Form() {

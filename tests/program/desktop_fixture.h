@@ -11,6 +11,7 @@
 #include <functional>
 #include <source_location>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/view.h"
@@ -50,6 +51,14 @@ protected:
     // the set-up questions), the favourites pane shown; and its exit, which
     // points at the event log when the run logged something.
     mainwin::Form1Form& StartProgram(bool first);
+    // A statement on the program's database, between its runs.
+    void Sql(const std::string& sql);
+    // A record with a saved page of its own, made between two runs of the
+    // program: its folder gets `files` (name, content; the first is the
+    // page the record shows) and its row `columns`, SQL assignments such as
+    // "Title = 'Falls'". With `current` the next start shows it.
+    void AddSavedPageRecord(int docNum, const std::vector<std::pair<std::string, std::string>>& files,
+                            const std::string& columns, bool current);
     static mainwin::Form1Form& Form();
     void Exit(bool logged = false);
     // What the user clicks, and the main window's favourites tree.

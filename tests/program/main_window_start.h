@@ -94,11 +94,6 @@ inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
 
 class MainWindowStart : public DesktopStart {
 protected:
-    void Sql(const std::string& sql) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-        d->Execute(sql);
-        d->Close();
-    }
     // A statement straight on the file (our database layer keeps to the
     // statements the program itself uses: triggers, for one, are not among them).
     void Raw(const std::string& sql) {

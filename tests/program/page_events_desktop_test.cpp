@@ -506,13 +506,11 @@ TEST_F(PageEvents, TheStatusBarShowsALinksSavedFileOrItsLiveAddress) {
 TEST_F(PageEvents, ADoubleClickedWordInAFrameOfTheSavedPageBecomesAKeyword) {
     StartProgram(true);
     Exit(true);
-    const fs::path folder = DataFolder() / "Web" / "2";
-    fs::create_directories(folder);
-    std::ofstream(folder / "index.htm") << "<html><body><p>The saved port</p>"
-                                        << "<iframe src=\"inner.htm\" width=400 height=120></iframe></body></html>";
-    std::ofstream(folder / "inner.htm") << "<html><body><p>Ships in the harbour tonight</p></body></html>";
-    Sql("INSERT INTO Imports (DocNum, Title, WebRoot, LastMsgNum) VALUES (2, 'Port', 'index.htm', 0)");
-    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    AddSavedPageRecord(2,
+                       {{"index.htm", "<html><body><p>The saved port</p>"
+                                      "<iframe src=\"inner.htm\" width=400 height=120></iframe></body></html>"},
+                        {"inner.htm", "<html><body><p>Ships in the harbour tonight</p></body></html>"}},
+                       "Title = 'Port', LastMsgNum = 0", true);
 
     mainwin::Form1Form& f = StartProgram(false);
     ASSERT_EQ(f.txtRecNum.Text(), "2");

@@ -134,11 +134,6 @@ protected:
         ui::Printer().DeviceName("");
         DesktopStart::TearDown();
     }
-    void Sql(const std::string& sql) {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-        d->Execute(sql);
-        d->Close();
-    }
     // The first start, then the records the test needs, current when the
     // program starts again.
     mainwin::Form1Form& StartWith(const std::string& insert, int current) {
@@ -243,13 +238,11 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
 TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     StartProgram(true);
     Exit(true);
-    const fs::path folder = DataFolder() / "Web" / "2";
-    fs::create_directories(folder);
-    std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><head><title>Falls</title></head><body>"
-                                          "<h1>Waterfalls of the valley</h1><p>Seven falls in a row.</p></body></html>";
-    Sql("INSERT INTO Imports (DocNum, Title, SectionName, WebRoot, Text1) VALUES (2, 'Falls', "
-        "'https://falls.example/', 'page.htm', 'Stored words of the falls')");
-    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    AddSavedPageRecord(2,
+                       {{"page.htm", "<!DOCTYPE html><html><head><title>Falls</title></head><body>"
+                                     "<h1>Waterfalls of the valley</h1><p>Seven falls in a row.</p></body></html>"}},
+                       "Title = 'Falls', SectionName = 'https://falls.example/', Text1 = 'Stored words of the falls'",
+                       true);
     mainwin::Form1Form& f = StartProgram(false);
     ui::SetServices(services_.get());
     child::frmChildForm* c = child::ActiveChild();

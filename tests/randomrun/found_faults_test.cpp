@@ -264,12 +264,12 @@ TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
 TEST_F(FoundFaults, ClosingGoToWhileTheRecordItWentToStillLoadsKeepsTheProgramRunning) {
     StartProgram(true);
     Exit(true);
-    const fs::path folder = DataFolder() / "Web" / "2";
-    fs::create_directories(folder);
-    std::ofstream(folder / "index.html") << "<html><head><title>Kept page</title></head><body><h1>Kept page</h1>"
-                                            "<p>Words of the kept page.</p></body></html>";
-    Sql("INSERT INTO Imports (DocNum, Title, SectionName, WebRoot, Text1) VALUES "
-        "(2, 'Kept page', 'https://example.org/kept.htm', 'index.html', 'Words of the kept page.')");
+    AddSavedPageRecord(2,
+                       {{"index.html", "<html><head><title>Kept page</title></head><body><h1>Kept page</h1>"
+                                       "<p>Words of the kept page.</p></body></html>"}},
+                       "Title = 'Kept page', SectionName = 'https://example.org/kept.htm', "
+                       "Text1 = 'Words of the kept page.'",
+                       false);
     mainwin::Form1Form& f = StartProgram(false);
     nav::gbDropHintShown = true;
     ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
