@@ -1,5 +1,7 @@
 #include "app/waits.h"
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
@@ -7,6 +9,16 @@
 void WaitMs(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
     ui::Wait(static_cast<std::uint32_t>(milliseconds));
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::int32_t milliseconds, std::int32_t stepMs) {
+    const std::uint32_t start = app::TickCount();
+    while (!done()) {
+        const auto spent = static_cast<std::int32_t>(app::TickCount() - start);
+        if (spent >= milliseconds) return false;
+        WaitMs(std::min(stepMs, milliseconds - spent));
+    }
+    return true;
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Waits `milliseconds` while window events keep being processed (10 ms
 // steps); 0 or less returns at once. The tick count may wrap meanwhile.
 void WaitMs(std::int32_t milliseconds);
+// Waits, as WaitMs, until `done` holds, at most `milliseconds`; whether it
+// holds. `done` is asked first and then every `stepMs`.
+bool WaitUntil(const std::function<bool()>& done, std::int32_t milliseconds, std::int32_t stepMs = 50);
 // The same wait under its other name.
 void SleepMs(std::int32_t milliseconds, std::int32_t extra = 0);
 

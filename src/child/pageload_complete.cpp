@@ -98,14 +98,17 @@ bool Displayed() {
 
 // Lets the loop run until the saved page counts as displayed, at most `ms`;
 // whether it does.
-bool WaitUntilDisplayed(std::int32_t ms) {
-    const std::uint32_t start = app::TickCount();
-    while (!Displayed()) {
-        const auto spent = static_cast<std::int32_t>(app::TickCount() - start);
-        if (spent >= ms) return false;
-        WaitMs(std::min<std::int32_t>(100, ms - spent));
-    }
-    return true;
+bool WaitUntilDisplayed(std::int32_t ms) { return WaitUntil(Displayed, ms, 100); }
+
+// After a refresh: lets the loop run until the page has come back, at most
+// `ms`.
+void WaitForRefresh(std::int32_t ms) {
+    WaitUntil(
+        [] {
+            frmChildForm* c = Current();
+            return !c || !c->WebBrowser1.Busy();
+        },
+        ms);
 }
 
 void FocusBrowser() {
@@ -389,7 +392,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);
                 if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
-                WaitMs(3000);
+                WaitForRefresh(3000);
                 if (!Displayed())
                     if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
             }
