@@ -14,7 +14,8 @@
 # documentation packages (a frame set, Sphinx, doxygen and javadoc pages with
 # their scripts, pages in EUC-KR and ISO-8859-1, pages of pictures), served
 # from /usr/share/doc the same way and judged the same three ways in one
-# table. Pages of packages not installed are named and left out.
+# table. Pages of packages not installed are named and left out;
+# scripts/install-deps --docs installs them.
 set -u
 docs=""
 if [ "${1:-}" = "--docs" ]; then docs=1; shift; fi
@@ -39,7 +40,8 @@ for _ in $(seq 300); do [ -s "$work/port" ] && break; sleep 0.1; done
 origin="http://127.0.0.1:$(cat "$work/port")"
 
 kinds="broken.htm base/relative.htm base/absolute.htm frames/frames.htm frames/frameset.htm
-charset/big5.htm charset/sjis.htm charset/cp1252.htm names/names.htm css/css.htm script/script.htm"
+charset/big5.htm charset/sjis.htm charset/cp1252.htm names/names.htm css/css.htm script/script.htm
+script/deep/rooted.htm"
 
 # One page saved the three ways and judged; the table's rows on stdout.
 judge() {
@@ -91,7 +93,7 @@ gri-html-doc:gri/html/Examples.html:gri-examples"
     judge "$origin/docs/$page" "$page" --name "$label" $first
     first="--no-header"
   done
-  [ -z "$missing" ] || echo "left out, not installed (apt-get install$missing)"
+  [ -z "$missing" ] || echo "left out, not installed:$missing (scripts/install-deps --docs installs them)"
   echo
   echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   if [ -n "${COMPARE_LOG:-}" ]; then cp "$work/log" "$COMPARE_LOG"; fi

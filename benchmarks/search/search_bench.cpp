@@ -267,35 +267,56 @@ BENCHMARK(BM_ThreeKeywords_Program)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreeKeywords_RawJoin)->Unit(benchmark::kMillisecond);
 
 // The console's table, then each program figure beside its baseline of the
-// same run (wall time per search) and the ratio.
+// same run (wall time per search) and the ratio. With repetitions the
+// figures are the medians, which are also what remains when only the
+// aggregates are reported.
 class BesideBaseline : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                ms_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            Figure& f = ms_[r.run_name.str()];
+            if (f.median && !median) continue;
+            f = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), median};
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         // On a shared machine the processor time of the search's own thread
         // is the steadier figure; both are given.
-        std::printf("\n%d records, ms per search (wall / processor):\n", kRecords);
+        bool medians = false;
+        for (const auto& [name, f] : ms_) medians = medians || f.median;
+        std::printf("\n%d records, ms per search (wall / processor%s):\n", kRecords,
+                    medians ? ", medians of the repetitions" : "");
         for (const auto& [name, ms] : ms_) {
             const std::size_t cut = name.rfind("_Program");
             if (cut == std::string::npos) continue;
             const std::string stem = name.substr(0, cut);
+            bool beside = false;
             for (const auto& [other, base] : ms_)
-                if (other.rfind(stem + "_", 0) == 0 && other != name)
+                if (other.rfind(stem + "_", 0) == 0 && other != name) {
+                    beside = true;
                     std::printf("  %-14s program %9.2f / %8.2f   %-7s %9.2f / %8.2f   ratio %.2f / %.2f\n",
-                                stem.substr(3).c_str(), ms.first, ms.second, other.substr(stem.size() + 1).c_str(),
-                                base.first, base.second, base.first > 0 ? ms.first / base.first : 0.0,
-                                base.second > 0 ? ms.second / base.second : 0.0);
+                                stem.substr(3).c_str(), ms.wall, ms.cpu, other.substr(stem.size() + 1).c_str(),
+                                base.wall, base.cpu, base.wall > 0 ? ms.wall / base.wall : 0.0,
+                                base.cpu > 0 ? ms.cpu / base.cpu : 0.0);
+                }
+            // A figure whose baseline was not run (a filter left it out) is still shown.
+            if (!beside)
+                std::printf("  %-14s program %9.2f / %8.2f   (no baseline in this run)\n", stem.substr(3).c_str(),
+                            ms.wall, ms.cpu);
         }
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> ms_;  // wall, processor
+    struct Figure {
+        double wall = 0, cpu = 0;
+        bool median = false;
+    };
+    std::map<std::string, Figure> ms_;
 };
 
 }  // namespace

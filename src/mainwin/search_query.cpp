@@ -1,5 +1,7 @@
 #include "mainwin/search_query.h"
 
+#include <algorithm>
+
 #include "db/text_index.h"
 
 namespace mainwin {
@@ -15,19 +17,25 @@ void AddDates(SearchStatement& s, const std::optional<DateRange>& dates, const s
     s.params.push_back(vb::Variant(dates->to));
 }
 
-// The keyword rows FOLDCASE can find equal to `keyword`, narrowed by the
-// column's own comparison (NOCASE), which the keyword index serves: letters
-// outside ASCII never fold to ASCII ones, so an ASCII keyword is FOLDCASE-
-// equal exactly where it is NOCASE-equal, and any other shares its ASCII
-// beginning with every keyword it equals. The FOLDCASE test still decides.
+bool Ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The test that a keyword row holds `keyword`. Letters outside ASCII never
+// fold to ASCII ones, so an ASCII keyword is FOLDCASE-equal exactly where it
+// is NOCASE-equal: the column's own comparison, which the keyword index
+// serves, decides alone, without a call of FOLDCASE for each row found.
+std::string KeywordTest(const std::string& column, const std::string& keyword) {
+    return column + (Ascii(keyword) ? " = ?" : " = ? COLLATE FOLDCASE");
+}
+
+// Any other keyword shares its ASCII beginning with every keyword it equals:
+// the rows are narrowed to that beginning (NOCASE, through the index) and
+// FOLDCASE decides among them.
 void NarrowKeyword(SearchStatement& s, const std::string& column, const std::string& keyword) {
+    if (Ascii(keyword)) return;
     std::size_t ascii = 0;
     while (ascii < keyword.size() && static_cast<unsigned char>(keyword[ascii]) < 0x80) ++ascii;
-    if (ascii == keyword.size()) {
-        s.sql += " AND " + column + " = ?";
-        s.params.push_back(vb::Variant(keyword));
-        return;
-    }
     std::string from = keyword.substr(0, ascii);
     for (char& c : from)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -50,7 +58,7 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
     if (n == 1) {
         s.sql = dates ? "SELECT Imports.DocNum, Imports.Title, Imports.[File Date] " : "SELECT Imports.Title, Imports.DocNum ";
         s.sql += "FROM Imports INNER JOIN KeyWords ON Imports.DocNum = KeyWords.DocNum "
-                 "WHERE KeyWords.KeyWord = ? COLLATE FOLDCASE";
+                 "WHERE " + KeywordTest("KeyWords.KeyWord", keywords[0]);
         s.params.push_back(vb::Variant(keywords[0]));
         NarrowKeyword(s, "KeyWords.KeyWord", keywords[0]);
         AddDates(s, dates, "Imports.[File Date]");
@@ -61,11 +69,11 @@ SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const
     if (n == 3) s.sql += ", KeyWords d";
     s.sql += " WHERE a.DocNum = b.DocNum AND a.DocNum = c.DocNum";
     if (n == 3) s.sql += " AND a.DocNum = d.DocNum";
-    s.sql += " AND c.KeyWord = ? COLLATE FOLDCASE AND b.KeyWord = ? COLLATE FOLDCASE";
+    s.sql += " AND " + KeywordTest("c.KeyWord", keywords[0]) + " AND " + KeywordTest("b.KeyWord", keywords[1]);
     s.params.push_back(vb::Variant(keywords[0]));
     s.params.push_back(vb::Variant(keywords[1]));
     if (n == 3) {
-        s.sql += " AND d.KeyWord = ? COLLATE FOLDCASE";
+        s.sql += " AND " + KeywordTest("d.KeyWord", keywords[2]);
         s.params.push_back(vb::Variant(keywords[2]));
     }
     NarrowKeyword(s, "c.KeyWord", keywords[0]);

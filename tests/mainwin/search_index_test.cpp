@@ -257,6 +257,10 @@ TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
     for (const Write& w : writes) {
         w.apply(*db_);
         w.apply(*plain);
+        std::vector<long> live;
+        for (auto rs = db_->OpenRecordset("SELECT DocNum FROM Imports ORDER BY DocNum", dao::dbOpenSnapshot);
+             !rs->EOF_(); rs->MoveNext())
+            live.push_back(vb::CLng(rs->Fields(0).Value()));
         for (const auto& p : kPhrases) {
             const auto withIndex = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, true);
             const auto scan = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, false);
@@ -265,6 +269,21 @@ TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
             for (; !rs->EOF_(); rs->MoveNext()) scanned.push_back(vb::CLng(rs->Fields("DocNum").Value()));
             EXPECT_EQ(Run(withIndex), scanned) << w.path << ": " << p.words[0];
             EXPECT_EQ(Run(withIndex), ByPatternMatch(p)) << w.path << ": " << p.words[0];
+            // The index's own answer, before the pattern match reads a
+            // record: every record found, and none that is gone.
+            std::vector<std::string> patterns;
+            for (const auto& word : p.words) patterns.push_back(mainwin::PhrasePattern(word, p.wholeWord));
+            const std::string match = textindex::PrefilterQuery(patterns);
+            if (match.empty()) continue;
+            std::vector<long> named;
+            for (auto ix = db_->OpenRecordset("SELECT rowid FROM ImportsText WHERE ImportsText MATCH ? ORDER BY rowid",
+                                              dao::dbOpenSnapshot, {vb::Variant(match)});
+                 !ix->EOF_(); ix->MoveNext())
+                named.push_back(vb::CLng(ix->Fields(0).Value()));
+            EXPECT_TRUE(std::includes(named.begin(), named.end(), scanned.begin(), scanned.end()))
+                << w.path << ": " << p.words[0];
+            EXPECT_TRUE(std::includes(live.begin(), live.end(), named.begin(), named.end()))
+                << w.path << ": " << p.words[0] << ": the index names a record that is gone";
         }
     }
     plain->Close();

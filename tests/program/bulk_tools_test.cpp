@@ -112,6 +112,8 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_TRUE(Shown("Do you want to stop"));
     EXPECT_EQ(ListShown().size(), 7u);
 
+    EXPECT_EQ(IndexedRecords("Text 5"), std::vector<long>{5});
+
     // The range 3 to 10 where the last record is 7. While it runs, Start
     // (as Enter would press it) and Close do nothing and the window stays.
     AnswerMsgBox(ui::vbYes, "You have chosen to delete");
@@ -140,6 +142,9 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_TRUE(Shown("5 record(s) were deleted."));
     EXPECT_EQ(d.lblDelTotalNum.Caption(), "5");
     EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial", "Note 2"}));
+    // The text index forgets the records gone.
+    EXPECT_EQ(IndexedRecords("Text 5"), std::vector<long>{});
+    EXPECT_EQ(IndexedRecords("Text 2"), std::vector<long>{2});
     EXPECT_FALSE(fs::exists(folder));
     // The first run's exit left a backup: it stays, now the copy of the
     // database as the run found it.
@@ -167,6 +172,7 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     Click(d.cmdStartDelete);
     EXPECT_TRUE(Shown("1 record(s) were deleted."));
     EXPECT_EQ(ListShown(), (std::vector<std::string>{"eNotra Scrivlet Tutorial"}));
+    EXPECT_EQ(IndexedRecords("Text 2"), std::vector<long>{});
     Click(d.cmdCancelDelete);
     EXPECT_FALSE(mainwin::frmMassDelete.IsLoaded());
     Exit(true);

@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/common/import_folder.h"
+#include "capture/common/import_prog.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
@@ -203,6 +204,84 @@ TEST_F(CaptureHeadless, SaveWebPageAndLinksDatesTheRecordByThePageSavedNotTheLin
     EXPECT_EQ(vb::DateSerial(vb::Year(date), vb::Month(date), vb::Day(date)), vb::DateSerial(2009, 2, 3));
     EXPECT_FALSE(records::gfLinksSave) << "lowered when the command ends";
     EXPECT_FALSE(IsImportBusy());
+}
+
+// A linked page named like the main page is saved under a free name; a
+// second link to another place in that page leads to the same file, not to
+// the main page of that name.
+TEST_F(CaptureHeadless, TwoLinksToOnePageSavedUnderAFreeNameBothLeadToIt) {
+    Start();
+    server.Page("/site/index.html", "<html><head><title>Main</title></head><body><p>Main words.</p>"
+                                    "<a href=\"../other/index.html#top\">first</a> <a href=\"/other/index.html#end\">again</a>"
+                                    "</body></html>");
+    server.Page("/other/index.html", "<html><head><title>Other</title></head><body><p>Other words.</p></body></html>");
+    ASSERT_TRUE(OpenLive(server.Url("/site/index.html")));
+    const long before = records::Rst()->RecordCount();
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbYes, "not have finished");
+    // Links to places in a page are questioned: the user keeps them.
+    for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbNo, "an internal link");
+    auto watch = savedcopy::WhenSelectorShown([](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i)
+            f.lvwLinks.UserCheck(f.lvwLinks.ListItems()(i), true);
+        f.cmdOk.UserClick(15, 15);
+    });
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    ASSERT_EQ(vb::ToText(records::Rst()->Value("WebRoot")), "index.html");
+    std::ifstream in(Folder(doc) / "index1.html", std::ios::binary);
+    const std::string other((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(other.find("Other words."), std::string::npos) << "the linked page under a free name";
+    std::ifstream mainIn(Folder(doc) / "index.html", std::ios::binary);
+    const std::string main((std::istreambuf_iterator<char>(mainIn)), {});
+    EXPECT_NE(main.find("href=\"index1.html#top\">first"), std::string::npos) << main;
+    EXPECT_NE(main.find("href=\"index1.html#end\">again"), std::string::npos) << main;
+    EXPECT_EQ(server.Requests("/other/index.html"), 1);
+    EXPECT_FALSE(IsImportBusy());
+}
+
+// Cancel while a chosen page loads, answered "keep what was saved": the
+// record keeps the main page, and the summary claims no link saved.
+TEST_F(CaptureHeadless, ALinksRunKeptAtCancelCountsOnlyTheLinksSaved) {
+    Start();
+    server.Page("/site/list.html", "<html><head><title>List</title></head><body><p>List words.</p>"
+                                   "<a href=\"slow.html\">slow</a></body></html>");
+    testhttp::Reply slow;
+    slow.body = "<html><body><p>Slow words.</p></body></html>";
+    slow.delay = std::chrono::milliseconds(400);
+    server.Set("/site/slow.html", slow);
+    ASSERT_TRUE(OpenLive(server.Url("/site/list.html")));
+    const long before = records::Rst()->RecordCount();
+    // At the first loop turn that the progress window says the link is
+    // being saved, the user presses its Cancel and keeps what was saved.
+    auto pressed = std::make_shared<bool>(false);
+    auto press = std::make_shared<std::function<void()>>();
+    *press = [this, pressed, tries = std::make_shared<int>(200000), weak = std::weak_ptr<std::function<void()>>(press)] {
+        if (auto* p = capture::frmImportProg.IfLoaded();
+            p && p->Visible() && p->Label1.Text().rfind("Saving link", 0) == 0) {
+            *pressed = true;
+            AnswerMsgBox(ui::vbNo, "Do you want to delete the record you just added ?");
+            p->cmdCancelImport_Click();
+            return;
+        }
+        if (--*tries > 0)
+            if (auto again = weak.lock()) ui::Post([again] { (*again)(); });
+    };
+    ui::Post([press] { (*press)(); });
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    AnswerMsgBox(ui::vbOK, "links may");
+    auto watch = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    Choose("SavePageLinksWB");
+    *watch = false;
+    ASSERT_TRUE(*pressed);
+    EXPECT_TRUE(Shown("Links Saved: 0\r\r")) << "no link was saved";
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("LastMsgNum")), 0);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("ForumName")).rfind("0 links saved", 0), 0u);
+    EXPECT_FALSE(IsImportBusy());
+    gbCancelImport = gbSalvageImport = false;
 }
 
 TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnce) {
@@ -484,7 +563,9 @@ TEST_F(CaptureHeadless, APdfShownInTheBrowserBecomesTheRecordsFile) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u) << "the file itself, in the record's folder";
     const std::string source = vb::ToText(rs->Value("SectionName"));
-    EXPECT_LE(source.size(), 255u) << "the address kept to the column's width";
+    // The address kept to the column's width.
+    EXPECT_GE(source.size(), 254u);
+    EXPECT_LE(source.size(), 255u);
     EXPECT_EQ(server.Url(path).rfind(source, 0), 0u) << source;
     EXPECT_EQ(vb::ToText(rs->Value("ForumName")),
               "Can't search for text in PDF files. Be sure to use keywords or eNotra Favorites.");

@@ -372,6 +372,7 @@ TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
         {"a web page", "http://example.org/page.htm", true},
         {"a local file", document, false},
         {"a program", "file:///usr/bin/xterm", false},
+        {"a program whose name holds http", "file:///opt/tools/http-helper", false},
         {"a script", "javascript:alert(1)", false},
     };
     for (const bool mainPad : {false, true}) {
@@ -769,6 +770,22 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     EXPECT_TRUE(f_->rtbDropPad.Visible());
     EXPECT_EQ(f_->lblImportStatus.Caption(), status);
     EXPECT_EQ(f_->txtAddress.Text(), address);
+    EXPECT_FALSE(IsImportBusy());
+
+    // The record's window closed: no word processor shows the record, so
+    // the selection goes nowhere, not into the live page's hidden editor.
+    const std::string row = RowText();
+    ASSERT_TRUE(CloseWindow(*record));
+    backToLive();
+    ASSERT_TRUE(live->WebBrowser1.Document()->SelectText("Chosen bold words of the page."));
+    AnswerMsgBox(ui::vbOK, "You can only add copied text");
+    ChoosePopupItem("AddSelectionToCurrentWB");
+    f_->rtbDropPad.UserClick();
+    RunFor(1000);
+    EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
+    EXPECT_EQ(RowText(), row);
+    EXPECT_EQ(live->Text1.Text().find("Chosen"), std::string::npos) << live->Text1.Text();
+    EXPECT_EQ(records::Rst()->RecordCount(), rows);
     EXPECT_FALSE(IsImportBusy());
 }
 

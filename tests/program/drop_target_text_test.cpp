@@ -96,6 +96,7 @@ TEST_F(DropTargetText, SaveAllTextMakesARecordOfTheCopiedPagesText) {
     EXPECT_TRUE(c->Text1.Visible());
     EXPECT_NE(c->Text1.Text().find("Headline words"), std::string::npos) << c->Text1.Text();
     EXPECT_NE(c->Text1.Text().find("story told in a paragraph"), std::string::npos);
+    EXPECT_EQ(IndexedRecords("story told"), std::vector<long>{vb::CLng(rs->Value("DocNum"))}) << "in the text index";
     EXPECT_FALSE(vb::HasValue(rs->Value("WebRoot"))) << "no saved page";
     EXPECT_EQ(LiveChildren(), 0) << "the browser child that loaded the page is gone";
     EXPECT_EQ(ui::Clipboard().GetText(), page + "#top") << "the clipboard stays the user's";

@@ -32,6 +32,7 @@
 #include "mainwin/form1.h"
 #include "program_fixture.h"
 #include "platform/ui/loop.h"
+#include "support/file_size_limit.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
@@ -309,6 +310,28 @@ TEST_F(ImportTest, RefusalsLeaveNoRecord) {
     EXPECT_EQ(Rows()->RecordCount(), before + 1);
 }
 
+// A frame set whose page cannot be written (the disk takes no file that
+// large) is no saved page: the capture fails and leaves no record.
+TEST_F(ImportTest, AFrameSetThatCannotBeWrittenLeavesNoRecord) {
+    const std::string words(3000000, 'w');
+    server.Page("/big/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
+                                   "<noframes><body><p>" + words + "</p></body></noframes></frameset></html>");
+    server.Page("/big/a.htm", "<html><body>left</body></html>");
+    server.Page("/big/b.htm", "<html><body>right</body></html>");
+    OpenLive(server.Url("/big/frames.htm"));
+    const long before = Rows()->RecordCount();
+    ASSERT_LT(fs::file_size(DatabaseFile()), 2000000u);
+    AnswerMsgBox(ui::vbOK, "An error may have occurred when saving");
+    bool ok = true;
+    {
+        testsupport::FileSizeLimit limit(2000000);
+        ASSERT_TRUE(limit.Set());
+        ok = SaveWebPage();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+}
+
 TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
     server.Page("/other/frames.htm", "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\">"
                                "</frameset></html>");
@@ -414,7 +437,9 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         std::vector<std::pair<int, std::string>> boxes;  // answer, text
     } cases[] = {
         // An unknown source program: the user declines to go on.
-        {"unknown source", server.Url("/ok.htm"), false, {{app::vbNo, "Couldn't find an open Web browser."}}},
+        // Its address carries a session's token, which the log never shows.
+        {"unknown source", server.Url("/ok.htm?session=tok93k"), false,
+         {{app::vbNo, "Couldn't find an open Web browser."}}},
         // No address came with the capture.
         {"no address", "", true,
          {{app::vbOK, "Make sure the Web browser"}, {app::vbOK, "possibly due to the use of a "}}},
@@ -433,8 +458,12 @@ TEST_F(ImportTest, CapturesFromAnotherProgramThatCannotGoOnLeaveNoRecord) {
         EXPECT_EQ(Rows()->RecordCount(), before);
         EXPECT_FALSE(fs::exists(Folder(records::GetLastDBRecord() + 1)));
     }
-    // The declined unknown source is in the error log.
-    EXPECT_NE(Read(DataFolder() / "eNotra.log").find("Last app = "), std::string::npos);
+    // The declined unknown source is in the error log, by its page's
+    // address without the query.
+    const std::string log = Read(DataFolder() / "eNotra.log");
+    EXPECT_NE(log.find("Last app = "), std::string::npos);
+    EXPECT_NE(log.find(server.Url("/ok.htm")), std::string::npos) << log;
+    EXPECT_EQ(log.find("tok93k"), std::string::npos) << log;
 }
 
 TEST_F(ImportTest, FrameSetFromAnotherProgramIsSavedByTheExternalWindow) {

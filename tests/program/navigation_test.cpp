@@ -147,9 +147,12 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
     EXPECT_EQ(f.txtRecNum.Text(), "3");
 
     // Deleting the saved page: asked first, then its rows, its folder and
-    // its list entry go, and the record below it becomes current.
+    // its list entry go, and the record below it becomes current; the text
+    // index forgets it.
+    EXPECT_EQ(IndexedRecords("Mountains high"), std::vector<long>{3});
     AnswerMsgBox(ui::vbOK, "Delete Record #3 ?");
     Press(6);
+    EXPECT_EQ(IndexedRecords("Mountains high"), std::vector<long>{});
     EXPECT_TRUE(Shown("You CANNOT undo this action."));
     EXPECT_EQ(f.txtRecNum.Text(), "2");
     EXPECT_EQ(f.txtTitle.Text(), "Rivers");

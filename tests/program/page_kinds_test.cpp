@@ -8,6 +8,7 @@
 // elsewhere, framed, in another character set, oddly named, styled in
 // unusual ways or built by its scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,6 +25,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/page_guard.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
@@ -113,6 +115,9 @@ struct Kind {
     std::vector<QString> backgrounds;
     std::vector<QString> fonts;
     std::vector<std::string> neverAsked;
+    // Its scripts build addresses of the server while the copy runs: only
+    // the guard the copy carries keeps those in.
+    bool scriptsBuildAddresses = false;
 };
 
 const Kind kBroken{"/kinds/broken.htm", {"Broken parts words"}, {"ok"}, {}, {}, {}};
@@ -137,11 +142,15 @@ const Kind kSheets{"/kinds/css/css.htm",
 // Its scripts also load a picture and a script named by paths below the
 // page's folder, joined to a prefix at run time: the copy finds them below
 // its own.
-const Kind kScripts{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"menu"}, {}, {}, {}};
+const Kind kScripts{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"menu"}, {}, {}, {}, true};
 // Saved from the page the user sees, the copy also shows what its scripts
 // drew there: a picture at an address built from the page's own, and one
 // the script wrote in with the server's full address.
-const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"run", "written", "menu"}, {}, {}, {}};
+const Kind kScriptsDrawn{"/kinds/script/script.htm", {"Script words", "Copy button words", "Loaded script words"}, {"run", "written", "menu"}, {}, {}, {}, true};
+// A page below the site's root whose root loader joins the names it loads
+// to the page's way up, kept in a variable: the copy keeps those files
+// beside itself and its scripts find them there.
+const Kind kRooted{"/kinds/script/deep/rooted.htm", {"Rooted page words", "Loaded from the root words"}, {}, {}, {}, {}};
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
@@ -188,6 +197,54 @@ protected:
         holds("pictures", kind.pictures);
         holds("backgrounds", kind.backgrounds);
         holds("fonts", kind.fonts);
+        if (!kind.scriptsBuildAddresses) AsksNothingWithoutItsGuard(main);
+    }
+
+    // The record folder copied with the guard taken out of every page it
+    // holds, and that copy opened: what could not be saved names nothing the
+    // engine would ask the network for, so the markup alone keeps the copy
+    // off the network, in any browser.
+    void AsksNothingWithoutItsGuard(const fs::path& main) {
+        const fs::path bare = fs::temp_directory_path() /
+                              ("unguarded-" + std::to_string(::getpid()) + "-" + main.parent_path().filename().string());
+        fs::remove_all(bare);
+        fs::copy(main.parent_path(), bare, fs::copy_options::recursive);
+        for (const auto& e : fs::recursive_directory_iterator(bare)) {
+            const std::string ext = e.path().extension().string();
+            if (ext != ".htm" && ext != ".html") continue;
+            std::string page = Read(e.path());
+            const std::string guard(capture::kPageGuard);
+            for (std::size_t at = page.find(guard); at != std::string::npos; at = page.find(guard, at))
+                page.erase(at, guard.size());
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << page;
+        }
+        const int served = server->TotalRequests();
+        const savedcopy::View copy = savedcopy::Open((bare / main.filename()).string(), {}, 300);
+        EXPECT_TRUE(copy.loaded);
+        for (const std::string& r : copy.refused) ADD_FAILURE() << "without its guard the copy asked for " << r;
+        EXPECT_EQ(server->TotalRequests(), served);
+        fs::remove_all(bare);
+    }
+
+    // Every <link> of the saved page names a file of the record folder or
+    // nothing: an icon (named by a rel in words of its own case and order)
+    // and a preload are saved beside the page, what failed and the servers
+    // to connect to ahead name nothing, so the copy reaches neither the
+    // network nor a file that is not there.
+    static void LinksNameOnlyTheFolder(const fs::path& main) {
+        const std::string page = Read(main);
+        int saved = 0;
+        for (std::size_t lt = page.find("<link"); lt != std::string::npos; lt = page.find("<link", lt + 5)) {
+            const std::string tag = page.substr(lt, page.find('>', lt) - lt);
+            const std::size_t href = tag.find("href=\"");
+            if (href == std::string::npos) continue;
+            const std::string name = tag.substr(href + 6, tag.find('"', href + 6) - href - 6);
+            const bool kept = tag.find("Shortcut Icon") != std::string::npos || tag.find("preload") != std::string::npos;
+            if (name == "data:" && !kept) continue;
+            EXPECT_TRUE(fs::is_regular_file(main.parent_path() / name)) << tag;
+            saved += kept;
+        }
+        EXPECT_EQ(saved, 2) << page;
     }
 
     // The saver asked for a picture of the query with the page's own
@@ -316,6 +373,7 @@ protected:
 TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
     const fs::path main = Save(kBroken.path);
     ASSERT_NO_FATAL_FAILURE(Judge(main, kBroken));
+    LinksNameOnlyTheFolder(main);
     const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 300);
     for (const char* alt : {"gone", "empty", "shut", "refused", "gone2x"})
         EXPECT_FALSE(copy.answer.toStringList().contains(alt)) << alt << " shows a picture the page did not";
@@ -357,6 +415,10 @@ TEST_F(PageKinds, ScriptsThatBuildAddressesShowWhatThePageShowedAndReachNothing)
     EXPECT_EQ(server->TotalRequests(), served);
 }
 
+TEST_F(PageKinds, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
+    Judge(Save(kRooted.path), kRooted);
+}
+
 // Pages in Big5 (declared by meta charset), Shift_JIS (by http-equiv) and
 // windows-1252 (by the server alone): the copy shows their text, the
 // record keeps it, and the pictures named with letters beyond ASCII were
@@ -382,9 +444,12 @@ TEST_F(PageKinds, FileNamesAndStyleSheetSyntax) {
     Judge(Save(kSheets.path), kSheets);
 }
 
-// The same kinds saved by the headless reader, in one start of the program.
-TEST_F(PageKindsHeadless, EveryKindIsSavedWholeAndItsCopyAsksTheNetworkForNothing) {
-    Judge(Save(kBroken.path), kBroken);
+// The same kinds saved by the headless reader, a few to a start of the
+// program.
+TEST_F(PageKindsHeadless, BrokenPartsAndCharacterSets) {
+    const fs::path broken = Save(kBroken.path);
+    Judge(broken, kBroken);
+    LinksNameOnlyTheFolder(broken);
     const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
     for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
         Judge(Save(kCharsets[i].path), kCharsets[i]);
@@ -392,13 +457,23 @@ TEST_F(PageKindsHeadless, EveryKindIsSavedWholeAndItsCopyAsksTheNetworkForNothin
         EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos)
             << vb::ToText(records::Rst()->Value("Text1"));
     }
+}
+
+TEST_F(PageKindsHeadless, FileNamesStyleSheetsAndScripts) {
     const fs::path names = Save(kNames.path);
     Judge(names, kNames);
     NamesAreSafeAndSingle(names.parent_path());
     Judge(Save(kSheets.path), kSheets);
     Judge(Save(kScripts.path), kScripts);
+}
+
+TEST_F(PageKindsHeadless, FramesOfEveryKind) {
     Judge(Save(kFrames.path), kFrames);
     Judge(Save(kFrameSet.path), kFrameSet);
+}
+
+TEST_F(PageKindsHeadless, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
+    Judge(Save(kRooted.path), kRooted);
 }
 
 }  // namespace

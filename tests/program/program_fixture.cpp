@@ -1,5 +1,8 @@
 #include "program_fixture.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include "capture/quicksave/quick_save.h"
 
 #include "app/errlog.h"
@@ -11,8 +14,10 @@
 #include "child/nav_state.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "db/text_index.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "mainwin/search_query.h"
 #include "platform/os/app.h"
 #include "platform/ui/form.h"
 #include "support/runstate/run_state.h"
@@ -99,6 +104,24 @@ bool ProgramStart::Shown(const std::string& text) const {
     for (const auto& b : Boxes())
         if (b.prompt.find(text) != std::string::npos) return true;
     return false;
+}
+
+std::vector<long> ProgramStart::IndexedRecords(const std::string& phrase) const {
+    std::vector<long> out;
+    sqlite3* d = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(DatabaseFile().c_str(), &d, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(d, "SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?1 ORDER BY rowid", -1, &s,
+                                 nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(d);
+    const std::string match = textindex::PrefilterQuery({mainwin::PhrasePattern(phrase, false)});
+    EXPECT_FALSE(match.empty()) << phrase;
+    sqlite3_bind_text(s, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) out.push_back(static_cast<long>(sqlite3_column_int64(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(d);
+    return out;
 }
 
 }  // namespace programtest

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/harness/harness.h"
 
@@ -27,6 +28,12 @@ protected:
     // window closed again at the end (the logged-in notice taken).
     void StartFirstRun();
     void CloseProgram();
+    // The records the text index itself names for a phrase: those holding
+    // every three-character piece of it, as the index has them, before any
+    // record is read to confirm them. A search confirms each record, and
+    // makes an index it finds out of step again, so it would still find the
+    // right records after a write that left the index behind; this does not.
+    std::vector<long> IndexedRecords(const std::string& phrase) const;
     // Whether a box whose prompt contains `text` was shown.
     bool Shown(const std::string& text) const;
     // Captures end in the import wizard (as the program's default setting

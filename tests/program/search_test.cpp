@@ -91,6 +91,31 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     Exit(true);
 }
 
+// A text index emptied while the program runs (another program wrote the
+// file, or it was damaged) is found out of step by the next text search,
+// which makes it again from the records and finds what a scan finds.
+TEST_F(Search, ATextSearchThroughAnEmptiedIndexMakesItAgainAndFindsEveryHit) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north run cold')");
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Lakes', 'Lakes lie still')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True");
+    StartProgram(false);
+    ASSERT_EQ(IndexedRecords("north run"), std::vector<long>{2});
+    records::Db()->ExecuteNative("INSERT INTO ImportsText (ImportsText) VALUES ('delete-all')");
+    ASSERT_EQ(IndexedRecords("north run"), std::vector<long>{});
+
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(s.str1, "north run");
+    Click(s.cmdStartGsearch);
+    EXPECT_EQ(Hits(), std::vector<std::string>{"Rivers"});
+    EXPECT_EQ(IndexedRecords("north run"), std::vector<long>{2});
+    EXPECT_EQ(IndexedRecords("lie still"), std::vector<long>{3});
+    Exit(true);
+}
+
 // The checks before a search, each with its own words and the focus where
 // the user must type; a search without hits brings the dialog back; dates
 // limit both searches.

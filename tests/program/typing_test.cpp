@@ -118,6 +118,7 @@ TEST_F(TypingKept, TextAndTitleTypedOnTheDesktopAreThereAfterARestart) {
     EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "1" && !records::gfRecSwitching; }, 10000));
     EXPECT_EQ(f.txtRecNum.Text(), "1");
     EXPECT_EQ(Stored("Title", 2), "Rivers, revised");
+    EXPECT_EQ(IndexedRecords("north and south"), std::vector<long>{2}) << "the text index holds the words typed";
     Exit();
 
     EXPECT_EQ(Stored("Title", 2), "Rivers, revised");

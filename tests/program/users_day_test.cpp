@@ -117,6 +117,8 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     EXPECT_NE(std::find(keys.begin(), keys.end(), "spring tides"), keys.end()) << ::testing::PrintToString(keys);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "coast"), keys.end()) << ::testing::PrintToString(keys);
     if (capture::form4.IsLoaded()) capture::form4->Unload();
+    // The text index holds the page's words.
+    EXPECT_EQ(IndexedRecords("Spring tides run"), std::vector<long>{page});
 
     // A new favourites folder, the page filed in it.
     Click(f.cmdNewTV);
@@ -170,6 +172,8 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     AnswerMsgBox(ui::vbOK, "Your database was compacted");
     f.mnuFileCompactDB.Click();
     EXPECT_TRUE(SettleUntil([&] { return Shown("Your database was compacted"); }, 10000));
+    // The compacted file's text index holds the words typed and the page's.
+    EXPECT_EQ(IndexedRecords("spring tide"), (std::vector<long>{page, note}));
 
     // The next day: the program started again.
     Exit(true);

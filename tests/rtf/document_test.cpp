@@ -314,4 +314,31 @@ TEST(PlainTextOf, ReadsWhatTheDocumentShows) {
     }
 }
 
+
+// Long runs of plain characters are taken many bytes at a time: whatever
+// ends one (a control word, a group, a byte outside ASCII, a control
+// character) is read as such at every distance from the run's start.
+TEST(PlainTextOf, ALongRunEndsWhereItsFirstOtherByteStands) {
+    const struct {
+        const char* name;
+        std::string in, out;
+    } ends[] = {
+        {"hex byte", "\\'e9", Utf8(u8"\u00e9")},
+        {"group", "{\\b x}", "x"},
+        {"group end", "}{", ""},
+        {"raw UTF-8", "\xC3\xA9", Utf8(u8"\u00e9")},
+        {"tab", "\t", "\t"},
+        {"line end", "\n", ""},
+        {"control character", "\x01", ""},
+    };
+    for (const auto& e : ends)
+        for (int k = 0; k <= 40; ++k) {
+            std::string run;
+            for (int i = 0; i < k; ++i) run += static_cast<char>('a' + i % 26);
+            // A blank and DEL are plain characters; 0x1F is not.
+            const std::string in = Wrap("{" + run + e.in + " ~\x7F}z");
+            EXPECT_EQ(rtf::PlainTextOf(in), run + e.out + " ~\x7Fz") << e.name << " after " << k;
+        }
+}
+
 }  // namespace

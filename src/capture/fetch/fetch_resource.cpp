@@ -393,7 +393,8 @@ struct FetchWork {
             if (FetchHooks().InScriptTag) *FetchHooks().InScriptTag = false;
         }
         ShowAnalyzing(true);
-        if (FetchHooks().ParseJS) text = FetchHooks().ParseJS(text, gUrl, sDocNum, "<img", sFileClean, false);
+        // The script's own address: what it names may lie beside it.
+        if (FetchHooks().ParseJS) text = FetchHooks().ParseJS(text, address, sDocNum, "<img", sFileClean, false);
         ShowAnalyzing(false);
         if (!js) {
             miNestedJS = 0;

@@ -99,6 +99,12 @@ void Abort(char message) {
     gbLinksChosen = true;
 }
 
+void CloseSelector() {
+    if (!frmLinks.IsLoaded()) return;
+    frmLinks->Hide();
+    frmLinks->Unload();
+}
+
 bool IsHtml(const std::string& text) {
     return Has(text, "<htm") || Has(text, "</htm") || Has(text, "<!DOCTYPE html");
 }
@@ -221,7 +227,11 @@ void FillLinksArray() {
     }
     if (!doc) {
         LogErr("FillLinksArray", 91, "Object variable or With block variable not set", 0, "");
-        return Abort(nocase::Same(LastApp, "IE") ? 'F' : gfOtherBrowser ? 'I' : 'G');
+        Abort(nocase::Same(LastApp, "IE") ? 'F' : gfOtherBrowser ? 'I' : 'G');
+        // An empty selector left behind the message would wait for a choice
+        // that can never be made.
+        CloseSelector();
+        return;
     }
     for (const web::ElementPtr& a : doc->links()) {
         if (!a || !nocase::Same(a->localName(), "a")) continue;
@@ -249,10 +259,7 @@ void FillLinksArray() {
     if (mlArrLinksSize == 0) {
         gbLinksAbort = true;
         Message(msPreSaveHtml.empty() ? 'D' : 'H');
-        if (frmLinks.IsLoaded()) {
-            frmLinks->Hide();
-            frmLinks->Unload();
-        }
+        CloseSelector();
         gbLinksChosen = true;
         return;
     }

@@ -322,7 +322,7 @@ std::string OpenSandboxes(std::string h) {
 
 }  // namespace
 
-std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
+std::string MakeInert(std::string h, bool frameSet, bool ownBrowser, const std::string& received) {
     if (!frameSet) h = ReplaceAll(h, "<base ", "<bas- ");
     h = OpenSandboxes(std::move(h));
     h = ReplaceAll(h, ".adPopup", ".XadPopup");
@@ -339,15 +339,16 @@ std::string MakeInert(std::string h, bool frameSet, bool ownBrowser) {
     if (ownBrowser && Holds(h, "<script src=")) {
         // A script of the server's own page maker among the first two
         // script tags turns every script tag of that kind off.
-        std::size_t at = bytes::Find(h, "<script src=", 0, vbTextCompare);
+        const std::string& named = received.empty() ? h : received;
+        std::size_t at = bytes::Find(named, "<script src=", 0, vbTextCompare);
         for (int tag = 0; tag < 2 && at != bytes::npos; ++tag) {
-            std::size_t end = h.find('>', at);
+            std::size_t end = named.find('>', at);
             if (end == std::string::npos) break;
-            if (Holds(h.substr(at, end - at + 1), ".php")) {
+            if (Holds(named.substr(at, end - at + 1), ".php")) {
                 h = ReplaceAll(h, "<script src=", "<script Xsrc=");
                 break;
             }
-            at = bytes::Find(h, "<script src=", end, vbTextCompare);
+            at = bytes::Find(named, "<script src=", end, vbTextCompare);
         }
     }
     return GuardSavedPage(DeclareCharset(std::move(h), gsPageCharset));

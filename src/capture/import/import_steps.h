@@ -92,7 +92,9 @@ void TakeLiveAddress();
 std::string MainFileName(std::string name, const char* ext);
 // Script and advertising constructs made inert, as the two imports do
 // (`ownBrowser` adds the PHP script-tag pass and the wider line-end test).
-std::string MakeInert(std::string html, bool frameSet, bool ownBrowser);
+// The PHP pass reads the script names of `received`, the page as it came,
+// when given: a name that could not be saved names nothing in the copy.
+std::string MakeInert(std::string html, bool frameSet, bool ownBrowser, const std::string& received = {});
 // Applets are never fetched: their moving code is turned off and their
 // code base made absolute, so they load from the page's own server.
 std::string InertApplets(std::string html, const std::string& docNum);

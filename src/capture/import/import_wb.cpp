@@ -336,11 +336,12 @@ bool GetWebDataWB() {
 
             if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
             if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
-            r.html = MakeInert(r.html, r.frameSet, true);
+            r.html = MakeInert(r.html, r.frameSet, true, asReceived);
             // What the page's scripts drew while the user saw it, kept too.
             if (!r.frameSet && !gbLinksImport) {
                 r.html = KeepPicturesScriptsPlaced(r.html, asReceived, gUrl, r.docNum, PageBrowser());
                 KeepFilesScriptsNameByPath(r.html, gUrl, r.docNum);
+                r.html = RootPathsAsTheCopysFolder(std::move(r.html));
             }
             if (!gsLinksPageUrl.empty()) gsLinksPageHtml = r.html;
             r.html = CrLfLineEnds(r.html, true);

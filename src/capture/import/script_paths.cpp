@@ -81,6 +81,35 @@ std::vector<std::string> PathsScriptsName(const std::string& script) {
     return out;
 }
 
+std::string RootPathsAsTheCopysFolder(std::string html) {
+    for (std::size_t at = nocase::Find(html, "<script"); at != std::string::npos;
+         at = nocase::Find(html, "<script", at + 7)) {
+        const std::size_t open = html.find('>', at);
+        if (open == std::string::npos) break;
+        std::size_t close = nocase::Find(html, "</script", open);
+        if (close == std::string::npos) close = html.size();
+        for (std::size_t q = html.find("../", open); q != std::string::npos && q < close; q = html.find("../", q + 1)) {
+            const char quote = html[q - 1];
+            if (quote != '"' && quote != '\'') continue;
+            std::size_t end = q;
+            while (html.compare(end, 3, "../") == 0) end += 3;
+            if (end >= close || html[end] != quote) continue;
+            // An assignment (not a comparison) to a plain name.
+            std::size_t k = q - 1;
+            while (k > open && (html[k - 1] == ' ' || html[k - 1] == '\t')) --k;
+            if (k <= open + 1 || html[k - 1] != '=' || std::string_view("=!<>+-*/").find(html[k - 2]) != std::string_view::npos)
+                continue;
+            std::size_t n = k - 1;
+            while (n > open && (html[n - 1] == ' ' || html[n - 1] == '\t')) --n;
+            if (n <= open || !(NameChar(html[n - 1]) || html[n - 1] == '$') || html[n - 1] == '.') continue;
+            html.replace(q, end - q, "./");
+            close -= end - q - 2;
+        }
+        at = close;
+    }
+    return html;
+}
+
 void KeepFilesScriptsNameByPath(const std::string& html, const std::string& pageUrl, const std::string& docNum) {
     if (docNum.empty() || !IsWeb(pageUrl) || nocase::Find(html, "<script") == std::string::npos) return;
     const std::string base = pageUrl.substr(0, pageUrl.find_first_of("?#"));

@@ -24,4 +24,11 @@ std::vector<std::string> PathsScriptsName(const std::string& script);
 // folder behind.
 void KeepFilesScriptsNameByPath(const std::string& html, const std::string& pageUrl, const std::string& docNum);
 
+// `html` with each path up to the site's root that its own scripts keep in
+// a variable as a plain literal (var toRoot = "../../";) turned into the
+// copy's own folder ("./"). Such pages join the files of the root to that
+// path while they run; the copy keeps those files beside the page, so the
+// joined names find them there instead of reaching above the record folder.
+std::string RootPathsAsTheCopysFolder(std::string html);
+
 }  // namespace capture::importsteps

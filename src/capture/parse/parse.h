@@ -35,7 +35,8 @@ std::string GetBackground(const std::string& page, const std::string& rewritten,
 
 // One saved script scanned: what it names is fetched (scripts first, so a
 // script named in a script is scanned before this one goes on) and the
-// script is returned rewritten. A text that is an HTML page comes back as
+// script is returned rewritten. `url` is the script's own address: a name
+// the page's folder does not have is looked for beside the script. A text that is an HTML page comes back as
 // it came, with `notScript` set; one that reads cookies or carries a
 // tracker comes back unscanned.
 std::string ParseJS(const std::string& text, const std::string& url, const std::string& docNum,

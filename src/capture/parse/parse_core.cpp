@@ -130,6 +130,11 @@ bool PlainRelative(std::string_view ref) {
 
 }  // namespace
 
+bool NamesWeb(std::string_view text) {
+    text = Trim(text);
+    return Begins(text, "http:") || Begins(text, "https:") || Begins(text, "ftp:") || Begins(text, "//");
+}
+
 bool Scanner::InComment(std::size_t pos) {
     if (!comments_) comments_.emplace(rw_.Searched());
     return comments_->Inside(pos);
@@ -194,7 +199,10 @@ std::string Scanner::Unfetched(std::string_view reference) {
     // References of the page itself resolve against the page, as the
     // address helper does; those of other files against their own file.
     const bool ownBase = !base_.empty() && !Same(base_, gUrl) && !HasJS(reference);
-    return Seam().BuildUrlQuick(docNum_, ownBase ? Resolve(reference) : std::string(reference));
+    std::string text = Seam().BuildUrlQuick(docNum_, ownBase ? Resolve(reference) : std::string(reference));
+    // A copy that still named the file's web address would ask the network
+    // for it each time it is shown.
+    return NamesWeb(text) ? std::string(kInertReference) : text;
 }
 
 std::string Scanner::Known(std::string_view reference) {

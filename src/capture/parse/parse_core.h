@@ -16,6 +16,17 @@
 
 namespace capture {
 
+// What a reference to the web that nothing could be saved for becomes in
+// the copy: an empty data address, which a tag, a style rule or a script may
+// hold like any other and which the engine refuses at once, asking neither
+// the network nor the disk; a picture shows as missing, as it did on the
+// page.
+inline constexpr std::string_view kInertReference = "data:";
+
+// True for a reference the browser would ask the network for as it stands
+// (an address of the web, or one of the page's scheme: "//host/...").
+bool NamesWeb(std::string_view text);
+
 class Scanner {
 public:
     // `base` is the absolute address of the text's own file (the page, a
@@ -48,7 +59,8 @@ public:
     // site than the page, else empty.
     std::string ForeignHost(std::string_view reference);
     // The text for a reference that was not fetched: the bare name of a
-    // file of the folder, else its absolute address.
+    // file of the folder, a reference that names no file of the web as it
+    // stands, else kInertReference.
     std::string Unfetched(std::string_view reference);
     // The text for a reference known from earlier: the file-name part when
     // that file lies in the folder, else Unfetched.

@@ -30,7 +30,11 @@ bool ShortOk(std::string_view t) {
 
 class ScriptScan {
 public:
-    ScriptScan(Rewrite& rw, const std::string& doc) : sc_(rw, doc, gUrl), s_(sc_.Text()) {}
+    // Names the script holds are read against the page, as the browser
+    // resolves what a script hands it; `own` is the script's own address,
+    // against which a name is tried when the page has no such file.
+    ScriptScan(Rewrite& rw, const std::string& doc, const std::string& own)
+        : sc_(rw, doc, gUrl), own_(rw, doc, OtherFolder(own) ? own : std::string()), s_(sc_.Text()) {}
 
     // Each returns False when the scan is to end; `result` then holds what
     // the call returns.
@@ -52,7 +56,28 @@ private:
     // the file's name as a quoted string, so the script stays valid.
     std::string Replacement(const std::string& name, const std::string& orig, bool variable) const;
 
+    // A script of another folder joins the names it holds to a path of
+    // its own more often than not (a prefix set by the page, its own
+    // folder): a name only its folder has is taken from there.
+    FetchResult Fetch(const std::string& reference) {
+        FetchResult r = sc_.Fetch(reference, true);
+        if (!r.fetched && !r.refused && !own_.Base().empty() && IsRelative(reference))
+            r = own_.Fetch(reference, true);
+        return r;
+    }
+    static bool OtherFolder(const std::string& own) {
+        const auto folder = [](const std::string& a) {
+            const std::string path = a.substr(0, a.find_first_of("?#"));
+            return path.substr(0, path.rfind('/') + 1);
+        };
+        return !own.empty() && Has(own, "://") && !Same(folder(own), folder(gUrl));
+    }
+    static bool IsRelative(const std::string& reference) {
+        return !reference.empty() && !Has(reference, ":") && reference[0] != '/' && reference[0] != '\\';
+    }
+
     Scanner sc_;
+    Scanner own_;  // the script's own address, for Fetch only
     std::string_view s_;
     // The handled list of the call: start character and reference as found.
     std::string Key(std::size_t start, std::string_view found) const {
@@ -174,7 +199,7 @@ bool ScriptScan::SrcPass(std::string& result) {
         if (known) {
             KnownPath(start, orig.size(), t, resolved);
         } else {
-            const FetchResult r = sc_.Fetch(t, true);
+            const FetchResult r = Fetch(t);
             std::optional<std::string> with;
             if (r.fetched) with = Replacement(AsReference(r.localName), orig, resolved);
             else if (!HasJS(orig)) with = Replacement(sc_.Unfetched(t), orig, resolved);
@@ -240,7 +265,7 @@ bool ScriptScan::EndingPass(std::string& result) {
                 KnownPath(start, orig.size(), t, resolved);
                 continue;
             }
-            const FetchResult r = sc_.Fetch(t, true);
+            const FetchResult r = Fetch(t);
             if (gbCancelImport) {
                 result = sc_.Result();
                 return false;
@@ -296,7 +321,7 @@ bool ScriptScan::SheetPass(std::string& result) {
                 continue;
             }
             AdvanceProgress(t, false);
-            const FetchResult r = sc_.Fetch(t, true);
+            const FetchResult r = Fetch(t);
             if (r.fetched) {
                 sc_.PutName(start, len, r.localName);
                 CollectSheet(r.localName, RemoveChars(TrimSubdir(t), "\\"));
@@ -372,12 +397,12 @@ void ScriptScan::FlashPass() {
 
 }  // namespace
 
-std::string ParseJS(const std::string& text, const std::string& /*url*/, const std::string& docNum,
+std::string ParseJS(const std::string& text, const std::string& url, const std::string& docNum,
                     const std::string& /*tag*/, const std::string& /*name*/, bool& notScript) {
     if (gbCancelImport) return {};
     PrefetchFor(docNum, [&] {
         bool dry = false;
-        ParseJS(text, gUrl, docNum, "<img", "", dry);
+        ParseJS(text, url, docNum, "<img", "", dry);
     });
     ParseCapture& cap = Capture();
     // Scripts that name scripts that name scripts: beyond the limit a script
@@ -399,7 +424,7 @@ std::string ParseJS(const std::string& text, const std::string& /*url*/, const s
         ~Depth() { --Capture().jsDepth; }
     } depth;
     Rewrite rw(ReplaceAll(script, roles::kAdLoginHost, ""), kScriptDecodings);
-    ScriptScan scan(rw, docNum);
+    ScriptScan scan(rw, docNum, url);
     std::string result;
     if (!scan.SrcPass(result) || !scan.EndingPass(result) || !scan.SheetPass(result)) return result;
     scan.FlashPass();

@@ -196,7 +196,14 @@ PageCollector::Stop PageCollector::SrcPass() {
             gbInIframeTag = true;
         }
         const std::string_view found = s.substr(vStart, vEnd - vStart);
-        if (SkipInFirstPass(found)) continue;
+        if (SkipInFirstPass(found)) {
+            // A picture of the markup that is not to be saved (an advertiser's,
+            // one on a port of its own) is not to be asked for by the copy
+            // either.
+            if (Begins(tag, "<img") && !NameChar(At(tag, 4)) && NamesWeb(found))
+                sc_.Put(vStart, found.size(), kInertReference);
+            continue;
+        }
         if (found.size() <= 3 && !(Ends(found, ";") || (Has(found, "+") && CountChar(found, '+') == 2))) continue;
         if (Has(found, "img") && !IsWebResourceFile(found)) continue;
         if (Begins(found, ",") || Begins(found, ";")) continue;
@@ -354,6 +361,32 @@ std::size_t AttributeEquals(std::string_view s, std::size_t at, std::string_view
     return At(s, k) == '=' ? k : npos;
 }
 
+// What the browser does with the address of a <link> tag at `lt`, by its
+// rel (any case and order of its words).
+enum class LinkUse {
+    None,     // a link to follow, or a sheet (the sheets' own pass)
+    Fetched,  // fetched with the page: an icon ("shortcut icon",
+              // "apple-touch-icon"), a preload, a prefetch
+    Origin,   // a server it connects to ahead of need (preconnect,
+              // dns-prefetch), no file
+};
+LinkUse LinkTagUse(std::string_view s, std::size_t lt) {
+    if (!At(s, lt, "<link") || NameChar(At(s, lt + 5))) return LinkUse::None;
+    const std::size_t gt = FindChar(s, '>', lt);
+    if (gt == npos) return LinkUse::None;
+    const std::string_view tag = s.substr(lt, gt - lt);
+    for (std::size_t r = Find(tag, "rel"); r != npos; r = Find(tag, "rel", r + 3)) {
+        const std::size_t eq = AttributeEquals(tag, r, "rel");
+        std::size_t start;
+        std::string_view value;
+        if (eq == npos || !AttributeValue(tag, eq, start, value)) continue;
+        if (Has(value, "preconnect") || Has(value, "dns-prefetch")) return LinkUse::Origin;
+        if (Has(value, "icon") || Has(value, "preload") || Has(value, "prefetch")) return LinkUse::Fetched;
+        return LinkUse::None;
+    }
+    return LinkUse::None;
+}
+
 }  // namespace
 
 void PageCollector::AttributeReference(std::size_t pos, std::string_view found) {
@@ -412,12 +445,20 @@ PageCollector::Stop PageCollector::ExtraAttributes() {
         each("srcset", [&](std::size_t, std::size_t start, std::string_view v) { SrcsetValue(start, v); }) &&
         each("poster", [&](std::size_t, std::size_t start, std::string_view v) { AttributeReference(start, v); }) &&
         each("href", [&](std::size_t m, std::size_t start, std::string_view v) {
-            // Only an SVG image's address; links stay links.
+            // Only an SVG image's address and the files and servers a
+            // <link> makes the browser reach with the page; links stay
+            // links.
             std::size_t at = m;
             if (at >= 6 && At(s, at - 6, "xlink:")) at -= 6;
             const std::size_t lt = RFindChar(s, '<', at);
             if (lt == npos || FindChar(s, '>', lt) < at) return;
-            if (!At(s, lt, "<image") || NameChar(At(s, lt + 6))) return;
+            const bool image = At(s, lt, "<image") && !NameChar(At(s, lt + 6));
+            const LinkUse use = image ? LinkUse::None : LinkTagUse(s, lt);
+            // A copy that connects ahead to a server has reached the network
+            // before it asks for anything.
+            if (use == LinkUse::Origin && NamesWeb(v)) sc_.Put(start, v.size(), kInertReference);
+            // A sheet is the sheets' pass's, which also saves what it names.
+            if (!image && (use != LinkUse::Fetched || Has(v, ".css"))) return;
             AttributeReference(start, v);
         }) &&
         each("data", [&](std::size_t m, std::size_t start, std::string_view v) {

@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 #include <vector>
 
@@ -295,16 +299,36 @@ private:
         if (skip_ > 0 || g.dest != Dest::Text || g.chr.hidden || pendingBreak_ || pendingCells_ > 0 ||
             !bytes_.isEmpty() || !runValid_ || !(g.chr == runState_))
             return false;
-        std::size_t end = pos_;
-        while (end < in_.size()) {
-            const auto b = static_cast<unsigned char>(in_[end]);
-            if (b < 0x20 || b >= 0x80 || b == '\\' || b == '{' || b == '}') break;
-            ++end;
-        }
+        const std::size_t end = PlainEnd(in_, pos_);
         if (end == pos_) return false;
         run_.append(QLatin1StringView(in_.data() + pos_, static_cast<qsizetype>(end - pos_)));
         pos_ = end;
         return true;
+    }
+
+    // Where the run of plain characters from `at` ends: the first byte below
+    // a blank, outside ASCII, or one of \ { }. A search reads the text of
+    // thousands of records, so many bytes are tested at a time.
+    static std::size_t PlainEnd(std::string_view in, std::size_t at) {
+#ifdef __SSE2__
+        const __m128i blank = _mm_set1_epi8(0x20), slash = _mm_set1_epi8('\\'), open = _mm_set1_epi8('{'),
+                      close = _mm_set1_epi8('}');
+        while (at + 16 <= in.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + at));
+            // Taken as signed, the bytes from 0x80 up are below a blank too.
+            const __m128i stop = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, slash)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
+            if (const int mask = _mm_movemask_epi8(stop)) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+            at += 16;
+        }
+#endif
+        while (at < in.size()) {
+            const auto b = static_cast<unsigned char>(in[at]);
+            if (b < 0x20 || b >= 0x80 || b == '\\' || b == '{' || b == '}') break;
+            ++at;
+        }
+        return at;
     }
 
     // Characters after \uN that stand in for it in readers without Unicode.
@@ -613,7 +637,15 @@ private:
             runState_ = G().chr;
             runValid_ = true;
         }
+        if (IsBreak(ch)) runHasBreaks_ = true;
         run_.append(ch);
+    }
+
+    // The characters that insertText turns into paragraph ends, and line
+    // breaks: the plain text gives each as CR LF.
+    static bool IsBreak(QChar ch) {
+        const char16_t u = ch.unicode();
+        return u == 0x2029 || u == 0x2028 || u == 0xFDD0 || u == 0xFDD1;
     }
 
     QTextCharFormat FormatOf(const CharState& c) const {
@@ -645,23 +677,18 @@ private:
         if (cur_) {
             cur_->insertText(run_, FormatOf(runState_));
         } else {
-            // What the document would make of the run: the characters that
-            // insertText turns into paragraph ends, and line breaks, read
-            // back as CR LF in its plain text.
-            auto breaks = [](QChar ch) {
-                const char16_t u = ch.unicode();
-                return u == 0x2029 || u == 0x2028 || u == 0xFDD0 || u == 0xFDD1;
-            };
-            if (std::none_of(run_.cbegin(), run_.cend(), breaks)) {
+            // What the document would make of the run.
+            if (!runHasBreaks_) {
                 text_->append(run_);
             } else {
                 for (QChar ch : run_) {
-                    if (breaks(ch)) text_->append(QStringLiteral("\r\n"));
+                    if (IsBreak(ch)) text_->append(QStringLiteral("\r\n"));
                     else text_->append(ch);
                 }
             }
         }
         run_.clear();
+        runHasBreaks_ = false;
     }
 
     // ---- paragraphs ----------------------------------------------------
@@ -799,6 +826,7 @@ private:
     Color color_;
 
     QString run_;
+    bool runHasBreaks_ = false;  // run_ holds a character IsBreak takes
     CharState runState_;
     bool runValid_ = false;
 

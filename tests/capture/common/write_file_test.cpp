@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "capture/import/import_steps.h"
 #include "capture/common/write_file.h"
+#include "support/file_size_limit.h"
 #include "support/harness/harness.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +162,16 @@ TEST_F(WriteFileTest, FailedWriteKeepsTheOldFile) {
         EXPECT_FALSE(written);
         EXPECT_EQ(Read(path), "body{}");
     }
+    // The disk cannot take the new text whole (this holds for every user).
+    std::ofstream(path, std::ios::trunc) << "body{}";
+    bool whole = true;
+    {
+        testsupport::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.Set());
+        whole = WriteFile(path, "a style sheet longer than the disk takes");
+    }
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(Read(path), "body{}");
 }
 
 TEST_F(WriteFileTest, QuickWriterAndReader) {

@@ -160,6 +160,19 @@ TEST_F(Downloads, RequestsCarryTheBrowsersCookiesOfTheirSiteOnly) {
     inet::SetCookieSource({});
 }
 
+// Behind a proxy the page text is asked of the proxy the environment
+// names: a host only the proxy can reach still gives its page.
+TEST_F(Downloads, PageTextComesThroughTheEnvironmentsProxy) {
+    // The proxy is asked for the whole address.
+    const std::string far = "http://only-the-proxy-knows.invalid/p.htm";
+    server.Page(far, "<html>through the proxy</html>");
+    ::setenv("http_proxy", server.Url("").c_str(), 1);
+    const std::string text = OpenUrl(far);
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(text, "<html>through the proxy</html>");
+    EXPECT_EQ(server.Requests(far), 1);
+}
+
 TEST_F(Downloads, HeaderValues) {
     HeaderInfo h = GetHeader("HTTP/1.1 404 Not Found\r\ncontent-type:  text/html; charset=x \r\nX: y\r\n");
     EXPECT_EQ(h.status, 404);

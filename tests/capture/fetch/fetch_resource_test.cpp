@@ -159,6 +159,18 @@ TEST_F(FetchResource, CachedScriptsOfOneNameStayTwoFiles) {
     EXPECT_EQ(server->TotalRequests(), 0);
 }
 
+// A cached copy that cannot be made (the record folder gone from under the
+// capture) is no saved file: the page keeps the live address.
+TEST_F(FetchResource, ACachedCopyThatCannotBeMadeIsNoSavedFile) {
+    ASSERT_TRUE(cache->Store(server->Url("/a/b/css/site.css"), "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n\r\n",
+                             "body{color:red}"));
+    Site("a/b/css/site.css", "body{color:red}");
+    fs::remove_all(Folder());
+    EXPECT_EQ(Get("css/site.css"), "");
+    EXPECT_EQ(IsSavedName("css/site.css"), "");
+    EXPECT_EQ(glFilesSaved, 0);
+}
+
 TEST_F(FetchResource, BadAnswersLeaveNoFile) {
     server->Error("/a/b/missing.gif", 404, "<html>Not found</html>");
     server->Page("/a/b/page.gif", "<html>an error page</html>");
@@ -216,7 +228,8 @@ TEST_F(FetchResource, ScriptsAreParsedOnceAndTrackersMadeInert) {
     FetchHooks().ParseJS = [&](const std::string& text, const std::string& url, const std::string& docNum,
                                const std::string& marker, const std::string& name, bool) {
         ++parsed;
-        EXPECT_EQ(url, gUrl);
+        // The script's own address, for the names it holds.
+        EXPECT_EQ(url, server->Url(text.find("Image") != std::string::npos ? "/a/b/app.js" : "/a/b/track.js"));
         EXPECT_EQ(docNum, "7");
         EXPECT_EQ(marker, "<img");
         EXPECT_EQ(name, text.find("Image") != std::string::npos ? "app.js" : "track.js");
@@ -320,6 +333,15 @@ TEST_F(FetchResource, TheDownloadTriesTheReadingsOfARelativeReferenceInTurn) {
     EXPECT_NE(name.find(".gif"), std::string::npos) << name;
     EXPECT_EQ(name.find(':'), std::string::npos);
     EXPECT_EQ(ReadBytes(Folder() + name), kGif);
+    // Two such files of no known kind in the same second are two files.
+    Site("a/b/get.php", std::string("\x01\x02 first", 8));
+    Site("a/b/other.php", std::string("\x01\x02 second", 9));
+    std::string one, two;
+    EXPECT_TRUE(BuildUrl_DL("get.php?a=1&b=2", "7", one, "", spare, refused, false));
+    EXPECT_TRUE(BuildUrl_DL("other.php?a=1&b=2", "7", two, "", spare, refused, false));
+    EXPECT_NE(one, two);
+    EXPECT_EQ(ReadBytes(Folder() + one), std::string("\x01\x02 first", 8));
+    EXPECT_EQ(ReadBytes(Folder() + two), std::string("\x01\x02 second", 9));
 
     // A style sheet that reads as compressed data is kept only when asked.
     Site("a/b/z.css", std::string("\x1F\x8B rest", 7));

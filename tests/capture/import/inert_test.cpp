@@ -7,7 +7,9 @@
 #include "app/settings.h"
 #include "platform/vb/strings.h"
 #include "capture/import/import_steps.h"
+#include "capture/parse/parse.h"
 #include "../fetch/fetch_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -51,6 +53,38 @@ TEST_F(InertCopy, TheMainScriptIsHeldBackOnlyForTheHostTheSettingNames) {
         EXPECT_NE(out.find("document.location.Xhref="), std::string::npos) << out;
         EXPECT_NE(out.find("words"), std::string::npos);
     }
+}
+
+// A saved tracker script is made a comment in place. When the disk cannot
+// take the new text, the script stays as it was saved: it is never removed
+// first.
+TEST_F(InertCopy, ATrackerScriptThatCannotBeRewrittenStaysAsSaved) {
+    const std::string script = "document.cookie = 'id=1';" + std::string(50000, ' ') + "track();";
+    fetchtest::WriteBytes(Folder() + "t.js", script);
+    fetchtest::WriteBytes(Folder() + "small.js", "document.cookie = 'b';");
+    gUrl = server->Url("/page.htm");
+    {
+        testsupport::FileSizeLimit limit(script.size() + 3);  // the comment's marks do not fit
+        ASSERT_TRUE(limit.Set());
+        capture::HtmlParse3("<html><body><p>x</p></body></html>", gUrl, "7", 0);
+    }
+    EXPECT_EQ(fetchtest::ReadBytes(Folder() + "small.js"), "/* document.cookie = 'b'; */");
+    const std::string kept = fetchtest::ReadBytes(Folder() + "t.js");
+    EXPECT_EQ(kept.size(), script.size());
+    EXPECT_TRUE(kept == script);
+}
+
+// A movie reference the Flash pass cannot read is logged with a short
+// excerpt of the page; a query in it may hold a session's key, so the log
+// keeps the address and leaves the query out.
+TEST_F(InertCopy, AFlashReferenceLoggedKeepsThePagesQueriesOutOfTheLog) {
+    gUrl = server->Url("/page.htm");
+    capture::HtmlParse3("<html><body><a href=\"account.php?sid=k3y77\">me</a> <embed src=\"movie.swf;v=2\">"
+                        "</body></html>",
+                        gUrl, "7", 0);
+    const std::string log = fetchtest::ReadBytes(data + "/eNotra.log");
+    EXPECT_NE(log.find("account.php?"), std::string::npos) << log;
+    EXPECT_EQ(log.find("k3y77"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "capture/common/leaf_name.h"
 #include <map>
 #include "../fetch/fetch_fixture.h"
+#include "support/file_size_limit.h"
 
 using namespace capture;
 
@@ -166,6 +167,23 @@ TEST_F(LinkSelector, APageWithoutLinksStopsTheCommand) {
     gbLinksAbort = false;
 }
 
+// The page's HTML came, but no window of the program shows the page, so its
+// links cannot be read: the user is told so and the selector goes with the
+// message instead of waiting empty behind it.
+TEST_F(LinkSelector, APageNoWindowShowsClosesTheSelectorWithItsMessage) {
+    Site("shown.htm", "<html><body><a href='a.htm'>A</a></body></html>");
+    gUrl = server->Url("/shown.htm");
+    records::LastApp.clear();
+    gfWebImport = true;
+    AnswerMsgBox(ui::vbOK, "import each link separately");
+    PreSavePageLinks();
+    gfWebImport = false;
+    EXPECT_TRUE(gbLinksAbort);
+    EXPECT_TRUE(gbLinksChosen);
+    EXPECT_FALSE(frmLinks.IsLoaded());
+    gbLinksAbort = false;
+}
+
 TEST(LinkTexts, ImagesAndHrefs) {
     EXPECT_EQ(ImageLinkText("<img src=\"http://s.com/a/b/logo.gif\" width=3>"), "logo.gif");
     EXPECT_EQ(ImageLinkText("<IMG SRC = pic.png>"), "pic.png");
@@ -246,6 +264,28 @@ TEST_F(LinksRun, ChosenFileLinksAreSavedAndTheRecordGetsItsSummary) {
     EXPECT_EQ(vb::CLng(row.fields["LastMsgNum"]), 2);
     EXPECT_FALSE(gbNoLinksSaved);
     EXPECT_TRUE(gsSelLinks.empty());  // the run's choice is cleared
+}
+
+// The main page rewritten with its links saved cannot be written (the
+// disk takes no file that large): the page saved before stays whole.
+TEST_F(LinksRun, AMainPageThatCannotBeRewrittenStaysAsSaved) {
+    Site("site/files/doc.zip", "PK\x03\x04 zip");
+    const std::string html = "<html><body><a href=\"files/doc.zip\">doc</a>" + std::string(300000, ' ') +
+                             "<p>The end of the page.</p></body></html>";
+    fetchtest::WriteBytes(Folder() + "index.html", html);
+    gsSelLinks = "  " + server->Url("/site/files/doc.zip") + "  ";
+    glTotalSelectedLinks = 1;
+    glTotalLinks = 1;
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    {
+        testsupport::FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.Set());
+        GetLinks(html, gsLinksPageUrl);
+    }
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "doc.zip"));
+    const std::string kept = fetchtest::ReadBytes(Folder() + "index.html");
+    EXPECT_EQ(kept.size(), html.size());
+    EXPECT_TRUE(kept == html);
 }
 
 TEST_F(LinksRun, SavedPagesPointAtEachOther) {

@@ -8,6 +8,7 @@
 namespace {
 
 using capture::importsteps::PathsScriptsName;
+using capture::importsteps::RootPathsAsTheCopysFolder;
 
 TEST(ScriptPaths, PathsBelowThePageAreTakenOnceAndNothingElse) {
     const std::string script =
@@ -18,6 +19,22 @@ TEST(ScriptPaths, PathsBelowThePageAreTakenOnceAndNothingElse) {
         "'one.png', 'a b/c.png', 'dir/page.html', 'dir/', 'a/../b.png', 'dir/noending', \"x/y.PNG\"];";
     const std::vector<std::string> want = {"search/close.svg", "_static/glossary.json", "lib/x/extra.js", "x/y.PNG"};
     EXPECT_EQ(PathsScriptsName(script), want);
+}
+
+// Only a plain literal of steps up, given to a name inside a script.
+TEST(ScriptPaths, PathsUpToTheRootBecomeTheCopysFolder) {
+    const struct {
+        const char* page;
+        const char* copy;
+    } cases[] = {
+        {"<script>var pathtoroot = \"../../../../\";\nload();</script>",
+         "<script>var pathtoroot = \"./\";\nload();</script>"},
+        {"<script type=text/javascript>root='../'; $up\t=\t'../../';</script>",
+         "<script type=text/javascript>root='./'; $up\t=\t'./';</script>"},
+        {"<script>if (p == '../') go(); q = '../a.js'; r = \"../';</script>", nullptr},
+        {"<p>var root = \"../\";</p><a href=\"../\">up</a>", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RootPathsAsTheCopysFolder(c.page), c.copy ? c.copy : c.page) << c.page;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ public:
         if (scanSaved) {
             if (capture::scan::Ends(name, ".js")) {
                 bool notScript = false;
-                const std::string scanned = capture::ParseJS(it->second, gUrl, r.docNum, "<img", name, notScript);
+                const std::string scanned = capture::ParseJS(it->second, address, r.docNum, "<img", name, notScript);
                 if (!scanned.empty()) Put(name, scanned);
             } else if (capture::scan::Ends(name, ".htm") || capture::scan::Ends(name, ".html")) {
                 const std::string scanned = capture::HtmlParseQuick(it->second, r.docNum, name);

@@ -72,7 +72,8 @@ TEST_F(ParseTest, SkipListAndXList) {
                                  "<img src=\"http://s7.addthis.com/p.gif\"><img src=\"fbook.gif\">");
     EXPECT_TRUE(seam.Addresses() == std::vector<std::string>{"http://h.test/dir/fbook.gif"});
     EXPECT_TRUE(Has(out, "Xbutton.js"));
-    EXPECT_TRUE(Has(out, "Xaddthis"));
+    // The pictures passed over are not asked for by the copy either.
+    EXPECT_EQ(out.find("http:"), std::string::npos) << out;
 
     // With the social switch on, the share widget is fetched; the network
     // itself still is not.
@@ -97,7 +98,8 @@ TEST_F(ParseTest, KnownReferences) {
     seam.Put("a.gif", "x");
     gsDupes.Add("img/b.gif");
     const std::string out = Page("<img src=\"img/a.gif\"><img src=\"img/b.gif\">");
-    EXPECT_EQ(out, "<img src=\"a.gif\"><img src=\"http://h.test/dir/img/b.gif\">");
+    // One that was never saved names nothing the copy would ask the web for.
+    EXPECT_EQ(out, "<img src=\"a.gif\"><img src=\"data:\">");
     EXPECT_TRUE(seam.fetches.empty());
 }
 
@@ -129,8 +131,8 @@ TEST_F(ParseTest, RollOvers) {
         "<img onmouseover=\"swap('x+y.gif')\" src=\"n.png\">"
         "<img onmouseover=\"go()\"><img onmouseover=\"this.src='img/out.gif'\">"
         "<img onmouseout=\"this.src=imgOut;\">");
-    // The preload call: a.gif stays, b.jpg becomes its address.
-    EXPECT_TRUE(Has(out, "MM_preloadImages('a.gif','http://h.test/dir/b.jpg')"));
+    // The preload call: a.gif stays, b.jpg (not saved) names nothing.
+    EXPECT_TRUE(Has(out, "MM_preloadImages('a.gif','data:')")) << out;
     EXPECT_FALSE(seam.Fetched("http://h.test/dir/x+y.gif"));
     // A handler that names no picture does not end the phase.
     EXPECT_TRUE(Has(out, "onmouseover=\"this.src='out.gif'\""));

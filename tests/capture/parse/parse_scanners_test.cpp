@@ -65,6 +65,24 @@ TEST_F(ParseTest, ScriptSrcAssignments) {
     EXPECT_TRUE(seam.fetches.empty());
 }
 
+// A script of another folder that joins its names to a path of its own:
+// what the page's folder lacks is taken from beside the script, what the
+// page's folder has from there, as the browser would; a name neither has
+// becomes one the copy asks nothing for.
+TEST_F(ParseTest, NamesAScriptHoldsAreLookedForBesideTheScriptWhenThePageHasNone) {
+    Serve("lib/search.js", "var found = 1;");
+    Serve("dir/pic.gif");
+    Serve("lib/pic.gif");
+    bool flag = false;
+    const std::string out = capture::ParseJS(
+        "load(root + 'search.js'); img.src = 'pic.gif'; load(root + 'gone.js');", "http://h.test/lib/s.js", "7",
+        "<img", "s.js", flag);
+    EXPECT_EQ(out, "load(root + 'search.js'); img.src = 'pic.gif'; load(root + 'data:');");
+    EXPECT_TRUE(seam.Fetched("http://h.test/lib/search.js"));
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/pic.gif"));
+    EXPECT_FALSE(seam.Fetched("http://h.test/lib/pic.gif"));
+}
+
 TEST_F(ParseTest, ScriptEndingsAndSheets) {
     for (const char* p : {"dir/pic.gif", "dir/img/bg.png", "dir/p2.gif", "dir/b3.gif", "dir/a.css", "dir/s.css",
                           "dir/x.css"})
@@ -146,8 +164,8 @@ TEST_F(ParseTest, SheetScanner) {
     Serve("dir/b.png");
     capture::ParseCss("s.css", "7");
     EXPECT_EQ(seam.File("s.css"), "b{background:url(bg.gif)} i{background:url(\"a.png\")}\r\n"
-                                  "@import url(\"b.css\");\r\n@import url(http://h.test/dir/c.css) screen;\r\n"
-                                  ".u{background:url(http://h.test/dir/a.gif_x)}");
+                                  "@import url(\"b.css\");\r\n@import url(data:) screen;\r\n"
+                                  ".u{background:url(data:)}");
     EXPECT_EQ(seam.File("b.css"), ".b{background:url(b.png)}");
     // A sheet is parsed once per capture.
     const auto fetched = seam.fetches.size();
@@ -167,7 +185,7 @@ TEST_F(ParseTest, FramePageScanner) {
         "<script src=\"button.js\"></script>",
         "7", "frame.gif");
     EXPECT_EQ(out, "<img src=\"a.gif\"><script src=\"a.js?v=2\"></script><a href=\"page.jsp\">p</a>"
-                   "<img src=\"http://h.test/dir/x.JPG\"><img src=\"frame.gif\"><link rel=stylesheet href=\"f.css\">"
+                   "<img src=\"data:\"><img src=\"frame.gif\"><link rel=stylesheet href=\"f.css\">"
                    "<script src=\"Xbutton.js\"></script>");
     EXPECT_EQ(seam.File("f.css"), ".f{background:url(f.png)}");
     EXPECT_TRUE(seam.Fetched("http://h.test/dir/img/f.png"));
@@ -211,12 +229,12 @@ TEST_F(ParseTest, LoopsOfFilesEndWithinTheLimits) {
     EXPECT_FALSE(seam.Fetched("http://h.test/dir/n10.js"));
 }
 
-TEST_F(ParseTest, TheFileLimitLeavesTheRestAsAddresses) {
+TEST_F(ParseTest, TheFileLimitLeavesTheRestOut) {
     capture::Capture().files = capture::kMaxFiles - 1;
     Serve("dir/a.gif");
     Serve("dir/b.gif");
     gsImportSummary.clear();
-    EXPECT_EQ(Page("<img src=\"a.gif\"><img src=\"b/b.gif\">"), "<img src=\"a.gif\"><img src=\"http://h.test/dir/b/b.gif\">");
+    EXPECT_EQ(Page("<img src=\"a.gif\"><img src=\"b/b.gif\">"), "<img src=\"a.gif\"><img src=\"data:\">");
     EXPECT_EQ(seam.fetches.size(), 1u);
     EXPECT_TRUE(Has(gsImportSummary, "left out")) << gsImportSummary;
 }
