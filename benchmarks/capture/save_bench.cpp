@@ -296,6 +296,10 @@ SiteCopy CountSiteCopy(const fs::path& folder) {
         const std::string ext = e.path().extension().string();
         if (ext == ".png") ++c.pictures;
         if (ext != ".htm" && ext != ".html") continue;
+        // The program keeps the main page as it arrived beside the copy
+        // ("original.htm", never shown): its references are the live page's
+        // by design, not references of the copy.
+        if (e.path().filename() == "original.htm") continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();

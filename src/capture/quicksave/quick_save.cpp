@@ -187,6 +187,21 @@ void MakeKeywords() {
 
 }  // namespace
 
+void RefreshShownPage(int ms) {
+    mainwin::Skip([] {
+        if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
+    });
+    WaitUntil(
+        [] {
+            bool loading = false;
+            mainwin::Skip([&] {
+                if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
+            });
+            return !loading;
+        },
+        ms);
+}
+
 // Phase 20: a saved page that shows blank is refreshed until it shows.
 void CheckDisplay() {
     child::frmChildForm* a = child::ActiveChild();
@@ -211,18 +226,7 @@ void CheckDisplay() {
     // Each refresh is given until the page has come back, at most its time.
     const int waits[] = {2500, 3000, 3500, 3500};
     for (int i = 0; i < 4; ++i) {
-        mainwin::Skip([] {
-            if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
-        });
-        WaitUntil(
-            [] {
-                bool loading = false;
-                mainwin::Skip([&] {
-                    if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
-                });
-                return !loading;
-            },
-            waits[i]);
+        RefreshShownPage(waits[i]);
         if (i < 3 && showsWell()) return;
     }
     if (pref == "False") {
