@@ -8,28 +8,91 @@
 #include "app/keydelivery.h"
 #include "app/waits.h"
 #include "platform/ui/form.h"
+#include "platform/ui/services.h"
 #include "platform/vb/error.h"
 
 // ---- CFormBorder ----
 
-void CFormBorder::Client(ui::Form* form) { client_ = form; }
+CFormBorder::~CFormBorder() {
+    if (link_) link_->border = nullptr;
+}
+
+void CFormBorder::Client(ui::Form* form) {
+    if (link_) link_->border = nullptr;
+    link_.reset();
+    client_ = form;
+    if (!form) return;
+    link_ = std::make_shared<Link>(Link{this});
+    std::weak_ptr<Link> link = link_;
+    form->MouseDown.Connect([link](int button, int, float, float) {
+        if (auto l = link.lock(); l && l->border) l->border->ClientMouseDown(button);
+    });
+    form->MouseUp.Connect([link](int button, int, float, float) {
+        if (auto l = link.lock(); l && l->border) l->border->ClientMouseUp(button);
+    });
+}
+
+void CFormBorder::ClientMouseDown(int button) {
+    // A window whose Move is greyed stays where it is, as when its caption
+    // is dragged.
+    if (button == ui::vbLeftButton && AutoDrag && client_ && Moveable()) ui::StartWindowMove(*client_);
+}
+
+void CFormBorder::ClientMouseUp(int button) {
+    if (!client_) return;
+    const auto [x, y] = ui::CursorPos();
+    if (button == ui::vbRightButton && AutoSysMenu) ShowSysMenu(x, y);
+}
+
+void CFormBorder::Redraw() {
+    if (client_) client_->RedrawFrame();
+}
+
+void CFormBorder::ShowSysMenu(std::int32_t x, std::int32_t y) {
+    if (x < -32768 || x > 32767 || y < -32768 || y > 32767) vb::Raise(vb::err::Overflow);
+    if (!client_) return;
+    ui::WindowMenuRequest req;
+    req.x = x;
+    req.y = y;
+    for (const MenuItem& item : menu_) {
+        ui::WindowMenuItem shown;
+        // A greyed item carries its identifier with bit 15 cleared.
+        switch (item.id == kSeparator ? kSeparator : (item.id | 0x8000)) {
+            case kSeparator: shown.command = ui::WindowMenuItem::Separator; break;
+            case SC_RESTORE: shown.command = ui::WindowMenuItem::Restore; break;
+            case SC_MOVE: shown.command = ui::WindowMenuItem::Move; break;
+            case SC_SIZE: shown.command = ui::WindowMenuItem::Size; break;
+            case SC_MINIMIZE: shown.command = ui::WindowMenuItem::Minimize; break;
+            case SC_MAXIMIZE: shown.command = ui::WindowMenuItem::Maximize; break;
+            case SC_CLOSE: shown.command = ui::WindowMenuItem::Close; break;
+            default: continue;
+        }
+        shown.enabled = item.state == 0;
+        req.items.push_back(shown);
+    }
+    ui::ShowWindowMenu(*client_, req);
+}
 
 long CFormBorder::hWnd() const { return client_ ? client_->hWnd() : 0; }
 
 bool CFormBorder::ControlBox() const { return client_ && client_->ControlBox(); }
 void CFormBorder::ControlBox(bool v) {
-    if (client_) client_->ControlBox(v);
+    if (!client_) return;
+    client_->ControlBox(v);
+    Redraw();
 }
 bool CFormBorder::MaxButton() const { return client_ && client_->MaxButton(); }
 void CFormBorder::MaxButton(bool v) {
     if (!client_) return;
     client_->MaxButton(v);
+    Redraw();
     EnableMenuItem(SC_MAXIMIZE, v);
 }
 bool CFormBorder::MinButton() const { return client_ && client_->MinButton(); }
 void CFormBorder::MinButton(bool v) {
     if (!client_) return;
     client_->MinButton(v);
+    Redraw();
     EnableMenuItem(SC_MINIMIZE, v);
 }
 bool CFormBorder::Moveable() const {
@@ -46,18 +109,29 @@ void CFormBorder::Sizeable(bool v) {
     if (!client_) return;
     EnableMenuItem(SC_SIZE, v);
     sizeable_ = v;
+    Redraw();
 }
 bool CFormBorder::ShowInTaskbar() const { return client_ && client_->ShowInTaskbar(); }
 void CFormBorder::ShowInTaskbar(bool v) {
     if (client_) client_->ShowInTaskbar(v);
 }
-bool CFormBorder::Titlebar() const { return client_ && titlebar_; }
+bool CFormBorder::Titlebar() const { return client_ && client_->Titlebar(); }
 void CFormBorder::Titlebar(bool v) {
-    if (client_) titlebar_ = v;
+    if (!client_) return;
+    client_->Titlebar(v);
+    Redraw();
 }
-bool CFormBorder::ToolWindow() const { return client_ && toolWindow_; }
+bool CFormBorder::ToolWindow() const { return client_ && client_->ToolWindow(); }
 void CFormBorder::ToolWindow(bool v) {
-    if (client_) toolWindow_ = v;
+    if (!client_) return;
+    client_->ToolWindow(v);
+    Redraw();
+}
+bool CFormBorder::WhatsThisButton() const { return client_ && client_->WhatsThisButton(); }
+void CFormBorder::WhatsThisButton(bool v) {
+    if (!client_) return;
+    client_->WhatsThisButton(v);
+    Redraw();
 }
 bool CFormBorder::TopMost() const { return client_ && client_->TopMost(); }
 void CFormBorder::TopMost(bool v) {

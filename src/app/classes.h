@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ class Form;
 // menu of a form at run time.
 class CFormBorder {
 public:
+    CFormBorder() = default;
+    ~CFormBorder();
+    CFormBorder(const CFormBorder&) = delete;
+    CFormBorder& operator=(const CFormBorder&) = delete;
+
     static constexpr std::int32_t SC_SIZE = 61440;
     static constexpr std::int32_t SC_MOVE = 61456;
     static constexpr std::int32_t SC_MINIMIZE = 61472;
@@ -27,7 +33,10 @@ public:
     bool AutoDrag = false;
     bool AutoSysMenu = false;
 
-    // The client form; nullptr leaves no client (hWnd 0).
+    // With AutoDrag a press of the left button in the client area drags the
+    // window; with AutoSysMenu a right-button release there opens the
+    // window's own menu at the pointer.
+    // The client form (or the MDI frame); nullptr leaves no client (hWnd 0).
     void Client(ui::Form* form);
     ui::Form* Client() const { return client_; }
     long hWnd() const;
@@ -50,8 +59,8 @@ public:
     void ToolWindow(bool v);
     bool TopMost() const;
     void TopMost(bool v);
-    bool WhatsThisButton() const { return whatsThis_; }
-    void WhatsThisButton(bool v) { whatsThis_ = v; }
+    bool WhatsThisButton() const;
+    void WhatsThisButton(bool v);
 
     // The window's system menu: one entry per item, an identifier and a
     // state (0 enabled, 1 greyed); kSeparator marks a separator.
@@ -63,14 +72,23 @@ public:
 
     void EnableMenuItem(std::int32_t item, bool enabled);
     void RemoveMenuItem(std::int32_t item);
-    void Redraw() {}
+    // The frame is drawn again after a change of its styles.
+    void Redraw();
+    // Opens the window's own menu at a point of the screen (pixels); a
+    // coordinate beyond a signed 16-bit number raises an overflow.
+    void ShowSysMenu(std::int32_t x, std::int32_t y);
 
 private:
     int FindItem(std::int32_t item) const;
+    void ClientMouseDown(int button);
+    void ClientMouseUp(int button);
     ui::Form* client_ = nullptr;
-    bool whatsThis_ = false;
-    bool titlebar_ = true;
-    bool toolWindow_ = false;
+    // What the client's mouse handlers reach: dropped when the client
+    // changes or this goes, so a handler left on the form does nothing.
+    struct Link {
+        CFormBorder* border;
+    };
+    std::shared_ptr<Link> link_;
     bool sizeable_ = true;
     std::vector<MenuItem> menu_ = {{SC_RESTORE, 0}, {SC_MOVE, 0},  {SC_SIZE, 0}, {SC_MINIMIZE, 0},
                                    {SC_MAXIMIZE, 0}, {kSeparator, 0}, {SC_CLOSE, 0}};

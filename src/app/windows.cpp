@@ -89,8 +89,10 @@ int FindAddressChildProc(const std::string& windowText) {
                            : text;
         app::ParsedUrl url;
         if (judged.empty() || !app::IsWebAddress(judged) || !app::ParseUrl(judged, url)) return 1;
-        // A web-mail page is somebody's mail, not a page to capture.
-        if (url.host.rfind("mail.", 0) == 0 || url.host.find(".mail.") != std::string::npos) return 1;
+        // A page of the web-mail service is somebody's mail, not a page to
+        // capture; any other site's "mail." host is a site like another.
+        const std::string host = LowerAscii(url.host), mail = kWebMailDomain;
+        if (host == mail || host.ends_with("." + mail)) return 1;
         gUrl = app::WithoutFragment(candidate);
         if (IsPdfUrl(gUrl)) gfPdfUrl = true;
         return 0;

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// The web-mail service whose pages show somebody's mail rather than a page
+// to keep: its domain.
+inline constexpr const char kWebMailDomain[] = "hotmail.com";
+
 // 0 close, 1 show, 2 hide, 3 maximise, 4 minimise, 5 restore; any other
 // code does nothing. A handle that names none of the program's windows
 // does nothing either.
@@ -20,7 +24,7 @@ std::string GetWindowTextByMessage(std::int64_t window);
 std::string ReadWindowText(std::int64_t window, std::int64_t unused, std::string& className);
 
 // Looks at one child window's text for the address of a page: an http, https
-// or ftp address with a host name (and not a web-mail page) is taken into
+// or ftp address with a host name (and not a page of the web-mail service) is taken into
 // `gUrl`, without a fragment that carries no data, and ends the search (0);
 // anything else goes on (1).
 int FindAddressChildProc(const std::string& windowText);

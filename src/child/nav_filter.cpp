@@ -15,6 +15,7 @@
 #include "app/sounds.h"
 #include "app/text.h"
 #include "app/uistate.h"
+#include "app/url_forms.h"
 #include "app/capture_state.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -180,22 +181,6 @@ std::string SavedPageFolder(const std::string& location) {
 bool InRecordFolders(const std::string& text) {
     if (Has(text, "eNotra/Web/") || Has(text, "Notra\\Web\\")) return true;
     return !gsDataPath.empty() && IsLocalAddress(text) && Begins(PathOf(text), gsDataPath + "/Web/");
-}
-
-std::string GetBaseUrl(const std::string& url) {
-    std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return {};
-    std::size_t slash = url.find('/', scheme + 3);
-    return slash == std::string::npos ? url + "/" : url.substr(0, slash + 1);
-}
-
-std::string GetFullBaseUrl(const std::string& url) {
-    std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return {};
-    std::string u = url.substr(0, url.find_first_of("?#"));
-    std::size_t slash = u.rfind('/');
-    if (slash == std::string::npos || slash < scheme + 3) return u + "/";
-    return u.substr(0, slash + 1);
 }
 
 std::string WithSlash(std::string base) {

@@ -18,10 +18,6 @@ bool InsideFolder(const std::string& address, const std::string& folder);
 std::string SavedPageFolder(const std::string& location);
 // The text names a place inside the data folder's record folders.
 bool InRecordFolders(const std::string& text);
-// The site root ("http://s.com/") and the folder ("http://s.com/dir/") of a
-// web address.
-std::string GetBaseUrl(const std::string& url);
-std::string GetFullBaseUrl(const std::string& url);
 std::string WithSlash(std::string base);
 // The address names a video or sound file by its extension.
 bool IsVideo(const std::string& address);

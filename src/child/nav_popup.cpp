@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "app/url_forms.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
 #include "child/main_hooks.h"

@@ -288,6 +288,9 @@ void ResetState() {
     gsLabelShown.clear();
     gfPadShown = false;
     Hook() = Hooks{};
+    // A fresh run has none of its own timers armed.
+    for (const char* name : {"Timer7", "Timer20", "Timer33"})
+        if (ui::Timer* t = NavTimer(name)) t->Enabled(false);
 }
 
 }  // namespace nav

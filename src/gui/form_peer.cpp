@@ -231,15 +231,33 @@ void FormPeer::ApplyLook() {
         client_->update();
     }
     if (mdiArea_) mdiArea_->setBackground(ToColor(form_->BackColor()));
-    if (main_) {
-        Qt::WindowFlags f = main_->windowFlags();
-        f.setFlag(Qt::WindowStaysOnTopHint, form_->TopMost());
-        f.setFlag(Qt::WindowMinimizeButtonHint, form_->MinButton());
-        f.setFlag(Qt::WindowMaximizeButtonHint, form_->MaxButton());
-        if (f != main_->windowFlags()) {
-            bool shown = main_->isVisible();
-            main_->setWindowFlags(f);
-            if (shown) main_->show();
+    if (QWidget* w = Window()) {
+        Qt::WindowFlags f = w->windowFlags();
+        if (main_) {
+            f.setFlag(Qt::WindowStaysOnTopHint, form_->TopMost());
+            f.setFlag(Qt::WindowMinimizeButtonHint, form_->MinButton());
+            f.setFlag(Qt::WindowMaximizeButtonHint, form_->MaxButton());
+            f.setFlag(Qt::WindowContextHelpButtonHint, form_->WhatsThisButton());
+            const Qt::WindowType type = w->windowType();
+            if (form_->ToolWindow() && type != Qt::Tool) f = (f & ~Qt::WindowType_Mask) | Qt::Tool;
+            else if (!form_->ToolWindow() && type == Qt::Tool) f = (f & ~Qt::WindowType_Mask) | Qt::Window;
+        }
+        // Without a caption the window keeps its border: the desktop is
+        // asked for the frame's own hints, the caption and the buttons it
+        // holds left out.
+        if (!form_->Titlebar()) {
+            f |= Qt::CustomizeWindowHint;
+            f &= ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+            w->setProperty("enotraNoCaption", true);
+        } else if (w->property("enotraNoCaption").toBool()) {
+            f &= ~Qt::CustomizeWindowHint;
+            w->setProperty("enotraNoCaption", false);
+        }
+        if (f != w->windowFlags()) {
+            bool shown = w->isVisible();
+            w->setWindowFlags(f);
+            if (shown) w->show();
         }
     }
 }
@@ -355,8 +373,12 @@ void FormPeer::Changed(const ui::Change& c) {
         ApplyGeometry();
         LayoutClient();
     } else if (p == "BackColor" || p == "Picture" || p == "MousePointer" || p == "MouseIcon" || p == "Font" ||
-               p == "OLEDropMode" || p == "Enabled" || p == "TopMost" || p == "MinButton" || p == "MaxButton") {
+               p == "OLEDropMode" || p == "Enabled" || p == "TopMost" || p == "MinButton" || p == "MaxButton" ||
+               p == "Titlebar" || p == "ToolWindow" || p == "WhatsThisButton") {
         ApplyLook();
+    } else if (p == "Frame") {
+        ApplyLook();
+        if (QWidget* w = Window()) w->update();
     } else if (p == "Refresh") {
         if (client_) client_->update();
     } else if (p == "Controls") {
@@ -518,6 +540,8 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(e);
                 pressed_ = true;
+                // Where a move of the window by the mouse starts from.
+                window->setProperty("enotraPressedAt", m->globalPosition().toPoint());
                 f->UserMouseDown(ToButton(m->button()), ToShift(m->modifiers()), ToTwips(m->position().x()),
                                  ToTwips(m->position().y()));
                 return false;

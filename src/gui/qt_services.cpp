@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QFontDialog>
@@ -29,6 +31,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWhatsThis>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -308,6 +311,124 @@ ui::Menu* QtServices::PopupMenu(ui::Form& form, ui::Menu& menu, float x, float y
     QAction* chosen = popup.exec(at);
     if (!chosen) return nullptr;
     return static_cast<ui::Menu*>(chosen->data().value<void*>());
+}
+
+namespace {
+
+// Moves a window after the mouse until the left button is released: for a
+// window inside the main window's workspace, and for a desktop that will not
+// move a window itself.
+class WindowFollower : public QObject {
+public:
+    // From the press that started the move, or from the pointer's place (a
+    // move picked from the window's menu).
+    WindowFollower(QWidget* window, bool fromPress)
+        : QObject(qApp), window_(window), fromWindow_(window->pos()) {
+        const QVariant pressed = window->property("enotraPressedAt");
+        fromCursor_ = fromPress && pressed.isValid() ? pressed.toPoint() : QCursor::pos();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!window_) {
+            deleteLater();
+            return false;
+        }
+        if (e->type() == QEvent::MouseMove) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->buttons() & Qt::LeftButton)
+                window_->move(fromWindow_ + (m->globalPosition().toPoint() - fromCursor_));
+            else Stop();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            Stop();
+        }
+        return false;
+    }
+
+private:
+    void Stop() {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+    QPointer<QWidget> window_;
+    QPoint fromCursor_, fromWindow_;
+};
+
+void MoveWithTheMouse(QWidget* window, bool fromPress) {
+    if (!window) return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    if (!sub && window->windowHandle() && window->windowHandle()->startSystemMove()) return;
+    new WindowFollower(window, fromPress);
+}
+
+}  // namespace
+
+void QtServices::StartWindowMove(ui::Form& form) {
+    QWidget* window = View::Instance().WindowOf(form);
+    if (!window) return;
+    windowMoves_.push_back(form.Name());
+    MoveWithTheMouse(window, true);
+}
+
+std::pair<int, int> QtServices::CursorPos() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void QtServices::ShowWindowMenu(ui::Form& form, const ui::WindowMenuRequest& req) {
+    QWidget* window = View::Instance().WindowOf(form);
+    if (!window) return;
+    QPointer<QWidget> w = window;
+    auto* menu = new QMenu(window);
+    menu->setObjectName("WindowMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Qt::WindowStates state = window->windowState();
+    const bool normal = !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    for (const ui::WindowMenuItem& item : req.items) {
+        QString text;
+        bool applies = true;
+        std::function<void()> run;
+        switch (item.command) {
+            case ui::WindowMenuItem::Separator: menu->addSeparator(); continue;
+            case ui::WindowMenuItem::Restore:
+                text = "&Restore";
+                applies = !normal;
+                run = [w] { if (w) w->showNormal(); };
+                break;
+            case ui::WindowMenuItem::Move:
+                text = "&Move";
+                applies = normal;
+                run = [w] { MoveWithTheMouse(w, false); };
+                break;
+            case ui::WindowMenuItem::Size:
+                text = "&Size";
+                applies = normal && !fixed;
+                run = [w] {
+                    if (w && w->windowHandle()) w->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+                };
+                break;
+            case ui::WindowMenuItem::Minimize:
+                text = "Mi&nimize";
+                applies = !(state & Qt::WindowMinimized);
+                run = [w] { if (w) w->showMinimized(); };
+                break;
+            case ui::WindowMenuItem::Maximize:
+                text = "Ma&ximize";
+                applies = !(state & Qt::WindowMaximized);
+                run = [w] { if (w) w->showMaximized(); };
+                break;
+            case ui::WindowMenuItem::Close:
+                text = "&Close\tAlt+F4";
+                run = [w] { if (w) w->close(); };
+                break;
+        }
+        QAction* a = menu->addAction(text);
+        a->setEnabled(item.enabled && applies);
+        QObject::connect(a, &QAction::triggered, menu, run);
+    }
+    menu->popup(QPoint(req.x, req.y));
 }
 
 ui::DataObject QtServices::ReadClipboard() {

@@ -41,6 +41,11 @@ public:
     void EnterWhatsThisMode() override;
     bool RaiseFileDialog(const std::string& titlePart) override;
     void CloseFileDialogs(const std::string& titlePart) override;
+    void ShowWindowMenu(ui::Form& form, const ui::WindowMenuRequest& menu) override;
+    void StartWindowMove(ui::Form& form) override;
+    std::pair<int, int> CursorPos() override;
+    // The forms whose window a move was started for, by name, in order.
+    const std::vector<std::string>& WindowMoves() const { return windowMoves_; }
 
     // The window a dialog belongs to: the program's active window.
     static QWidget* DialogParent();
@@ -50,6 +55,7 @@ private:
     std::string printer_;  // the one chosen in the printer dialog
     std::string outputFile_;
     std::vector<QPointer<QFileDialog>> openDialogs_;  // newest last
+    std::vector<std::string> windowMoves_;
 };
 
 // A filter in the runtime's form ("Text (*.txt)|*.txt|All|*.*") as Qt name

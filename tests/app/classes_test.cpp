@@ -3,6 +3,8 @@
 #include "app/classes.h"
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
 
 namespace {
 class Window : public ui::Form {
@@ -48,6 +50,18 @@ TEST(CFormBorderTest, SystemMenuAndCaptionButtons) {
     EXPECT_FALSE(w.MaxButton());
     b.TopMost(true);
     EXPECT_TRUE(w.TopMost());
+
+    // The menu opens at a point given as two signed 16-bit numbers.
+    try {
+        b.ShowSysMenu(32768, 0);
+        ADD_FAILURE() << "no overflow";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::err::Overflow);
+    }
+    b.ShowSysMenu(-32768, 32767);
+    ASSERT_EQ(ui::DefaultHeadlessServices().WindowMenus().size(), 1u);
+    EXPECT_EQ(ui::DefaultHeadlessServices().WindowMenus()[0].menu.x, -32768);
+    ui::DefaultHeadlessServices().Reset();
 }
 
 TEST(CStopWatchTest, CountsTheLoopsMilliseconds) {

@@ -110,7 +110,11 @@ TEST_F(WindowsTest, AddressFromAnotherWindowsText) {
         {"feed tips", 1, ""},
         {"feed://", 1, ""},
         {"http://", 1, ""},
-        {"https://mail.example.com/inbox", 1, ""},
+        // Only the web-mail service's own pages are passed over.
+        {"https://mail.example.com/inbox", 0, "https://mail.example.com/inbox"},
+        {"https://SN12.Hotmail.com/cgi-bin/inbox", 1, ""},
+        {"http://hotmail.com/", 1, ""},
+        {"http://nothotmail.com/page", 0, "http://nothotmail.com/page"},
     };
     for (const auto& c : cases) {
         gUrl = "before";

@@ -27,6 +27,7 @@
 #include "capture/droptarget/source_app.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "child/showchild.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -101,6 +102,54 @@ TEST_F(DropTargetText, SaveAllTextMakesARecordOfTheCopiedPagesText) {
     EXPECT_EQ(LiveChildren(), 0) << "the browser child that loaded the page is gone";
     EXPECT_EQ(ui::Clipboard().GetText(), page + "#top") << "the clipboard stays the user's";
     EXPECT_TRUE(capture::form4->Visible());
+    ExpectIdle();
+}
+
+// Save All Text of a copied address: once the command's window shows the
+// page, before its text is taken, the user clicks another live window of
+// the program. The text still comes from the page the command loaded, and
+// the user's window stays open.
+TEST_F(DropTargetText, SaveAllTextKeepsToItsOwnPageWhenTheUserClicksAnotherWindow) {
+    server_.Page("/other.htm", "<html><head><title>Other</title></head><body><p>Other page words</p></body></html>");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server_.Url("/other.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    RunFor(1500);
+    child::frmChildForm* mine = child::ActiveChild();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->WebBrowser1.LocationURL(), server_.Url("/other.htm"));
+    // The user goes back to a record, and copies another page's address.
+    ASSERT_TRUE(child::ShowNewChild("last"));
+    RunFor(1500);
+    ASSERT_NE(child::ActiveChild(), mine);
+    CopyText(server_.Url("/news.htm"));
+    const long before = records::Rst()->RecordCount();
+    // The click comes once the command's window shows the copied page.
+    auto clicked = std::make_shared<bool>(false);
+    auto click = std::make_shared<std::function<void()>>();
+    *click = [mine, clicked, before, news = server_.Url("/news.htm"), tries = std::make_shared<int>(2000),
+              weak = std::weak_ptr<std::function<void()>>(click)] {
+        child::frmChildForm* a = child::ActiveChild();
+        if (IsImportBusy() && a && a != mine && records::Rst()->RecordCount() == before &&
+            a->WebBrowser1.LocationURL() == news) {
+            *clicked = true;
+            mine->UserActivate();
+            return;
+        }
+        if (--*tries > 0)
+            if (auto again = weak.lock()) ui::PostAfter(1, [again] { (*again)(); });
+    };
+    ui::PostAfter(1, [click] { (*click)(); });
+    Choose("SaveAllText", 5000);
+    ASSERT_TRUE(*clicked);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::string row = vb::ToText(records::Rst()->Value("Text1"));
+    EXPECT_NE(row.find("Headline words"), std::string::npos) << row;
+    EXPECT_EQ(row.find("Other page words"), std::string::npos) << row;
+    bool open = false;
+    for (int i = 1; i <= child::UBoundMDI(); ++i) open = open || child::MDI(i) == mine;
+    EXPECT_TRUE(open) << "the user's window stays";
+    EXPECT_EQ(LiveChildren(), 1) << "only the command's window went";
     ExpectIdle();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "app/errlog.h"
@@ -520,6 +521,23 @@ TEST_F(Wizard, AFolderWriteFailingMidwayLeavesTheFavouritesAsTheyWere) {
     // The main tree shows what is stored.
     EXPECT_EQ(f_->TreeView1.Nodes().Count(), static_cast<int>(before.size()));
     EXPECT_TRUE(mainwin::Form1.IsLoaded());
+}
+
+// The error log is meant for the maker: a title the database would not
+// take is logged by its length, never as the user's words.
+TEST_F(Wizard, ATitleTheDatabaseRefusesIsLoggedByItsLengthOnly) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    DropText("Ann's secret garden\r\nThe pond froze.\r\n");
+    records::Db()->ExecuteNative(
+        "CREATE TRIGGER NoTitles BEFORE UPDATE OF Title ON Imports BEGIN SELECT RAISE(ABORT, 'full'); END");
+    Next();
+    Next();
+    Next();  // Finish
+    records::Db()->ExecuteNative("DROP TRIGGER NoTitles");
+    std::ifstream in(app::ErrorLogPath(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Len(title} = 19"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 }
 
 // A folder of the wizard's tree that the main tree no longer has (it

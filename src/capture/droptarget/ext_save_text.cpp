@@ -235,6 +235,9 @@ void OwnBrowserRoute() {
         ShowDropTargetAgain();
         return;
     }
+    // The text comes from the window this route loaded, even when the user
+    // clicked another one meanwhile.
+    if (ValidSlot(newChild) && child::giMDI != newChild) Step([newChild] { child::MDI(newChild)->SetFocus(); });
     records::gfOtherBrowser = true;
     Step([] { SaveAllTextWB(); });
     Step([] {

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "app/text.h"
 #include "app/waits.h"
+#include "app/windows.h"
 #include "capture/import/applets.h"
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_resource.h"
@@ -172,7 +173,7 @@ void BoxCouldNotRetrieveUrl() {
 
 namespace {
 // The two web-mail services whose pages cannot be saved for their log-ins.
-constexpr const char* kMailDomain = "hotmail.com";
+constexpr const char* kMailDomain = kWebMailDomain;
 constexpr const char* kMailHost2 = "mail.yahoo.com";
 }  // namespace
 

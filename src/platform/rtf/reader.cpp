@@ -99,22 +99,27 @@ int CharsetCodePage(int charset) {
     }
 }
 
-// Destinations whose content is never text of the document.
+// Destinations whose content is never text of the document. Every control
+// word of a text is looked up here, so the names are kept sorted.
 bool IsSkippedDestination(std::string_view w) {
-    static const std::string_view kSkip[] = {
-        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-        "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-        "atnauthor", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
-        "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles",
-        "pgdsctbl", "filetbl", "private", "bkmkstart", "bkmkend", "shp", "shppict",
-        "nonshppict", "fldinst", "template", "userprops", "docvar", "txe", "xe", "tc",
-        "rxe", "sp", "sn", "sv", "mmathPr", "pntxtb", "pntxta", "objdata", "ftnsep",
-        "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture", "panose",
-        "falt", "pnseclvl", "protusertbl", "defchp", "defpap", "fchars", "lchars",
-        "docinfo", "pgptbl", "author", "operator", "title", "subject", "keywords",
-        "comment", "doccomm", "company", "buptim", "creatim", "printim", "revtim",
-        "blipuid", "picprop", "wgrffmtfilter", "passwordhash", "background"};
-    return std::find(std::begin(kSkip), std::end(kSkip), w) != std::end(kSkip);
+    static const auto kSkip = [] {
+        std::vector<std::string_view> names = {
+            "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
+            "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+            "atnauthor", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+            "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles",
+            "pgdsctbl", "filetbl", "private", "bkmkstart", "bkmkend", "shp", "shppict",
+            "nonshppict", "fldinst", "template", "userprops", "docvar", "txe", "xe", "tc",
+            "rxe", "sp", "sn", "sv", "mmathPr", "pntxtb", "pntxta", "objdata", "ftnsep",
+            "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture", "panose",
+            "falt", "pnseclvl", "protusertbl", "defchp", "defpap", "fchars", "lchars",
+            "docinfo", "pgptbl", "author", "operator", "title", "subject", "keywords",
+            "comment", "doccomm", "company", "buptim", "creatim", "printim", "revtim",
+            "blipuid", "picprop", "wgrffmtfilter", "passwordhash", "background"};
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    return std::binary_search(kSkip.begin(), kSkip.end(), w);
 }
 
 // The address of a field instruction HYPERLINK "address" (switches such as

@@ -512,6 +512,8 @@ void Form::SetFocus() {
     Form_GotFocus();
 }
 
+void Form::RedrawFrame() { Notify(Change{"Frame", Change::Action}); }
+
 void Form::Refresh() {
     Notify(Change{"Refresh", Change::Action});
     if (loaded_ && visible_) Form_Paint();
@@ -639,11 +641,13 @@ void Form::UserMouseDown(int button, int shift, float x, float y) {
     Keyboard().SetButton(button, true);
     UserActivate();
     Form_MouseDown(button, shift, x, y);
+    MouseDown(button, shift, x, y);
 }
 void Form::UserMouseUp(int button, int shift, float x, float y) {
     Keyboard().SetButton(button, false);
     if (!loaded_ || !AcceptsInput()) return;
     Form_MouseUp(button, shift, x, y);
+    MouseUp(button, shift, x, y);
 }
 void Form::UserMouseMove(int button, int shift, float x, float y) {
     if (!loaded_ || !AcceptsInput()) return;

@@ -111,6 +111,11 @@ public:
     UI_PROPERTY(FontInfo, Font, FontInfo{})
     // Stays above other programs' windows (tool windows of the program).
     UI_PROPERTY(bool, TopMost, false)
+    // The frame at run time: a caption at all, a tool window's slim one, a
+    // help button in it.
+    UI_PROPERTY(bool, Titlebar, true)
+    UI_PROPERTY(bool, ToolWindow, false)
+    UI_PROPERTY(bool, WhatsThisButton, false)
 public:
     int BorderStyle() const { return borderStyle_; }
     void BorderStyle(int v);
@@ -149,6 +154,8 @@ public:
     // ---- Methods ----
     virtual void SetFocus();
     void Refresh();
+    // The frame is drawn again, from the window's styles as they are now.
+    void RedrawFrame();
     // Shows `menu`'s items at the mouse (or at x, y twips) and runs the
     // chosen item's Click before returning.
     void PopupMenu(Menu& menu, int flags = 0, float x = -1, float y = -1);
@@ -199,6 +206,12 @@ public:
     virtual void Form_OLEDragOver(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y,
                                   int State) {}
     virtual void Form_OLEDragDrop(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y) {}
+
+    // ---- Heard by other objects ----
+    // Raised after the form's own Form_MouseDown and Form_MouseUp, for an
+    // object that works on the window (one that drags it by its client area).
+    Event<int, int, float, float> MouseDown;  // Button, Shift, X, Y (twips)
+    Event<int, int, float, float> MouseUp;
 
     // ---- For controls and the MDI frame ----
     void AddControl(Control* c);

@@ -43,6 +43,9 @@ void HeadlessServices::Reset() {
     raised_.clear();
     toolTips_.clear();
     whatsThis_ = 0;
+    windowMenus_.clear();
+    windowMoves_.clear();
+    cursor_ = {0, 0};
 }
 Services& CurrentServices() { return gServices ? *gServices : DefaultHeadlessServices(); }
 void SetServices(Services* s) { gServices = s; }
@@ -81,6 +84,14 @@ bool RaiseFileDialog(const std::string& titlePart) { return CurrentServices().Ra
 void CloseFileDialogs(const std::string& titlePart) { CurrentServices().CloseFileDialogs(titlePart); }
 void ShowToolTip(const ToolTipRequest& tip) { CurrentServices().ShowToolTip(tip); }
 void EnterWhatsThisMode() { CurrentServices().EnterWhatsThisMode(); }
+void ShowWindowMenu(Form& form, const WindowMenuRequest& menu) { CurrentServices().ShowWindowMenu(form, menu); }
+void StartWindowMove(Form& form) { CurrentServices().StartWindowMove(form); }
+std::pair<int, int> CursorPos() { return CurrentServices().CursorPos(); }
+
+void HeadlessServices::ShowWindowMenu(Form& form, const WindowMenuRequest& menu) {
+    windowMenus_.push_back(WindowMenuShown{form.Name(), menu});
+}
+void HeadlessServices::StartWindowMove(Form& form) { windowMoves_.push_back(form.Name()); }
 
 // ---- Clipboard
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -146,6 +147,18 @@ struct PrintJob {
     std::vector<PrintedPage> pages;
 };
 
+// A window's own menu (restore, move, size, minimise, maximise, close) as
+// the program describes it: the commands in order, each enabled or greyed.
+struct WindowMenuItem {
+    enum Command { Restore, Move, Size, Minimize, Maximize, Close, Separator };
+    Command command = Separator;
+    bool enabled = true;
+};
+struct WindowMenuRequest {
+    int x = 0, y = 0;  // where it opens, in screen pixels
+    std::vector<WindowMenuItem> items;
+};
+
 class Services {
 public:
     virtual ~Services() = default;
@@ -180,6 +193,14 @@ public:
     // there is none), or closes every such one as if cancelled.
     virtual bool RaiseFileDialog(const std::string& titlePart) { return false; }
     virtual void CloseFileDialogs(const std::string& titlePart) {}
+    // Opens the window's own menu; the command picked acts on the window as
+    // from its frame.
+    virtual void ShowWindowMenu(Form& form, const WindowMenuRequest& menu) {}
+    // The desktop moves the window with the mouse from now on, as when its
+    // caption is dragged, until the button is released.
+    virtual void StartWindowMove(Form& form) {}
+    // The mouse pointer on the screen, in pixels.
+    virtual std::pair<int, int> CursorPos() { return {0, 0}; }
 };
 
 Services& CurrentServices();
@@ -203,6 +224,9 @@ bool RaiseFileDialog(const std::string& titlePart);
 void CloseFileDialogs(const std::string& titlePart);
 void ShowToolTip(const ToolTipRequest& tip);
 void EnterWhatsThisMode();
+void ShowWindowMenu(Form& form, const WindowMenuRequest& menu);
+void StartWindowMove(Form& form);
+std::pair<int, int> CursorPos();
 
 class ClipboardObject {
 public:
@@ -319,6 +343,18 @@ public:
     bool RaiseFileDialog(const std::string& titlePart) override;
     const std::vector<ToolTipRequest>& ToolTips() const { return toolTips_; }
     int WhatsThisModes() const { return whatsThis_; }
+    // Window menus opened and window moves started, by form name; the
+    // pointer's position is the test's to set.
+    struct WindowMenuShown {
+        std::string form;
+        WindowMenuRequest menu;
+    };
+    void ShowWindowMenu(Form& form, const WindowMenuRequest& menu) override;
+    void StartWindowMove(Form& form) override;
+    std::pair<int, int> CursorPos() override { return cursor_; }
+    void SetCursorPos(int x, int y) { cursor_ = {x, y}; }
+    const std::vector<WindowMenuShown>& WindowMenus() const { return windowMenus_; }
+    const std::vector<std::string>& WindowMoves() const { return windowMoves_; }
 
 private:
     struct Answer {
@@ -350,6 +386,9 @@ private:
     int whatsThis_ = 0;
     std::vector<std::string> openDialogs_;
     std::vector<std::string> raised_;
+    std::vector<WindowMenuShown> windowMenus_;
+    std::vector<std::string> windowMoves_;
+    std::pair<int, int> cursor_{0, 0};
 
 public:
     // The dialogs brought forward by RaiseFileDialog, by title.
