@@ -11,14 +11,21 @@ void WaitMs(std::int32_t milliseconds) {
     ui::Wait(static_cast<std::uint32_t>(milliseconds));
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::int32_t milliseconds, std::int32_t stepMs) {
-    const std::uint32_t start = app::TickCount();
+bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done) {
+    const std::uint32_t start = ui::GetTickCount();
     while (!done()) {
-        const auto spent = static_cast<std::int32_t>(app::TickCount() - start);
+        const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - start);
         if (spent >= milliseconds) return false;
-        WaitMs(std::min(stepMs, milliseconds - spent));
+        WaitMs(std::min<std::int32_t>(25, milliseconds - spent));
     }
     return true;
+}
+
+void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown) {
+    if (ui::CurrentLoop().PauseScale() > 1)
+        WaitUntil(milliseconds, shown);
+    else
+        WaitMs(milliseconds);
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

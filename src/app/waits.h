@@ -9,9 +9,15 @@
 // Waits `milliseconds` while window events keep being processed (10 ms
 // steps); 0 or less returns at once. The tick count may wrap meanwhile.
 void WaitMs(std::int32_t milliseconds);
-// Waits, as WaitMs, until `done` holds, at most `milliseconds`; whether it
-// holds. `done` is asked first and then every `stepMs`.
-bool WaitUntil(const std::function<bool()>& done, std::int32_t milliseconds, std::int32_t stepMs = 50);
+// Waits as WaitMs does for at most `milliseconds`, ending as soon as `done`
+// holds (looked at between turns of the loop); whether it holds.
+bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done);
+// Gives a page that was just asked for `milliseconds` to show before the
+// caller judges it. Where the loop shortens the program's pauses (the test
+// programs), the wait ends as soon as `shown` holds: never later than the
+// full wait, and with the verdict the full wait gives a page that shows
+// within it. A user's program waits it out.
+void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown);
 // The same wait under its other name.
 void SleepMs(std::int32_t milliseconds, std::int32_t extra = 0);
 

@@ -96,19 +96,13 @@ bool Displayed() {
     return !test || test();
 }
 
-// Lets the loop run until the saved page counts as displayed, at most `ms`;
-// whether it does.
-bool WaitUntilDisplayed(std::int32_t ms) { return WaitUntil(Displayed, ms, 100); }
-
 // After a refresh: lets the loop run until the page has come back, at most
 // `ms`.
 void WaitForRefresh(std::int32_t ms) {
-    WaitUntil(
-        [] {
-            frmChildForm* c = Current();
-            return !c || !c->WebBrowser1.Busy();
-        },
-        ms);
+    WaitUntil(ms, [] {
+        frmChildForm* c = Current();
+        return !c || !c->WebBrowser1.Busy();
+    });
 }
 
 void FocusBrowser() {
@@ -387,7 +381,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
             // A page that shows within the wait needs no repair, so the wait
             // ends as soon as it shows: a fixed wait held every saved page
             // shown, and the capture that showed it, for the whole of it.
-            if (!WaitUntilDisplayed(2500)) {
+            if (!WaitUntil(2500, Displayed)) {
                 if (Same(vb::ToText(child::Pref("PrefText03")), "False"))
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);

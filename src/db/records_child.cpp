@@ -58,9 +58,11 @@ std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, c
 
 namespace {
 
+// The active child's page counts as shown (without a test, it does).
+bool PageShows() { return !Children().PageDisplays || Children().PageDisplays(); }
+
 void DisplayCheck() {
-    auto displays = [] { return !Children().PageDisplays || Children().PageDisplays(); };
-    if (displays()) return;
+    if (PageShows()) return;
     std::string pref;
     try {
         pref = Str(Pref("PrefText03"));
@@ -76,8 +78,12 @@ void DisplayCheck() {
     for (int i = 0; i < 4; ++i) {
         ChildWindow c = ChildAt(*Slots().giMDI);
         if (c.WebBrowser1) c.WebBrowser1->Refresh();
-        WaitMs(waits[i]);
-        if (i < 3 && displays()) return;
+        if (i == 3) {
+            WaitMs(waits[i]);
+            break;
+        }
+        WaitForDisplay(waits[i], PageShows);
+        if (PageShows()) return;
     }
     if (wanted) {
         int answer = ui::MsgBox(
@@ -238,6 +244,10 @@ void CheckWebRecord() {
                 auto st = Children().fState(slot);
                 if (st.Caption) *st.Caption = title;
                 if (a.Text1) a.Text1->Tag(vb::Variant(std::to_string(docNum)));
+                // The hidden text box is this record's from now on, as a text
+                // record's is: the header's size and anything that reads the
+                // window's text must never meet the record left there.
+                if (!*Slots().gfChildRecSwitch) LoadChildText(a, Str(rs->Value("Text1")));
                 if (Children().ChildIcon) a.form->Icon(Children().ChildIcon(kind == "pdf" ? 5 : 1));
             });
             *Slots().giMDI = static_cast<std::int16_t>(slot);
@@ -247,7 +257,9 @@ void CheckWebRecord() {
                 if (a.WebBrowser1) a.WebBrowser1->Navigate(SavedFileAddress(gsDataPath, docNum, root));
             });
             ui::DoEvents();
-            WaitMs(1500);
+            // The record's own page loaded (its load's end sets the flag) and
+            // showing is what the check after this wait looks for.
+            WaitForDisplay(1500, [] { return gbIndexDocComplete && PageShows(); });
             step(46, [&] { DisplayCheck(); });
             gfDontRunActivate = false;
         }

@@ -9,8 +9,9 @@
 // handles nothing (the splash, the flash of a saved box, the pause after a
 // backup), that many times: the test programs set it so that these cost
 // them less. Timers and the tick count keep the wall clock's pace, since
-// the program judges a page's loading against them. Left unset, as for
-// every user, nothing changes.
+// the program judges a page's loading against them; only the waits that give
+// a page time to show before the program judges it (WaitForDisplay) end as
+// soon as the page shows. Left unset, as for every user, nothing changes.
 #pragma once
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
     // How many times shorter than asked the program's pauses are.
-    int PauseScale() const { return scale_; }
+    int PauseScale() const override { return scale_; }
 
 private:
     struct Entry {

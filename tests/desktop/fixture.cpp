@@ -1,9 +1,9 @@
 #include "fixture.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/capture_state.h"
+#include "support/qt_wait.h"
 
 namespace desktoptest {
 namespace {
@@ -98,10 +98,7 @@ child::frmChildForm& DesktopTest::MakeChild(const std::string& kind, const std::
 }
 
 bool DesktopTest::WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testwait::Until(done, ms);
 }
 
 void DesktopTest::Settle(int ms) {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/waits.h"
 #include "gui/convert.h"
 #include "gui_fixture.h"
 #include "platform/ui/basic_controls.h"
@@ -241,6 +242,16 @@ TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAlone) {
         l.StopTimer(id);
         EXPECT_GE(wall.elapsed(), 95);
         EXPECT_GE(l.GetTickCount() - before, 95u);
+
+        // The wait that gives a page time to show ends once it shows only
+        // under the switch; a user's program waits it out.
+        ui::Loop& was_loop = ui::CurrentLoop();
+        ui::SetCurrentLoop(&l);
+        wall.restart();
+        WaitForDisplay(400, [] { return true; });
+        ui::SetCurrentLoop(&was_loop);
+        if (*scale) EXPECT_LT(wall.elapsed(), 300);
+        else EXPECT_GE(wall.elapsed(), 399);
     }
     if (was.isNull()) qunsetenv("ENOTRA_PAUSE_SCALE");
     else qputenv("ENOTRA_PAUSE_SCALE", was);

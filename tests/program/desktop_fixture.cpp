@@ -31,6 +31,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
 #include "platform/web/web_browser.h"
+#include "support/qt_wait.h"
 
 namespace programtest {
 
@@ -128,8 +129,7 @@ void DesktopStart::Settle(int ms, std::source_location at) {
 bool DesktopStart::SettleUntil(const std::function<bool()>& done, int ms, std::source_location at) {
     QElapsedTimer t;
     t.start();
-    for (int n = 0; n < ms && !done(); n += 50) QTest::qWait(50);
-    const bool held = done();
+    const bool held = testwait::Until(done, ms);
     NoteWait("until", ms, t.elapsed(), held, at);
     return held;
 }
@@ -143,7 +143,7 @@ std::string DesktopStart::PageText(web::WebBrowser& browser) {
         *text = t;
         *done = true;
     });
-    for (int i = 0; i < 100 && !*done; ++i) QTest::qWait(50);
+    testwait::Until([done] { return *done; }, 5000);
     return text->toStdString();
 }
 

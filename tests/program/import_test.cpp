@@ -30,6 +30,7 @@
 #include "db/recstore.h"
 #include "child/nav_state.h"
 #include "mainwin/form1.h"
+#include "platform/os/keys.h"
 #include "program_fixture.h"
 #include "platform/ui/loop.h"
 #include "support/file_size_limit.h"
@@ -343,8 +344,14 @@ TEST_F(ImportTest, FrameSetFromAnotherBrowserIsSavedWhole) {
     OpenLive(server.Url("/other/frames.htm"));
     gUrl = gUrlCheck = server.Url("/other/frames.htm");
     records::gfOtherBrowser = true;
+    // The frames are saved by the browser itself: no keys are typed into
+    // whatever window is in front.
+    auto keys = std::make_shared<os::RecordingKeySink>();
+    os::SetKeySink(keys);
     const bool ok = SaveWebPage();
+    os::SetKeySink(nullptr);
     records::gfOtherBrowser = false;
+    EXPECT_TRUE(keys->strokes.empty());
     ASSERT_TRUE(ok);
     const std::int32_t doc = records::glAppendedDocNum;
     EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "frames.htm");

@@ -243,6 +243,37 @@ TEST_F(KeepingRecords, TheSizeBoxShowsTheRecordMovedToAtOnce) {
     }
 }
 
+// Previous pressed the moment the start shows its first record, while the
+// program is still starting: the window moved to holds that record's text
+// and the Size box its size, not those of the record shown at the start.
+TEST_F(KeepingRecords, AMoveTheMomentTheFirstRecordShowsFillsTheWindowWithTheRecordMovedTo) {
+    bool pressed = false, starting = false;
+    QTimer poll;
+    mainwin::Form1Form& f = StartWithTextRecords(
+        4, {"UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 3' WHERE DocNum = 3"}, {3}, [&] {
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                mainwin::Form1Form* shown = mainwin::Form1.IfLoaded();
+                if (pressed || !shown || shown->txtRecNum.Text() != "4" || !child::ActiveChild()) return;
+                pressed = true;
+                starting = gfStartup;
+                PressButton(*shown, 2);  // Previous
+            });
+            poll.start(10);
+        });
+    poll.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(starting) << "the move is made while the program still starts";
+    EXPECT_TRUE(SettleUntil([&] { return Current() == 3 && HeaderShows(f, 3, "Hedgehogs at Dusk") &&
+                                         !records::gfRecSwitching && !gfStartup; },
+                            15000));
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return c->Text1.Text().rfind("Page of record 3", 0) == 0; }, 5000))
+        << c->Text1.Text();
+    EXPECT_EQ(f.txtSize.Text(), "16");
+    EXPECT_EQ(StoredTitle(4), "Garden Frogs");
+}
+
 // A title typed past the limit: the box takes no more than a title keeps,
 // and what it holds (and what is stored) is what was typed, in order.
 TEST_F(KeepingRecords, ATitleTypedPastTheLimitIsKeptInTheOrderTyped) {

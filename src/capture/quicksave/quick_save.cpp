@@ -191,15 +191,13 @@ void RefreshShownPage(int ms) {
     mainwin::Skip([] {
         if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
     });
-    WaitUntil(
-        [] {
-            bool loading = false;
-            mainwin::Skip([&] {
-                if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
-            });
-            return !loading;
-        },
-        ms);
+    WaitUntil(ms, [] {
+        bool loading = false;
+        mainwin::Skip([&] {
+            if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
+        });
+        return !loading;
+    });
 }
 
 // Phase 20: a saved page that shows blank is refreshed until it shows.

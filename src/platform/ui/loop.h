@@ -33,6 +33,9 @@ public:
     virtual void Wait(std::uint32_t ms);
     // Milliseconds since an arbitrary start, 32 bits, wrapping.
     virtual std::uint32_t GetTickCount() = 0;
+    // How many times shorter than asked the program's pauses are: 1 but in
+    // a test program that shortens them (gui/qt_loop.h).
+    virtual int PauseScale() const { return 1; }
     // Work to run at the next turn of the loop.
     virtual void Post(std::function<void()> work) = 0;
 
