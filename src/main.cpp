@@ -134,6 +134,21 @@ private:
     }
 };
 
+// Made once Qt is up, gone before it: the view lets go of every window and
+// page, the child windows' registry lets go of its children, and nothing
+// outlives Qt that would still reach it.
+struct ExitWithQt {
+    ExitWithQt() = default;
+    ExitWithQt(const ExitWithQt&) = delete;
+    ExitWithQt& operator=(const ExitWithQt&) = delete;
+    ~ExitWithQt() {
+        gui::View::Instance().Uninstall();
+        if (mainwin::Children().ReleaseArrays) mainwin::Children().ReleaseArrays();
+        ui::SetServices(nullptr);
+        ui::SetCurrentLoop(nullptr);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +185,12 @@ int main(int argc, char** argv) {
     ui::SetCurrentLoop(loop);
     ui::SetServices(&services);
     gui::View::Instance().Install();
+    // However the program ends (its own close, an End before or inside the
+    // event loop), the windows and pages leave while Qt is still there: the
+    // child windows' registry is a global destroyed after main returns, and
+    // a child that still had its window then would hide a widget of a
+    // toolkit already gone.
+    const ExitWithQt exitWithQt;
 
     RegisterSubsystems();
     std::unique_ptr<EmptyFrame> frame;
@@ -184,9 +205,5 @@ int main(int argc, char** argv) {
         if (!AnyFormShown()) QCoreApplication::quit();
     });
     watch.start(250);
-    int rc = app.exec();
-    gui::View::Instance().Uninstall();
-    ui::SetServices(nullptr);
-    ui::SetCurrentLoop(nullptr);
-    return rc;
+    return app.exec();
 }

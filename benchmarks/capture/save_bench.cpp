@@ -206,7 +206,9 @@ struct BenchSite {
     ~BenchSite() {
         nginx.reset();
         server.reset();
-        fs::remove_all(work);
+        // nginx may still be taking its own files away as it stops.
+        std::error_code gone;
+        fs::remove_all(work, gone);
     }
     std::string Saver() const { return std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page"; }
     // The program's saving run of the index page, into `out`.
@@ -294,6 +296,10 @@ SiteCopy CountSiteCopy(const fs::path& folder) {
         const std::string ext = e.path().extension().string();
         if (ext == ".png") ++c.pictures;
         if (ext != ".htm" && ext != ".html") continue;
+        // The program keeps the main page as it arrived beside the copy
+        // ("original.htm", never shown): its references are the live page's
+        // by design, not references of the copy.
+        if (e.path().filename() == "original.htm") continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
@@ -339,6 +345,8 @@ void BM_SaveSiteBesideWget(benchmark::State& state) {
                   << static_cast<long>(capture) << " ms (whole run " << static_cast<long>(program.ms) << " ms)\n";
         std::cout << "wget    " << pages << " linked pages: " << theirs.pages << " pages, " << theirs.pictures
                   << " pictures, " << theirs.away << " references away, " << static_cast<long>(wget.ms) << " ms\n";
+        std::cout << "capture " << static_cast<long>(capture) << " ms = " << (wget.ms > 0 ? capture / wget.ms : 0)
+                  << " x wget; whole run " << (wget.ms > 0 ? program.ms / wget.ms : 0) << " x wget\n";
         state.counters["pages"] = mine.pages;
         state.counters["pages_wget"] = theirs.pages;
         state.counters["pictures"] = mine.pictures;
@@ -347,6 +355,7 @@ void BM_SaveSiteBesideWget(benchmark::State& state) {
         state.counters["capture_ms"] = capture;
         state.counters["wget_ms"] = wget.ms;
         state.counters["ratio"] = wget.ms > 0 ? capture / wget.ms : 0;
+        state.counters["run_ratio"] = wget.ms > 0 ? program.ms / wget.ms : 0;
     }
 }
 BENCHMARK(BM_SaveSiteBesideWget)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

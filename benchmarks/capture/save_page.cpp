@@ -1,4 +1,4 @@
-// save_page URL DATADIR [--links] [--desktop] [--cached]
+// save_page URL DATADIR [--links] [--desktop] [--cached] [--load-ms N]
 //
 // Saves one web page the way a user of the program does: a first start of
 // the whole program in a fresh home under DATADIR (every registration, the
@@ -8,6 +8,7 @@
 // --desktop the browser is Qt WebEngine on the offscreen platform. With
 // --cached the page is saved once before, so that the measured save finds
 // every file in the URL cache, as after the user has browsed the page.
+// --load-ms bounds the wait for the live page to load (120 000 by default).
 //
 // The last line of standard output is the saved main file's path; the exit
 // status is 0 only when the record was made. Standard error says how long
@@ -47,6 +48,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool gDesktop = false;
+int gLoadMs = 120000;
 
 // Answers every box as a user saving one page would, and says what it asked.
 class Answers : public bench::StartAnswers {
@@ -76,7 +78,7 @@ bool SettleUntil(const std::function<bool()>& done, int ms) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop] [--cached]\n");
+    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop] [--cached] [--load-ms N]\n");
     return 2;
 }
 
@@ -91,11 +93,24 @@ bool OpenLive(const std::string& url) {
     Settle(300);
     if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(url);
     if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && !browser->WebBrowser1.LocationURL().empty(); },
-                     120000)) {
+                     gLoadMs)) {
         std::fprintf(stderr, "save_page: the page did not load\n");
         return false;
     }
     return true;
+}
+
+// Every way out once the program has started: the program's own close
+// (its main window's unload releases the child windows and their pages while
+// Qt is still there), then the exit status. The browser engine's threads are
+// not worth a tidy end.
+[[noreturn]] void Leave(int status, const std::string& mainFile = {}) {
+    if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
+    Settle(200);
+    std::printf("%s\n", mainFile.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
 }
 
 }  // namespace
@@ -107,6 +122,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--links")) links = true;
         else if (!std::strcmp(argv[i], "--desktop")) gDesktop = true;
         else if (!std::strcmp(argv[i], "--cached")) cached = true;
+        else if (!std::strcmp(argv[i], "--load-ms") && i + 1 < argc) gLoadMs = std::atoi(argv[++i]);
         else if (url.empty()) url = argv[i];
         else if (dataDir.empty()) dataDir = argv[i];
         else return Usage();
@@ -127,7 +143,7 @@ int main(int argc, char** argv) {
     wiring::RegisterAll();
     if (!Main()) {
         std::fprintf(stderr, "save_page: the program did not start\n");
-        return 1;
+        Leave(1);
     }
     mainwin::StorePref("PrefText03", vb::Variant("True"));  // no display-speed question
     mainwin::StorePref("Pref31", vb::Variant(false), true);  // Quick Save: the saver asks nothing
@@ -135,14 +151,14 @@ int main(int argc, char** argv) {
 
     auto save = [&] { return links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage(); };
     if (cached) {
-        if (!OpenLive(url)) return 1;
+        if (!OpenLive(url)) Leave(1);
         if (save().docNum <= 0) {
             std::fprintf(stderr, "save_page: the first save made no record\n");
-            return 1;
+            Leave(1);
         }
         std::fprintf(stderr, "first save done\n");
     }
-    if (!OpenLive(url)) return 1;
+    if (!OpenLive(url)) Leave(1);
 
     const auto start = std::chrono::steady_clock::now();
     savedcopy::SaveResult saved = save();
@@ -155,12 +171,5 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &use);
     std::fprintf(stderr, "peak rss kb: %ld\n", use.ru_maxrss);
     const bool ok = saved.docNum > 0 && fs::is_regular_file(saved.mainFile);
-
-    if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-    Settle(200);
-    std::printf("%s\n", ok ? saved.mainFile.c_str() : "");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // The browser engine's threads are not worth a tidy end here.
-    _exit(ok ? 0 : 1);
+    Leave(ok ? 0 : 1, ok ? saved.mainFile : std::string());
 }

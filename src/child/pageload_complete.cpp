@@ -96,6 +96,15 @@ bool Displayed() {
     return !test || test();
 }
 
+// After a refresh: lets the loop run until the page has come back, at most
+// `ms`.
+void WaitForRefresh(std::int32_t ms) {
+    WaitUntil(ms, [] {
+        frmChildForm* c = Current();
+        return !c || !c->WebBrowser1.Busy();
+    });
+}
+
 void FocusBrowser() {
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
@@ -377,7 +386,7 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
                     NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
                                 3200, true);
                 if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
-                WaitMs(3000);
+                WaitForRefresh(3000);
                 if (!Displayed())
                     if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
             }

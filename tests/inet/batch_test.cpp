@@ -123,4 +123,25 @@ TEST_F(InetBatch, AStalledServerEndsAtTheTimeOut) {
     EXPECT_TRUE(got[1].ok());
 }
 
+// A file that keeps coming, a few bytes at a time and never stalling (a
+// stream named by a page), ends at the batch's bound for one transfer; the
+// others of the batch are kept.
+TEST_F(InetBatch, ATransferThatKeepsComingEndsAtTheBatchsBound) {
+    testhttp::Reply endless;
+    endless.body = std::string(100000, 'x');
+    endless.contentType = "audio/mpeg";
+    endless.chunkSize = 16;
+    endless.chunkDelay = 50ms;
+    server->Set("/stream.mp3", endless);
+    inet::Session s(Opts());
+    inet::BatchRequest b;
+    b.transferTimeout = 1500ms;
+    auto start = std::chrono::steady_clock::now();
+    auto got = s.GetMany({server->Url("/stream.mp3"), server->Url("/img/3.png")}, b);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5000ms);
+    EXPECT_EQ(got[0].outcome, Outcome::Timeout);
+    EXPECT_FALSE(cache->Lookup(server->Url("/stream.mp3")));
+    EXPECT_TRUE(got[1].ok());
+}
+
 }  // namespace

@@ -312,9 +312,11 @@ TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnc
         const std::uint32_t start = ui::GetTickCount();
         Choose("SaveWebPageWB");
         const std::uint32_t took = ui::GetTickCount() - start;
-        // The notice's 3.2 s (when told), then four refreshes 2.5, 3, 3.5
-        // and 3.5 s apart, on the program's own clock.
-        EXPECT_GE(took, (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u);
+        // The notice's 3.2 s (when told), then four refreshes, each waited
+        // for only until the page has come back (at most 2.5, 3, 3.5 and
+        // 3.5 s), on the program's own clock.
+        EXPECT_GE(took, c.told ? 3200u : 0u);
+        EXPECT_LT(took, (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u);
         const bool noticed =
             std::find(notices.begin(), notices.end(),
                       "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...") !=

@@ -114,10 +114,15 @@ TEST_F(ExternalCaptureDesktop, SaveWebPageLoadsTheCopiedAddressAndSavesThePage) 
     EXPECT_TRUE(fs::exists(DataFolder() / "Web" / std::to_string(doc) / "other.htm"));
     child::frmChildForm* c = child::ActiveChild();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Words of the other") != std::string::npos; },
-                            20000))
-        << "the saved copy shows the page: " << PageText(c->WebBrowser1);
-    EXPECT_NE(c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(doc) + "/other.htm"), std::string::npos);
+    // The live page shows the same words: the copy is known by its address.
+    const std::string copy = "/Web/" + std::to_string(doc) + "/other.htm";
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            return c->WebBrowser1.LocationURL().find(copy) != std::string::npos && !c->WebBrowser1.Busy() &&
+                   PageText(c->WebBrowser1).find("Words of the other") != std::string::npos;
+        },
+        20000))
+        << "the saved copy shows the page: " << c->WebBrowser1.LocationURL() << ": " << PageText(c->WebBrowser1);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address + "#top") << "the clipboard is the user's";
     EXPECT_TRUE(services.Failures().empty());
     ui::SetServices(&Services());

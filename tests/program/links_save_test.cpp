@@ -244,5 +244,43 @@ TEST_F(LinksSave, CancelInTheSelectorMakesNoRecord) {
     EXPECT_EQ(server.Requests("/site/page2.html"), 0);
 }
 
+// A page whose script keeps a request open long after its document is
+// complete (a tracker, a poll, a stream): the live browser takes the page as
+// it is within seconds instead of waiting for the request, and Save Web Page
+// saves it with its words and picture.
+TEST_F(LinksSave, ALivePageThatKeepsLoadingIsTakenAsItIsAndSaved) {
+    server.Page("/site/keeps.html",
+                "<html><head><title>Keeps loading</title></head><body><h1>Words of a busy page</h1>"
+                "<img src=\"img/main.png\" alt=\"main\"><div style=\"height:800px\"></div>"
+                // The address is made by the script, as a tracker's is: the
+                // capture has no file of the page to fetch there.
+                "<script>var beacon = new Image(); beacon.src = 'img/end' + 'less.png';</script></body></html>");
+    testhttp::Reply endless;
+    endless.body = savedcopy::SolidPng(qRgb(30, 200, 30), 6) + std::string(4000, '\0');
+    endless.contentType = "image/png";
+    endless.chunkSize = 16;
+    endless.chunkDelay = std::chrono::milliseconds(500);  // a minute and more
+    server.Set("/site/img/endless.png", endless);
+
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/site/keeps.html");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* browser = child::ActiveChild();
+    ASSERT_NE(browser, nullptr);
+    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(gsTxtAddress);
+    ASSERT_TRUE(SettleUntil([&] { return server.Requests("/site/img/endless.png") > 0; }, 10000));
+    ASSERT_TRUE(SettleUntil([&] { return !browser->WebBrowser1.Busy(); }, 12000))
+        << "the page was still loading";
+    EXPECT_EQ(browser->WebBrowser1.ReadyState(), web::READYSTATE_COMPLETE);
+    web::DocumentPtr shown = browser->WebBrowser1.Document();
+    ASSERT_TRUE(shown && shown->body());
+    EXPECT_NE(shown->body()->innerText().find("Words of a busy page"), std::string::npos);
+
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage();
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_NE(Read(saved.mainFile).find("Words of a busy page"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(saved.mainFile).parent_path() / "main.png"));
+}
+
 }  // namespace
 }  // namespace programtest

@@ -5,6 +5,7 @@
 // the record and makes folders. Headless.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -782,14 +783,15 @@ TEST_F(WizardPage, ASavedPageStillBlankAfterTheDisplayCheckIsRefreshedUntilItSho
         shown->WebBrowser1.Refresh();
         RunFor(500);
         ASSERT_EQ(shown->WebBrowser1.Document(), nullptr) << "the window shows nothing";
-        if (c.readableLater) {
-            // Back between the display check's last refresh (9 s after the
-            // Finish) and the commit's first own one (12.5 s).
-            ui::PostAfter(10500, [page, kept] {
-                fs::remove(page);
-                fs::rename(kept, page);
-            });
-        } else {
+        // Back between the display check's last refresh (its fourth load)
+        // and the commit's first own one.
+        auto loads = std::make_shared<int>(c.readableLater ? 0 : -1);
+        shown->WebBrowser1.DownloadComplete.Connect([loads, page, kept] {
+            if (*loads < 0 || ++*loads != 4) return;
+            fs::remove(page);
+            fs::rename(kept, page);
+        });
+        if (!c.readableLater) {
             AnswerMsgBox(ui::vbOK, "This page seems to be having display");
         }
         const std::size_t marks = Boxes().size();
@@ -807,6 +809,7 @@ TEST_F(WizardPage, ASavedPageStillBlankAfterTheDisplayCheckIsRefreshedUntilItSho
         const web::DocumentPtr d = shown->WebBrowser1.Document();
         const std::string text = d && d->body() ? d->body()->innerText() : std::string();
         EXPECT_EQ(text.find("Koi and goldfish.") != std::string::npos, c.readableLater) << text;
+        *loads = -1;
         if (!c.readableLater) {
             fs::remove(page);
             fs::rename(kept, page);

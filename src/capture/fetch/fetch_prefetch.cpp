@@ -57,6 +57,7 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
     inet::BatchRequest batch;
     batch.perHost = 6;
     batch.parallel = 12;
+    batch.transferTimeout = kPageFileBound;
     batch.progress = [](std::size_t, std::size_t) {
         app::DoEventsOnce();
         return !gbCancelImport;

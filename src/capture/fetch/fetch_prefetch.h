@@ -5,6 +5,7 @@
 // fetchers then find them. Naming, order and rewriting stay the fetchers'.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ namespace capture {
 // capture saved. The capture's Cancel ends the batch; nothing unfinished is
 // kept. Returns the number of addresses asked for.
 int Prefetch(const std::vector<std::string>& references, const std::string& docNum);
+
+// How long the capture lets one file of a page come in. A page may name a
+// stream or a file that keeps coming (radio, a camera, a long poll); the
+// capture takes the page without it rather than wait for ever.
+inline constexpr std::chrono::milliseconds kPageFileBound{60000};
 
 }  // namespace capture

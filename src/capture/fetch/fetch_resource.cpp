@@ -1,4 +1,5 @@
 #include "capture/fetch/fetch_resource.h"
+#include "capture/fetch/fetch_prefetch.h"
 
 #include <sys/stat.h>
 
@@ -448,6 +449,7 @@ std::string FetchWork::Fetch(const std::string& url, const std::string& path, co
     request.accept = [&](const inet::Response& head) {
         return !(resource && !page && Has(head.contentType, "text/html"));
     };
+    request.transferTimeout = kPageFileBound;
     return inet::SharedSession().GetToFile(url, path, request).ok() ? path : std::string();
 }
 

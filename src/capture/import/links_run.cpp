@@ -244,8 +244,9 @@ struct Run {
         std::uint32_t start = app::TickCount();
         std::string wanted = WithoutFragment(address);
         for (;;) {
-            app::DoEventsOnce();
-            app::PauseMs(10);
+            // The browser's own work arrives as events: they run as they
+            // come, not once every sleep.
+            WaitMs(10);
             if (CancelChecks()) return false;
             bool there = nocase::Same(WithoutFragment(wb.LocationURL()), wanted) ||
                          nocase::Same(WithoutFragment(wb.LocationURL()), CanonUrl(wanted));

@@ -32,7 +32,10 @@ namespace capture {
 // Limits of one capture: what a page, its scripts, sheets and frames may
 // make the program fetch.
 inline constexpr int kMaxNesting = 8;                       // scripts in scripts, sheets in sheets
-inline constexpr std::int32_t kMaxFiles = 20000;            // files saved
+// Files saved: far beyond a page of 20 000 pictures with its sheets and
+// scripts (a gallery, an archive index), which is saved whole; the byte
+// bound is what keeps a runaway page from the disk.
+inline constexpr std::int32_t kMaxFiles = 100000;
 inline constexpr std::int64_t kMaxBytes = 2LL * 1024 * 1024 * 1024;  // bytes saved
 
 // The running capture's bookkeeping beside the globals.

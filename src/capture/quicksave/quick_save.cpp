@@ -187,6 +187,19 @@ void MakeKeywords() {
 
 }  // namespace
 
+void RefreshShownPage(int ms) {
+    mainwin::Skip([] {
+        if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
+    });
+    WaitUntil(ms, [] {
+        bool loading = false;
+        mainwin::Skip([&] {
+            if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
+        });
+        return !loading;
+    });
+}
+
 // Phase 20: a saved page that shows blank is refreshed until it shows.
 void CheckDisplay() {
     child::frmChildForm* a = child::ActiveChild();
@@ -208,12 +221,10 @@ void CheckDisplay() {
         WaitMs(3200);
         mainwin::Skip([] { records::Others().CloseMessage(); });
     }
+    // Each refresh is given until the page has come back, at most its time.
     const int waits[] = {2500, 3000, 3500, 3500};
     for (int i = 0; i < 4; ++i) {
-        mainwin::Skip([] {
-            if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
-        });
-        WaitMs(waits[i]);
+        RefreshShownPage(waits[i]);
         if (i < 3 && showsWell()) return;
     }
     if (pref == "False") {
@@ -438,6 +449,7 @@ void SkipWizard() {
     Step([&] { f->Toolbar1.Visible(true); });
 
     // 14. The saved page of a web capture shown from the record folder.
+    bool showsSavedCopy = false;
     if (!gbCancelImport && (gfExternalSave || gfWebImport)) {
         gfExternalSave = false;
         gfWebImport = false;
@@ -449,6 +461,7 @@ void SkipWizard() {
             const std::string path = RecordPath(DocNum(), webRoot);
             // Only a file inside the record's own folder is shown.
             if (webRoot.empty() || !InRecordFolder(path, DocNum()) || !vb::FileExists(path)) return;
+            showsSavedCopy = true;
             f->txtAddress.Text(path);
             app::DoEventsOnce();
             if (!Has(a->WebBrowser1.LocationURL(), DocNum())) {
@@ -536,7 +549,11 @@ void SkipWizard() {
     records::gfTitleChanged = false;
 
     // 18. A page that could not be reached is tried once more.
-    Step([] {
+    Step([&] {
+        // The saved copy put up in step 14 comes from its file: only a page
+        // from the web can fail to come and come on a second try. Reading
+        // the copy here would only wait for its pictures.
+        if (showsSavedCopy) return;
         child::frmChildForm* a = child::ActiveChild();
         if (!a || !a->WebBrowser1.Visible()) return;
         const std::string html = GetHtmlWB();

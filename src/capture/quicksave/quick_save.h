@@ -21,6 +21,9 @@ void SkipWizard();
 // until it shows, then the user is asked whether to be told again. A record
 // without a page has nothing to check.
 void CheckDisplay();
+// Refreshes the current child's page and lets the loop run until the page
+// has come back, at most `ms`.
+void RefreshShownPage(int ms);
 
 // How a capture that has made its record ends: the import wizard when it is
 // asked for (Pref31) and the program has one (ImportWizard() set: it shows

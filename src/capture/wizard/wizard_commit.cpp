@@ -217,10 +217,7 @@ void eWizForm::Form_Unload(int& Cancel) {
     };
     if (!blank()) return;
     for (int i = 0; i < 2; ++i) {
-        mainwin::Skip([] {
-            if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
-        });
-        WaitMs(1500);
+        RefreshShownPage(1500);
         mainwin::Skip([] {
             if (records::Others().SetDoc) records::Others().SetDoc();
         });

@@ -257,6 +257,14 @@ bool DesktopBrowserEngine::CanGoForward() const { return page_->history()->canGo
 void DesktopBrowserEngine::Refresh(int level) {
     if (page_->url().isEmpty()) return;
     reloading_ = true;
+    // Busy from the request on, as the headless browser is: whoever waits
+    // for the page to come back must not find it done before it began.
+    // Should the browser not begin at all, the mark does not stay.
+    reloadAsked_ = true;
+    const int load = loadNumber_;
+    QTimer::singleShot(2000, this, [this, load] {
+        if (load == loadNumber_) reloadAsked_ = false;
+    });
     page_->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
 }
 
@@ -277,11 +285,14 @@ void DesktopBrowserEngine::RaiseCommandState() {
 
 void DesktopBrowserEngine::OnLoadStarted() {
     HookView();
+    reloadAsked_ = false;
     holdPushed_ = -1;  // the new page's script holds until told otherwise
     frameDocs_.clear();
     loadPending_ = false;
     busy_ = true;
     readyState_ = web::READYSTATE_LOADING;
+    ++loadNumber_;
+    endedAsItIs_ = false;
     dirty_ = true;
     navigated_ = false;
     loadFailure_ = {};
@@ -304,7 +315,32 @@ void DesktopBrowserEngine::OnLoadProgress(int progress) {
     if (events_) events_->ProgressChange(progress, 100);
 }
 
+void DesktopBrowserEngine::OnDocumentReady(const QUrl& url) {
+    if (!busy_ || url.adjusted(QUrl::RemoveFragment) != page_->url().adjusted(QUrl::RemoveFragment)) return;
+    if (readyState_ < web::READYSTATE_INTERACTIVE) readyState_ = web::READYSTATE_INTERACTIVE;
+    // A saved page's files are on the disk: it finishes.
+    if (page_->url().isLocalFile()) return;
+    const int load = loadNumber_;
+    QTimer::singleShot(kAsItIsMs, this, [this, load] {
+        if (!busy_ || load != loadNumber_) return;
+        endedAsItIs_ = true;
+        LoadEnded(true);
+    });
+}
+
 void DesktopBrowserEngine::OnLoadFinished(bool ok) {
+    if (endedAsItIs_) {
+        // The program took this page as it was already.
+        endedAsItIs_ = false;
+        reloading_ = false;
+        loadPending_ = false;
+        dirty_ = true;
+        return;
+    }
+    LoadEnded(ok);
+}
+
+void DesktopBrowserEngine::LoadEnded(bool ok) {
     loadPending_ = false;
     const bool reload = reloading_;
     reloading_ = false;

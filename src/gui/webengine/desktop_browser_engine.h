@@ -52,6 +52,10 @@ class DesktopBrowserEngine : public QObject, public web::Engine, private web::De
     Q_OBJECT
 
 public:
+    // How long a web page whose document is complete may go on loading
+    // before the program takes it as it is.
+    static constexpr int kAsItIsMs = 5000;
+
     // `profile` null: the profile all live browsers share, which keeps nothing
     // on disk and hands its cookies to the program's downloads.
     explicit DesktopBrowserEngine(QWebEngineProfile* profile = nullptr, QObject* parent = nullptr);
@@ -70,7 +74,7 @@ public:
     void Refresh(int level) override;
     void Stop() override;
 
-    bool Busy() const override { return busy_; }
+    bool Busy() const override { return busy_ || reloadAsked_; }
     int ReadyState() const override { return readyState_; }
     std::string LocationURL() const override;
     std::string LocationName() const override;
@@ -101,6 +105,12 @@ private:
     void OnUrlChanged(const QUrl& url);
     void OnLoadProgress(int progress);
     void OnLoadFinished(bool ok);
+    // The page's document is parsed. A web page that keeps loading after
+    // that (media, long polls, a picture that never ends, thousands of
+    // resources) is taken as it is once kAsItIsMs have passed: the load
+    // ends for the program as if the browser had finished.
+    void OnDocumentReady(const QUrl& url);
+    void LoadEnded(bool ok);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     void RaiseCommandState();
     void OpenNewWindow(const std::string& url);
@@ -142,6 +152,9 @@ private:
     bool reloading_ = false;
     bool navigated_ = false;     // NavigateComplete2 raised for this load
     int readyState_ = web::READYSTATE_UNINITIALIZED;
+    int loadNumber_ = 0;         // counts the loads begun, so a late ceiling knows its own
+    bool endedAsItIs_ = false;   // this load was taken as it is; the browser's own end is quiet
+    bool reloadAsked_ = false;   // Refresh asked, the browser has not begun the load
     int readTimeoutMs_ = 5000;
     int inPageEvent_ = 0;
     // The documents of the page's frames, by their frame's path.

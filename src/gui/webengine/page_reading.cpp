@@ -124,6 +124,10 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
 void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     HookView();
     const QString type = m.value("type").toString();
+    if (type == QLatin1String("ready")) {
+        OnDocumentReady(QUrl(m.value("url").toString()));
+        return;
+    }
     // The page sends its markup with the event when it changed: a read of
     // the page from here would wait on the very page that is delivering it.
     web::DocumentPtr doc = m.contains("html") || !snapshot_ ? Adopt(m) : snapshot_;

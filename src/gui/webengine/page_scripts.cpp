@@ -96,6 +96,9 @@ const char* const kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     queue = [];
   });
   function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
+  // This script runs once the document is parsed: the engine learns that
+  // the page's document is complete, whatever it still loads.
+  send({ type: 'ready', url: String(location.href) });
   function holding() { return window.__enotraHold !== false; }
   function path(el) {
     var p = [];

@@ -281,8 +281,10 @@ void Configure(CURL* easy, Context& c, const std::string& address, char* errbuf,
     if (!request.referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referer.c_str());
     curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-    if (options.transferTimeout.count() > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
+    std::chrono::milliseconds whole = options.transferTimeout;
+    if (request.transferTimeout.count() > 0 && (whole.count() == 0 || request.transferTimeout < whole))
+        whole = request.transferTimeout;
+    if (whole.count() > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     if (!options.reuseConnections) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
@@ -556,6 +558,7 @@ struct Batch::State {
                  }) {
         request.freshCopy = batch.freshCopy;
         request.referer = batch.referer;
+        request.transferTimeout = batch.transferTimeout;
         window = static_cast<std::size_t>(std::max(1, batch.parallel)) * 4;
     }
 

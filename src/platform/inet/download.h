@@ -142,6 +142,9 @@ struct Request {
     // An answer that must come over an authenticated connection (the update
     // page): a redirect to anything but https is refused.
     bool httpsOnly = false;
+    // The whole transfer, when shorter than the session's bound; 0: the
+    // session's own.
+    std::chrono::milliseconds transferTimeout{0};
 };
 
 // A batch of downloads into the cache (Session::GetMany).
@@ -152,6 +155,8 @@ struct BatchRequest {
     int perHost = 6;
     bool freshCopy = true;
     std::string referer;
+    // Each transfer as a whole, as Request::transferTimeout.
+    std::chrono::milliseconds transferTimeout{0};
     // Called between turns of the transfer loop with the transfers finished
     // so far and the total: the caller's message loop runs here. Returning
     // false cancels the batch: the transfers under way stop and keep nothing.
