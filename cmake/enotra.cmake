@@ -14,6 +14,34 @@ function(enotra_library name)
     ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/unity_apart.cmake)
+
+# enotra_unity(<target>)
+# A test program's file spends about three quarters of its compile reading
+# the Qt, WebEngine and test headers. A unity build compiles the target's
+# sources in batches, one compiler run per batch, so those headers are read
+# once per batch instead of once per file. The files ENOTRA_UNITY_APART
+# names (cmake/unity_apart.cmake) share a helper's name with a neighbour and
+# are compiled on their own. The program's libraries are not batched: they
+# are optimised, so their time goes less to headers, and their files share
+# many helper names.
+function(enotra_unity name)
+  if(NOT ENOTRA_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes a batch's included sources for headers, and warns of every
+  # class there that holds a type of its file's anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # Source properties hold for the whole folder, so this also covers files
+  # added to the target after it is made (a fixture from another folder).
+  foreach(src IN LISTS ENOTRA_UNITY_APART)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # enotra_test(<name> LIBS <targets...> [TIMEOUT <s>] [SHARDS <n>] [LOCALISED]
 #             [OWN_PROCESS <gtest filter>])
 # One test executable made of every .cpp in the calling folder. CTest runs it
@@ -42,6 +70,7 @@ function(enotra_test name)
   cmake_parse_arguments(ARG "LOCALISED" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
+  enotra_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock enotra_testmain)
   # The tests' own code is compiled without optimisation, in half the time:
   # the program's libraries they run are optimised as the program is, and a
@@ -125,6 +154,7 @@ function(enotra_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
+  enotra_unity(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     ENOTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
