@@ -9,4 +9,16 @@ set(ENOTRA_UNITY_APART
   tests/app/version_test.cpp
   tests/gui/frame_pacer_test.cpp
   tests/os/keys_test.cpp
+  tests/program/drop_target_text_test.cpp
+  tests/program/external_capture_test.cpp
+  tests/program/import_test.cpp
+  tests/program/page_kinds_test.cpp
+  tests/program/page_save_test.cpp
+  tests/program/page_text_capture_test.cpp
+  tests/program/users_day_test.cpp
+  tests/program/wizard_desktop_test.cpp
+  tests/program/word_processor_test.cpp
+  tests/rtf/rich_edit_test.cpp
+  tests/ui/view_and_input_test.cpp
+  tests/web/engine_test.cpp
 )
