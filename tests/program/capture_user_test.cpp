@@ -156,9 +156,15 @@ TEST_F(CapturingAsAUser, APageThatDidNotLoadIsNotSavedAndTheUserIsToldWhy) {
         EXPECT_EQ(records::GetLastDBRecord(), last);
         EXPECT_EQ(RecordFolders(), folders);
         EXPECT_FALSE(gfWebImport);
-        const int online = child::CountOnlineChildren();
+        // The window goes (the command may have closed it already).
         live->Unload();
-        ASSERT_TRUE(SettleUntil([&] { return child::CountOnlineChildren() < online; }, 5000));
+        EXPECT_TRUE(SettleUntil(
+            [&] {
+                for (int i = 1; i <= child::UBoundMDI(); ++i)
+                    if (child::MDI(i) == live && live->Loaded()) return false;
+                return true;
+            },
+            5000));
     }
     // A page that loads is saved as before.
     server.Page("/fine.html", "<html><head><title>Fine page</title></head><body><p>Fine words</p>"

@@ -4,7 +4,7 @@
 // and all of it there again after the program is started anew.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -73,15 +73,14 @@ protected:
             out.push_back(Tree()->topLevelItem(i)->text(0).toStdString());
         return out;
     }
-    // The click, and the wait for what it brings about (`done`); a button
-    // that takes a check (an option) shows it checked.
+    // The click, and the wait for what it brings about (`done`); an option
+    // shows itself chosen.
     void ClickButton(const ui::Control& c, const std::function<bool()>& done = {}) {
         QWidget* w = gui::View::Instance().WidgetOf(c);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton);
-        auto* b = qobject_cast<QAbstractButton*>(w);
-        if (b && b->isCheckable()) SettleUntil([b] { return b->isChecked(); }, 5000);
+        if (auto* option = qobject_cast<QRadioButton*>(w)) SettleUntil([option] { return option->isChecked(); }, 5000);
         if (done) SettleUntil(done, 5000);
     }
     void ClickItem(const QString& text) {
