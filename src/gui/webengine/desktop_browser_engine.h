@@ -55,9 +55,11 @@ public:
     // How long a web page whose document is complete may go on loading
     // before the program takes it as it is.
     static constexpr int kAsItIsMs = 5000;
-    // A read of the page waits for the answer while the browser still loads
-    // the page's files, at most this long: a page of thousands of pictures
-    // keeps its page busy and answers late, not never.
+    // A read of a web page waits for the answer while the browser still
+    // loads the page's files, at most this long: a page of thousands of
+    // pictures keeps its page busy and answers late, not never. (A saved
+    // page's reading keeps its own bound: what waits on it, the display
+    // check, takes no answer for a page not drawn yet.)
     static constexpr int kReadWhileLoadingMs = 60000;
 
     // `profile` null: the profile all live browsers share, which keeps nothing

@@ -25,7 +25,7 @@ bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
         [&](const std::function<void(const QVariant&)>& done) {
             page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
         },
-        result, [&] { return stillLoading_ && asked.elapsed() < kReadWhileLoadingMs; });
+        result, [&] { return stillLoading_ && !page_->url().isLocalFile() && asked.elapsed() < kReadWhileLoadingMs; });
 }
 
 void DesktopBrowserEngine::WaitForNewPage() {
