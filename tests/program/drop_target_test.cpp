@@ -417,6 +417,19 @@ TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
         }
     }
     os::SetOpener(nullptr);
+    // A shortcut that was not opened is no source of the next capture: text
+    // dropped next is titled by its own first line (the live window closed,
+    // as the drop target asks).
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
+    RunFor(500);
+    ui::DataObject text;
+    text.SetText("Words after the shortcuts\r\nsecond line", ui::vbCFText);
+    const long rows = records::Rst()->RecordCount();
+    DropOnPad(text);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Words after the shortcuts");
+    ExpectIdle();
 }
 
 TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {

@@ -329,9 +329,9 @@ void PadDrop::Texts() {
         });
         effect_ = ui::vbDropEffectCopy;
         FocusStatus();
-        gfRtbDropPadDrop = false;
-        gbLocalFile = false;
-        Do([] { child::FinalIconCheck(); });
+        // Nothing was taken: a file this drop named (a shortcut not opened)
+        // is no source of the next capture.
+        Refused();
     }
 }
 
