@@ -381,8 +381,11 @@ TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
 
 // A relative base and an absolute one are followed when saved and put out
 // of use in the copy.
-TEST_F(PageKinds, BasesAreFollowedWhenSavedAndOutOfUseInTheCopy) {
+TEST_F(PageKinds, ARelativeBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
     Judge(Save("/kinds/base/relative.htm"), {"", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}});
+}
+
+TEST_F(PageKinds, AnAbsoluteBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
     Judge(Save("/kinds/base/absolute.htm"), {"", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}});
 }
 
