@@ -232,6 +232,9 @@ void PadDrop::Image(bool web) {
     gsTask.clear();
     gfRtbDropPadDrop = false;
     gbLocalFile = false;
+    // The picture went to the record shown: its file is no source of the
+    // next capture.
+    records::gsLocalFile.clear();
     gUrl.clear();
     Do([] { child::FinalIconCheck(); });
 }
