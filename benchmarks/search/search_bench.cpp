@@ -118,8 +118,9 @@ struct Fixture {
         sqlite3_finalize(ins);
         sqlite3_finalize(key);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        // As a compaction leaves it: the full-text index in one piece.
-        sqlite3_exec(db, "INSERT INTO ImportsText (ImportsText) VALUES ('optimize'); ANALYZE", nullptr, nullptr,
+        // As a compaction leaves it: the full-text indexes in one piece.
+        sqlite3_exec(db, "INSERT INTO ImportsText (ImportsText) VALUES ('optimize'); "
+                     "INSERT INTO ImportsWords (ImportsWords) VALUES ('optimize'); ANALYZE", nullptr, nullptr,
                      nullptr);
         sqlite3_close(db);
     }
@@ -155,18 +156,22 @@ Fixture& F() {
     return f;
 }
 
-// What the results list does with a statement: the data control runs it,
-// the count is read, the list reads the titles of the rows it shows.
+// What the search does with a statement: the index's check where the
+// statement reads it (the program's open database, found in step once and
+// not counted again while the file stays as it is), the data control runs
+// it, the count is read, the list reads the titles of the rows it shows.
 void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
+    dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
     dao::Data data;
     data.DatabaseName(F().path);
     for (auto _ : state) {
         data.RecordSource(s.sql, s.params);
-        data.Refresh();
+        mainwin::RunRepairingIndex(*db, s, [&] { data.Refresh(); });
         const int n = data.BoundRowCount();
         for (int r = 0; r < n && r < kListRows; ++r) benchmark::DoNotOptimize(data.BoundRowText(r, "Title"));
         if (n != expect) state.SkipWithError("the search found another number of records");
     }
+    db->Close();
 }
 
 // Runs a query on a connection of its own: the rows counted, the titles of
