@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,8 +158,8 @@ Fixture& F() {
 }
 
 // What the search does with a statement: the index's check where the
-// statement reads it (the program's open database, found in step once and
-// not counted again while the file stays as it is), the data control runs
+// statement reads it (on the program's open database: found in step once,
+// and not counted again while only that connection writes), the data control runs
 // it, the count is read, the list reads the titles of the rows it shows.
 void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
     dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
@@ -329,6 +330,19 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The check a search makes of the index where the connection has not
+    // yet found it in step (the first search after the open, or after
+    // another connection wrote to the file, pays it; later ones do not).
+    // It has no raw counterpart: it is the program's own.
+    {
+        dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool inStep = textindex::InStep(*db);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("the index's check on a file not yet checked: %.2f ms (%s)\n", ms,
+                    inStep ? "in step" : "out of step: the first search makes it again");
+        db->Close();
+    }
     BesideBaseline reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

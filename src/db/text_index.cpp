@@ -1,11 +1,8 @@
 #include "db/text_index.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -152,27 +149,18 @@ std::uint64_t NumberedRecords(dao::Database& db) {
     return static_cast<std::uint64_t>(vb::CDbl(all->Fields(0).Value()) - vb::CDbl(unnumbered->Fields(0).Value()));
 }
 
-// What the file says of its last commit: its identity, size and time, and
-// the counter that every commit through a rollback journal moves. Nothing
-// for a file written another way or one that cannot be read.
-std::optional<std::string> CommitStamp(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    char h[10] = {};
-    if (!in.seekg(18) || !in.read(h, sizeof h) || h[0] != 1 || h[1] != 1) return std::nullopt;
-    std::string stamp = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec) + ":";
-    stamp.append(h + 6, 4);
-    return stamp;
-}
-
-// The files found in step, each with its stamp at the time: until the file
-// changes, a search need not count its records again (at a million records
-// the count reads some 3 000 pages).
+// The connections that found the index in step, each with its mark of
+// changes at the time. While the mark stays, every change since came from
+// the connection's own queries, whose triggers keep the index and its count
+// in step: a search need not count the records again (at a million records
+// the count reads some 3 000 pages, 20 ms and more). Another connection's
+// commit, a schema change or a statement beside the triggers moves it.
+struct Checked {
+    std::weak_ptr<dao::detail::DbCore> core;
+    std::string mark;
+};
 std::mutex gCheckedMutex;
-std::map<std::string, std::string> gChecked;
+std::vector<Checked> gChecked;
 
 // The newest records and some spread over the rest, each looked for in the
 // index by a piece of its own text: an index filled from other text, or
@@ -205,11 +193,12 @@ bool SampleIndexed(dao::Database& db) {
 
 bool InStep(dao::Database& db) {
     if (!Present(db)) return false;
-    // Inside a transaction the file does not yet show this connection's changes.
-    const std::optional<std::string> stamp = db.InTransaction() ? std::nullopt : CommitStamp(db.Name());
-    if (stamp) {
+    const std::string mark = db.OwnChangesMark();
+    auto mine = [&](const Checked& c) { return c.core.lock() == db.Core(); };
+    {
         std::lock_guard lock(gCheckedMutex);
-        if (auto it = gChecked.find(db.Name()); it != gChecked.end() && it->second == *stamp) return true;
+        for (const Checked& c : gChecked)
+            if (mine(c) && c.mark == mark) return true;
     }
     bool inStep = false;
     try {
@@ -224,8 +213,8 @@ bool InStep(dao::Database& db) {
         inStep = false;  // an index that cannot be read is no help either
     }
     std::lock_guard lock(gCheckedMutex);
-    if (inStep && stamp) gChecked[db.Name()] = *stamp;
-    else gChecked.erase(db.Name());
+    std::erase_if(gChecked, [&](const Checked& c) { return c.core.expired() || mine(c); });
+    if (inStep) gChecked.push_back({db.Core(), mark});
     return inStep;
 }
 

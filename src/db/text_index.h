@@ -23,8 +23,9 @@ void Make(dao::Database& db);
 // record it was never given, show as a difference), and the newest records
 // and some spread over the rest each found in it by a piece of their own
 // text (an index emptied, filled from other text or damaged misses them).
-// Out of step, it is to be made again (Make). A file found in step is not
-// looked at again until it changes.
+// Out of step, it is to be made again (Make). Once a connection found it in
+// step, the records are not counted again while only that connection's own
+// queries change the file (dao::Database::OwnChangesMark).
 bool InStep(dao::Database& db);
 
 // The index query that every text matching all `patterns` (the engine's Like
