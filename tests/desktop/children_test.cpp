@@ -63,12 +63,12 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     a.Text1.Text("The first record's notes.");
     child::frmChildForm& b = MakeChild("rtb", "2", {6600, 0, 6600, 8400});
     b.Text1.Text("The second record, shown beside the first.");
-    Settle(50);
 
     auto* main = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(*frame));
     ASSERT_NE(main, nullptr);
     QMdiArea* area = gui::View::Instance().MdiArea();
     ASSERT_NE(area, nullptr);
+    WaitFor([&] { return area->activeSubWindow() == gui::View::Instance().WindowOf(b); }, 2000);
     ASSERT_EQ(area->subWindowList().size(), 2);
     ASSERT_EQ(area->activeSubWindow(), gui::View::Instance().WindowOf(b));
     EXPECT_EQ(gui::View::Instance().WindowOf(a)->windowTitle(), "Record One");
@@ -109,7 +109,8 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
 
     // The screen: both windows drawn in the MDI area, not a blank client.
     main->resize(900, 650);
-    Settle(100);
+    WaitFor([&] { return main->size() == QSize(900, 650); }, 2000);
+    Settle();
     QImage shot = main->grab().toImage();
     const QString dir = QString(ENOTRA_BINARY_DIR) + "/screenshots";
     QDir().mkpath(dir);

@@ -9,6 +9,7 @@
 #include "app/classes.h"
 #include "gui_fixture.h"
 #include "platform/ui/control.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -32,12 +33,15 @@ protected:
 };
 
 QMenu* OpenWindowMenu() {
-    for (int i = 0; i < 50; ++i) {
-        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()); m && m->objectName() == "WindowMenu")
-            return m;
-        QTest::qWait(20);
-    }
-    return nullptr;
+    QMenu* menu = nullptr;
+    testwait::Until(
+        [&] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (m && m->objectName() == "WindowMenu") menu = m;
+            return menu != nullptr;
+        },
+        1000);
+    return menu;
 }
 
 // The menu's items as "text" or "text (greyed)", separators as "-".

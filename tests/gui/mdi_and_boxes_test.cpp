@@ -21,6 +21,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ TEST_F(GuiTest, TheQtLoopRunsPostedWorkAndTimersAndKeepsTicks) {
     EXPECT_GE(loop.GetTickCount() - start, 10u);
     loop.StopTimer(id);
     int stopped = ticks;
-    QTest::qWait(30);
+    // That a stopped timer ticks no more can only be seen by waiting: a few
+    // of its 5 ms periods, ended at once by a tick.
+    EXPECT_FALSE(testwait::Until([&] { return ticks != stopped; }, 20));
     EXPECT_EQ(ticks, stopped);
     EXPECT_EQ(loop.ActiveTimerCount(), 0u);
 

@@ -31,6 +31,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/tree_view.h"
+#include "support/qt_wait.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ TEST_F(GuiTest, EveryControlOfAShownFormBecomesAWidgetAtItsPlace) {
 TEST_F(GuiTest, ScreenshotOfTheShownFormShowsItsControls) {
     AllControls f;
     f.Show();
-    Settle(50);
+    ASSERT_TRUE(testwait::Until([&] { return Win(f) && Win(f)->isVisible(); }, 2000));
+    Settle();
     QImage shot = Win(f)->grab().toImage();
     QString dir = QString(ENOTRA_BINARY_DIR) + "/screenshots";
     QDir().mkpath(dir);

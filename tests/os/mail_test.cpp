@@ -296,7 +296,9 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
     tmp.Write("bin/xdg-mime", "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(handOff.ProgramName(), "");
     EXPECT_FALSE(handOff.Send(msg, tmp / "m.eml"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A tool started anyway would touch the log within moments: that none
+    // does can only be seen by waiting a little, ended at once by the log.
+    for (int i = 0; i < 10 && !os::FileExists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(os::FileExists(log));
     ::setenv("PATH", oldPath.c_str(), 1);
     if (oldData.empty()) ::unsetenv("XDG_DATA_HOME");

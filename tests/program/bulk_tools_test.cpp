@@ -41,8 +41,10 @@ protected:
         ASSERT_NE(w, nullptr) << c.Name();
         ASSERT_TRUE(w->isVisible()) << c.Name();
         ASSERT_TRUE(w->isEnabled()) << c.Name();
+        // The click's handler runs to its end inside the click (a mass
+        // delete or a save run lets events run meanwhile); what follows
+        // reads its outcome.
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
-        Settle(500);
     }
     void Type(ui::Control& c, const std::string& text) {
         auto* w = qobject_cast<QLineEdit*>(W(c));
@@ -50,7 +52,6 @@ protected:
         w->selectAll();
         QTest::keyClick(w, Qt::Key_Delete);
         KeyIn(w, text);
-        Settle(100);
     }
     void Trigger(const std::string& item) {
         auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(Form()));
@@ -59,7 +60,6 @@ protected:
         ASSERT_NE(a, nullptr) << item;
         ASSERT_TRUE(a->isEnabled()) << item;
         a->trigger();
-        Settle(500);
     }
     static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
     void AddRecord(int n, const std::string& title, const std::string& text, const std::string& webRoot = "") {
@@ -84,7 +84,7 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     QWidget* allRecs = W(f.cmdAllRecs);
     ASSERT_NE(allRecs, nullptr);
     QTest::mouseClick(allRecs, Qt::LeftButton, {}, allRecs->rect().center());
-    Settle(300);
+    ASSERT_TRUE(SettleUntil([] { return ListShown().size() == 7u; }, 5000)) << ListShown().size();
 
     Trigger("mnuEditDeleteMultiple");
     ASSERT_TRUE(mainwin::frmMassDelete.IsLoaded());
@@ -165,7 +165,7 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     Type(d.txtEndDate, "1/1/2000");
     AnswerMsgBox(ui::vbOK, "The start date must be ");
     Click(d.cmdStartDelete);
-    EXPECT_TRUE(W(d.txtEndDate)->hasFocus());
+    EXPECT_TRUE(SettleUntil([&] { return W(d.txtEndDate)->hasFocus(); }, 5000));
     Type(d.txtEndDate, "12/31/2030");
     AnswerMsgBox(ui::vbYes, "You have chosen to delete");
     AnswerMsgBox(ui::vbNo, "1 record(s) were deleted.");
@@ -301,8 +301,7 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     QWidget* rtf = W(m.optSaveAsRtf);
     ASSERT_NE(rtf, nullptr);
     QTest::mouseClick(rtf, Qt::LeftButton, {}, QPoint(6, rtf->height() / 2));
-    Settle(200);
-    ASSERT_TRUE(m.optSaveAsRtf.Value());
+    ASSERT_TRUE(SettleUntil([&] { return m.optSaveAsRtf.Value(); }, 5000));
     Click(m.cmdStartSave);
     EXPECT_TRUE(fs::exists(out / "What. A-B- C-D.rtf"));
     ASSERT_TRUE(fs::exists(out / "Same.rtf"));
@@ -355,13 +354,13 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     if (m2.chkUseDocTitle.Value() != ui::vbChecked) Click(m2.chkUseDocTitle);
     QWidget* txt = W(m2.optSaveAsTxt);
     QTest::mouseClick(txt, Qt::LeftButton, {}, QPoint(6, txt->height() / 2));
-    Settle(200);
+    ASSERT_TRUE(SettleUntil([&] { return m2.optSaveAsTxt.Value(); }, 5000));
     Click(m2.cmdStartSave);
     EXPECT_EQ(read(kinds / "Notes on .original sin.txt"), "Sin");
     EXPECT_EQ(read(kinds / "Case.txt"), "lower words");
     EXPECT_EQ(read(kinds / "Empty.txt"), "");
     m2.Unload();
-    Settle(200);
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::frmMultipleSaveAs.IsLoaded(); }, 5000));
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 8);
 }
@@ -378,7 +377,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     OnModal("frmDateChange", [&](ui::Form& form) {
         auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
         ++shown;
-        Settle(200);
+        ASSERT_TRUE(SettleUntil([&] { return W(dlg.cmdOK) && W(dlg.cmdOK)->isVisible(); }, 5000));
         Type(dlg.txtDateChange, "abc");
         AnswerMsgBox(ui::vbOK, "You didn't enter a valid date.");
         Click(dlg.cmdOK);
@@ -399,13 +398,13 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
 
     // The search's start date, on its text tab.
     mainwin::ShowSearchTools();
-    Settle(300);
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmSearch.IsLoaded() && mainwin::frmSearch->Visible(); }, 5000));
     mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
     s.SSTab1.UserSelectTab(1);
     Click(s.chkGdate);
     OnModal("frmDateChange", [&](ui::Form& form) {
         auto& dlg = static_cast<mainwin::frmDateChangeForm&>(form);
-        Settle(200);
+        ASSERT_TRUE(SettleUntil([&] { return W(dlg.cmdOK) && W(dlg.cmdOK)->isVisible(); }, 5000));
         EXPECT_EQ(dlg.txtDateChange.Text(), "");  // the search's dialog is open: nothing proposed
         Type(dlg.txtDateChange, "3-4-2010");
         Click(dlg.cmdOK);
@@ -418,7 +417,7 @@ TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
     // Closing the dialog keeps 3 April: the box is read in the order it shows.
     s.Unload();
-    Settle(200);
+    ASSERT_TRUE(SettleUntil([] { return !mainwin::frmSearch.IsLoaded(); }, 5000));
     EXPECT_EQ(vb::CDate(mainwin::PrefValue("date1")), vb::DateSerial(2010, 4, 3));
     Exit(true);
 }

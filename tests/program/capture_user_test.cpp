@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEnginePage>
 #include <filesystem>
+#include <memory>
 
 #include "app/errlog.h"
 #include "app/capture_state.h"
@@ -33,9 +35,11 @@
 #include "platform/dao/dao.h"
 #include "desktop_fixture.h"
 #include "gui/qt_loop.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "support/http/test_server.h"
+#include "support/qt_wait.h"
 #include "support/savedcopy/save_command.h"
 
 namespace programtest {
@@ -70,7 +74,7 @@ protected:
     void TearDown() override {
         if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         if (auto* f = mainwin::Form1.IfLoaded()) f->Unload();
-        Settle(200);
+        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
         ForgetProblems();
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
@@ -85,7 +89,6 @@ protected:
         if (!browser) return nullptr;
         SettleUntil([&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; },
                     20000);
-        Settle(300);
         return browser;
     }
     // The import menu of the drop pad beside the live page, its item chosen.
@@ -93,8 +96,18 @@ protected:
         mainwin::Form1Form& f = Form();
         ASSERT_TRUE(SettleUntil([&] { return f.rtbDropPad.Visible(); }, 5000));
         ChoosePopupItem(item);
+        // The chosen command runs inside the click; what it leaves running
+        // (a save, the wizard) each case waits for.
         f.rtbDropPad.UserClick();
-        Settle(500);
+    }
+    // Whether the page shown in `browser` answers `script` with true.
+    bool PageSays(child::frmChildForm& browser, const QString& script) {
+        auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&browser.WebBrowser1.engine());
+        if (!engine) return false;
+        auto answer = std::make_shared<int>(-1);
+        engine->page()->runJavaScript(script, [answer](const QVariant& v) { *answer = v.toBool() ? 1 : 0; });
+        testwait::Until([answer] { return *answer >= 0; }, 5000);
+        return *answer == 1;
     }
     // The texts of the boxes shown since `from` of them had been shown.
     std::string BoxesSince(std::size_t from) const {
@@ -135,6 +148,7 @@ TEST_F(CapturingAsAUser, APageThatDidNotLoadIsNotSavedAndTheUserIsToldWhy) {
         const std::size_t before = Boxes().size();
         AnswerMsgBox(ui::vbOK, "did not load");
         FromTheDropPad(c.item);
+        SettleUntil([&] { return BoxesSince(before).find("did not load") != std::string::npos; }, 5000);
         const std::string shown = BoxesSince(before);
         EXPECT_NE(shown.find("This page did not load, so it was not saved:\r" + c.address), std::string::npos)
             << shown;
@@ -142,8 +156,15 @@ TEST_F(CapturingAsAUser, APageThatDidNotLoadIsNotSavedAndTheUserIsToldWhy) {
         EXPECT_EQ(records::GetLastDBRecord(), last);
         EXPECT_EQ(RecordFolders(), folders);
         EXPECT_FALSE(gfWebImport);
+        // The window goes (the command may have closed it already).
         live->Unload();
-        Settle(300);
+        EXPECT_TRUE(SettleUntil(
+            [&] {
+                for (int i = 1; i <= child::UBoundMDI(); ++i)
+                    if (child::MDI(i) == live && live->Loaded()) return false;
+                return true;
+            },
+            5000));
     }
     // A page that loads is saved as before.
     server.Page("/fine.html", "<html><head><title>Fine page</title></head><body><p>Fine words</p>"
@@ -165,12 +186,17 @@ TEST_F(CapturingAsAUser, SaveAllTextKeepsTheTextOfThePagesFrames) {
     server.Page("/site/inner.html", "<html><body><p>Words inside the frame</p></body></html>");
     child::frmChildForm* live = OpenLive(server.Url("/site/framed.html"));
     ASSERT_NE(live, nullptr);
-    ASSERT_TRUE(SettleUntil([&] { return server.Requests("/site/inner.html") > 0; }, 10000));
-    Settle(500);
+    // The frame has its words before the command reads them.
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            return PageSays(*live, "(function(){ var f = document.querySelector('iframe');"
+                                   " var d = f && f.contentDocument; return !!d && d.readyState == 'complete' &&"
+                                   " d.body.innerText.indexOf('Words inside the frame') >= 0; })()");
+        },
+        10000));
     const std::int32_t last = records::GetLastDBRecord();
     FromTheDropPad("SaveAllTextWB");
     ASSERT_TRUE(SettleUntil([&] { return records::GetLastDBRecord() == last + 1 && !IsImportBusy(); }, 30000));
-    Settle(500);
     const std::string text = vb::ToText(records::Rst()->Value("Text1"));
     EXPECT_NE(text.find("Words of the page itself"), std::string::npos) << text;
     EXPECT_NE(text.find("Words inside the frame"), std::string::npos) << text;
@@ -229,8 +255,8 @@ protected:
         QWidget* w = W(c);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << c.Name();
+        // The wizard's handlers run inside the click.
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-        Settle(300);
     }
     static std::vector<std::string> Offered() {
         std::vector<std::string> out;
@@ -265,7 +291,6 @@ TEST_F(CapturingWithTheWizard, ThePagesKeywordsAreOfferedWithATypedTitleAfterIts
     ASSERT_NE(typed, nullptr);
     typed->setFocus();
     QTest::keyClicks(typed, "Dawn survey");
-    Settle(200);
     Press(wiz.cmdNext);
     Press(wiz.cmdNext);
     ASSERT_EQ(wiz.cmdNext.Caption(), "&Finish");
@@ -274,8 +299,7 @@ TEST_F(CapturingWithTheWizard, ThePagesKeywordsAreOfferedWithATypedTitleAfterIts
     auto* tabs = W(wiz.Tab1)->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    Settle(300);
-    EXPECT_EQ(wiz.Tab1.Tab(), 1);
+    EXPECT_TRUE(SettleUntil([&] { return wiz.Tab1.Tab() == 1; }, 5000)) << wiz.Tab1.Tab();
     EXPECT_EQ(wiz.cmdNext.Caption(), "&Next >");
     Press(wiz.cmdNext);
     ASSERT_EQ(wiz.Tab1.Tab(), 2);
@@ -291,8 +315,7 @@ TEST_F(CapturingWithTheWizard, ThePagesKeywordsAreOfferedWithATypedTitleAfterIts
         EXPECT_NE(std::find(both.begin(), both.end(), word), both.end()) << word;
     Press(wiz.cmdNext);
     ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 10000));
-    Settle(500);
-    EXPECT_EQ(Form().txtTitle.Text(), "Dawn survey");
+    EXPECT_TRUE(SettleUntil([] { return Form().txtTitle.Text() == "Dawn survey"; }, 5000)) << Form().txtTitle.Text();
     EXPECT_EQ(Form().txtURL.Text(), address);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), address);
 }
@@ -316,8 +339,7 @@ TEST_F(CapturingWithTheWizard, CancelInTheWizardTakesTheRecordAndItsWindowAway) 
     ASSERT_NE(wizard, nullptr);
     wizard->close();
     ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 10000));
-    Settle(500);
-    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_TRUE(SettleUntil([&] { return records::GetLastDBRecord() == last; }, 5000));
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
     const std::string caption = "Record #" + std::to_string(doc);
     for (int i = 1; i <= child::UBoundMDI(); ++i) {

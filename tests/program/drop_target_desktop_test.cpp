@@ -66,11 +66,9 @@ protected:
         ForgetProblems();
         DesktopStart::TearDown();
     }
-    // The drag comes over the pad and is let go there.
-    void DropOnPad(QMimeData& mime) {
-        DropOn(pad_, QPoint(10, 10), &mime, Qt::CopyAction);
-        Settle(300);
-    }
+    // The drag comes over the pad and is let go there; the drop's work
+    // goes on after it (each case waits for what it makes).
+    void DropOnPad(QMimeData& mime) { DropOn(pad_, QPoint(10, 10), &mime, Qt::CopyAction); }
     std::string ShownText() {
         child::frmChildForm* c = child::ActiveChild();
         return c ? c->Text1.Text() : std::string();
@@ -212,11 +210,13 @@ TEST_F(DropTargetDesktop, WhatIsDroppedBecomesTheRecordShown) {
     QMimeData pic;
     pic.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
     DropOnPad(pic);
+    auto images = [&] {
+        return records::Db()->OpenRecordset("SELECT ImagePath FROM Images WHERE DocNum = ?", dao::dbOpenSnapshot,
+                                            {vb::Variant(doc)});
+    };
+    ASSERT_TRUE(SettleUntil([&] { return !images()->EOF_() && !IsImportBusy(); }, 5000));
     EXPECT_EQ(records::Rst()->RecordCount(), rows);
-    dao::RecordsetPtr images = records::Db()->OpenRecordset("SELECT ImagePath FROM Images WHERE DocNum = ?",
-                                                            dao::dbOpenSnapshot, {vb::Variant(doc)});
-    ASSERT_FALSE(images->EOF_());
-    EXPECT_EQ(vb::CStr(images->Value("ImagePath")), picture.string());
+    EXPECT_EQ(vb::CStr(images()->Value("ImagePath")), picture.string());
 }
 
 TEST_F(DropTargetDesktop, ADroppedAddressIsSavedAsAPage) {

@@ -417,6 +417,19 @@ TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
         }
     }
     os::SetOpener(nullptr);
+    // A shortcut that was not opened is no source of the next capture: text
+    // dropped next is titled by its own first line (the live window closed,
+    // as the drop target asks).
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
+    RunFor(500);
+    ui::DataObject text;
+    text.SetText("Words after the shortcuts\r\nsecond line", ui::vbCFText);
+    const long rows = records::Rst()->RecordCount();
+    DropOnPad(text);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Words after the shortcuts");
+    ExpectIdle();
 }
 
 TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
@@ -681,6 +694,41 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     EXPECT_EQ(glExplorerHwnd, 0) << "the capture's end forgets the explorer";
     EXPECT_FALSE(gbNoSourceUrl);
     EXPECT_FALSE(gfRtbDropPadDrop);
+}
+
+// A picture dropped on the main window's pad beside the live page goes to
+// the record shown; it is no source of the next capture either.
+TEST_F(DropTarget, APictureOnTheMainWindowsPadIsNoSourceOfTheNextCapture) {
+    ui::DataObject first;
+    first.SetText("The record the picture goes to");
+    DropOnPad(first);
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>The live page</title></head><body><p>Live words.</p></body></html>");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/live.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    for (int t = 0; t < 100 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
+    ASSERT_TRUE(f_->rtbDropPad.Visible());
+    const fs::path disk = Picture(S().Home() / "dropped" / "sunset.png");
+    AnswerMsgBox(ui::vbYes, "sunset.png");
+    AnswerMsgBox(ui::vbNo, "To  view  this  image");
+    ui::DataObject picture;
+    picture.SetFiles({disk.string()});
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    Drop(f_->rtbDropPad, picture);
+    RunFor(1500);
+    EXPECT_EQ(ImageRows(doc), std::vector<std::string>{disk.string()});
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
+    RunFor(500);
+    ui::DataObject text;
+    text.SetText("Words after the picture\r\nsecond line", ui::vbCFText);
+    const long rows = records::Rst()->RecordCount();
+    DropOnPad(text);
+    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Words after the picture");
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "");
+    ExpectIdle();
 }
 
 // A picture picked through the viewer's Add dialog leaves no trace of a

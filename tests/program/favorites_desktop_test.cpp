@@ -4,6 +4,7 @@
 // and all of it there again after the program is started anew.
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -72,12 +73,15 @@ protected:
             out.push_back(Tree()->topLevelItem(i)->text(0).toStdString());
         return out;
     }
-    void ClickButton(const ui::Control& c) {
+    // The click, and the wait for what it brings about (`done`); an option
+    // shows itself chosen.
+    void ClickButton(const ui::Control& c, const std::function<bool()>& done = {}) {
         QWidget* w = gui::View::Instance().WidgetOf(c);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton);
-        Settle(300);
+        if (auto* option = qobject_cast<QRadioButton*>(w)) SettleUntil([option] { return option->isChecked(); }, 5000);
+        if (done) SettleUntil(done, 5000);
     }
     void ClickItem(const QString& text) {
         QTreeWidgetItem* it = Item(text);
@@ -89,7 +93,7 @@ protected:
     // Names a folder in the new-folder dialog and places it after the
     // selected one.
     void NewFolderAfterSelected(const QString& name) {
-        ClickButton(Form().cmdNewTV);
+        ClickButton(Form().cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
         ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
         favorites::frmNewNodeForm& d = *favorites::frmNewNode;
         auto* box = qobject_cast<QLineEdit*>(gui::View::Instance().WidgetOf(d.txtFolderNameTV));
@@ -97,8 +101,8 @@ protected:
         box->clear();
         QTest::keyClicks(box, name);
         ClickButton(d.oAfterFolderTV);
-        ClickButton(d.cmdNewNodeTV);
-        ClickButton(d.cmdCloseNewNodeTV);
+        ClickButton(d.cmdNewNodeTV, [&] { return Item(name) != nullptr; });
+        ClickButton(d.cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
         EXPECT_FALSE(favorites::frmNewNode.IsLoaded());
     }
 };
@@ -111,7 +115,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
 
     // The first folder comes from the button alone; the others through the
     // dialog, after the selected one.
-    ClickButton(f.cmdNewTV);
+    ClickButton(f.cmdNewTV, [] { return Roots() == Strings{"(new folder)"}; });
     ASSERT_EQ(Roots(), Strings{"(new folder)"});
     ClickItem("(new folder)");
     NewFolderAfterSelected("Research");
@@ -123,13 +127,11 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     QTreeWidget* t = Tree();
     const QPoint from = Centre(Item("Reading")), to = Centre(Item("Research"));
     QTest::mouseMove(t->viewport(), from);
-    Settle(100);
     QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::AltModifier, from);
     SettleUntil([&] { return f.mbIndrag; }, 5000);
     EXPECT_TRUE(f.mbIndrag);
     for (int i = 1; i <= 4; ++i) {
         QTest::mouseMove(t->viewport(), from + (to - from) * i / 4);
-        Settle(60);
     }
     // The pointer is the orange drag arrow while the drag runs.
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -151,7 +153,7 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     records::ShowFields();
     SettleUntil([&] { return f.txtTitle.Text() == "Filed page"; }, 5000);
     ClickItem("Reading");
-    ClickButton(f.cmdAddTV);
+    ClickButton(f.cmdAddTV, [] { return Children(Item("Reading")) == Strings{"Filed page"}; });
     EXPECT_EQ(Children(Item("Reading")), Strings{"Filed page"});
 
     // Folders and records show their pictures, and the pane's buttons theirs.

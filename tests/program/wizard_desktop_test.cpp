@@ -50,15 +50,11 @@ protected:
 };
 
 TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTyped) {
-    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-    ASSERT_TRUE(::Main());
-    mainwin::StorePref("PrefText03", vb::Variant("True"));
+    StartProgram(true);
     mainwin::StorePref("Pref31", vb::Variant(true), true);
     mainwin::StorePref("Pref28", vb::Variant(true));
     for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
         mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizLineNum"));
-    Settle(1500);
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     ASSERT_NE(f, nullptr);
 
@@ -92,7 +88,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     auto* next = qobject_cast<QPushButton*>(view.WidgetOf(eWiz->cmdNext));
     ASSERT_NE(next, nullptr);
     QTest::mouseClick(next, Qt::LeftButton);
-    Settle(300);
+    ASSERT_TRUE(SettleUntil([] { return eWiz->Tab1.Tab() == 1; }, 5000)) << eWiz->Tab1.Tab();
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_TRUE(SettleUntil([&] { return next->text() == "&Finish"; }, 5000));
     EXPECT_EQ(next->text().toStdString(), "&Finish");
@@ -174,7 +170,9 @@ TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
     QTest::keyClicks(naming, "Herons");
     QTest::keyClick(naming, Qt::Key_Return);
     EXPECT_TRUE(SettleUntil([&] { return made->Text() == "Herons"; }, 3000)) << made->Text();
-    Settle(300);
+    // That the Enter does not also go on to Next can only be seen by waiting
+    // a little: the wait ends at once should the page change.
+    EXPECT_FALSE(SettleUntil([] { return !eWiz.IsLoaded() || eWiz->Tab1.Tab() != 0; }, 300));
     EXPECT_TRUE(eWiz.IsLoaded() && eWiz->Visible());
     EXPECT_EQ(eWiz->Tab1.Tab(), 0) << "Enter after the name pressed Next";
     std::ifstream in(DataFolder() / "eNotra.log");

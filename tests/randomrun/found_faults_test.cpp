@@ -350,8 +350,10 @@ TEST_F(FoundFaultsWithWizard, MultipleSaveAsWaitsForTheWizardToFinishItsRecord) 
     Enter(W(m.txtFileLocation), out.string());
     Enter(W(m.txtFileName), "1");
     QTest::mouseClick(W(m.cmdStartSave), Qt::LeftButton, {}, W(m.cmdStartSave)->rect().center());
-    Settle(1500);
-    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << "nothing is saved while the capture waits";
+    // A save run writes its files inside the click; that none comes later
+    // either can only be seen by waiting a little, ended at once by a file.
+    auto saved = [&] { return fs::exists(out) && !fs::is_empty(out); };
+    EXPECT_FALSE(SettleUntil(saved, 300)) << "nothing is saved while the capture waits";
     EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), doc);
     if (mainwin::frmMultipleSaveAs.IsLoaded()) mainwin::frmMultipleSaveAs->Unload();
 

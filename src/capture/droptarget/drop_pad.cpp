@@ -232,6 +232,9 @@ void PadDrop::Image(bool web) {
     gsTask.clear();
     gfRtbDropPadDrop = false;
     gbLocalFile = false;
+    // The picture went to the record shown: its file is no source of the
+    // next capture.
+    records::gsLocalFile.clear();
     gUrl.clear();
     Do([] { child::FinalIconCheck(); });
 }
@@ -329,9 +332,9 @@ void PadDrop::Texts() {
         });
         effect_ = ui::vbDropEffectCopy;
         FocusStatus();
-        gfRtbDropPadDrop = false;
-        gbLocalFile = false;
-        Do([] { child::FinalIconCheck(); });
+        // Nothing was taken: a file this drop named (a shortcut not opened)
+        // is no source of the next capture.
+        Refused();
     }
 }
 
