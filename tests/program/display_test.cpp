@@ -216,16 +216,31 @@ TEST_F(DesktopStart, TheMainWindowMaximisedByTheUserStaysSoAndItsHeaderFitsIt) {
     Exit(true);
 }
 
-TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
-    StartFirstRun();
-    CloseProgram();
+// A short saved page is repaired (notice, refreshes, box) only while one of
+// its pictures has not come: one drawn whole, however short, is left alone,
+// and a long page never counts as cut short.
+class ShortPage : public DesktopStart {
+protected:
     struct Case {
         const char* body;
+        const char* third;  // c.png is there, d.png is not
         bool repaired;
-    } cases[] = {
-        {"<p>Three pictures</p>", true},
-        {"<p>Three pictures</p><div style=\"height:1600px\">and a long text</div>", false},
     };
+    void Shows(std::initializer_list<Case> cases);
+};
+
+TEST_F(ShortPage, IsRepairedWhileOneOfItsPicturesHasNotCome) {
+    Shows({{"<p>Three pictures</p>", "d.png", true}});
+}
+
+TEST_F(ShortPage, IsLeftAloneWhenDrawnWholeAndALongPageAlways) {
+    Shows({{"<p>Three pictures</p>", "c.png", false},
+           {"<p>Three pictures</p><div style=\"height:1600px\">and a long text</div>", "d.png", false}});
+}
+
+void ShortPage::Shows(std::initializer_list<Case> cases) {
+    StartFirstRun();
+    CloseProgram();
     const fs::path folder = DataFolder() / "Web" / "2";
     fs::create_directories(folder);
     for (const char* name : {"a.png", "b.png", "c.png"})
@@ -236,11 +251,11 @@ TEST_F(DesktopStart, ASavedPageOfPicturesThatShowsShortGetsTheDisplayRepair) {
         d->Close();
     }
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.body);
+        SCOPED_TRACE(std::string(k.body) + " " + k.third);
         NewRun();
-        std::ofstream(folder / "page.htm")
-            << "<!DOCTYPE html><html><body>" << k.body
-            << "<img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\"></body></html>";
+        std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><body>" << k.body
+                                           << "<img src=\"a.png\"><img src=\"b.png\"><img src=\"" << k.third
+                                           << "\"></body></html>";
         {
             auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
             // The display notices on, as a new collection has them.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,8 +25,10 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "page_requests.h"
 #include "main_window_start.h"
 #include "gui/qt_loop.h"
+#include "gui/webengine/cookie_handover.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/inet/file_address.h"
@@ -111,6 +115,12 @@ protected:
 TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     const std::string address = server.Url("/site/index.html");
     ASSERT_NO_FATAL_FAILURE(OpenLive(address));
+    // What the browser is asked for from here on.
+    Requests requests;
+    gui::SharedBrowserProfile()->setUrlRequestInterceptor(&requests);
+    struct Unset {
+        ~Unset() { gui::SharedBrowserProfile()->setUrlRequestInterceptor(nullptr); }
+    } unset;
     std::vector<std::string> listed;
     AnswerMsgBox(ui::vbOK, "Links Saved");
     // The drop pad beside the live page, its import popup's item.
@@ -180,6 +190,15 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     web::DocumentPtr shown = record->WebBrowser1.Document();
     ASSERT_TRUE(shown && shown->body());
     EXPECT_NE(shown->body()->innerText().find("Main page words"), std::string::npos);
+    // After the linked page it was loaded once: a second time would only
+    // load it over.
+    std::vector<std::string> asked = requests.Take();
+    const auto linked = std::find(asked.begin(), asked.end(), server.Url("/site/page2.html"));
+    ASSERT_NE(linked, asked.end());
+    EXPECT_EQ(std::count_if(linked, asked.end(),
+                            [&](const std::string& url) { return inet::FileAddressToPath(url) == saved.mainFile; }),
+              1)
+        << testing::PrintToString(asked);
 
     // Each copy, opened with the network cut, shows its text and picture
     // from the record folder, and the link between them leads there.

@@ -31,6 +31,7 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "page_requests.h"
 #include "gui/qt_loop.h"
 #include "gui/view.h"
 #include "gui/webengine/cookie_handover.h"
@@ -120,22 +121,6 @@ std::string LocalFile(const fs::path& folder, const std::string& reference) {
 
 // Every address a page shown by the program's browsers asks for, seen
 // before any guard of a window decides on it.
-class Requests : public QWebEngineUrlRequestInterceptor {
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen_.push_back(info.requestUrl().toString(QUrl::FullyEncoded).toStdString());
-    }
-    std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(seen_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> seen_;
-};
-
 QRgb Colour(int seed) { return testhttp::BenchColour(seed) | 0xff000000u; }
 
 class PageSave : public DesktopStart {

@@ -373,6 +373,10 @@ bool IsFullPage() {
         web::DocumentPtr doc = b->Document();
         web::ElementPtr body = doc ? doc->body() : nullptr;
         if (!body) return false;
+        // A short page is taken for one cut short by its display, unless the
+        // browser found it loaded with every picture drawn: then a refresh
+        // could show nothing more than is there.
+        if (doc->DrawnWhole()) return true;
         return body->scrollHeight() > 525;
     } catch (const vb::Error&) {
         return false;

@@ -210,7 +210,9 @@ bool Finish() {
     if (!IsPdfUrl(gUrl) && !gfRtbDropPadDrop && !gfWebImport)
         if (records::ChildWindow c = RecordChild(); c.WebBrowser1 && c.WebBrowser1->Visible()) ShowText(true);
     if (!gbLinksImport) RestorePointer();
-    if (gfWebImport) ShowSavedCopy(true);
+    // A linked page of a links run: the run goes on to the next page, and
+    // its end shows the record's page itself.
+    if (gfWebImport && !gbLinksImport) ShowSavedCopy(true);
     return true;
 }
 

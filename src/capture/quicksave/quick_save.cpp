@@ -29,6 +29,7 @@
 #include "favorites/sync.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/inet/file_address.h"
 #include "platform/ui/services.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/files.h"
@@ -464,7 +465,12 @@ void SkipWizard() {
             showsSavedCopy = true;
             f->txtAddress.Text(path);
             app::DoEventsOnce();
-            if (!Has(a->WebBrowser1.LocationURL(), DocNum())) {
+            // The links run's end already sent the window to the saved
+            // page; asking again would only start its load over.
+            const std::string& asked = a->WebBrowser1.LastNavigated();
+            const bool onItsWay = a->WebBrowser1.Busy() && (vb::bytes::EqualsNoCase(asked, path) ||
+                                                            vb::bytes::EqualsNoCase(asked, inet::PathToFileAddress(path)));
+            if (!onItsWay && !Has(a->WebBrowser1.LocationURL(), DocNum())) {
                 app::DoEventsOnce();
                 a->WebBrowser1.Navigate(path);
             }

@@ -208,6 +208,7 @@ void DesktopBrowserEngine::Navigate(const web::NavigateRequest& request) {
     }
     programmatic_ = true;
     loadPending_ = true;
+    MarkLoadAsked();
     page_->load(req);
 }
 
@@ -257,15 +258,16 @@ bool DesktopBrowserEngine::CanGoForward() const { return page_->history()->canGo
 void DesktopBrowserEngine::Refresh(int level) {
     if (page_->url().isEmpty()) return;
     reloading_ = true;
-    // Busy from the request on, as the headless browser is: whoever waits
-    // for the page to come back must not find it done before it began.
-    // Should the browser not begin at all, the mark does not stay.
-    reloadAsked_ = true;
+    MarkLoadAsked();
+    page_->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+}
+
+void DesktopBrowserEngine::MarkLoadAsked() {
+    loadAsked_ = true;
     const int load = loadNumber_;
     QTimer::singleShot(2000, this, [this, load] {
-        if (load == loadNumber_) reloadAsked_ = false;
+        if (load == loadNumber_) loadAsked_ = false;
     });
-    page_->triggerAction(level >= 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
 }
 
 void DesktopBrowserEngine::Stop() { page_->triggerAction(QWebEnginePage::Stop); }
@@ -285,11 +287,12 @@ void DesktopBrowserEngine::RaiseCommandState() {
 
 void DesktopBrowserEngine::OnLoadStarted() {
     HookView();
-    reloadAsked_ = false;
+    loadAsked_ = false;
     holdPushed_ = -1;  // the new page's script holds until told otherwise
     frameDocs_.clear();
     loadPending_ = false;
     busy_ = true;
+    stillLoading_ = true;
     readyState_ = web::READYSTATE_LOADING;
     ++loadNumber_;
     endedAsItIs_ = false;
@@ -329,6 +332,7 @@ void DesktopBrowserEngine::OnDocumentReady(const QUrl& url) {
 }
 
 void DesktopBrowserEngine::OnLoadFinished(bool ok) {
+    stillLoading_ = false;
     if (endedAsItIs_) {
         // The program took this page as it was already.
         endedAsItIs_ = false;
@@ -342,6 +346,9 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
 
 void DesktopBrowserEngine::LoadEnded(bool ok) {
     loadPending_ = false;
+    // A load asked while another was starting may end with no start of its
+    // own; a load cut off by the next one asked leaves that one's mark.
+    if (ok) loadAsked_ = false;
     const bool reload = reloading_;
     reloading_ = false;
     busy_ = false;

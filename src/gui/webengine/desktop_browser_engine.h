@@ -55,6 +55,12 @@ public:
     // How long a web page whose document is complete may go on loading
     // before the program takes it as it is.
     static constexpr int kAsItIsMs = 5000;
+    // A read of a web page waits for the answer while the browser still
+    // loads the page's files, at most this long: a page of thousands of
+    // pictures keeps its page busy and answers late, not never. (A saved
+    // page's reading keeps its own bound: what waits on it, the display
+    // check, takes no answer for a page not drawn yet.)
+    static constexpr int kReadWhileLoadingMs = 60000;
 
     // `profile` null: the profile all live browsers share, which keeps nothing
     // on disk and hands its cookies to the program's downloads.
@@ -74,7 +80,7 @@ public:
     void Refresh(int level) override;
     void Stop() override;
 
-    bool Busy() const override { return busy_ || reloadAsked_; }
+    bool Busy() const override { return busy_ || loadAsked_; }
     int ReadyState() const override { return readyState_; }
     std::string LocationURL() const override;
     std::string LocationName() const override;
@@ -111,6 +117,11 @@ private:
     // ends for the program as if the browser had finished.
     void OnDocumentReady(const QUrl& url);
     void LoadEnded(bool ok);
+    // Busy from a load's request on, as the headless browser is: whoever
+    // waits for the page, or leaves it alone while it loads, must not find
+    // it idle before the browser has begun. Should the browser not begin at
+    // all (a jump within the page), the mark does not stay.
+    void MarkLoadAsked();
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     void RaiseCommandState();
     void OpenNewWindow(const std::string& url);
@@ -154,7 +165,10 @@ private:
     int readyState_ = web::READYSTATE_UNINITIALIZED;
     int loadNumber_ = 0;         // counts the loads begun, so a late ceiling knows its own
     bool endedAsItIs_ = false;   // this load was taken as it is; the browser's own end is quiet
-    bool reloadAsked_ = false;   // Refresh asked, the browser has not begun the load
+    // The browser still loads the page's files (its load has not ended,
+    // whether or not the program took the page as it is).
+    bool stillLoading_ = false;
+    bool loadAsked_ = false;     // a load or refresh asked, the browser has not begun it
     int readTimeoutMs_ = 5000;
     int inPageEvent_ = 0;
     // The documents of the page's frames, by their frame's path.

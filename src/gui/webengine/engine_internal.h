@@ -54,7 +54,7 @@ private:
 // reads).
 template <class T>
 bool AwaitAnswer(QObject* owner, int timeoutMs, const std::function<void(const std::function<void(const T&)>&)>& start,
-                 T& out) {
+                 T& out, const std::function<bool()>& longer = {}) {
     struct Answer {
         bool done = false;
         T value;
@@ -70,7 +70,14 @@ bool AwaitAnswer(QObject* owner, int timeoutMs, const std::function<void(const s
         if (answer->loop) answer->loop->quit();
     });
     if (!answer->done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        // `longer` may give the answer another while once the time is up.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            if (guard && longer && longer()) deadline.start(timeoutMs);
+            else loop.quit();
+        });
+        deadline.start(timeoutMs);
         loop.exec();
     }
     answer->loop = nullptr;

@@ -2,6 +2,7 @@
 // user does in it reaches the hooks, which may hold back what the browser does.
 #include "gui/webengine/engine_internal.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QMenu>
@@ -17,12 +18,14 @@
 namespace gui {
 
 bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
+    QElapsedTimer asked;
+    asked.start();
     return AwaitAnswer<QVariant>(
         this, readTimeoutMs_,
         [&](const std::function<void(const QVariant&)>& done) {
             page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
         },
-        result);
+        result, [&] { return stillLoading_ && !page_->url().isLocalFile() && asked.elapsed() < kReadWhileLoadingMs; });
 }
 
 void DesktopBrowserEngine::WaitForNewPage() {
@@ -110,6 +113,7 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     if (map.contains("lastModified")) doc->SetLastModified(map.value("lastModified").toString().toStdString());
     if (map.contains("scrollHeight") && map.value("scrollHeight").toInt() >= 0)
         if (web::ElementPtr body = doc->body()) body->SetScrollHeight(map.value("scrollHeight").toInt());
+    doc->SetDrawnWhole(!busy_ && !loadPending_ && map.value("drawnWhole").toBool());
     if (snapshot_) snapshot_->MoveHooksTo(doc);
     snapshot_ = doc;
     top_->SetDocument(doc);

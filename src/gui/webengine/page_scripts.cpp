@@ -55,9 +55,20 @@ const char* const kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return out;
   };
+  // Loaded, and every picture that names a file has come and is drawn; a
+  // lazy picture not yet in view, or one that failed, still may come.
+  var drawnWhole = function () {
+    if (document.readyState !== 'complete') return false;
+    for (var i = 0; i < document.images.length; ++i) {
+      var im = document.images[i];
+      if (!im.complete || (im.currentSrc && im.naturalWidth === 0)) return false;
+    }
+    return true;
+  };
   return { html: document.documentElement ? document.documentElement.outerHTML : '',
            selText: text, selHtml: html, doctype: doctype,
            scrollHeight: document.body ? document.body.scrollHeight : -1,
+           drawnWhole: drawnWhole(),
            lastModified: document.lastModified || '', frames: frames(window, 0) };
 })()
 )JS";
