@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,8 +119,9 @@ struct Fixture {
         sqlite3_finalize(ins);
         sqlite3_finalize(key);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        // As a compaction leaves it: the full-text index in one piece.
-        sqlite3_exec(db, "INSERT INTO ImportsText (ImportsText) VALUES ('optimize'); ANALYZE", nullptr, nullptr,
+        // As a compaction leaves it: the full-text indexes in one piece.
+        sqlite3_exec(db, "INSERT INTO ImportsText (ImportsText) VALUES ('optimize'); "
+                     "INSERT INTO ImportsWords (ImportsWords) VALUES ('optimize'); ANALYZE", nullptr, nullptr,
                      nullptr);
         sqlite3_close(db);
     }
@@ -155,18 +157,22 @@ Fixture& F() {
     return f;
 }
 
-// What the results list does with a statement: the data control runs it,
-// the count is read, the list reads the titles of the rows it shows.
+// What the search does with a statement: the index's check where the
+// statement reads it (on the program's open database: found in step once,
+// and not counted again while only that connection writes), the data control runs
+// it, the count is read, the list reads the titles of the rows it shows.
 void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
+    dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
     dao::Data data;
     data.DatabaseName(F().path);
     for (auto _ : state) {
         data.RecordSource(s.sql, s.params);
-        data.Refresh();
+        mainwin::RunRepairingIndex(*db, s, [&] { data.Refresh(); });
         const int n = data.BoundRowCount();
         for (int r = 0; r < n && r < kListRows; ++r) benchmark::DoNotOptimize(data.BoundRowText(r, "Title"));
         if (n != expect) state.SkipWithError("the search found another number of records");
     }
+    db->Close();
 }
 
 // Runs a query on a connection of its own: the rows counted, the titles of
@@ -324,6 +330,19 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The check a search makes of the index where the connection has not
+    // yet found it in step (the first search after the open, or after
+    // another connection wrote to the file, pays it; later ones do not).
+    // It has no raw counterpart: it is the program's own.
+    {
+        dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool inStep = textindex::InStep(*db);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("the index's check on a file not yet checked: %.2f ms (%s)\n", ms,
+                    inStep ? "in step" : "out of step: the first search makes it again");
+        db->Close();
+    }
     BesideBaseline reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

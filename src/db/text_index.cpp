@@ -1,5 +1,10 @@
 #include "db/text_index.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "db/template/recipe.h"
@@ -9,13 +14,28 @@ namespace textindex {
 
 namespace {
 
-const char* const kParts[] = {"ImportsText", "ImportsText_ai", "ImportsText_ad", "ImportsText_au"};
+const char* const kParts[] = {"ImportsText", "ImportsWords", "ImportsText_ai", "ImportsText_ad", "ImportsText_au"};
+const char* const kIndexes[] = {"ImportsText", "ImportsWords"};
 
 long PartsPresent(dao::Database& db) {
-    auto rs = db.OpenRecordset(
-        "SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?)", dao::dbOpenSnapshot,
-        {vb::Variant(kParts[0]), vb::Variant(kParts[1]), vb::Variant(kParts[2]), vb::Variant(kParts[3])});
+    dao::Params names;
+    for (const char* p : kParts) names.push_back(vb::Variant(p));
+    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?)",
+                               dao::dbOpenSnapshot, names);
     return vb::CLng(rs->Fields(0).Value());
+}
+
+std::string Folded(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+// A byte of a word as the word index reads the text: an ASCII letter or
+// digit, or any byte beyond ASCII.
+bool WordByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 // The literal runs of a pattern, as the pattern match reads it.
@@ -46,11 +66,14 @@ std::vector<std::string> LiteralRuns(std::string_view p) {
     return runs;
 }
 
-// An index made before it read the shown text holds the rich-text codes:
-// it is made again.
+// An index made before it read the shown text holds the rich-text codes,
+// and one made before the words were kept has triggers that leave them out:
+// either is made again.
 bool ReadsShownText(dao::Database& db) {
-    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name = ? AND sql LIKE ?", dao::dbOpenSnapshot,
-                               {vb::Variant(kParts[1]), vb::Variant("*shown_text*")});
+    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name = ? AND sql LIKE ? AND sql LIKE ?",
+                               dao::dbOpenSnapshot,
+                               {vb::Variant("ImportsText_ai"), vb::Variant("*shown_text*"),
+                                vb::Variant("*ImportsWords*")});
     return vb::CLng(rs->Fields(0).Value()) == 1;
 }
 
@@ -68,48 +91,134 @@ std::string PieceOf(const std::string& text) {
     return {};
 }
 
-// Whether the record `doc`, whose shown text is `text`, is in the index.
-bool Indexed(dao::Database& db, long doc, const std::string& text) {
-    const std::string piece = PieceOf(text);
-    if (piece.empty()) return true;  // nothing of it to look for
-    auto rs = db.OpenRecordset("SELECT count(*) FROM ImportsText WHERE ImportsText MATCH ? AND rowid = ?",
-                               dao::dbOpenSnapshot,
-                               {vb::Variant(PrefilterQuery({"*" + piece + "*"})), vb::Variant(doc)});
+// The first word of `text` that is plain ASCII letters and digits, folded
+// as the word index folds it; "" when it has none. Words run between ASCII
+// characters other than letters and digits.
+std::string WordOf(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !WordByte(text[i])) ++i;
+        std::size_t end = i;
+        bool plain = true;
+        for (; end < text.size() && WordByte(text[end]); ++end) plain = plain && static_cast<unsigned char>(text[end]) < 0x80;
+        if (plain && end > i) return Folded(text.substr(i, end - i));
+        i = end;
+    }
+    return {};
+}
+
+bool Named(dao::Database& db, const char* index, const std::string& match, long doc) {
+    auto rs = db.OpenRecordset(std::string("SELECT count(*) FROM ") + index + " WHERE " + index + " MATCH ? AND rowid = ?",
+                               dao::dbOpenSnapshot, {vb::Variant(match), vb::Variant(doc)});
     return vb::CLng(rs->Fields(0).Value()) > 0;
+}
+
+// Whether the record `doc`, whose shown text is `text`, is in both indexes.
+bool Indexed(dao::Database& db, long doc, const std::string& text) {
+    const std::string piece = PieceOf(text), word = WordOf(text);
+    return (piece.empty() || Named(db, "ImportsText", PrefilterQuery({"*" + piece + "*"}), doc)) &&
+           (word.empty() || Named(db, "ImportsWords", WordQuery(word), doc));
+}
+
+// How many records the index holds: the engine keeps the number at the head
+// of the index's record of averages (id 1 of its data table), a varint.
+// Every insert into the index adds one and every removal takes one away, so
+// entries left behind by a record deleted without telling the index, or a
+// record never given to it, show as a difference from the records' count.
+std::optional<std::uint64_t> IndexedCount(dao::Database& db, const std::string& index) {
+    auto rs = db.OpenRecordset("SELECT hex(substr(block, 1, 9)) FROM " + index + "_data WHERE id = 1",
+                               dao::dbOpenSnapshot);
+    if (rs->EOF_() || rs->Fields(0).Value().IsNull()) return std::nullopt;
+    const std::string hex = vb::CStr(rs->Fields(0).Value());
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i + 1 < hex.size() && i < 18; i += 2) {
+        const auto byte = static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
+        if (i == 16) return (v << 8) | byte;  // a ninth byte gives all its bits
+        v = (v << 7) | (byte & 0x7F);
+        if (!(byte & 0x80)) return v;
+    }
+    return std::nullopt;
+}
+
+// The records the index should hold: those with a number.
+std::uint64_t NumberedRecords(dao::Database& db) {
+    // count(*) walks the smallest index; the records without a number are
+    // found through the record-number index, where they sort first.
+    auto all = db.OpenRecordset("SELECT count(*) FROM Imports", dao::dbOpenSnapshot);
+    auto unnumbered = db.OpenRecordset("SELECT count(*) FROM Imports WHERE DocNum IS NULL", dao::dbOpenSnapshot);
+    return static_cast<std::uint64_t>(vb::CDbl(all->Fields(0).Value()) - vb::CDbl(unnumbered->Fields(0).Value()));
+}
+
+// The connections that found the index in step, each with its mark of
+// changes at the time. While the mark stays, every change since came from
+// the connection's own queries, whose triggers keep the index and its count
+// in step: a search need not count the records again (at a million records
+// the count reads some 3 000 pages, 20 ms and more). Another connection's
+// commit, a schema change or a statement beside the triggers moves it.
+struct Checked {
+    std::weak_ptr<dao::detail::DbCore> core;
+    std::string mark;
+};
+std::mutex gCheckedMutex;
+std::vector<Checked> gChecked;
+
+// The newest records and some spread over the rest, each looked for in the
+// index by a piece of its own text: an index filled from other text, or
+// damaged, misses them even where the counts agree.
+bool SampleIndexed(dao::Database& db) {
+    std::vector<std::pair<long, std::string>> sample;
+    auto take = [&](dao::RecordsetPtr rs) {
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const vb::Variant t = rs->Fields(1).Value();
+            sample.emplace_back(vb::CLng(rs->Fields(0).Value()), t.IsNull() ? std::string() : vb::CStr(t));
+        }
+    };
+    take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum IS NOT NULL "
+                          "ORDER BY DocNum DESC LIMIT 4",
+                          dao::dbOpenSnapshot));
+    auto ends = db.OpenRecordset("SELECT min(DocNum), max(DocNum) FROM Imports", dao::dbOpenSnapshot);
+    if (!ends->Fields(0).Value().IsNull()) {
+        const long lo = vb::CLng(ends->Fields(0).Value()), hi = vb::CLng(ends->Fields(1).Value());
+        for (int k = 1; k <= 4; ++k)
+            take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum >= ? "
+                                  "ORDER BY DocNum LIMIT 1",
+                                  dao::dbOpenSnapshot, {vb::Variant(lo + (hi - lo) * k / 5)}));
+    }
+    for (const auto& [doc, text] : sample)
+        if (!Indexed(db, doc, text)) return false;
+    return true;
 }
 
 }  // namespace
 
 bool InStep(dao::Database& db) {
     if (!Present(db)) return false;
-    try {
-        std::vector<std::pair<long, std::string>> sample;
-        auto take = [&](dao::RecordsetPtr rs) {
-            for (; !rs->EOF_(); rs->MoveNext()) {
-                const vb::Variant t = rs->Fields(1).Value();
-                sample.emplace_back(vb::CLng(rs->Fields(0).Value()), t.IsNull() ? std::string() : vb::CStr(t));
-            }
-        };
-        take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum IS NOT NULL "
-                              "ORDER BY DocNum DESC LIMIT 4",
-                              dao::dbOpenSnapshot));
-        auto ends = db.OpenRecordset("SELECT min(DocNum), max(DocNum) FROM Imports", dao::dbOpenSnapshot);
-        if (!ends->Fields(0).Value().IsNull()) {
-            const long lo = vb::CLng(ends->Fields(0).Value()), hi = vb::CLng(ends->Fields(1).Value());
-            for (int k = 1; k <= 4; ++k)
-                take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum >= ? "
-                                      "ORDER BY DocNum LIMIT 1",
-                                      dao::dbOpenSnapshot, {vb::Variant(lo + (hi - lo) * k / 5)}));
-        }
-        for (const auto& [doc, text] : sample)
-            if (!Indexed(db, doc, text)) return false;
-        return true;
-    } catch (const vb::Error&) {
-        return false;  // an index that cannot be read is no help either
+    const std::string mark = db.OwnChangesMark();
+    auto mine = [&](const Checked& c) { return c.core.lock() == db.Core(); };
+    {
+        std::lock_guard lock(gCheckedMutex);
+        for (const Checked& c : gChecked)
+            if (mine(c) && c.mark == mark) return true;
     }
+    bool inStep = false;
+    try {
+        const std::uint64_t records = NumberedRecords(db);
+        inStep = true;
+        for (const char* index : kIndexes) {
+            const std::optional<std::uint64_t> indexed = IndexedCount(db, index);
+            inStep = inStep && indexed && *indexed == records;
+        }
+        inStep = inStep && SampleIndexed(db);
+    } catch (const vb::Error&) {
+        inStep = false;  // an index that cannot be read is no help either
+    }
+    std::lock_guard lock(gCheckedMutex);
+    std::erase_if(gChecked, [&](const Checked& c) { return c.core.expired() || mine(c); });
+    if (inStep) gChecked.push_back({db.Core(), mark});
+    return inStep;
 }
 
-bool Present(dao::Database& db) { return PartsPresent(db) == 4 && ReadsShownText(db); }
+bool Present(dao::Database& db) { return PartsPresent(db) == 5 && ReadsShownText(db); }
 
 void Make(dao::Database& db) {
     // All of it or nothing: an index without its triggers would miss edits.
@@ -117,7 +226,7 @@ void Make(dao::Database& db) {
     try {
         for (const char* t : {"ImportsText_ai", "ImportsText_ad", "ImportsText_au"})
             db.ExecuteNative(std::string("DROP TRIGGER IF EXISTS ") + t);
-        db.ExecuteNative("DROP TABLE IF EXISTS ImportsText");
+        for (const char* t : kIndexes) db.ExecuteNative(std::string("DROP TABLE IF EXISTS ") + t);
         recipe::AppendTextIndex(db);
     } catch (...) {
         db.Rollback();
@@ -130,12 +239,7 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns) {
     std::set<std::string> grams;
     for (const auto& p : patterns)
         for (const auto& run : LiteralRuns(p))
-            for (std::size_t i = 0; i + 3 <= run.size(); ++i) {
-                std::string g = run.substr(i, 3);
-                for (char& c : g)
-                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-                grams.insert(g);
-            }
+            for (std::size_t i = 0; i + 3 <= run.size(); ++i) grams.insert(Folded(run.substr(i, 3)));
     std::string q;
     for (const auto& g : grams) {
         if (!q.empty()) q += " AND ";
@@ -145,5 +249,13 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns) {
     }
     return q;
 }
+
+bool PlainWord(const std::string& phrase) {
+    return !phrase.empty() && std::all_of(phrase.begin(), phrase.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && WordByte(c);
+    });
+}
+
+std::string WordQuery(const std::string& word) { return '"' + Folded(word) + '"'; }
 
 }  // namespace textindex

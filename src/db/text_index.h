@@ -1,6 +1,7 @@
-// The records' text index (see recipe::TextIndexSchema): made when a
-// database lacks it, and the query that narrows a text search to the
-// records that can match before each is confirmed by the pattern match.
+// The records' text index (see recipe::TextIndexSchema), its pieces of
+// three characters and its words: made when a database lacks it, and the
+// queries that narrow a text search to the records that can match before
+// each is confirmed by the pattern match (or, for a plain word, by its words).
 #pragma once
 
 #include <string>
@@ -17,10 +18,14 @@ bool Present(dao::Database& db);
 // the records.
 void Make(dao::Database& db);
 
-// Whether the index holds the records it should, as far as a few of them
-// tell: the newest records and some spread over the rest are each looked
-// for in it by a piece of their own text. An index that was emptied, filled
-// from other text or damaged misses them; it is then made again (Make).
+// Whether the index holds the records it should: as many as there are
+// numbered records (entries left by a record deleted behind its back, or a
+// record it was never given, show as a difference), and the newest records
+// and some spread over the rest each found in it by a piece of their own
+// text (an index emptied, filled from other text or damaged misses them).
+// Out of step, it is to be made again (Make). Once a connection found it in
+// step, the records are not counted again while only that connection's own
+// queries change the file (dao::Database::OwnChangesMark).
 bool InStep(dao::Database& db);
 
 // The index query that every text matching all `patterns` (the engine's Like
@@ -32,5 +37,12 @@ bool InStep(dao::Database& db);
 // while the index does not; so a record the scan finds always holds every
 // three-character piece of each run.
 std::string PrefilterQuery(const std::vector<std::string>& patterns);
+
+// Whether `phrase` is one plain word: ASCII letters and digits only. A
+// record whose words include it (the word index answers that) holds it as
+// the pattern "*phrase*" reads it, without regard to case.
+bool PlainWord(const std::string& phrase);
+// The word index query for such a word.
+std::string WordQuery(const std::string& word);
 
 }  // namespace textindex

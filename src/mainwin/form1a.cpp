@@ -246,7 +246,7 @@ void Form1aForm::Timer39_Timer() {
         // A control the user clicked or tabbed into since the return was
         // armed keeps the focus: taking it away would send their typing to
         // the status light, where it is lost.
-        if (ui::UserGaveFocusWithin(Timer39.Interval())) return;
+        if (Timer39.UserGaveFocusSinceStart()) return;
         if (Form1Form* f = Form1.IfLoaded()) f->Picture1.SetFocus();
     });
     Timer39.Enabled(false);

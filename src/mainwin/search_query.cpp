@@ -98,20 +98,27 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
         s.params.push_back(vb::Variant(dates->to));
     }
     std::vector<std::string> patterns;
+    for (const auto& phrase : phrases) patterns.push_back(PhrasePattern(phrase, wholeWord));
+    const std::string match = useIndex ? textindex::PrefilterQuery(patterns) : std::string();
     s.sql += "(";
     for (std::size_t i = 0; i < phrases.size(); ++i) {
-        patterns.push_back(PhrasePattern(phrases[i], wholeWord));
+        s.sql += i ? " AND " : "";
+        // A plain word that is one of a candidate's words is in its text: the
+        // word index says so without the text being read. The text is read
+        // for the other candidates (the word inside a longer one).
+        const bool byWords = !match.empty() && !wholeWord && textindex::PlainWord(phrases[i]);
+        if (byWords) {
+            s.sql += "(Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ?) OR ";
+            s.params.push_back(vb::Variant(textindex::WordQuery(phrases[i])));
+        }
         // The text the user sees: rich text without its codes.
-        s.sql += std::string(i ? " AND " : "") + "(shown_text(Imports.[Text1]) Like ?)";
-        s.params.push_back(vb::Variant(patterns.back()));
+        s.sql += byWords ? "shown_text(Imports.[Text1]) Like ?)" : "(shown_text(Imports.[Text1]) Like ?)";
+        s.params.push_back(vb::Variant(patterns[i]));
     }
     s.sql += ")";
-    if (useIndex) {
-        const std::string match = textindex::PrefilterQuery(patterns);
-        if (!match.empty()) {
-            s.sql += " AND Imports.DocNum IN (SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?)";
-            s.params.push_back(vb::Variant(match));
-        }
+    if (!match.empty()) {
+        s.sql += " AND Imports.DocNum IN (SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?)";
+        s.params.push_back(vb::Variant(match));
     }
     s.sql += " ORDER BY Imports.DocNum";
     return s;

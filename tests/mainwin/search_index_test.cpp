@@ -60,6 +60,16 @@ const Phrases kPhrases[] = {
     {{"50% off"}, false},
     {{"a\"b"}, false},
     {{"nowhere at all"}, false},
+    // One plain word: found among a record's words, or inside a longer one
+    // ("ello", "caf" of "café"), in any case; never among rich-text codes.
+    {{"Hello"}, false},
+    {{"ello"}, false},
+    {{"caf"}, false},
+    {{"lait"}, false},
+    {{"par"}, false},
+    {{"ansi"}, false},
+    {{"101"}, false},
+    {{"hello", "lait"}, false},
 };
 
 const char* const kTexts[] = {
@@ -74,6 +84,7 @@ const char* const kTexts[] = {
     "50% off [abc and jello",
     "a\"b quoted",
     "",
+    "{\\rtf1\\ansi answers insist\\par}",
 };
 
 class SearchIndex : public ::testing::Test {
@@ -131,17 +142,19 @@ protected:
     }
     void ExpectAllAgree(const std::string& when) {
         ASSERT_TRUE(textindex::Present(*db_)) << when;
-        int indexed = 0;
+        int indexed = 0, byWords = 0;
         for (const auto& p : kPhrases) {
             const auto withIndex = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, true);
             const auto scan = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, false);
             if (withIndex.sql.find("MATCH") != std::string::npos) ++indexed;
+            if (withIndex.sql.find("ImportsWords") != std::string::npos) ++byWords;
             const auto expected = ByPatternMatch(p);
             EXPECT_EQ(Run(withIndex), expected) << when << ": " << p.words[0];
             EXPECT_EQ(Run(scan), expected) << when << ": " << p.words[0];
         }
         // Most phrases of the table go through the index.
         EXPECT_GE(indexed, 15) << when;
+        EXPECT_GE(byWords, 6) << when;
     }
     // The database compacted into a new file, as the program's Compact does,
     // and opened again in its place.
@@ -184,8 +197,14 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
     db_->Close();
     db_.reset();
 
+    // The repair cannot know what the index was given (the shown text, not
+    // the stored one): it leaves it empty, and the open finds that and makes
+    // it again, as the program's open does.
     dao::DBEngine.RepairDatabase(path_);
     db_ = dao::DBEngine.OpenDatabase(path_);
+    ASSERT_TRUE(textindex::Present(*db_));
+    EXPECT_FALSE(textindex::InStep(*db_));
+    textindex::Make(*db_);
     ExpectAllAgree("after repair");
     Add(*db_, 30, "hello after the repair");
     ExpectAllAgree("after a record was added to the repaired file");
@@ -233,6 +252,8 @@ TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
          }},
         {"typing in a text record (rich text)",
          [&](dao::Database& d) { edit(d, 2, "{\\rtf1\\ansi typed {\\b hello} there\\par the end\\par}"); }},
+        {"typing that leaves the pieces of a word but not the word",
+         [&](dao::Database& d) { edit(d, 1, "help, a yellow page"); }},
         {"typing that empties a record", [&](dao::Database& d) { edit(d, 1, ""); }},
         {"an edit rolled back",
          [&](dao::Database& d) {
@@ -313,6 +334,43 @@ TEST_F(SearchIndex, ASearchThroughADamagedIndexMakesItAgain) {
     found.clear();
     mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
     EXPECT_EQ(found, (std::vector<long>{1, 2, 3}));
+}
+
+// Entries left by a record deleted behind the index's back (by a program
+// that knew nothing of the index and set its trigger aside) change no
+// search's rows, since every hit is confirmed; but they are found, and the
+// index is made again without them.
+TEST_F(SearchIndex, EntriesOfARecordDeletedBehindTheIndexAreFoundAndCleared) {
+    // A record without a number is not in the index by design: no fault.
+    db_->Execute("INSERT INTO Imports (Title, Text1) VALUES (?, ?)", dao::dbFailOnError,
+                 {vb::Variant("unnumbered"), vb::Variant("an unnumbered note")});
+    ASSERT_TRUE(textindex::InStep(*db_));
+    const std::string match = textindex::PrefilterQuery({"*hello*"});
+    auto named = [&] {
+        std::vector<long> out;
+        for (auto ix = db_->OpenRecordset("SELECT rowid FROM ImportsText WHERE ImportsText MATCH ? ORDER BY rowid",
+                                          dao::dbOpenSnapshot, {vb::Variant(match)});
+             !ix->EOF_(); ix->MoveNext())
+            out.push_back(vb::CLng(ix->Fields(0).Value()));
+        return out;
+    };
+    std::string deleteTrigger;
+    for (const auto& sql : recipe::TextIndexSchema())
+        if (sql.rfind("CREATE TRIGGER ImportsText_ad", 0) == 0) deleteTrigger = sql;
+    ASSERT_FALSE(deleteTrigger.empty());
+    db_->ExecuteNative("DROP TRIGGER ImportsText_ad");
+    db_->Execute("DELETE FROM Imports WHERE DocNum = 2", dao::dbFailOnError);
+    db_->ExecuteNative(deleteTrigger);
+    ASSERT_TRUE(textindex::Present(*db_));
+    ASSERT_EQ(named(), (std::vector<long>{1, 2, 3}));
+
+    EXPECT_FALSE(textindex::InStep(*db_));
+    const auto s = mainwin::TextStatement({"hello"}, false, std::nullopt, true);
+    std::vector<long> found;
+    mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+    EXPECT_EQ(found, (std::vector<long>{1, 3}));
+    EXPECT_EQ(named(), (std::vector<long>{1, 3}));
+    EXPECT_TRUE(textindex::InStep(*db_));
 }
 
 TEST_F(SearchIndex, AnIndexThatLostItsTriggersIsMadeAgain) {

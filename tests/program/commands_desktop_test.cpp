@@ -102,7 +102,7 @@ protected:
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!Main()) return nullptr;
         mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(1000);
+        SettleUntil(StartEnded, 5000);
         return mainwin::Form1.IfLoaded();
     }
 
@@ -119,7 +119,7 @@ protected:
                 continue;
             }
             a->trigger();
-            Settle(50);
+            SettleStep();
             EXPECT_EQ(routine.Calls(), 1) << r.item;
             reached += routine.Calls();
         }
@@ -151,7 +151,7 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
         EXPECT_EQ(a->isEnabled(), routine.Present()) << "button " << index;
         if (!routine.Present()) continue;
         a->trigger();
-        Settle(50);
+        SettleStep();
         EXPECT_EQ(routine.Calls(), 1) << "button " << index;
         reached += routine.Calls();
     }
@@ -174,7 +174,7 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     EXPECT_TRUE(bold->isEnabled());
     const bool wasBold = vb::CBool(tutorial->Text1.SelBold());
     bold->trigger();
-    Settle(50);
+    SettleStep();
     EXPECT_NE(vb::CBool(tutorial->Text1.SelBold()), wasBold);
 
     // The record window's menus show in the frame's bar while it is

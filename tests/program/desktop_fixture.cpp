@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <cstdio>
@@ -181,6 +182,11 @@ mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
     return Form();
 }
 
+bool DesktopStart::StartEnded() {
+    const mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
+    return !gfStartup && (!a || (!a->Timer32.Enabled() && !a->Timer39.Enabled()));
+}
+
 void DesktopStart::Sql(const std::string& sql) {
     auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
     d->Execute(sql);
@@ -221,24 +227,8 @@ void DesktopStart::Exit(bool logged) {
     NewRun();
 }
 
-QWidget* DesktopStart::W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
-
-void DesktopStart::Click(QWidget* w, QPoint at, std::source_location from) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible());
-    QTest::mouseMove(w, at);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    Settle(300, from);
-}
-
-void DesktopStart::Click(const ui::Control& c, std::source_location from) {
-    QWidget* w = W(c);
-    ASSERT_NE(w, nullptr);
-    Click(w, w->rect().center(), from);
-}
-
 namespace {
-// Told that every key queued before it was delivered.
+// Told that every event posted before it was delivered.
 class Marker : public QObject {
 public:
     bool reached = false;
@@ -249,6 +239,57 @@ public:
     }
 };
 }  // namespace
+
+QWidget* DesktopStart::W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
+
+void DesktopStart::Click(QWidget* w, QPoint at, std::source_location from) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    QTest::mouseMove(w, at);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    SettleStep(from);
+}
+
+void DesktopStart::SettleStep(std::source_location at) {
+    // What the step set going comes in three kinds: work it posted (run in
+    // turn behind the marker), the program's timers it armed to run shortly
+    // after (a button's deferred command, a focus return), and what those
+    // post in turn. All that would come due within the short while a user
+    // takes to the next step runs first; a timer due later is the next
+    // step's own business to wait for.
+    constexpr int kWhile = 300;
+    QElapsedTimer t;
+    t.start();
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
+    const bool held = testwait::Until(
+        [&] {
+            if (!marker.reached) return false;
+            const qint64 left = kWhile - t.elapsed();
+            for (QTimer* timer : ProgramLoop().findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+                if (timer->isActive() && timer->remainingTime() < left) return false;
+            return true;
+        },
+        kWhile);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NoteWait("input", kWhile, t.elapsed(), held, at);
+}
+
+void DesktopStart::LaidOut(const ui::Form& form, std::source_location at) {
+    SettleUntil(
+        [&] {
+            QWidget* w = gui::View::Instance().WindowOf(form);
+            return w && w->isVisible();
+        },
+        5000, at);
+    SettleStep(at);
+}
+
+void DesktopStart::Click(const ui::Control& c, std::source_location from) {
+    QWidget* w = W(c);
+    ASSERT_NE(w, nullptr);
+    Click(w, w->rect().center(), from);
+}
 
 void DesktopStart::Type(QWidget* w, const QString& text) {
     ASSERT_NE(w, nullptr);

@@ -26,6 +26,7 @@ class Form1Form;
 }
 namespace ui {
 class Control;
+class Form;
 }
 namespace web {
 class WebBrowser;
@@ -51,6 +52,9 @@ protected:
     // the set-up questions), the favourites pane shown; and its exit, which
     // points at the event log when the run logged something.
     mainwin::Form1Form& StartProgram(bool first);
+    // Whether a start made by hand (::Main) has run its own timers: the
+    // focus's return to the status light and the end of the start's grace.
+    static bool StartEnded();
     // A statement on the program's database, between its runs.
     void Sql(const std::string& sql);
     // A record with a saved page of its own, made between two runs of the
@@ -65,6 +69,14 @@ protected:
     static QWidget* W(const ui::Control& c);
     void Click(QWidget* w, QPoint at, std::source_location from = std::source_location::current());
     void Click(const ui::Control& c, std::source_location from = std::source_location::current());
+    // After a step of the user's or the test's (a click, a key, a window
+    // shown or closed): lets run what it set going for the next moments
+    // (posted work, the program's timers due meanwhile), ending as soon as
+    // nothing of that is left, after 300 ms at most.
+    void SettleStep(std::source_location at = std::source_location::current());
+    // Until a form's window shows, and then what its showing set going (its
+    // layout above all) has run: the window as the user sees it.
+    void LaidOut(const ui::Form& form, std::source_location at = std::source_location::current());
     static QTreeWidget* Tree();
     void ClickNode(const QString& text);
     // Types `text` into `w` as fast typing reaches the program: every key

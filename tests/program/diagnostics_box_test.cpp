@@ -176,7 +176,7 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
         ASSERT_NE(stop, nullptr);
         const size_t before = Boxes().size();
         QTest::mouseClick(stop, Qt::LeftButton, Qt::ControlModifier, stop->rect().center());
-        Settle(200);
+        SettleStep();
         EXPECT_EQ(Boxes().size(), before);
     }
 

@@ -82,7 +82,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     // owner by an X desktop: a plain window opened behind the main window.
     EXPECT_EQ(tip->windowHandle()->type(), Qt::Dialog);
     frmTip->Unload();
-    Settle(300);
+    SettleStep();
 
     // The browser bar's buttons show their pictures; the drop target shows
     // its icon whole.
@@ -104,7 +104,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
     f.Toolbar1.UserClickButton(15);
     ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
-    Settle(300);
+    LaidOut(*capture::form4);
     QWidget* pad = W(capture::form4->DropPad);
     ASSERT_NE(pad, nullptr);
     EXPECT_GE(pad->width(), 32);
@@ -114,11 +114,11 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     SaveShot(padShot, "drop_target.png");
     EXPECT_GT(Colours(padShot, padShot.rect()), 3) << "the drop target shows its icon";
     capture::form4->Unload();
-    Settle(300);
+    SettleStep();
 
     std::vector<std::string> dateCut = {"(not shown)"};
     OnModal("frmDateChange", [&](ui::Form& d) {
-        Settle(300);
+        LaidOut(d);
         dateCut = ControlsCutOff(d);
         for (const std::string& name : CaptionsCutOff(d)) dateCut.push_back(name + " (its caption)");
         d.Unload();
@@ -128,7 +128,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
 
     f.mnuEditGoto.UserClick();
     ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 5000));
-    Settle(300);
+    LaidOut(*mainwin::frmGoto);
     EXPECT_TRUE(ControlsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(ControlsCutOff(*mainwin::frmGoto));
     EXPECT_TRUE(CaptionsCutOff(*mainwin::frmGoto).empty()) << testing::PrintToString(CaptionsCutOff(*mainwin::frmGoto));
     {
@@ -143,7 +143,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
         EXPECT_GT(light, 20) << "the words show light on the banner";
     }
     mainwin::frmGoto->Unload();
-    Settle(300);
+    SettleStep();
 
     // A fresh tree takes its first folder at once; the next one is named in
     // the dialog.
@@ -151,16 +151,16 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
     ASSERT_TRUE(SettleUntil([&] { return f.TreeView1.Nodes().Count() >= 1; }, 5000));
     if (f.TreeView1.EditingNode() && QApplication::focusWidget())
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    Settle(300);
+    SettleStep();
     Click(f.cmdNewTV);
     ASSERT_TRUE(SettleUntil([] { return favorites::frmNewNode.IsLoaded() && favorites::frmNewNode->Visible(); }, 5000));
-    Settle(300);
+    LaidOut(*favorites::frmNewNode);
     EXPECT_TRUE(ControlsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
     EXPECT_TRUE(CaptionsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(CaptionsCutOff(*favorites::frmNewNode));
     favorites::frmNewNode->Unload();
-    Settle(300);
+    SettleStep();
     Exit(true);
 }
 
@@ -186,19 +186,19 @@ TEST_F(MainWindowStart, TheMainWindowColoursAProgressBarOfTheProgramsWindowsByIt
     mainwin::SetPBBarColor(meter.prgDone.hWnd(), 0x0000FF);
     mainwin::SetPBBackColor(meter.prgDone.hWnd(), 0xFF0000);
     mainwin::SetPBBarColor(meter.hWnd(), 0x00FF00);  // the form, no progress bar
-    Settle(100);
+    SettleStep();
     QImage shot = bar->grab().toImage();
     EXPECT_TRUE(Shows(shot, filled, red));
     EXPECT_TRUE(Shows(shot, empty, blue));
     EXPECT_FALSE(Shows(shot, shot.rect(), QColor(0, 255, 0)));
     mainwin::SetPBBarColor(meter.prgDone.hWnd(), -1);
     mainwin::SetPBBackColor(meter.prgDone.hWnd(), -1);
-    Settle(100);
+    SettleStep();
     shot = bar->grab().toImage();
     EXPECT_FALSE(Shows(shot, shot.rect(), red));
     EXPECT_FALSE(Shows(shot, shot.rect(), blue));
     meter.Unload();
-    Settle(100);
+    SettleStep();
 }
 
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
@@ -208,7 +208,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     // The user has asked not to hear about pages that seem not to display:
     // this test is about the dialogs, not the record window's page.
     mainwin::StorePref("PrefText03", vb::Variant("True"));
-    Settle(1000);
+    SettleUntil(StartEnded, 5000);
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     ASSERT_NE(f, nullptr);
 
@@ -236,7 +236,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
         // Every tab, for a look by eye.
         for (int t = 0; t < p.SSTab1.Tabs(); ++t) {
             p.SSTab1.UserSelectTab(t);
-            Settle(100);
+            SettleStep();
             SaveShot(win->grab().toImage(), QString("preferences_%1.png").arg(t));
         }
         prefsShown = true;

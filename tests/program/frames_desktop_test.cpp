@@ -37,7 +37,7 @@ TEST_F(DesktopStart, AFrameSetIsSavedByTheDesktopBrowserAndShowsOfflineFromItsFo
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
     mainwin::StorePref("PrefText03", vb::Variant("True"));
-    Settle(500);
+    SettleUntil(StartEnded, 5000);
     nav::gbDropHintShown = true;
     const QRgb colour = qRgb(20, 160, 220);
     server.Page("/fs/frames.htm", "<html><head><title>Framed page</title></head><frameset cols=\"50%,50%\">"

@@ -90,11 +90,11 @@ protected:
         if (replace) QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         else QTest::keyClick(w, Qt::Key_End);
         KeyIn(w, text);
-        Settle(200);
+        SettleStep();
     }
     void Key(const ui::Control& box, Qt::Key key) {
         QTest::keyClick(W(box), key);
-        Settle(300);
+        SettleStep();
     }
     // A toolbar button as the user clicks it: the button takes no focus.
     void ToolbarClick(mainwin::Form1Form& f, int index) {
@@ -175,12 +175,12 @@ TEST_F(HeaderFields, NotesTypedAndLeftByTheToolbarsNextLandInTheRecordTheyWereTy
 TEST_F(HeaderFields, NotesTypedRightAfterTheStartAndLeftByNextAreKept) {
     Records();
     ASSERT_TRUE(::Main());
-    Settle(300);
     mainwin::Form1Form& f = Form();
     ASSERT_EQ(f.txtRecNum.Text(), "2");
     ASSERT_TRUE(gfStartup);
     QWidget* notes = W(f.txtSource);
     ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return notes->isVisible(); }, 3000));
     QTest::mouseClick(notes, Qt::LeftButton, {}, QPoint(notes->width() - 4, notes->height() / 2));
     QTest::keyClick(notes, Qt::Key_End);
     KeyIn(notes, "early notes");
@@ -509,13 +509,13 @@ protected:
         QTest::mousePress(w, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
         QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-        Settle(300);
+        SettleStep();
     }
     // The user selects "Riv" of the title "Rivers" and drags it to `at` over
     // `target` (nowhere when null).
     void DragRiv(QLineEdit* title, QWidget* target, QPoint at, DragSeen& seen) {
         title->setSelection(0, 3);
-        Settle(100);
+        SettleStep();
         PointerDragTo to(target, at, seen);
         PressMoveRelease(title, OnCharacter(title, 1), OnCharacter(title, 1) + QPoint(0, 40));
     }
@@ -554,7 +554,7 @@ TEST_F(HeaderDrag, MovingThePressedMouseSelectsAndOnlyASelectionIsDragged) {
     // A press on the selection that does not move is a click: the caret goes
     // there and nothing is dragged.
     title->setSelection(0, 3);
-    Settle(100);
+    SettleStep();
     ASSERT_EQ(f.txtTitle.SelLength(), 3);
     {
         PointerDragTo nowhere(nullptr, QPoint(), seen);
@@ -655,7 +655,7 @@ TEST_F(HeaderDrag, TextDroppedOnTheEntryBoxBecomesAKeywordAndAFileIsRefused) {
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile("/tmp/tide-tables.txt")});
     EXPECT_EQ(DropOn(entry, QPoint(8, entry->height() / 2), &file, Qt::CopyAction), Qt::IgnoreAction);
-    Settle(200);
+    SettleStep();
     EXPECT_EQ(KeywordList(f), (std::vector<std::string>{"Riv", "tide tables"}));
     Exit(true);
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"Riv", "tide tables"}));
@@ -673,7 +673,7 @@ TEST_F(HeaderFields, ShiftReleasedOnASwitchWordFlipsItAndTheStatusBarSaysSo) {
 
     TypeInto(f.txtAddKey, "goog", true);
     QTest::keyClick(entry, Qt::Key_Shift);
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(gbSkipGoog, !goog);
     EXPECT_EQ(panel(), std::string("gbSkipGoog = ") + (!goog ? "True" : "False"));
     // Typed in capitals with Shift held: the release after the last letter.
@@ -686,7 +686,7 @@ TEST_F(HeaderFields, ShiftReleasedOnASwitchWordFlipsItAndTheStatusBarSaysSo) {
     }
     EXPECT_EQ(gbSkipGoog, !goog);  // not before the release
     QTest::keyRelease(entry, Qt::Key_Shift);
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(f.txtAddKey.Text(), "GOOG");
     EXPECT_EQ(gbSkipGoog, goog);
     EXPECT_EQ(panel(), std::string("gbSkipGoog = ") + (goog ? "True" : "False"));
@@ -694,15 +694,15 @@ TEST_F(HeaderFields, ShiftReleasedOnASwitchWordFlipsItAndTheStatusBarSaysSo) {
     // A blank after the word: nothing flips.
     TypeInto(f.txtAddKey, "goog ", true);
     QTest::keyClick(entry, Qt::Key_Shift);
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(gbSkipGoog, goog);
 
     TypeInto(f.txtAddKey, "AllowFacebook", true);
     QTest::keyClick(entry, Qt::Key_Shift);
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(gbAllowFacebook, !facebook);
     QTest::keyClick(entry, Qt::Key_Shift);
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(gbAllowFacebook, facebook);
     EXPECT_EQ(panel(), std::string("gbAllowFacebook = ") + (facebook ? "True" : "False"));
     EXPECT_EQ(gbSkipGoog, goog);

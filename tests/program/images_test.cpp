@@ -171,7 +171,7 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
     mainwin::StorePref("PrefText03", vb::Variant("True"));
-    Settle(1000);
+    SettleUntil(StartEnded, 5000);
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     ASSERT_NE(f, nullptr);
     const std::string pic = MakePicture(S().Root() / "pictures" / "green.png", 2000, 1000, QColor(20, 180, 60));
@@ -203,7 +203,7 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
     EXPECT_LT(std::abs(mid.red() - 20) + std::abs(mid.green() - 180) + std::abs(mid.blue() - 60), 30)
         << mid.name().toStdString();
     Form3->cmdClose.UserClick();
-    Settle(200);
+    SettleStep();
 
     // The explorer's dialog on the desktop: Qt's own, with the band across
     // its foot, the main window usable beside it.

@@ -81,7 +81,7 @@ protected:
     // test library spaces its clicks apart so that they never make one.
     void DoubleClick(QWidget* page, QPoint at) {
         QTest::mouseMove(page, at);
-        Settle(100);
+        SettleStep();
         QTest::lastMouseTimestamp += 1000;
         const ulong t = static_cast<ulong>(QTest::lastMouseTimestamp);
         const QPointF global = page->mapToGlobal(QPointF(at));
@@ -105,16 +105,52 @@ protected:
             return nullptr;
         return c;
     }
+    // The guards the program arms on a key that reaches it from the page
+    // have run out: the one against the key's repeat and the one after a
+    // Ctrl key. A key arriving before then is taken for a repeat and lost.
+    static bool KeyGuardsOut() {
+        const mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
+        return !gbDocKeyBusy && (!a || (!a->Timer10.Running() && !a->Timer36.Running()));
+    }
+    // A key sent to the page, once the program has taken it (it arms its
+    // guards) and they have run out again; whether it was taken.
+    bool PageKey(QWidget* page, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        EXPECT_TRUE(SettleUntil(KeyGuardsOut, 3000)) << "the last key's guards stay";
+        QTest::keyClick(page, key, mods);
+        const bool taken = SettleUntil([] { return gbDocKeyBusy; }, 5000);
+        EXPECT_TRUE(SettleUntil(KeyGuardsOut, 3000)) << "the key's guards stay";
+        return taken;
+    }
+    // The pointer moved over a link of the page, once the status bar names
+    // the link (`shows`): a click reads the link from there.
+    // The engine tells of the link under the pointer as the pointer moves:
+    // a hand resting on the link moves it by a pixel now and then.
+    void PointAt(QWidget* page, QPoint at, const std::string& shows) {
+        QTest::mouseMove(page, at);
+        SettleUntil([&] { return !child::gfDontRunMouseDown; }, 3000);
+        mainwin::Form1Form& f = Form();
+        int steps = 0;
+        EXPECT_TRUE(SettleUntil(
+            [&] {
+                if (++steps % 10 == 0) QTest::mouseMove(page, at + QPoint(steps / 10 % 2, 0));
+                return f.StatusBar1.Panels(vb::Variant(1)).Text().find(shows) != std::string::npos;
+            },
+            5000))
+            << f.StatusBar1.Panels(vb::Variant(1)).Text() << " names no " << shows;
+    }
     // Ctrl+K sent to the page makes one backup of the database.
     void BacksUpOnce(QWidget* page) {
         const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
         fs::remove(backup);
-        Settle(300);
+        ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
         QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
         ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
-        Settle(500);
+        // A second run would come from the same key taken twice, which its
+        // guards are there to stop: once they have run out, no other copy
+        // of the key is on its way.
+        ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
         fs::remove(backup);
-        Settle(1000);
+        SettleStep();
         EXPECT_FALSE(fs::exists(backup)) << "the backup ran twice";
     }
     // What a script run in the page gives back, as text.
@@ -201,6 +237,9 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     // The browser's own menu would come with the program's, from the same
     // right click; a little time past that for a late one.
     EXPECT_TRUE(SettleUntil([&] { return programMenus() > 0; }, 5000));
+    // A check that nothing comes: the engine's own menu would follow its
+    // click round trip, which nothing of the program's marks; a bounded
+    // wait past it.
     Settle(300);
     watch.stop();
     EXPECT_EQ(browserMenus, 0);
@@ -221,9 +260,7 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     // text stay, since no word processor of the record is shown.
     const std::string storedText = Stored("Text1", 1);
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    Settle(300);
-    QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
-    Settle(1000);
+    ASSERT_TRUE(PageKey(page, Qt::Key_Y, Qt::ControlModifier));
     EXPECT_FALSE(records::gfNoRichText);
     EXPECT_EQ(Stored("Text1", 1), storedText);
 
@@ -231,26 +268,33 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
     // named (the user came from it) runs its command once: one refusal to
     // delete the tutorial's record.
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    Settle(300);
+    ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
     gsLastFocus = "txtAddress";
     AnswerMsgBox(ui::vbOK, "This record is a help file");
     QTest::keyClick(page, Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(SettleUntil([&] { return Shown("and cannot be deleted."); }, 5000));
-    Settle(1000);
+    // A second refusal would come from the key taken twice, which its
+    // guards stop while they run.
+    EXPECT_TRUE(SettleUntil(KeyGuardsOut, 3000));
     const auto refusals = Boxes();
     EXPECT_EQ(std::count_if(refusals.begin(), refusals.end(),
                             [](const auto& b) { return b.prompt.find("and cannot be deleted.") != std::string::npos; }),
               1);
 
     // F5 in the page: one refresh.
-    int loads = 0;
+    int loads = 0, starts = 0;
     QObject::connect(Engine(*c)->page(), &QWebEnginePage::loadFinished, [&](bool) { ++loads; });
+    QObject::connect(Engine(*c)->page(), &QWebEnginePage::loadStarted, [&] { ++starts; });
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    Settle(300);
-    loads = 0;
+    ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+    loads = starts = 0;
     QTest::keyClick(page, Qt::Key_F5);
     SettleUntil([&] { return loads > 0; }, 5000);
-    Settle(1500);
+    // A second refresh would be the key taken twice, which starts its load
+    // before the key's guards have run out.
+    EXPECT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+    SettleStep();
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(loads, 1);
     Exit(true);
 }
@@ -332,8 +376,7 @@ TEST_F(PageEvents, ALinkOfASavedCopyOpensItsLivePageInTheOnlineBrowser) {
     QWidget* page = PageWidget(*saved);
     const QPoint link = WordAt(*saved, "second");
     ASSERT_GE(link.x(), 0);
-    QTest::mouseMove(page, link);
-    Settle(300);
+    PointAt(page, link, "page2.htm");
     AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");  // the online browser's first hint
     QTest::mouseClick(page, Qt::LeftButton, {}, link);
 
@@ -545,17 +588,16 @@ TEST_F(PageEvents, KeysThatArriveInThePageEditTheHeaderBoxBeingTypedInto) {
     Click(notes, QPoint(notes->width() - 4, notes->height() / 2));
     QTest::keyClick(notes, Qt::Key_End);
     KeyIn(notes, " tide");
-    Settle(300);
+    SettleStep();
     const QString before = notes->text();
     ASSERT_TRUE(before.endsWith(" tide")) << before.toStdString();
     ASSERT_EQ(ui::FocusedControl(), &f.txtSource) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
 
-    QTest::keyClick(page, Qt::Key_Backspace);
+    ASSERT_TRUE(PageKey(page, Qt::Key_Backspace));
     ASSERT_TRUE(SettleUntil([&] { return notes->text() == before.left(before.size() - 1); }, 5000))
         << notes->text().toStdString();
-    Settle(300);  // past the key guard
-    QTest::keyClick(page, Qt::Key_Left);
-    Settle(300);
+    ASSERT_TRUE(PageKey(page, Qt::Key_Left));
+    ASSERT_EQ(notes->cursorPosition(), notes->text().size() - 1);
     QTest::keyClick(page, Qt::Key_Space);
     const QString spaced = before.left(before.size() - 2) + " " + before.mid(before.size() - 2, 1);
     ASSERT_TRUE(SettleUntil([&] { return notes->text() == spaced; }, 5000)) << notes->text().toStdString();
@@ -630,11 +672,10 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     ASSERT_TRUE(page && tree && tree->isVisible());
     // A folder with a folder inside.
     Click(f.cmdNewTV);
-    Settle(300);
+    ASSERT_TRUE(SettleUntil([&] { return !tree->findItems("(new folder)", Qt::MatchExactly).isEmpty(); }, 5000));
     ClickNode("(new folder)");
     Click(f.cmdNewTV);
-    Settle(300);
-    ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
+    ASSERT_TRUE(SettleUntil([] { return favorites::frmNewNode.IsLoaded() && favorites::frmNewNode->Visible(); }, 5000));
     favorites::frmNewNodeForm& d = *favorites::frmNewNode;
     auto* name = qobject_cast<QLineEdit*>(W(d.txtFolderNameTV));
     ASSERT_NE(name, nullptr);
@@ -643,7 +684,7 @@ TEST_F(PageEvents, KeysThatArriveInThePageWhileTheTreeHasThemWorkTheTree) {
     Click(d.oSubFolderTV);
     Click(d.cmdNewNodeTV);
     Click(d.cmdCloseNewNodeTV);
-    Settle(300);
+    ASSERT_TRUE(SettleUntil([] { return !favorites::frmNewNode.IsLoaded() || !favorites::frmNewNode->Visible(); }, 5000));
     QTreeWidgetItem* outer = tree->findItems("(new folder)", Qt::MatchExactly).value(0);
     ASSERT_NE(outer, nullptr);
     ASSERT_EQ(outer->childCount(), 1);

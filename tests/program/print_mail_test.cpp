@@ -220,7 +220,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     const std::size_t boxes = services_->Records().size();
     services_->AnswerPrinterDialog(false);
     f.mnuFilePrint.UserClick();
-    Settle(200);
+    SettleStep();
     EXPECT_TRUE(Printed().empty());
     EXPECT_EQ(services_->Records().size(), boxes + 1) << "only the dialog showed";
 
@@ -230,7 +230,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     ASSERT_EQ(child::ActiveChild(), nullptr);
     services_->AnswerMsgBox(ui::vbOK, "A printer error occurred.");
     f.mnuFilePrint.UserClick();
-    Settle(200);
+    SettleStep();
     EXPECT_TRUE(Printed().empty());
     NoUnansweredBoxes();
 }

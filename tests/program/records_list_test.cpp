@@ -41,7 +41,7 @@ protected:
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!::Main()) throw std::runtime_error("the first start failed");
-        Settle(500);
+        SettleUntil(StartEnded, 5000);
         if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
         mainwin::Form1.IfLoaded()->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
@@ -81,7 +81,7 @@ TEST_F(RecordsList, AHundredThousandRecordsShowInOrderAndFollowChoicesAndChanges
     QElapsedTimer started;
     started.start();
     ASSERT_TRUE(::Main());
-    Settle(500);
+    SettleUntil(StartEnded, 5000);
     mainwin::Form1Form& f = Form();
     f.lstAllRecs.Visible(true);  // the records pane, as its pane button shows it
     SettleUntil([&] { return View() && View()->isVisible(); }, 5000);

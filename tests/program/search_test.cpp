@@ -240,7 +240,7 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     firstKey->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(SettleUntil([&] { return s.cbo1stKeyword.DroppedDown(); }, 5000));
     s.cbo1stKeyword.ShowDropDown(false);
-    Settle(200);
+    SettleStep();
     // The date range box, checked on one tab, shows checked on both next time.
     Click(s.chkDate);
     EXPECT_EQ(vb::ToText(mainwin::PrefValue("DateRange")), "yes");

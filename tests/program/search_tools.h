@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(w->isVisible()) << box.Name();
         w->setFocus();
         KeyIn(w, text);
-        Settle(200);
+        SettleStep();
     }
     // A click on a button or box of the dialog, and the time its work takes.
     void Click(ui::Control& button) {

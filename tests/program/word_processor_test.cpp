@@ -78,7 +78,7 @@ protected:
         cur.setPosition(at);
         cur.setPosition(at + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
         edit->setTextCursor(cur);
-        Settle(100);
+        SettleStep();
     }
     // The user clicks into the editor, which takes the focus.
     void ClickInto(QTextEdit* edit) {
@@ -90,7 +90,7 @@ protected:
         QTextCursor cur(edit->document());
         cur.setPosition(static_cast<int>(edit->toPlainText().trimmed().size()));
         edit->setTextCursor(cur);
-        Settle(100);
+        SettleStep();
     }
     // The user opens the bar's menu that holds the item and chooses it;
     // whether the item was there and enabled.
@@ -98,10 +98,10 @@ protected:
         QAction* a = Bar() ? MenuAction(Bar(), item) : nullptr;
         if (!a) return false;
         if (auto* menu = qobject_cast<QMenu*>(a->parent())) emit menu->aboutToShow();
-        Settle(50);
+        SettleStep();
         if (!a->isEnabled()) return false;
         a->trigger();
-        Settle(200);
+        SettleStep();
         return true;
     }
     static QTextCharFormat FormatOf(QTextEdit* edit, const QString& word) {
@@ -124,7 +124,7 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     ASSERT_TRUE(Choose("mnuFormatBold"));
     ASSERT_TRUE(Choose("mnuFormatItalic"));
     f.Toolbar1.UserClickButtonMenu(22, 6);
-    Settle(100);
+    SettleStep();
     ASSERT_TRUE(Choose("mnuFormatCenter"));
     EXPECT_TRUE(ShowsBold(edit, "Rivers"));
     EXPECT_TRUE(FormatOf(edit, "Rivers").fontItalic());
@@ -177,25 +177,25 @@ TEST_F(WordProcessor, ATextRecordIsFormattedEditedAndFoundThroughTheMenusAndTheT
     ASSERT_TRUE(Choose("mnuSearchFindText"));
     ASSERT_TRUE(mainwin::frmFind.IsLoaded());
     mainwin::frmFind->cboFind.UserSetText("the");
-    Settle(50);
+    SettleStep();
     const int first = edit->toPlainText().indexOf("the");
     const int second = edit->toPlainText().indexOf("the", first + 1);
     mainwin::frmFind->cmdFindNext.UserClick();
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(edit->textCursor().selectedText().toStdString(), "the");
     EXPECT_EQ(edit->textCursor().selectionStart(), first);
     mainwin::frmFind->cmdFindNext.UserClick();
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(edit->textCursor().selectionStart(), second);
     AnswerMsgBox(ui::vbOK, "was not found.");
     mainwin::frmFind->cmdFindNext.UserClick();
-    Settle(100);
+    SettleStep();
     EXPECT_TRUE(Shown("\"the\"\rwas not found."));
     mainwin::frmFind->cmdFindNext.UserClick();
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(edit->textCursor().selectionStart(), first);
     mainwin::frmFind->cmdCancel.UserClick();
-    Settle(100);
+    SettleStep();
     EXPECT_FALSE(mainwin::frmFind.IsLoaded());
 
     // Stored with its formats as the program closes, and shown so again.
@@ -242,16 +242,20 @@ TEST_F(WordProcessor, AFiveMegabyteTextRecordShowsAndScrollsToItsLastLine) {
     ASSERT_TRUE(SettleUntil([&] { return edit->isVisible() && edit->document()->blockCount() >= kLines; }, 20000));
     ClickInto(edit);
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-    // The text's last line shows in the box.
+    // The text's last line shows in the box, the bar at its end. The box
+    // lays a long text out a part at a time after it is shown: until it is
+    // through, the last line may read as in view while the bar's range is
+    // still growing under it, far past where the view stands.
+    QScrollBar* bar = edit->verticalScrollBar();
     auto lastLineShown = [&] {
         QTextCursor last(edit->document()->findBlockByNumber(kLines - 1));
         return last.block().text().startsWith(QString("Line %1 ").arg(kLines)) &&
-               edit->viewport()->rect().contains(edit->cursorRect(last));
+               edit->viewport()->rect().contains(edit->cursorRect(last)) &&
+               bar->value() >= bar->maximum() - edit->fontMetrics().height();
     };
     EXPECT_TRUE(SettleUntil(lastLineShown, 15000))
-        << edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
-    QScrollBar* bar = edit->verticalScrollBar();
-    EXPECT_GE(bar->value(), bar->maximum() - edit->fontMetrics().height());
+        << edit->cursorForPosition(QPoint(4, 4)).block().text().toStdString() << " at " << bar->value() << " of "
+        << bar->maximum();
     // The scroll bar's range holds every line: halfway down shows the middle
     // (once the box has taken in the whole text's height, which a busy
     // machine hands it late).
@@ -265,9 +269,9 @@ TEST_F(WordProcessor, AFiveMegabyteTextRecordShowsAndScrollsToItsLastLine) {
     EXPECT_TRUE(SettleUntil(middleShown, 5000)) << middle;
     // Typed at the end, stored at the end.
     QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-    Settle(200);
+    SettleStep();
     KeyIn(edit, "THE END");
-    Settle(300);
+    SettleStep();
     EXPECT_EQ(edit->document()->lastBlock().text().toStdString().substr(0, 7), "THE END");
     Exit(true);
     const std::string stored = Stored("Text1", 2);
@@ -461,10 +465,10 @@ TEST_F(SavedPageTools, ASavedPageIsSearchedHighlightedAndUnhighlightedInItsFile)
     ASSERT_TRUE(mainwin::frmFindPage.IsLoaded());
     mainwin::frmFindPage->txtFind.Text("heron");
     mainwin::frmFindPage->cmdFindNext.UserClick();
-    Settle(200);
+    EXPECT_TRUE(SettleUntil([&] { return PageSelection(*c) == "heron"; }, 5000));
     EXPECT_EQ(PageSelection(*c), "heron");
     mainwin::frmFindPage->cmdCancel.UserClick();
-    Settle(100);
+    SettleStep();
 
     // Yellow highlight from the page's popup: one span in the file, shown
     // after the reload.

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/timer.h"
 #include "support/harness/harness.h"
 
@@ -23,6 +25,46 @@ struct TimerForm : ui::Form {
 };
 
 class LoopTest : public harness::ProgramTest {};
+
+// A focus return armed when a box takes the focus, as the program arms one
+// for the status light.
+struct FocusForm : ui::Form {
+    ui::TextBox txtKey{this, "txtKey"};  // first: the focus a shown form gives
+    ui::TextBox txtLight{this, "txtLight"};
+    ui::Timer Return{this, "Return", 0, false};
+    std::vector<bool> chosenSince;
+    FocusForm() : Form("frmFocus") {
+        txtLight.GotFocus = [this] {
+            Return.Interval(1500);
+            Return.Enabled(true);
+        };
+        Return.Tick = [this] {
+            chosenSince.push_back(Return.UserGaveFocusSinceStart());
+            Return.Enabled(false);
+        };
+    }
+};
+
+// The user's choice of a control counts from the timer's start by what the
+// user did, not by the clock: a click right after the start counts however
+// late a busy loop fires the timer, and the click that started it does not.
+TEST_F(LoopTest, ATimerTellsWhetherTheUserGaveAControlTheFocusSinceItStarted) {
+    FocusForm f;
+    f.Load();
+    f.Show();
+    f.txtLight.UserMouseDown(ui::vbLeftButton, 0, 10, 10);  // arms the return
+    ASSERT_TRUE(f.Return.Running());
+    RunFor(1600);
+    EXPECT_EQ(f.chosenSince, (std::vector<bool>{false})) << "the click that armed it";
+
+    f.txtKey.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    f.txtLight.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
+    ui::Sleep(1);
+    f.txtKey.UserMouseDown(ui::vbLeftButton, 0, 10, 10);  // a moment after the arming
+    ui::Sleep(3000);  // the loop busy well past the timer's time
+    ui::DoEvents();
+    EXPECT_EQ(f.chosenSince, (std::vector<bool>{false, true}));
+}
 
 TEST_F(LoopTest, IntervalZeroNeverFires) {
     TimerForm f;

@@ -148,20 +148,39 @@ inline std::vector<Index> TemplateIndexes() {
 // record number, which stays the same through a compaction. The search takes
 // its hits as candidates and confirms each with the same pattern match over
 // the same text as a scan, so it can never find more or less.
+//
+// Beside it, the words of the same text (runs of ASCII letters and digits
+// and of any bytes beyond ASCII, ASCII letters folded): a record that holds
+// a plain word as one of its words holds it as the pattern match reads it,
+// so for a search for one plain word such a record is found without its text
+// being read; only the other candidates (the word inside a longer one) are
+// read and confirmed.
 inline constexpr const char* kTextIndex = "ImportsText";
+inline constexpr const char* kWordIndex = "ImportsWords";
 inline std::vector<std::string> TextIndexSchema() {
     return {"CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
             "tokenize='trigram', detail='none', columnsize=0)",
+            "CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
+            "tokenize='ascii', detail='none', columnsize=0)",
             "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",
+            "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
+            "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",
             "CREATE TRIGGER ImportsText_ad AFTER DELETE ON Imports WHEN old.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); END",
+            "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
+            "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
+            "END",
             "CREATE TRIGGER ImportsText_au AFTER UPDATE OF DocNum, Text1 ON Imports BEGIN "
             "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
             "WHERE old.DocNum IS NOT NULL; "
+            "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
+            "WHERE old.DocNum IS NOT NULL; "
             "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
+            "WHERE new.DocNum IS NOT NULL; "
+            "INSERT INTO ImportsWords (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
             "WHERE new.DocNum IS NOT NULL; END",
             "INSERT INTO ImportsText (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+            "WHERE DocNum IS NOT NULL",
+            "INSERT INTO ImportsWords (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
             "WHERE DocNum IS NOT NULL"};
 }
 inline void AppendTextIndex(dao::Database& db) {

@@ -52,6 +52,7 @@ struct DbCore {
     bool exclusive = false;
     LockHold lock;
     long changes = 0;
+    long nativeRuns = 0;  // statements run through ExecuteNative
     int transDepth = 0;
     int savepointSeq = 0;
     std::map<std::string, sqlite3_stmt*> cache;

@@ -211,6 +211,11 @@ public:
     // triggers). Raises as Execute does.
     void ExecuteNative(const std::string& sql);
     long RecordsAffected() const;
+    // A mark that stays the same while every change to the file comes from
+    // this connection's own queries, which its triggers see: it moves when
+    // another connection commits, when the schema changes and when this
+    // connection runs a statement through ExecuteNative.
+    std::string OwnChangesMark() const;
     // Every row of a table in the order a table snapshot reads them, the
     // named fields of each handed to `row` as they are read (the values as
     // a recordset gives them; `row` may take them): a whole table read once

@@ -193,6 +193,7 @@ void Database::Execute(const std::string& sql, int, const Params& params) {
 
 void Database::ExecuteNative(const std::string& sql) {
     core_->Check();
+    ++core_->nativeRuns;
     try {
         detail::InSavepoint(*core_, [&] { core_->Exec(sql, Ctx::Execute); });
     } catch (...) {
@@ -200,6 +201,17 @@ void Database::ExecuteNative(const std::string& sql) {
         throw;
     }
     core_->SchemaChanged();
+}
+
+std::string Database::OwnChangesMark() const {
+    core_->Check();
+    std::string mark = std::to_string(core_->nativeRuns);
+    for (const char* pragma : {"PRAGMA data_version", "PRAGMA schema_version"}) {
+        sqlite3_stmt* s = core_->Cached(pragma, Ctx::Query, pragma);
+        detail::Use use(s);
+        mark += ":" + std::to_string(sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1);
+    }
+    return mark;
 }
 
 void Database::BeginTrans() {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -443,8 +444,24 @@ void Engine::RepairDatabase(const std::string& path) {
             if (e.type == "table" && !virtualTables.count(e.name)) SalvageRows(src.db, dst.db, e.name);
         for (const auto& e : schema)
             if (e.type == "view" || e.type == "trigger") exec(e.sql);
-        for (const auto& name : virtualTables)
-            exec("INSERT INTO " + QuoteIdent(name) + " (" + QuoteIdent(name) + ") VALUES ('rebuild')");
+        // An index over another table's column is fed by the triggers of
+        // whoever writes that table, which may hand it the column changed
+        // (rich text as it reads, say): made from the column as it stands
+        // it would hold what they never gave it. It is left empty, for its
+        // owner to fill again; any other index is made from its own rows.
+        for (const auto& e : schema) {
+            if (!virtualTables.count(e.name)) continue;
+            std::string sql = e.sql;
+            for (char& c : sql) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            bool fedByOthers = false;
+            for (std::size_t at = sql.find("content"); at != std::string::npos && !fedByOthers;
+                 at = sql.find("content", at + 1)) {
+                const std::size_t next = sql.find_first_not_of(' ', at + 7);
+                fedByOthers = next != std::string::npos && sql[next] == '=';
+            }
+            exec("INSERT INTO " + QuoteIdent(e.name) + " (" + QuoteIdent(e.name) + ") VALUES ('" +
+                 (fedByOthers ? "delete-all" : "rebuild") + "')");
+        }
         // The counters of AUTOINCREMENT tables.
         {
             sqlite3_stmt* s = nullptr;

@@ -169,13 +169,10 @@ void Control::Drag(int action) {
 // ---- Input ----
 
 namespace {
-bool gUserFocused = false;
-std::uint32_t gUserFocusTick = 0;
+std::uint64_t gUserFocusCount = 0;
 }  // namespace
 
-bool UserGaveFocusWithin(std::uint32_t ms) {
-    return gUserFocused && GetTickCount() - gUserFocusTick <= ms;
-}
+std::uint64_t UserFocusCount() { return gUserFocusCount; }
 
 void Control::UserFocus() {
     if (!form_ || !form_->AcceptsInput()) return;
@@ -183,9 +180,10 @@ void Control::UserFocus() {
         if (form_) form_->Activate();
         return;
     }
+    // Counted before the focus moves: what the move itself arms (a focus
+    // return armed in GotFocus) notes this choice as already made.
+    ++gUserFocusCount;
     SetFocus();
-    gUserFocused = true;
-    gUserFocusTick = GetTickCount();
 }
 
 void Control::UserMouseDown(int button, int shift, float x, float y) {

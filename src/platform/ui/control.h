@@ -354,9 +354,12 @@ T& Need(T* p) {
     return *p;
 }
 
-// Whether the user gave some control the focus (a click or Tab into it)
-// within the last `ms` milliseconds: the program's own delayed focus moves
-// leave such a choice alone.
-bool UserGaveFocusWithin(std::uint32_t ms);
+// How many times the user has given some control the focus (a click or Tab
+// into it). A delayed focus move of the program notes the count when it is
+// armed and leaves the focus alone if the count moved on meanwhile: counted
+// by events, not by milliseconds, a choice made just after the arming stays
+// the user's however late a busy loop runs the move, and the click that
+// armed it is not taken for a later choice.
+std::uint64_t UserFocusCount();
 
 }  // namespace ui

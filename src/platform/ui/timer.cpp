@@ -33,6 +33,7 @@ void Timer::Restart() {
     Form* f = Parent();
     if (!Enabled() || interval_ == 0 || !f || !f->Loaded()) return;
     loop_ = &CurrentLoop();
+    focusCountAtStart_ = UserFocusCount();
     timerId_ = loop_->StartTimer(interval_, [this] { Tick(); });
 }
 

@@ -23,6 +23,9 @@ public:
     // 0..65535 ms; other values raise 380.
     void Interval(long ms);
     bool Running() const { return timerId_ != 0; }
+    // Whether the user gave a control the focus since the timer last
+    // started its count.
+    bool UserGaveFocusSinceStart() const { return UserFocusCount() != focusCountAtStart_; }
 
     Event<> Tick;  // the runtime's Timer event (Timer1_Timer)
 
@@ -37,6 +40,7 @@ private:
     void Stop();
     std::uint32_t interval_ = 0;
     int timerId_ = 0;
+    std::uint64_t focusCountAtStart_ = 0;
     Loop* loop_ = nullptr;  // the loop the timer runs on
 };
 
