@@ -250,12 +250,17 @@ void CloseMessageWindow() {
     }
 }
 
-void ArmTimer(const char* name, long ms) {
+ui::Timer& TimerNamed(const char* name) {
     ui::Form* f = ui::FindForm("Form1a");
     auto* t = f ? dynamic_cast<ui::Timer*>(f->FindControl(name)) : nullptr;
     if (!t) vb::Raise(vb::err::ObjectVariableNotSet);
-    t->Interval(ms);
-    t->Enabled(true);
+    return *t;
+}
+
+void ArmTimer(const char* name, long ms) {
+    ui::Timer& t = TimerNamed(name);
+    t.Interval(ms);
+    t.Enabled(true);
 }
 
 void SetButtonEnabled(const char* name, bool on) { Ctl(name).Enabled(on); }
@@ -489,7 +494,7 @@ void Phase8(Steps& s) {
     s.Run(28, [] {
         if (gsFocusedField == "txtTitle") dynamic_cast<ui::StatusBar&>(Ctl("StatusBar1")).Panels(vb::Variant(1)).Text("");
     });
-    s.Run(29, [] { ArmTimer("Timer32", 2000); });
+    s.Run(29, [] { ArmForDisplay(TimerNamed("Timer32"), 2000); });
     s.Run(30, [] {
         gfRecChanged = false;
         CloseSplash();

@@ -1,10 +1,12 @@
 #include "app/waits.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/settings.h"
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/timer.h"
 
 void WaitMs(std::int32_t milliseconds) {
     if (milliseconds <= 0) return;
@@ -26,6 +28,34 @@ void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& show
         WaitUntil(milliseconds, shown);
     else
         WaitMs(milliseconds);
+}
+
+namespace {
+struct DisplayTimer {
+    std::uint32_t armedAt = 0;
+    std::int32_t milliseconds = 0;
+};
+std::map<const ui::Timer*, DisplayTimer>& DisplayTimers() {
+    static std::map<const ui::Timer*, DisplayTimer> timers;
+    return timers;
+}
+}  // namespace
+
+void ArmForDisplay(ui::Timer& timer, std::int32_t milliseconds) {
+    const int scale = ui::CurrentLoop().PauseScale();
+    if (scale > 1) DisplayTimers()[&timer] = {ui::GetTickCount(), milliseconds};
+    else DisplayTimers().erase(&timer);
+    timer.Interval(std::max<std::int32_t>(1, milliseconds / std::max(1, scale)));
+    timer.Enabled(true);
+}
+
+bool DueForDisplay(const ui::Timer& timer, const std::function<bool()>& shown) {
+    auto it = DisplayTimers().find(&timer);
+    if (it == DisplayTimers().end()) return true;
+    const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - it->second.armedAt);
+    if (spent < it->second.milliseconds && !shown()) return false;
+    DisplayTimers().erase(it);
+    return true;
 }
 
 void SleepMs(std::int32_t milliseconds, std::int32_t) { WaitMs(milliseconds); }

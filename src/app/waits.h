@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace ui {
+class Timer;
+}
+
 // Waits `milliseconds` while window events keep being processed (10 ms
 // steps); 0 or less returns at once. The tick count may wrap meanwhile.
 void WaitMs(std::int32_t milliseconds);
@@ -18,6 +22,14 @@ bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done);
 // full wait, and with the verdict the full wait gives a page that shows
 // within it. A user's program waits it out.
 void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown);
+// A one-time timer that gives a page time to show before its handler
+// judges the page. For a user it fires once, `milliseconds` after it is
+// armed. Where the loop shortens the program's pauses (the test programs)
+// it fires as many times more often, and its handler goes on only once
+// DueForDisplay says so: when `shown` holds, or the whole time has passed,
+// so that a page that does not show is judged when it would be for a user.
+void ArmForDisplay(ui::Timer& timer, std::int32_t milliseconds);
+bool DueForDisplay(const ui::Timer& timer, const std::function<bool()>& shown);
 // The same wait under its other name.
 void SleepMs(std::int32_t milliseconds, std::int32_t extra = 0);
 

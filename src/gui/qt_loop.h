@@ -10,8 +10,8 @@
 // backup), that many times: the test programs set it so that these cost
 // them less. Timers and the tick count keep the wall clock's pace, since
 // the program judges a page's loading against them; only the waits that give
-// a page time to show before the program judges it (WaitForDisplay) end as
-// soon as the page shows. Left unset, as for every user, nothing changes.
+// a page time to show (WaitForDisplay, and the start's check, ArmForDisplay)
+// end as soon as the page shows. Left unset, as for every user, nothing changes.
 #pragma once
 
 #include <QObject>

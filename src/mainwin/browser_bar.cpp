@@ -226,11 +226,6 @@ void BackOrForward(Form1Form& f, bool back) {
     f.FixDisplayProblem(1000);
 }
 
-bool PageDisplays() {
-    bool full = mainwin::Children().IsFullPage ? mainwin::Children().IsFullPage() : true;
-    return full && !IsWBBlank();
-}
-
 bool gbRepairRunning = false;
 
 }  // namespace

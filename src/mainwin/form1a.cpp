@@ -56,6 +56,15 @@ void Clears(ui::Timer& t, std::function<void()> clear) {
     };
 }
 
+// The first record's saved page has loaded and shows: the start's check
+// has nothing left to wait for. A record shown without a page keeps the
+// whole time, the start's grace with it.
+bool FirstPageShows() {
+    web::WebBrowser* wb = BrowserOf(ActiveChild());
+    if (!wb || !wb->Visible()) return false;
+    return !wb->Busy() && wb->ReadyState() == web::READYSTATE_COMPLETE && PageDisplays();
+}
+
 std::string SizeText(double n) { return vb::Format(vb::Variant(n), "##,###,###"); }
 
 
@@ -267,6 +276,7 @@ void Form1aForm::Timer41_Timer() {
 
 // The start-up display check, two seconds after the first child opened.
 void Form1aForm::Timer32_Timer() {
+    if (!DueForDisplay(Timer32, FirstPageShows)) return;
     Skip([] {
         if (giDebug > 0) {
             web::WebBrowser* wb = BrowserOf(CurrentChildWindow());

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/boxes.h"
+#include "app/uistate.h"
 #include "mainwin/flags.h"
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
@@ -39,6 +40,11 @@ int ActiveSlot() {
         app::PassOver();
         return 0;
     }
+}
+
+bool PageDisplays() {
+    bool full = Children().IsFullPage ? Children().IsFullPage() : true;
+    return full && !IsWBBlank();
 }
 
 WorkArea CurrentWorkArea() {

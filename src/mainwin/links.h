@@ -174,6 +174,9 @@ struct ChildLink {
 ChildLink& Children();
 // The slot of the main window's active child (its Tag), 0 when none.
 int ActiveSlot();
+// Whether the current child shows its page: the whole page, not a blank one
+// (the test of the display checks).
+bool PageDisplays();
 
 // The desktop's work area in pixels (without task bars). The desktop view
 // sets it from the real screen; by default it is the whole screen.

@@ -47,13 +47,13 @@ namespace fs = std::filesystem;
 
 class AddressBar : public MainWindowStart {
 protected:
-    // The address typed key by key into the box and entered.
+    // The address typed key by key into the box and entered; the caller
+    // waits for what it opens.
     void Enter(mainwin::Form1Form& f, const std::string& address) {
         Type(f, address);
         if (HasFatalFailure()) return;
         auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        Settle(300);
     }
     // The box's text replaced, key by key, by `address`.
     void Type(mainwin::Form1Form& f, const std::string& address) {

@@ -203,21 +203,28 @@ TEST_F(KeepingRecords, AListClickThenNextWithinASecondKeepsEveryTitleInItsRecord
 // the record left, and it still shows it once the window is filled. The
 // first move comes right after the start, while the program finishes it.
 TEST_F(KeepingRecords, TheSizeBoxShowsTheRecordMovedToAtOnce) {
-    // The first Previous comes a second into the start, as soon as the
-    // record shows.
-    std::string seen, before;
-    bool starting = false;
+    // The first Previous comes while the program still starts, as soon as
+    // the record and its size show (a fixed second came before them on a
+    // loaded machine).
+    std::string seen;
+    bool pressed = false, starting = false;
+    QTimer poll;
     mainwin::Form1Form& f = StartWithTextRecords(
         4, {"UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record 3' WHERE DocNum = 3"}, {3}, [&] {
-            QTimer::singleShot(1000, [&] {
-                mainwin::Form1Form& shown = Form();
-                before = shown.txtRecNum.Text() + " " + shown.txtSize.Text();
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                mainwin::Form1Form* shown = mainwin::Form1.IfLoaded();
+                if (pressed || !shown || shown->txtRecNum.Text() != "4" || shown->txtSize.Text() != "20" ||
+                    !child::ActiveChild())
+                    return;
+                pressed = true;
                 starting = gfStartup;
-                PressButton(shown, 2);  // Previous
+                QTimer::singleShot(500, [&] { seen = Form().txtRecNum.Text() + " " + Form().txtSize.Text(); });
+                PressButton(*shown, 2);  // Previous
             });
-            QTimer::singleShot(1500, [&] { seen = Form().txtRecNum.Text() + " " + Form().txtSize.Text(); });
+            poll.start(10);
         });
-    ASSERT_EQ(before, "4 20");
+    poll.stop();
+    ASSERT_TRUE(pressed) << "record 4 and its size never showed";
     EXPECT_TRUE(starting) << "the move is made while the program still starts";
     struct Move {
         int to;

@@ -58,6 +58,17 @@ protected:
         a->trigger();
         SettleMove();
     }
+    // Text records 3, 5 and 9 beside the tutorial's, `current` the record
+    // the program starts on; deletions ask no question.
+    mainwin::Form1Form& StartWithNotes(int current) {
+        StartProgram(true);
+        Exit(true);
+        for (int n : {3, 5, 9})
+            Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (" + std::to_string(n) + ", 'Note " +
+                std::to_string(n) + "', 'Text " + std::to_string(n) + "')");
+        Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(current) + ", Pref07 = False");
+        return StartProgram(false);
+    }
     // Until the move a press or click began has ended and the header shows
     // the record it reached.
     void SettleMove() {
@@ -170,30 +181,39 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
 // The record the program last showed opens in the first window by its
 // kind: a text record with a folder of pictures as text, a saved page whose
 // file is gone, or whose stored name leads out of its folder, blank and with
-// the warning.
-TEST_F(Navigation, TheFirstWindowShowsTheLastRecordByItsKind) {
-    StartProgram(true);
-    Exit(true);
-    fs::create_directories(DataFolder() / "Web" / "2");
-    std::ofstream(DataFolder() / "Web" / "2" / "photo.png") << "a picture of the record";
-    fs::create_directories(DataFolder() / "Web" / "3");
-    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Notes', 'The words of the notes')");
-    Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (3, 'Gone page', 'index.htm')");
-    Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (4, 'Outside', '../2/photo.png')");
-    const struct {
-        int doc;
-        bool warned;
-    } cases[] = {{2, false}, {3, true}, {4, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(c.doc));
-        if (c.warned) AnswerMsgBox(ui::vbOK, "may be corrupt");
+// the warning. Each kind from a start of its own.
+class FirstWindow : public Navigation {
+protected:
+    // Starts the program on record `doc` of these and checks what its first
+    // window shows.
+    void StartsOn(int doc) {
+        StartProgram(true);
+        Exit(true);
+        fs::create_directories(DataFolder() / "Web" / "2");
+        std::ofstream(DataFolder() / "Web" / "2" / "photo.png") << "a picture of the record";
+        fs::create_directories(DataFolder() / "Web" / "3");
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Notes', 'The words of the notes')");
+        Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (3, 'Gone page', 'index.htm')");
+        Sql("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (4, 'Outside', '../2/photo.png')");
+        Sql("UPDATE UserSelections SET LastCurrentRec = " + std::to_string(doc));
+        const bool warned = doc != 2;
+        if (warned) AnswerMsgBox(ui::vbOK, "may be corrupt");
         const size_t before = Boxes().size();
-        mainwin::Form1Form& f = StartProgram(false);
-        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(c.doc));
+        mainwin::Form1Form* f = nullptr;
+        if (warned) {
+            // What is checked shows while the program starts. The case ends
+            // before the start's display check comes due, whose refreshes
+            // of a window that shows no page only pass time here.
+            ASSERT_TRUE(::Main());
+            mainwin::StorePref("PrefText03", vb::Variant("True"));
+            f = &Form();
+        } else {
+            f = &StartProgram(false);
+        }
+        EXPECT_EQ(f->txtRecNum.Text(), std::to_string(doc));
         child::frmChildForm* first = child::MDI(child::giMDI);
         ASSERT_NE(first, nullptr);
-        if (c.warned) {
+        if (warned) {
             EXPECT_TRUE(Shown("may be corrupt"));
         } else {
             EXPECT_EQ(Boxes().size(), before);
@@ -203,7 +223,11 @@ TEST_F(Navigation, TheFirstWindowShowsTheLastRecordByItsKind) {
         }
         Exit(true);
     }
-}
+};
+
+TEST_F(FirstWindow, ATextRecordWithAFolderOfPicturesShowsAsText) { StartsOn(2); }
+TEST_F(FirstWindow, ASavedPageWhoseFileIsGoneShowsWithTheWarning) { StartsOn(3); }
+TEST_F(FirstWindow, ASavedPageWhoseNameLeadsOutOfItsFolderShowsWithTheWarning) { StartsOn(4); }
 
 // The pointer over the records list: the status bar tells of Shift+Click
 // and the list's tip is the title of the row under the pointer; the
@@ -265,30 +289,61 @@ TEST_F(Navigation, GoingToARecordInNoFolderSelectsTheFolderOfTheSelectedNode) {
     Exit();
 }
 
-TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
-    StartProgram(true);
-    Exit(true);
-    for (int n : {3, 5, 9})
-        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (" + std::to_string(n) + ", 'Note " + std::to_string(n) +
-            "', 'Text " + std::to_string(n) + "')");
-    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref07 = False");
-    mainwin::Form1Form& f = StartProgram(false);
+// Edit > Go to a Record of the record window opens the dialog; each number
+// typed into it is gone to or refused.
+class GoTo : public Navigation {
+protected:
+    struct Case {
+        const char* typed;
+        const char* box;    // the message, "" for none
+        const char* shown;  // the record number shown afterwards
+    };
+    mainwin::frmGotoForm* Open(mainwin::Form1Form& f) {
+        auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+        QAction* gotoItem = window ? MenuAction(window->menuBar(), "mnuEditGoto") : nullptr;
+        if (!gotoItem || !gotoItem->isEnabled()) {
+            ADD_FAILURE() << "no Go to a Record item to give";
+            return nullptr;
+        }
+        gotoItem->trigger();
+        if (!SettleUntil([] { return mainwin::frmGoto.IsLoaded(); }, 3000)) {
+            ADD_FAILURE() << "the dialog did not open";
+            return nullptr;
+        }
+        mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
+        EXPECT_TRUE(W(g.txtGotoRec) && W(g.txtGotoRec)->isVisible());
+        return &g;
+    }
+    void Go(mainwin::Form1Form& f, mainwin::frmGotoForm& g, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
+            const size_t before = Boxes().size();
+            g.txtGotoRec.Text(c.typed);
+            QWidget* b = W(g.cmdGotoRec);
+            ASSERT_NE(b, nullptr);
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            SettleMove();
+            EXPECT_EQ(f.txtRecNum.Text(), c.shown) << c.typed;
+            if (*c.box)
+                EXPECT_TRUE(Shown(c.box)) << c.typed;
+            else
+                EXPECT_EQ(Boxes().size(), before) << c.typed;
+            if (std::string(c.shown) != "1") EXPECT_EQ(ActiveText(), std::string("Text ") + c.shown) << c.typed;
+            // The guards end in their own time on every way out.
+            SettleUntil([] { return !records::gfRecSwitching && !gfDBNav; }, 6000);
+            EXPECT_FALSE(records::gfRecSwitching) << c.typed;
+            EXPECT_FALSE(gfDBNav) << c.typed;
+        }
+    }
+};
 
-    // Edit > Go to a Record of the record window opens the dialog.
-    auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
-    ASSERT_NE(window, nullptr);
-    QAction* gotoItem = MenuAction(window->menuBar(), "mnuEditGoto");
-    ASSERT_NE(gotoItem, nullptr);
-    ASSERT_TRUE(gotoItem->isEnabled());
-    gotoItem->trigger();
-    Settle(300);
-    ASSERT_TRUE(mainwin::frmGoto.IsLoaded());
-    mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
-    ASSERT_NE(W(g.txtGotoRec), nullptr);
-    EXPECT_TRUE(W(g.txtGotoRec)->isVisible());
+TEST_F(GoTo, WhatIsNoRecordNumberIsRefusedAndTheBannerShowsItsWords) {
+    mainwin::Form1Form& f = StartWithNotes(1);
+    mainwin::frmGotoForm* g = Open(f);
+    ASSERT_NE(g, nullptr);
     // The banner's words fit on one line and show white on its blue.
-    auto* words = qobject_cast<QLabel*>(W(g.Label1));
-    QWidget* banner = W(g.picBanner);
+    auto* words = qobject_cast<QLabel*>(W(g->Label1));
+    QWidget* banner = W(g->picBanner);
     ASSERT_NE(words, nullptr);
     ASSERT_NE(banner, nullptr);
     EXPECT_LE(words->fontMetrics().horizontalAdvance(words->text()), words->contentsRect().width());
@@ -296,44 +351,28 @@ TEST_F(Navigation, GoToADeletionsNeighbourAndTheRefusals) {
     const QPoint corner = words->geometry().topLeft() + QPoint(1, 1);
     EXPECT_EQ(drawn.pixelColor(corner * drawn.devicePixelRatio()), QColor(0, 0, 128))
         << "the label's own ground would hide its white words";
-    auto go = [&](const std::string& typed) {
-        g.txtGotoRec.Text(typed);
-        QWidget* b = W(g.cmdGotoRec);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        SettleMove();
-    };
-    struct Case {
-        const char* typed;
-        const char* box;     // the message, "" for none
-        const char* shown;   // the record number shown afterwards
-    } cases[] = {
-        {"", "You didn't enter a Record Number.", "1"},
+    Go(f, *g,
+       {{"", "You didn't enter a Record Number.", "1"},
         {" ", "You didn't enter a Record Number.", "1"},
         {"12a", "You can only enter numbers here.", "1"},
-        {"007", "Record Number 007 was not found.", "1"},
-        {"005", "", "5"},
-        {"99999999999", "Record Number 99999999999 was not found.", "5"},
-        {"9", "", "9"},
-    };
-    for (const Case& c : cases) {
-        if (*c.box) AnswerMsgBox(ui::vbOK, c.box);
-        const size_t before = Boxes().size();
-        go(c.typed);
-        EXPECT_EQ(f.txtRecNum.Text(), c.shown) << c.typed;
-        if (*c.box)
-            EXPECT_TRUE(Shown(c.box)) << c.typed;
-        else
-            EXPECT_EQ(Boxes().size(), before) << c.typed;
-        if (std::string(c.shown) != "1") EXPECT_EQ(ActiveText(), std::string("Text ") + c.shown) << c.typed;
-        // The guards end in their own time on every way out.
-        SettleUntil([] { return !records::gfRecSwitching && !gfDBNav; }, 6000);
-        EXPECT_FALSE(records::gfRecSwitching) << c.typed;
-        EXPECT_FALSE(gfDBNav) << c.typed;
-    }
-    g.Unload();
-    Settle(200);
+        {"007", "Record Number 007 was not found.", "1"}});
+    g->Unload();
+    Exit(true);
+}
 
+TEST_F(GoTo, ARecordNumberGoesToItsRecordAndOneNotThereIsRefused) {
+    mainwin::Form1Form& f = StartWithNotes(1);
+    mainwin::frmGotoForm* g = Open(f);
+    ASSERT_NE(g, nullptr);
+    Go(f, *g,
+       {{"005", "", "5"}, {"99999999999", "Record Number 99999999999 was not found.", "5"}, {"9", "", "9"}});
+    g->Unload();
+    Exit(true);
+}
+
+TEST_F(Navigation, ADeletionLeavesTheNeighbourBelowAndTheRefusals) {
+    mainwin::Form1Form& f = StartWithNotes(9);
+    ASSERT_EQ(f.txtRecNum.Text(), "9");
     // Without the question, 9 goes at once and the nearest lower record, 5,
     // becomes current; then 5 leaves 3.
     Press(6);

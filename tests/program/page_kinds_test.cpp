@@ -381,8 +381,11 @@ TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
 
 // A relative base and an absolute one are followed when saved and put out
 // of use in the copy.
-TEST_F(PageKinds, BasesAreFollowedWhenSavedAndOutOfUseInTheCopy) {
+TEST_F(PageKinds, ARelativeBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
     Judge(Save("/kinds/base/relative.htm"), {"", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}});
+}
+
+TEST_F(PageKinds, AnAbsoluteBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
     Judge(Save("/kinds/base/absolute.htm"), {"", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}});
 }
 
@@ -394,8 +397,9 @@ TEST_F(PageKinds, FramesOfEveryKindAreSavedWithTheirParts) {
     const fs::path frames = Save(kFrames.path);
     Judge(frames, kFrames);
     EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
-    Judge(Save(kFrameSet.path), kFrameSet);
 }
+
+TEST_F(PageKinds, AFrameSetIsSavedWithItsFramesAndTheirSheets) { Judge(Save(kFrameSet.path), kFrameSet); }
 
 // Scripts kept in a copy build addresses of the page's server at run time
 // (pictures, fetch, XMLHttpRequest, a beacon, a socket, document.write): the
@@ -424,25 +428,33 @@ TEST_F(PageKinds, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
 // record keeps it, and the pictures named with letters beyond ASCII were
 // asked for as a browser asks (the path in UTF-8, the query in the page's
 // own set).
-TEST_F(PageKinds, CharacterSetsKeepTheTextAndSendReferencesAsABrowserDoes) {
-    const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
-    for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
+// Each set from a start of its own.
+class CharacterSets : public PageKinds {
+protected:
+    void SavesKindWithQuery(std::size_t i) {
+        const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
+        static_assert(std::size(queries) == std::size(kCharsets));
         Judge(Save(kCharsets[i].path), kCharsets[i]);
         QuerySentAs(queries[i]);
         EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos);
     }
-}
+};
+
+TEST_F(CharacterSets, Big5DeclaredByMetaCharsetKeepsTheTextAndSendsReferencesAsABrowserDoes) { SavesKindWithQuery(0); }
+TEST_F(CharacterSets, ShiftJisDeclaredByHttpEquivKeepsTheTextAndSendsReferencesAsABrowserDoes) { SavesKindWithQuery(1); }
+TEST_F(CharacterSets, Windows1252FromTheServerAloneKeepsTheTextAndSendsReferencesAsABrowserDoes) { SavesKindWithQuery(2); }
 
 // Odd file names, one picture spelled several ways, and style sheets of
 // every syntax: each picture saved once under a safe name, every background
 // and the web font shown, nothing a comment or a sheet given as a data:
 // address names fetched.
-TEST_F(PageKinds, FileNamesAndStyleSheetSyntax) {
+TEST_F(PageKinds, FileNamesAreSafeAndEachPictureSavedOnce) {
     const fs::path names = Save(kNames.path);
     Judge(names, kNames);
     NamesAreSafeAndSingle(names.parent_path());
-    Judge(Save(kSheets.path), kSheets);
 }
+
+TEST_F(PageKinds, StyleSheetsOfEverySyntaxShowEveryBackgroundAndTheFont) { Judge(Save(kSheets.path), kSheets); }
 
 // The same kinds saved by the headless reader, a few to a start of the
 // program.

@@ -70,7 +70,13 @@ std::size_t FilesIn(const fs::path& folder) {
     return n;
 }
 
-class KilledCapture : public programtest::MainWindowStart {};
+class KilledCapture : public programtest::MainWindowStart {
+protected:
+    // Kills a save of the bench page at the moments named (places in the
+    // list of moments below), each followed by a start of the program that
+    // must clear what the save left.
+    void KillAt(const std::vector<int>& which);
+};
 
 // The saving program: started by the case below in the same home, it saves
 // the page it is given and waits to be killed.
@@ -97,7 +103,7 @@ TEST_F(KilledCapture, SavingProgram) {
     ASSERT_TRUE(child::ShowNewChild("web"));
     child::frmChildForm* browser = child::MDI(child::giMDI);
     ASSERT_NE(browser, nullptr);
-    Settle(300);
+    SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 3000);
     if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
     ASSERT_TRUE(SettleUntil(
         [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 60000));
@@ -116,7 +122,7 @@ struct Moment {
     std::size_t files;  // at least this many files in the record folder
 };
 
-TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAndItsFolder) {
+void KilledCapture::KillAt(const std::vector<int>& which) {
     const fs::path site = S().Root() / "bench";
     const std::size_t kPictures = static_cast<std::size_t>(Pictures());
     testhttp::MakeBenchSite(site, kPictures);
@@ -131,10 +137,8 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         {"at 95 % of the pictures", kPictures * 95 / 100},
         {"with every picture in", kPictures},
     };
-    // Every build's run kills at two moments (a start costs seconds); a
-    // measurement at all five.
-    std::vector<Moment> moments(std::begin(all), std::end(all));
-    if (!std::getenv("ENOTRA_KILL_PICTURES")) moments = {all[0], all[2]};
+    std::vector<Moment> moments;
+    for (int i : which) moments.push_back(all[i]);
     const long records = Rows("SELECT COUNT(*) FROM Imports");
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.what);
@@ -223,6 +227,17 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         log << std::ifstream(DataFolder() / "eNotra.log").rdbuf();
         EXPECT_EQ(log.str().find("Error Number"), std::string::npos) << "the log: " << log.str();
     }
+}
+
+// Every build's run kills at two moments, each from a start of its own (a
+// start costs seconds); a measurement (ENOTRA_KILL_PICTURES) at all five.
+TEST_F(KilledCapture, AStartAfterACaptureKilledAsItsFolderIsMadeRemovesTheHalfMadeRecordAndItsFolder) { KillAt({0}); }
+
+TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAndItsFolder) {
+    if (std::getenv("ENOTRA_KILL_PICTURES"))
+        KillAt({1, 2, 3, 4});
+    else
+        KillAt({2});
 }
 
 }  // namespace
