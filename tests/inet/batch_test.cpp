@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <set>
 
 #include "http/test_server.h"
 #include "platform/inet/download.h"
@@ -126,6 +130,47 @@ TEST_F(InetBatch, AStalledServerEndsAtTheTimeOut) {
 // A file that keeps coming, a few bytes at a time and never stalling (a
 // stream named by a page), ends at the batch's bound for one transfer; the
 // others of the batch are kept.
+// A caller that keeps the files itself gets each as a file of its own in its
+// folder, the cache untouched; where nothing can be written the answer is a
+// failure, never a success without its file.
+TEST_F(InetBatch, IntoTheCallersFolderEachFileOnceAndNoneInTheCache) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < 30; ++i) urls.push_back(server->Url("/img/" + std::to_string(i) + ".png"));
+    urls.push_back(server->Url("/img/missing.png"));
+    const std::filesystem::path folder = temp / "mine";
+    std::filesystem::create_directories(folder);
+    inet::Session s(Opts());
+    inet::BatchRequest b;
+    b.folder = folder.string();
+    auto got = s.GetMany(urls, b);
+    std::set<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(got[i].ok()) << got[i].message;
+        EXPECT_EQ(TempFolder::Read(got[i].file), "PNG" + std::to_string(i));
+        EXPECT_EQ(got[i].file.rfind(folder.string() + "/", 0), 0u) << got[i].file;
+        files.insert(got[i].file);
+        EXPECT_FALSE(cache->Lookup(urls[i], true));
+    }
+    EXPECT_EQ(files.size(), 30u);
+    EXPECT_EQ(got[30].outcome, Outcome::ErrorStatus);
+    EXPECT_TRUE(got[30].file.empty());
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(temp / "gone");
+    std::filesystem::permissions(temp / "gone", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    b.folder = (temp / "gone").string();
+    auto refused = s.GetMany({urls[0]}, b);
+    if (::geteuid() != 0) {  // root writes anywhere
+        EXPECT_EQ(refused[0].outcome, Outcome::FileError);
+        EXPECT_TRUE(refused[0].file.empty());
+    }
+    b.folder = (temp / "never made").string();
+    auto nowhere = s.GetMany({urls[0]}, b);
+    EXPECT_EQ(nowhere[0].outcome, Outcome::FileError);
+    EXPECT_TRUE(nowhere[0].file.empty());
+    EXPECT_FALSE(cache->Lookup(urls[0], true));
+}
+
 TEST_F(InetBatch, ATransferThatKeepsComingEndsAtTheBatchsBound) {
     testhttp::Reply endless;
     endless.body = std::string(100000, 'x');

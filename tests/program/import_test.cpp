@@ -282,6 +282,9 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     EXPECT_LT(fetched(), fetchedAtPress + 100);
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(Folder(doc)));
+    // Nor are the pictures that came in before Cancel kept anywhere else.
+    const fs::path fetchedFiles = DataFolder() / "Web" / ".fetched";
+    EXPECT_TRUE(!fs::exists(fetchedFiles) || fs::is_empty(fetchedFiles));
     EXPECT_FALSE(capture::frmImportProg.IsLoaded());
     gbCancelImport = gbSalvageImport = false;
 }

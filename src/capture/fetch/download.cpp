@@ -13,6 +13,8 @@
 #include "capture/common/import_folder.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_prefetch.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url.h"
 #include "platform/ui/loop.h"
@@ -121,6 +123,7 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
     path = folder + name;
     if (gsDupes.Has(url)) return {};
     if (NamesPort(url)) return {};
+    if (FetchTimedOut(url)) return {};
     if (url.empty() || name.empty()) return {};
     // Only a file of a record folder is written here.
     if (!InRecordFolder(path)) return {};
@@ -138,6 +141,7 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
     inet::Request request;
     request.freshCopy = true;
     request.progress = [](std::int64_t, std::int64_t) { return KeepGoing(); };
+    request.transferTimeout = PageFileBound();
     request.accept = [&url](const inet::Response& head) {
         bool flash = false;
         if (RefusedByType(url, head.contentType, flash)) {
@@ -158,6 +162,11 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
         case inet::Outcome::InvalidUrl:
         case inet::Outcome::TooLarge:
         case inet::Outcome::FileError: return {};
+        case inet::Outcome::Timeout:
+            // Out of its time whole: a stream, or a file that keeps coming.
+            // Another try would only hold the capture as long again.
+            NoteFetchTimedOut(url);
+            return {};
         default:
             // A transfer that broke off is tried once more; what it left is
             // never kept under the file's name.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <unordered_set>
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -32,6 +33,25 @@ namespace {
 
 // The site filter of the last Refresh, for entries joining later.
 std::string gSiteFilter;
+
+// The capture's own fetched files (FetchedFolder), in the order fetched.
+struct Fetched {
+    std::string dataPath;  // the data folder they belong to
+    std::string folder;
+    std::vector<CacheItem> items;
+    std::unordered_map<std::string, std::size_t> index;  // by cache key
+    std::unordered_set<std::string> timedOut;              // by cache key
+};
+// They belong to the data folder they were fetched for: another one (the
+// user opened another database) starts with none.
+Fetched& Own() {
+    static Fetched f;
+    if (f.dataPath != gsDataPath) {
+        f = Fetched{};
+        f.dataPath = gsDataPath;
+    }
+    return f;
+}
 
 std::string IndexKey(std::string_view address) { return inet::CacheKey(address); }
 
@@ -61,6 +81,12 @@ std::int32_t Enumerate(CacheTable& table, std::uint32_t boundMs, bool sleepAfter
             ++stored;
         }
         if (app::TickCount() - start > boundMs) break;
+    }
+    // The capture's own files are part of what it has loaded.
+    for (const CacheItem& item : Own().items) {
+        if (!keep(item.SourceUrlName) || table.Find(item.SourceUrlName) >= 0) continue;
+        table.Add(item);
+        ++stored;
     }
     return stored;
 }
@@ -123,7 +149,73 @@ void JoinCacheTables(const inet::CacheEntry& entry) {
     }
 }
 
+std::string FetchedFolder() {
+    Fetched& f = Own();
+    if (!f.folder.empty()) return f.folder;
+    if (gsDataPath.empty()) return {};
+    namespace fs = std::filesystem;
+    // One folder for the program: what a capture that never ended left
+    // there is of no use to anyone.
+    const fs::path folder = fs::path(gsDataPath) / "Web" / ".fetched";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) return {};
+    f.folder = folder.string();
+    return f.folder;
+}
+
+void AddFetched(const std::string& address, const std::string& file) {
+    Fetched& f = Own();
+    const std::string key = IndexKey(address);
+    CacheItem item{address, file};
+    if (auto it = f.index.find(key); it != f.index.end()) {
+        f.items[it->second] = item;
+    } else {
+        f.index.emplace(key, f.items.size());
+        f.items.push_back(item);
+    }
+    // Fetched just now: it stands in for any copy the tables listed before.
+    for (auto [table, count] : {std::pair{&gsCacheArray, glCacheCount}, std::pair{&gsCacheArray3, glCacheCount3}}) {
+        const std::int32_t at = table->Find(address);
+        if (at >= 0 && at < count) table->items[static_cast<std::size_t>(at)].LocalFileName = file;
+    }
+    inet::CacheEntry entry;
+    entry.SourceUrlName = address;
+    entry.LocalFileName = file;
+    JoinCacheTables(entry);
+}
+
+void DropFetched() {
+    Fetched& f = Own();
+    if (!f.folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(f.folder, ec);
+    }
+    f = Fetched{};
+    f.dataPath = gsDataPath;
+}
+
+bool HoldsFetched(const std::string& address) {
+    const Fetched& f = Own();
+    auto it = f.index.find(IndexKey(address));
+    if (it == f.index.end()) return false;
+    struct stat st {};
+    return ::stat(f.items[it->second].LocalFileName.c_str(), &st) == 0;
+}
+
+void NoteFetchTimedOut(const std::string& address) { Own().timedOut.insert(IndexKey(address)); }
+
+bool FetchTimedOut(const std::string& address) { return Own().timedOut.count(IndexKey(address)) > 0; }
+
+bool IsFetchedFile(const std::string& path) {
+    const std::string& folder = Own().folder;
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
 void ClearCacheTables() {
+    DropFetched();
     gsCacheArray.Clear();
     gsCacheArray3.Clear();
     glCacheCount = 0;

@@ -78,8 +78,30 @@ private:
 // An entry that arrives in the cache while the tables are in use (a
 // prefetched resource) joins the tables that would have listed it.
 void JoinCacheTables(const inet::CacheEntry& entry);
-// Empties both tables (the capture state's reset; gbCacheLoaded stays).
+// Empties both tables (the capture state's reset; gbCacheLoaded stays), and
+// lets go of the files the capture's batches fetched.
 void ClearCacheTables();
+
+// The files the capture's own batches fetched are kept apart from the URL
+// cache, in a folder beside the record folders: each then reaches its record
+// folder by a link on the same disk rather than by being written a second
+// time (into the cache, then out of it). The tables list them as they list
+// the cache's entries, for as long as the capture state lasts.
+// The folder, made (empty) on the capture's first use; "" without a data
+// folder or when it cannot be made.
+std::string FetchedFolder();
+// A file in that folder as the copy of `address`; it joins the tables.
+void AddFetched(const std::string& address, const std::string& file);
+// Whether the capture fetched `address` already and still holds its file.
+bool HoldsFetched(const std::string& address);
+// Lets go of them all (a Cancel keeps none of what came).
+void DropFetched();
+// Whether `path` is one of those files.
+bool IsFetchedFile(const std::string& path);
+// A file of the page that ran out of its time (PageFileBound) once in this
+// capture: asking for it again would hold the capture as long again.
+void NoteFetchTimedOut(const std::string& address);
+bool FetchTimedOut(const std::string& address);
 
 // True when `first` is "" or names no file while `second` exists, or when the
 // file `second` was last modified in a later calendar minute than `first`

@@ -21,6 +21,8 @@ using nocase::Has;
 
 namespace {
 
+std::chrono::milliseconds gPageFileBound{60000};
+
 // The fetchers' own refusals, and the references they do not look for in
 // the cache: fetching those here would cost a request the capture never
 // makes, or make one twice.
@@ -37,6 +39,9 @@ bool Wanted(const std::string& ref) {
 
 }  // namespace
 
+std::chrono::milliseconds PageFileBound() { return gPageFileBound; }
+void SetPageFileBound(std::chrono::milliseconds bound) { gPageFileBound = bound; }
+
 int Prefetch(const std::vector<std::string>& references, const std::string& docNum) {
     if (gbCancelImport || references.empty()) return 0;
     std::shared_ptr<inet::UrlCache> cache = FetchCache();
@@ -49,7 +54,7 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
         if (address.empty() || !parts || !inet::IsFetchableScheme(parts->scheme) || parts->host.empty()) continue;
         if (!seen.insert(inet::CacheKey(address)).second) continue;
         if (!NameOfAddress(docNum, address).empty()) continue;
-        if (cache && cache->Lookup(address)) continue;
+        if (HoldsFetched(address) || FetchTimedOut(address) || (cache && cache->Lookup(address))) continue;
         urls.push_back(address);
     }
     if (urls.empty()) return 0;
@@ -57,16 +62,26 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
     inet::BatchRequest batch;
     batch.perHost = 6;
     batch.parallel = 12;
-    batch.transferTimeout = kPageFileBound;
+    batch.transferTimeout = PageFileBound();
     batch.progress = [](std::size_t, std::size_t) {
         app::DoEventsOnce();
         return !gbCancelImport;
     };
+    // Into the capture's own folder where there is one, else into the cache.
+    batch.folder = FetchedFolder();
     batch.finished = [&](std::size_t index, const inet::Response& r) {
-        if (!r.ok() || !cache) return;
+        if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(urls[index]);
+        if (!r.ok()) return;
+        if (!r.file.empty()) {
+            AddFetched(urls[index], r.file);
+            if (!r.finalUrl.empty() && r.finalUrl != urls[index]) AddFetched(r.finalUrl, r.file);
+            return;
+        }
+        if (!cache) return;
         if (auto entry = cache->Lookup(urls[index], true)) JoinCacheTables(*entry);
     };
     session.GetMany(urls, batch);
+    if (gbCancelImport) DropFetched();
     return static_cast<int>(urls.size());
 }
 

@@ -11,16 +11,19 @@
 
 namespace capture {
 
-// Downloads into the URL cache the references (absolute, or relative to
-// gUrl) that the fetchers would download, leaving out what they would refuse
-// or not look for in the cache, what the cache holds already, and what this
+// Downloads the references (absolute, or relative to gUrl) that the
+// fetchers would download, into the capture's own folder (FetchedFolder; the
+// URL cache without one), leaving out what they would refuse or not look for
+// in the cache, what the cache or that folder holds already, and what this
 // capture saved. The capture's Cancel ends the batch; nothing unfinished is
 // kept. Returns the number of addresses asked for.
 int Prefetch(const std::vector<std::string>& references, const std::string& docNum);
 
-// How long the capture lets one file of a page come in. A page may name a
-// stream or a file that keeps coming (radio, a camera, a long poll); the
-// capture takes the page without it rather than wait for ever.
-inline constexpr std::chrono::milliseconds kPageFileBound{60000};
+// How long the capture lets one file of a page come in (a minute). A page
+// may name a stream or a file that keeps coming (radio, a camera, a long
+// poll); the capture takes the page without it rather than wait for ever,
+// and does not ask for it again (FetchTimedOut). Tests shorten it.
+std::chrono::milliseconds PageFileBound();
+void SetPageFileBound(std::chrono::milliseconds bound);
 
 }  // namespace capture

@@ -305,7 +305,19 @@ struct FetchWork {
         std::string dest = Path(sFileClean);
         if (dest.empty()) return false;
         std::error_code ec;
-        fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+        // A file the capture fetched itself is linked into the folder: its
+        // bytes are on the disk once. The capture's folder goes at its end,
+        // and every later write of a record's file replaces the file.
+        bool linked = false;
+        if (IsFetchedFile(CacheFile)) {
+            fs::remove(dest, ec);
+            fs::create_hard_link(CacheFile, dest, ec);
+            linked = !ec;
+        }
+        if (!linked) {
+            ec.clear();
+            fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+        }
         if (ec || !Exists(dest)) return false;
         RememberAddressName(sDocNum, address, sFileClean);
         sLocalFile = sFileClean;
@@ -439,7 +451,7 @@ struct FetchWork {
 
 std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
     if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
-    if (gbCancelImport || !InRecordFolder(path)) return {};
+    if (gbCancelImport || !InRecordFolder(path) || FetchTimedOut(url)) return {};
     // A page answered for a picture, a script or a style sheet is a server's
     // error page, not the file.
     std::string wanted = ref.empty() ? url : ref;
@@ -449,8 +461,10 @@ std::string FetchWork::Fetch(const std::string& url, const std::string& path, co
     request.accept = [&](const inet::Response& head) {
         return !(resource && !page && Has(head.contentType, "text/html"));
     };
-    request.transferTimeout = kPageFileBound;
-    return inet::SharedSession().GetToFile(url, path, request).ok() ? path : std::string();
+    request.transferTimeout = PageFileBound();
+    const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
+    if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+    return r.ok() ? path : std::string();
 }
 
 bool FetchWork::Run(std::string& outLocal, bool& outRefused) {

@@ -573,6 +573,7 @@ std::string HtmlParse3(const std::string& html, const std::string& /*url*/, cons
     PageCollector page(html, docNum);
     std::string out = page.Run();
     if (!out.empty() && !gbCancelImport) out = CollectSrcdocFrames(out, docNum, 0);
+    seam.PrefetchDone();
     ParseCapture& cap = Capture();
     if (cap.leftOut > 0) {
         gsImportSummary += "Files left out at the capture's limit of " + std::to_string(kMaxFiles) +

@@ -7,6 +7,7 @@
 #include "app/files.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
+#include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_prefetch.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/common/import_prog.h"
@@ -31,6 +32,7 @@ public:
         return out;
     }
     bool Prefetches() const override { return true; }
+    void PrefetchDone() override { capture::DropFetched(); }
     void Prefetch(const std::vector<std::string>& addresses, const std::string& docNum) override {
         capture::Prefetch(addresses, docNum);
     }

@@ -70,6 +70,9 @@ public:
     // list what a scan will ask for (a dry run) and hand it over first.
     virtual bool Prefetches() const { return false; }
     virtual void Prefetch(const std::vector<std::string>& /*addresses*/, const std::string& /*docNum*/) {}
+    // The page is collected: what its prefetches brought is in the record
+    // folder, and the rest is of no further use.
+    virtual void PrefetchDone() {}
 
     // The progress window and the message loop.
     virtual void ShowStatus(const std::string& /*text*/) {}     // the status line

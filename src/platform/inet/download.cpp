@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -551,7 +553,7 @@ struct Batch::State {
           CURLM* m, int& c)
         : session(owner), urls(list), batch(b), options(o), multi(m), connections(c), out(list.size()),
           reported(list.size(), false),
-          cache(o.fillCache ? (o.cache ? o.cache : UrlCache::Default()) : nullptr),
+          cache(o.fillCache && b.folder.empty() ? (o.cache ? o.cache : UrlCache::Default()) : nullptr),
           stores([this](std::size_t index) { Store(index); },
                  [this] {
                      if (multi) curl_multi_wakeup(multi);
@@ -589,14 +591,47 @@ struct Batch::State {
     bool cancelled = false, over = false;
     StorePool stores;  // last: its threads end before the rest goes
 
-    // Each success in the cache, also under the address asked for when a
-    // redirect answered it.
+    // Each success in the caller's folder, or in the cache (also under the
+    // address asked for when a redirect answered it).
     void Store(std::size_t index) {
-        const Response& r = out[index];
+        Response& r = out[index];
+        if (!batch.folder.empty()) {
+            StoreInFolder(r);
+            return;
+        }
         if (!cache) return;
         cache->Store(r.finalUrl, r.rawHeaders, r.body);
         const std::string& asked = urls[index];
         if (asked != r.finalUrl && !r.finalUrl.empty()) cache->Store(asked, r.rawHeaders, r.body);
+    }
+
+    // A new name in the folder for each file: the folder may hold the files
+    // of earlier batches. The files are spread over a few folders inside it:
+    // files made in one folder are made one at a time, and the stores of a
+    // batch go on side by side.
+    void StoreInFolder(Response& r) {
+        static std::atomic<unsigned long> made{0};
+        for (int attempt = 0; attempt < 100 && r.file.empty(); ++attempt) {
+            const unsigned long n = ++made;
+            const std::filesystem::path sub = std::filesystem::path(batch.folder) / std::to_string(n % 8);
+            const std::string path = (sub / std::to_string(n)).string();
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == ENOENT && (::mkdir(sub.c_str(), 0777) == 0 || errno == EEXIST))
+                fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) break;
+            bool whole = true;
+            for (std::string_view rest = r.body; !rest.empty() && whole;) {
+                const ssize_t n = ::write(fd, rest.data(), rest.size());
+                if (n < 0 && errno == EINTR) continue;
+                whole = n > 0;
+                if (whole) rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            if (::close(fd) != 0) whole = false;
+            if (whole) r.file = path;
+            else ::unlink(path.c_str());
+            break;
+        }
     }
 
     void FinishOne(std::size_t index, Outcome o, std::string message, int number = 0) {
@@ -617,6 +652,18 @@ struct Batch::State {
             r.body.shrink_to_fit();
         }
         FinishOne(index, outcome, std::move(message));
+    }
+
+    // A success once stored: in the caller's folder only when its file was
+    // written whole.
+    void SettleStored(std::size_t index) {
+        Response& r = out[index];
+        if (!batch.folder.empty() && r.file.empty()) {
+            r.body.clear();
+            Settle(index, Outcome::FileError, "Cannot write the file into " + batch.folder);
+            return;
+        }
+        Settle(index, Outcome::Ok, std::move(r.message));
     }
 
     // Items are added a window at a time, so a long list does not hold a
@@ -692,7 +739,7 @@ struct Batch::State {
             if (outcome != Outcome::Ok && outcome != Outcome::ErrorStatus) r.body.clear();
             const std::size_t index = item->index;
             Release(item);
-            if (outcome == Outcome::Ok && cache) {
+            if (outcome == Outcome::Ok && (cache || !batch.folder.empty())) {
                 // Reported once it is in the cache.
                 r.message = std::move(message);
                 stores.Add(index);
@@ -701,7 +748,7 @@ struct Batch::State {
             }
         }
         AddMore();
-        for (std::size_t index : stores.Take(items.empty())) Settle(index, Outcome::Ok, std::move(out[index].message));
+        for (std::size_t index : stores.Take(items.empty())) SettleStored(index);
         if (items.empty() && stores.Pending() == 0 && next >= urls.size()) return End();
         if (batch.progress && !batch.progress(done, urls.size())) {
             cancelled = true;
@@ -714,7 +761,7 @@ struct Batch::State {
     bool End() {
         // Answers taken whole are kept even when the batch is cancelled.
         while (stores.Pending() > 0)
-            for (std::size_t index : stores.Take(true)) Settle(index, Outcome::Ok, std::move(out[index].message));
+            for (std::size_t index : stores.Take(true)) SettleStored(index);
         if (cancelled) {
             while (!items.empty()) {
                 Item* item = items.back().get();

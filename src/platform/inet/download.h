@@ -165,6 +165,12 @@ struct BatchRequest {
     std::function<void(std::size_t index, const Response& r)> finished;
     // Keep the bodies in the responses (they always go into the cache).
     bool keepBodies = false;
+    // A folder of the caller's own (it must exist): each success goes into
+    // a new file there (Response::file names it) instead of into the cache,
+    // so a caller that keeps the files elsewhere writes each only once. A
+    // file that could not be written whole is reported as a FileError and
+    // left out.
+    std::string folder;
 };
 
 class Session;

@@ -3,12 +3,15 @@
 #include <filesystem>
 
 #include "app/capture_state.h"
+#include "capture/fetch/download.h"
+#include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_prefetch.h"
 #include "capture/fetch/fetch_resource.h"
 #include "fetch_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace capture;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,6 +23,19 @@ protected:
         gsDupes.clear();
         FetchHooks() = {};
         for (int i = 0; i < 40; ++i) Site("img/" + std::to_string(i) + ".png", "PNG" + std::to_string(i));
+    }
+    void TearDown() override {
+        SetPageFileBound(60s);
+        FetchProgram::TearDown();
+    }
+    // A picture that keeps coming, far longer than a test's bound.
+    void Stream(const std::string& path) {
+        testhttp::Reply endless;
+        endless.body = std::string(4000, 'x');
+        endless.contentType = "image/png";
+        endless.chunkSize = 16;
+        endless.chunkDelay = 50ms;
+        server->Set(path, endless);
     }
     std::vector<std::string> Refs(int n) {
         std::vector<std::string> refs;
@@ -34,7 +50,7 @@ TEST_F(Prefetching, TheFetchersThenFindEveryReferenceInTheCache) {
     EXPECT_EQ(Prefetch(refs, "7"), 40);
     EXPECT_EQ(server->TotalRequests(), 40);
     EXPECT_LE(server->Connections(), 6);
-    EXPECT_TRUE(fs::is_empty(Folder()));  // only the cache is filled
+    EXPECT_TRUE(fs::is_empty(Folder()));  // nothing in the record folder yet
     for (int i = 0; i < 40; ++i) {
         std::string local;
         bool refused = false;
@@ -42,8 +58,44 @@ TEST_F(Prefetching, TheFetchersThenFindEveryReferenceInTheCache) {
         EXPECT_EQ(fetchtest::ReadBytes(Folder() + local), "PNG" + std::to_string(i));
     }
     EXPECT_EQ(server->TotalRequests(), 40);  // no request beyond the batch
-    // What the cache or the folder holds is not asked for again.
+    // What the capture fetched or the folder holds is not asked for again.
     EXPECT_EQ(Prefetch(Refs(40), "7"), 0);
+    // Each file's bytes are on the disk once: the record's file is the
+    // batch's own, and it stays whole when the capture lets go of them.
+    const std::string held = FetchedFolder();
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(fs::hard_link_count(Folder() + "0.png"), 2u);
+    ClearCacheTables();
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_EQ(fetchtest::ReadBytes(Folder() + "0.png"), "PNG0");
+    EXPECT_EQ(fs::hard_link_count(Folder() + "0.png"), 1u);
+}
+
+// A stream on the page ends at the bound in the batch; the fetcher that
+// then wants it must not wait that long again (nor twice more, as a retry
+// would), and it is not asked for again.
+TEST_F(Prefetching, AFileThatRanOutOfItsTimeIsNotAskedForAgain) {
+    Stream("/img/stream.png");
+    Stream("/img/alone.png");
+    SetPageFileBound(700ms);
+    FetchHooks().DLFile_InetOpen = [](const std::string& url, const std::string& path, const std::string& ref) {
+        return DLFile_InetOpen(url, path, ref);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Prefetch({"img/stream.png", "img/1.png"}, "7"), 2);
+    std::string local;
+    bool refused = false;
+    EXPECT_FALSE(GetWebCache("img/stream.png", "7", "", local, refused));
+    EXPECT_TRUE(GetWebCache("img/1.png", "7", "", local, refused));
+    EXPECT_EQ(server->Requests("/img/stream.png"), 1);
+    // One the batch never saw: the fetcher's own download has the same
+    // bound, tries it once, and a later batch leaves it out.
+    EXPECT_FALSE(GetWebCache("img/alone.png", "7", "", local, refused));
+    EXPECT_EQ(Prefetch({"img/alone.png", "img/stream.png"}, "7"), 0);
+    EXPECT_EQ(server->Requests("/img/alone.png"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_FALSE(fs::exists(Folder() + "stream.png"));
+    EXPECT_FALSE(fs::exists(Folder() + "alone.png"));
 }
 
 TEST_F(Prefetching, WhatTheFetchersWouldRefuseIsNeverAskedFor) {
@@ -82,6 +134,8 @@ TEST_F(Prefetching, CancelEndsTheBatchAndLeavesNoFile) {
     EXPECT_GE(turns, 3);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
     EXPECT_TRUE(fs::is_empty(Folder()));
+    const std::string held = FetchedFolder();
+    EXPECT_TRUE(held.empty() || fs::is_empty(held));
     for (const auto& r : refs) EXPECT_FALSE(cache->Lookup(server->Url("/" + r), true)) << r;
 }
 
