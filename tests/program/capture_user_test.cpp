@@ -32,6 +32,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "mainwin/flags.h"
 #include "platform/dao/dao.h"
 #include "desktop_fixture.h"
 #include "gui/qt_loop.h"
@@ -156,7 +157,10 @@ TEST_F(CapturingAsAUser, APageThatDidNotLoadIsNotSavedAndTheUserIsToldWhy) {
         EXPECT_EQ(records::GetLastDBRecord(), last);
         EXPECT_EQ(RecordFolders(), folders);
         EXPECT_FALSE(gfWebImport);
-        // The window goes (the command may have closed it already).
+        // The window goes (the command may have closed it already). A close
+        // within half a second of another window's is refused until the
+        // program's unload guard is down, as a user closing twice meets it.
+        EXPECT_TRUE(SettleUntil([] { return !::gbChildUnloadBusy; }, 3000));
         live->Unload();
         EXPECT_TRUE(SettleUntil(
             [&] {
