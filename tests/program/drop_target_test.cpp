@@ -61,6 +61,20 @@ protected:
         EXPECT_FALSE(capture::gbLocalFile);
         EXPECT_TRUE(records::gsLocalFile.empty()) << records::gsLocalFile;
     }
+    // A file that made no record is no source of the next capture: with the
+    // live windows closed (as the drop target asks), text dropped on the pad
+    // makes a record titled by the text's own first line.
+    void ExpectTheNextTextTitledByItself(const std::string& firstLine) {
+        for (int i = 1; i <= child::UBoundMDI(); ++i)
+            if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
+        RunFor(500);
+        ui::DataObject text;
+        text.SetText(firstLine + "\r\nsecond line", ui::vbCFText);
+        const long rows = records::Rst()->RecordCount();
+        DropOnPad(text);
+        ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
+        EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), firstLine);
+    }
 };
 
 TEST_F(DropTarget, TheToolbarOpensItAndTheFirstUseNoticeStaysAwayOnceDeclined) {
@@ -417,18 +431,8 @@ TEST_F(DropTarget, ADroppedShortcutOpensOnlyAWebAddress) {
         }
     }
     os::SetOpener(nullptr);
-    // A shortcut that was not opened is no source of the next capture: text
-    // dropped next is titled by its own first line (the live window closed,
-    // as the drop target asks).
-    for (int i = 1; i <= child::UBoundMDI(); ++i)
-        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
-    RunFor(500);
-    ui::DataObject text;
-    text.SetText("Words after the shortcuts\r\nsecond line", ui::vbCFText);
-    const long rows = records::Rst()->RecordCount();
-    DropOnPad(text);
-    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
-    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Words after the shortcuts");
+    // A shortcut that was not opened is no source of the next capture.
+    ExpectTheNextTextTitledByItself("Words after the shortcuts");
     ExpectIdle();
 }
 
@@ -718,15 +722,7 @@ TEST_F(DropTarget, APictureOnTheMainWindowsPadIsNoSourceOfTheNextCapture) {
     Drop(f_->rtbDropPad, picture);
     RunFor(1500);
     EXPECT_EQ(ImageRows(doc), std::vector<std::string>{disk.string()});
-    for (int i = 1; i <= child::UBoundMDI(); ++i)
-        if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->Unload();
-    RunFor(500);
-    ui::DataObject text;
-    text.SetText("Words after the picture\r\nsecond line", ui::vbCFText);
-    const long rows = records::Rst()->RecordCount();
-    DropOnPad(text);
-    ASSERT_EQ(records::Rst()->RecordCount(), rows + 1);
-    EXPECT_EQ(vb::ToText(records::Rst()->Value("Title")), "Words after the picture");
+    ExpectTheNextTextTitledByItself("Words after the picture");
     EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), "");
     ExpectIdle();
 }
