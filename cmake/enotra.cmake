@@ -12,19 +12,19 @@ function(enotra_library name)
     ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  enotra_unity(${name})
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/unity_apart.cmake)
 
 # enotra_unity(<target>)
-# A test program's file spends about three quarters of its compile reading
-# the Qt, WebEngine and test headers. A unity build compiles the target's
-# sources in batches, one compiler run per batch, so those headers are read
-# once per batch instead of once per file. The files ENOTRA_UNITY_APART
-# names (cmake/unity_apart.cmake) share a helper's name with a neighbour and
-# are compiled on their own. The program's libraries are not batched: they
-# are optimised, so their time goes less to headers, and their files share
-# many helper names.
+# A file spends a large share of its compile reading headers: three quarters
+# for a test program's (Qt, WebEngine, GoogleTest), about a third for a
+# library's at -O2 (the standard library's and the program's own). A unity
+# build compiles the target's sources in batches, one compiler run per
+# batch, so those headers are read once per batch instead of once per file.
+# The files ENOTRA_UNITY_APART names (cmake/unity_apart.cmake) share a
+# helper's name with a neighbour and are compiled on their own.
 function(enotra_unity name)
   if(NOT ENOTRA_UNITY_BUILD)
     return()
