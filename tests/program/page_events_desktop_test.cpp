@@ -32,6 +32,7 @@
 #include "db/recstore.h"
 #include "favorites/newnode.h"
 #include "gui/view.h"
+#include "mainwin/find_dialog.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1a.h"
 #include "gui/webengine/desktop_browser_engine.h"
@@ -657,6 +658,34 @@ TEST_F(PageEvents, EnterArrivingInThePageOpensTheAddressTypedIntoTheBox) {
     ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
     ASSERT_TRUE(SettleUntil([] { return !gbCtrl; }, 5000));
     EXPECT_GE(since.elapsed(), 2400);
+    Exit(true);
+}
+
+// A Ctrl key in a page (the user copies from it) raises the guard the
+// program keeps for a moment after a Ctrl key, and the guard runs out: an F
+// typed into the address box afterwards is a letter of the address, not
+// Ctrl+F, and the page's finder stays shut.
+TEST_F(PageEvents, ACtrlKeyInThePageIsForgottenOnceItsGuardRunsOut) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_TRUE(page && box);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    ASSERT_TRUE(PageKey(page, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_TRUE(SettleUntil([] { return !gbCtrl; }, 3000)) << "the Ctrl key's guard stays up";
+
+    Click(box, box->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 3000));
+    box->lineEdit()->selectAll();
+    for (Qt::Key k : {Qt::Key_F, Qt::Key_U, Qt::Key_N}) {
+        QTest::keyClick(box->lineEdit(), k);
+        SettleStep();
+    }
+    EXPECT_EQ(f.txtAddress.Text(), "fun");
+    EXPECT_FALSE(mainwin::frmFindPage.IsLoaded() && mainwin::frmFindPage->Visible()) << "the page's finder opened";
+    EXPECT_EQ(ui::FocusedControl(), &f.txtAddress) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
     Exit(true);
 }
 
