@@ -93,7 +93,9 @@ Form1aForm::Form1aForm()
       Timer32(this, "Timer32"),
       Timer33(this, "Timer33"),
       Timer34(this, "Timer34"),
-      Timer36(this, "Timer36"),
+      // Idle until a Ctrl key arms it: its handlers arm it only while it is
+      // not enabled, so an idle one left enabled would never clear the guard.
+      Timer36(this, "Timer36", 0, false),
       Timer38(this, "Timer38"),
       Timer39(this, "Timer39"),
       Timer40(this, "Timer40"),
