@@ -150,26 +150,13 @@ protected:
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
     }
-    // Lets the program and Qt run until `done`, at most `ms`.
-    bool SettleUntil(const std::function<bool()>& done, int ms) {
-        for (int t = 0; t < ms; t += 100) {
-            if (done()) return true;
-            Settle(100);
-        }
-        return done();
-    }
-
     // Starts the program, shows the bench page in the live browser and gives
     // Save Web Page on it. Sets docNum, folder, mainFile and served.
     void SaveTheBenchPage() {
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(Main());
         // The first start's record window may be judged slow to draw on a
         // busy machine; the question it asks then is not this test's
         // business (the saved copy's display is checked by what it shows).
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(500);
+        StartProgram(true);
         mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
         ASSERT_NE(main, nullptr);
         main->WindowState(ui::vbMaximized);
