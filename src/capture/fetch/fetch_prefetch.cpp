@@ -64,7 +64,7 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
     batch.parallel = 12;
     batch.transferTimeout = PageFileBound();
     batch.progress = [](std::size_t, std::size_t) {
-        app::DoEventsOnce();
+        app::DoEventsBetweenSteps();
         return !gbCancelImport;
     };
     // Into the capture's own folder where there is one, else into the cache.
