@@ -296,26 +296,42 @@ void RunMove(Move m) {
 // A move waits for its record's window (a saved page loads meanwhile) and
 // lets events run; a move the user asks for in that time comes after it,
 // never in the middle of it, so every move starts and ends on its own
-// record. The last one asked for is the one made.
+// record. First, Last and a click in the records list name their record,
+// so the last of them asked for is the one made; presses of Previous and
+// Next add up, so that three of Next go three records on and a Next undone
+// by a Previous moves nowhere, as the presses would one at a time.
 bool gbMoving = false;
 std::function<void()> gPendingMove;
+int giPendingSteps = 0;
 
-void InTurn(const std::function<void()>& move) {
+void InTurn(const std::function<void()>& move, int step = 0) {
     if (gbMoving) {
-        gPendingMove = move;
+        if (step) {
+            giPendingSteps += step;
+        } else {
+            gPendingMove = move;
+            giPendingSteps = 0;
+        }
         return;
     }
     gbMoving = true;
     try {
         move();
-        while (gPendingMove) {
-            std::function<void()> next = std::move(gPendingMove);
-            gPendingMove = nullptr;
-            next();
+        while (gPendingMove || giPendingSteps) {
+            if (gPendingMove) {
+                std::function<void()> next = std::move(gPendingMove);
+                gPendingMove = nullptr;
+                next();
+                continue;
+            }
+            const bool forward = giPendingSteps > 0;
+            giPendingSteps += forward ? -1 : 1;
+            RunMove(forward ? Move::Next : Move::Prev);
         }
     } catch (...) {
         gbMoving = false;
         gPendingMove = nullptr;
+        giPendingSteps = 0;
         throw;
     }
     gbMoving = false;
@@ -324,8 +340,8 @@ void InTurn(const std::function<void()>& move) {
 }  // namespace
 
 void cmdFirstRec() { InTurn([] { RunMove(Move::First); }); }
-void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }); }
-void cmdNextRec() { InTurn([] { RunMove(Move::Next); }); }
+void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }, -1); }
+void cmdNextRec() { InTurn([] { RunMove(Move::Next); }, 1); }
 void cmdLastRec() { InTurn([] { RunMove(Move::Last); }); }
 
 // ---- A record by its number ----

@@ -32,7 +32,7 @@ std::string KeywordTest(const std::string& column, const std::string& keyword) {
 // Any other keyword shares its ASCII beginning with every keyword it equals:
 // the rows are narrowed to that beginning (NOCASE, through the index) and
 // FOLDCASE decides among them.
-void NarrowKeyword(SearchStatement& s, const std::string& column, const std::string& keyword) {
+void NarrowKeyword(SearchStatement& s, std::string& sql, const std::string& column, const std::string& keyword) {
     if (Ascii(keyword)) return;
     std::size_t ascii = 0;
     while (ascii < keyword.size() && static_cast<unsigned char>(keyword[ascii]) < 0x80) ++ascii;
@@ -42,7 +42,7 @@ void NarrowKeyword(SearchStatement& s, const std::string& column, const std::str
     if (from.empty() || from.back() == 0x7F) return;
     std::string to = from;
     to.back() = static_cast<char>(to.back() + 1);
-    s.sql += " AND " + column + " >= ? AND " + column + " < ?";
+    sql += " AND " + column + " >= ? AND " + column + " < ?";
     s.params.push_back(vb::Variant(from));
     s.params.push_back(vb::Variant(to));
 }
@@ -51,35 +51,33 @@ void NarrowKeyword(SearchStatement& s, const std::string& column, const std::str
 
 // Keywords match without regard to the case of any letter ("ÉTÉ" finds
 // "été"): the database's FOLDCASE comparison, not SQLite's ASCII-only NOCASE.
+// The keyword rows are matched apart, in a subquery, and the records taken
+// from the numbers it gives: the results are the rows of one table, which
+// the results list reads by key (only the titles it shows are read, however
+// many records carry a common keyword), and a record is listed once even
+// where it carries a keyword in two spellings.
 SearchStatement KeywordStatement(const std::vector<std::string>& keywords, const std::optional<DateRange>& dates) {
     SearchStatement s;
     const std::size_t n = keywords.size();
     if (n == 0 || n > 3) return s;
-    if (n == 1) {
-        s.sql = dates ? "SELECT Imports.DocNum, Imports.Title, Imports.[File Date] " : "SELECT Imports.Title, Imports.DocNum ";
-        s.sql += "FROM Imports INNER JOIN KeyWords ON Imports.DocNum = KeyWords.DocNum "
-                 "WHERE " + KeywordTest("KeyWords.KeyWord", keywords[0]);
-        s.params.push_back(vb::Variant(keywords[0]));
-        NarrowKeyword(s, "KeyWords.KeyWord", keywords[0]);
-        AddDates(s, dates, "Imports.[File Date]");
-        return s;
-    }
     // The first keyword through c, the second through b, the third through d.
-    s.sql = "SELECT a.DocNum, a.Title FROM Imports a, KeyWords b, KeyWords c";
-    if (n == 3) s.sql += ", KeyWords d";
-    s.sql += " WHERE a.DocNum = b.DocNum AND a.DocNum = c.DocNum";
-    if (n == 3) s.sql += " AND a.DocNum = d.DocNum";
-    s.sql += " AND " + KeywordTest("c.KeyWord", keywords[0]) + " AND " + KeywordTest("b.KeyWord", keywords[1]);
-    s.params.push_back(vb::Variant(keywords[0]));
-    s.params.push_back(vb::Variant(keywords[1]));
-    if (n == 3) {
-        s.sql += " AND " + KeywordTest("d.KeyWord", keywords[2]);
-        s.params.push_back(vb::Variant(keywords[2]));
+    const char* const alias[] = {"c", "b", "d"};
+    std::string rows = "SELECT c.DocNum FROM KeyWords c";
+    for (std::size_t i = 1; i < n; ++i) rows += std::string(", KeyWords ") + alias[i];
+    rows += " WHERE ";
+    for (std::size_t i = 1; i < n; ++i) rows += std::string(alias[i]) + ".DocNum = c.DocNum AND ";
+    for (std::size_t i = 0; i < n; ++i) {
+        rows += (i ? " AND " : "") + KeywordTest(std::string(alias[i]) + ".KeyWord", keywords[i]);
+        s.params.push_back(vb::Variant(keywords[i]));
     }
-    NarrowKeyword(s, "c.KeyWord", keywords[0]);
-    NarrowKeyword(s, "b.KeyWord", keywords[1]);
-    if (n == 3) NarrowKeyword(s, "d.KeyWord", keywords[2]);
-    AddDates(s, dates, "a.[File Date]");
+    for (std::size_t i = 0; i < n; ++i) NarrowKeyword(s, rows, std::string(alias[i]) + ".KeyWord", keywords[i]);
+    if (n == 1)
+        s.sql = dates ? "SELECT Imports.DocNum, Imports.Title, Imports.[File Date] " : "SELECT Imports.Title, Imports.DocNum ";
+    else
+        s.sql = "SELECT Imports.DocNum, Imports.Title ";
+    s.sql += "FROM Imports WHERE Imports.DocNum IN (" + rows + ")";
+    AddDates(s, dates, "Imports.[File Date]");
+    s.sql += " ORDER BY Imports.DocNum";
     return s;
 }
 

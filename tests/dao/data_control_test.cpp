@@ -150,6 +150,50 @@ TEST_F(DataControlTest, ALongListReadsItsRowsByPositionAndFindsARowByText) {
     EXPECT_EQ(lstAllRecs.Text(), "");
 }
 
+// A list over some of the rows (a search's results) finds a row by its text
+// among those rows: through their own condition while nothing changed since
+// they were read, and still after a row stopped meeting it (the rows stay
+// those read) or another connection wrote to the file; a list with no rows
+// finds nothing; a condition with numbered marks is found the same way.
+TEST_F(DataControlTest, AListOfSomeRowsFindsARowByTextAmongThemAfterAnyChange) {
+    auto big = MakeRecordsDb(dir / "some.mdb", 300);
+    ui::Form form("Form1");
+    ui::DBList list(&form, "lstSearchResults");
+    list.ListField("Title");
+    list.BoundColumn("DocNum");
+    auto chosen = [&](const std::string& title) {
+        list.Text(title);
+        return list.SelectedRow() < 0 ? 0L : vb::CLng(list.BoundText());
+    };
+    for (const char* source : {"select Title, DocNum from Imports where Text1 Like ? order by DocNum",
+                               "select Title, DocNum from Imports where Text1 Like ?1 order by DocNum"}) {
+        Data2.DatabaseName(dir / "some.mdb");
+        Data2.RecordSource(source, {vb::Variant("*of 2?")});
+        Data2.Refresh();
+        list.RowSource(&Data2);
+        ASSERT_EQ(list.RowCount(), 10) << source;
+        EXPECT_EQ(chosen("record #25"), 25) << source;
+        EXPECT_EQ(chosen("Record #125"), 0) << source << ": a record outside the rows";
+        EXPECT_EQ(chosen("Record #3"), 0) << source;
+        // Record 27 no longer meets the condition, written by another
+        // connection and then by the list's own: it is one of the rows still.
+        auto other = dao::DBEngine.OpenDatabase(dir / "some.mdb");
+        other->Execute("UPDATE Imports SET Text1 = 'changed', Title = 'Renamed' WHERE DocNum = 27");
+        other->Close();
+        EXPECT_EQ(chosen("renamed"), 27) << source;
+        Data2.Database()->Execute("UPDATE Imports SET Title = 'Again' WHERE DocNum = 27");
+        EXPECT_EQ(chosen("Again"), 27) << source;
+        EXPECT_EQ(chosen("Record #128"), 0) << source;
+        big->Execute("UPDATE Imports SET Text1 = 'text of 27', Title = 'Record #27' WHERE DocNum = 27");
+        list.RowSource(nullptr);
+    }
+    Data2.RecordSource("select Title, DocNum from Imports where Text1 Like ?", {vb::Variant("*none*")});
+    Data2.Refresh();
+    list.RowSource(&Data2);
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(chosen("Record #1"), 0);
+}
+
 TEST_F(DataControlTest, ClosingTheWorkspaceClosesItAndRefreshReopens) {
     Data2.DatabaseName(dir / "eNotra.mdb");
     Data2.RecordSource("SELECT DISTINCT KeyWords.KeyWord FROM KeyWords;");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "mainwin/search_query.h"
 #include "platform/rtf/document.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/data_control.h"
 #include "platform/dao/like.h"
 
 namespace {
@@ -440,6 +442,78 @@ TEST_F(SearchIndex, KeywordSearchesFindTheRecordsCarryingEveryKeyword) {
               std::vector<long>{});
     // The text search takes the same range.
     EXPECT_EQ(Run(mainwin::TextStatement({"e"}, false, ends, true)), (std::vector<long>{2, 4}));
+}
+
+// Each keyword statement, read as the results list reads it (by position,
+// a page of rows at a time), lists the records a reading of every keyword
+// row finds, by number, each once: any letter's case, letters beyond ASCII
+// after an ASCII beginning of either case (the narrowing the keyword index
+// serves), and a keyword hundreds of records share.
+TEST_F(SearchIndex, KeywordSearchesListWhatAReadingOfEveryKeywordRowFinds) {
+    for (int n = 100; n < 400; ++n) Add(*db_, n, "many");
+    std::vector<std::pair<long, std::string>> rows = {
+        {1, "Zoé"},    {2, "zoÉ"},     {3, "ZOE"},   {4, "zo"},     {5, "zoë"},   {6, "x_é"},    {7, "X_É"},
+        {8, "x@é"},    {9, "Zé"},      {10, "zé"},   {11, "{é"},    {12, "été"},  {1, "ÉTÉ"},    {2, "Été"},
+        {3, "été "},   {4, "Ärger"},   {5, "äRGER"}, {6, "Straße"}, {7, "STRASSE"}, {8, "straSSE"}, {9, "Ωmega"},
+        {10, "ωMEGA"}, {11, "common"}, {12, "ÉTÉ"}, {1, "ZOÉ"}};
+    for (long n = 100; n < 400; ++n) {
+        rows.push_back({n, n % 3 ? "Common" : "COMMON"});
+        if (n % 7 == 0) rows.push_back({n, "zoé"});
+        if (n % 5 == 0) rows.push_back({n, "ÉTÉ"});
+    }
+    rows.push_back({999, "common"});  // a keyword row whose record is gone
+    // The rows go in as stored files may hold them: a record can carry one
+    // keyword in two spellings beyond ASCII case (12 "été" and "ÉTÉ", 1 "Zoé"
+    // and "ZOÉ"), which the program's own keyword rows refuse.
+    for (const auto& [n, k] : rows)
+        db_->Execute("INSERT INTO KeyWords (KeyWord, DocNum) VALUES (?, ?)", dao::dbFailOnError,
+                     {vb::Variant(k), vb::Variant(n)});
+    std::set<long> records;
+    {
+        auto rs = db_->OpenRecordset("SELECT DocNum FROM Imports", dao::dbOpenSnapshot);
+        for (; !rs->EOF_(); rs->MoveNext()) records.insert(vb::CLng(rs->Fields(0).Value()));
+    }
+    auto scan = [&](const std::vector<std::string>& keys) {
+        std::vector<long> out;
+        for (long n : records) {
+            bool all = true;
+            for (const auto& k : keys) {
+                bool has = false;
+                for (const auto& [m, stored] : rows) has = has || (m == n && dao::CompareFolded(stored, k) == 0);
+                all = all && has;
+            }
+            if (all) out.push_back(n);
+        }
+        return out;
+    };
+    auto listed = [&](const std::vector<std::string>& keys) {
+        const auto s = mainwin::KeywordStatement(keys, std::nullopt);
+        dao::Data data;
+        data.DatabaseName(path_);
+        data.RecordSource(s.sql, s.params);
+        data.Refresh();
+        std::vector<long> out;
+        for (int r = 0; r < data.BoundRowCount(); ++r) {
+            out.push_back(vb::CLng(data.BoundRowValue(r, "DocNum")));
+            EXPECT_EQ(data.BoundRowText(r, "Title"), "Record " + std::to_string(out.back())) << keys[0];
+        }
+        return out;
+    };
+    const std::vector<std::vector<std::string>> searches = {
+        {"ZOÉ"},          {"zoé"},    {"zo"},        {"ZOE"},    {"X_é"},       {"x@É"},           {"ZÉ"},
+        {"{É"},           {"ÉTÉ"},    {"été"},       {"ÄRGER"},  {"strasse"},   {"straße"},        {"ΩMEGA"},
+        {"common"},       {"COMMON"}, {"Common", "zoé"}, {"common", "ÉTÉ", "zOÉ"}, {"été", "été"}, {"ÉTÉ", "zoé"},
+        {"ete"}, {"zoe", "common"}};
+    for (const auto& keys : searches) {
+        const auto expected = scan(keys);
+        EXPECT_EQ(listed(keys), expected) << keys[0] << " and " << keys.size() - 1 << " more";
+    }
+    // The searches above are not all empty: the common keyword lists 301.
+    EXPECT_EQ(scan({"common"}).size(), 301u);
+    // Record 1 carries "Zoé" and "ZOÉ": it is listed once, in its place.
+    const auto z = listed({"ZOÉ"});
+    ASSERT_GE(z.size(), 3u);
+    EXPECT_EQ(std::vector<long>(z.begin(), z.begin() + 3), (std::vector<long>{1, 2, 105}));
 }
 
 }  // namespace

@@ -281,6 +281,43 @@ TEST_F(KeepingRecords, AMoveTheMomentTheFirstRecordShowsFillsTheWindowWithTheRec
     EXPECT_EQ(StoredTitle(4), "Garden Frogs");
 }
 
+// Presses of Next and Previous that come while a move still waits for its
+// record's page each count, as they would one at a time: three of Next go
+// three records on, and Previous, Next, Previous one back.
+TEST_F(KeepingRecords, QuickPressesOfNextAndPreviousEachCount) {
+    std::vector<std::string> pages;
+    for (int n = 2; n <= 6; ++n)
+        pages.push_back("UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record " + std::to_string(n) +
+                        "' WHERE DocNum = " + std::to_string(n));
+    mainwin::Form1Form& f = StartWithTextRecords(2, pages, {2, 3, 4, 5, 6});
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh") && StartEnded(); }, 5000))
+        << f.txtTitle.Text();
+    struct Presses {
+        std::vector<int> buttons;  // 2 Previous, 3 Next
+        int to;
+        const char* title;
+    };
+    for (const Presses& p : {Presses{{3, 3, 3}, 5, "Night Owls"}, Presses{{2, 3, 2}, 4, "Garden Frogs"}}) {
+        int pressed = 0;
+        for (std::size_t i = 0; i < p.buttons.size(); ++i)
+            QTimer::singleShot(int(i) * 20, [&, i] {
+                PressButton(f, p.buttons[i]);
+                ++pressed;
+            });
+        EXPECT_TRUE(SettleUntil([&] { return pressed == int(p.buttons.size()) && !records::gfRecSwitching &&
+                                             Current() == p.to && HeaderShows(f, p.to, p.title); },
+                                20000))
+            << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+        child::frmChildForm* c = child::ActiveChild();
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(SettleUntil([&] { return c->Text1.Text().rfind("Page of record " + std::to_string(p.to), 0) == 0; },
+                                5000))
+            << c->Text1.Text();
+    }
+    EXPECT_FALSE(Shown("first record"));
+    EXPECT_FALSE(Shown("last record"));
+}
+
 // A title typed past the limit: the box takes no more than a title keeps,
 // and what it holds (and what is stored) is what was typed, in order.
 TEST_F(KeepingRecords, ATitleTypedPastTheLimitIsKeptInTheOrderTyped) {

@@ -81,7 +81,7 @@ int Data::BoundRowOfBookmark(const vb::Variant& bookmark) {
 }
 
 int Data::BoundRowOfText(const std::string& field, const std::string& text) {
-    if (!rs_ || !rs_->IsOpen()) return -1;
+    if (!rs_ || !rs_->IsOpen() || rs_->RecordCount() == 0) return -1;
     const std::string name = FieldName(field);
     const long current = rs_->AbsolutePosition();
     if (current >= 0 && ui::TextEquals(BoundRowText(static_cast<int>(current), name), text))

@@ -212,6 +212,15 @@ std::string CanonicalOrder(std::string_view order, const detail::TableState& tab
     return out;
 }
 
+// The condition of a keys query made by Open ("SELECT _rowid_ FROM <from>
+// WHERE <condition> ORDER BY <order>"); "" when it has none.
+std::string KeyCondition(const std::string& keySql, const std::string& fromPart) {
+    const std::string head = "SELECT _rowid_ FROM " + fromPart + " WHERE ";
+    const std::size_t order = keySql.rfind(" ORDER BY ");
+    if (keySql.compare(0, head.size(), head) != 0 || order == std::string::npos || order <= head.size()) return {};
+    return keySql.substr(head.size(), order - head.size());
+}
+
 }  // namespace
 
 std::vector<std::int64_t>& detail::KeyList::Own() {
@@ -979,9 +988,30 @@ long Recordset::Locate(Dir dir, const std::string& criteria, const Params& param
     if (dir == Dir::Previous) before = deleted_ ? pos_ : std::max(pos_, -1L);
     long found = -1;
     if (keyed_) {
-        sqlite3_stmt* s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
+        sqlite3_stmt* s = nullptr;
+        bool narrowed = false;
+        // Unchanged since its keys were read (as Requery reasons), the
+        // recordset holds exactly the rows its own condition gives now: the
+        // criterion is tried on those, through whatever serves the condition
+        // (the text or keyword index of a search's results), not on every row
+        // of the table. Its values follow the criterion's, so only "?" marks
+        // without a number can go together.
+        const std::string condition = KeyCondition(keySql_, fromPart_);
+        if (!condition.empty() && loadedVersion_.first >= 0 && DataVersion() == loadedVersion_) {
+            s = db_->Cached(lastFindSql_ + " AND (" + condition + ")", Ctx::Criteria, criteria);
+            const int marks = sqlite3_bind_parameter_count(s);
+            narrowed = marks == static_cast<int>(params.size() + params_.size());
+            for (int i = 1; i <= marks && narrowed; ++i) narrowed = sqlite3_bind_parameter_name(s, i) == nullptr;
+        }
+        if (!narrowed) s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
         Use use(s);
-        detail::BindAll(s, params);
+        if (narrowed) {
+            Params both = params;
+            both.insert(both.end(), params_.begin(), params_.end());
+            detail::BindAll(s, both);
+        } else {
+            detail::BindAll(s, params);
+        }
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             const long p = PositionOfKey(sqlite3_column_int64(s, 0));
