@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/files.h"
 #include "app/globals.h"
@@ -55,15 +57,28 @@ std::string RemoveName(const std::string& list, const std::string& name, bool& f
 
 void SaveFormGeometry(ui::Form& form) {
     const std::string section = form.Name();
+    // The four values in one write of the settings file: each write is
+    // forced to the disk, and a window closing should not wait for four.
+    std::vector<std::pair<std::string, std::string>> entries;
+    auto keep = [&](const char* key, auto value) {
+        try {
+            entries.emplace_back(key, value());
+        } catch (...) {
+            app::PassOver();
+        }
+    };
+    keep("Height", [&] {
+        const bool keepTall = LowerAscii(section) == "form1" && gfLowRes && form.Height() <= 7200;
+        return keepTall ? std::string("7200") : Twips(form.Height());
+    });
+    keep("Width", [&] { return Twips(form.Width()); });
+    keep("Top", [&] { return Twips(form.Top()); });
+    keep("Left", [&] { return Twips(form.Left()); });
     try {
-        bool keepTall = LowerAscii(section) == "form1" && gfLowRes && form.Height() <= 7200;
-        SaveSetting(section, "Height", keepTall ? "7200" : Twips(form.Height()));
+        SaveSettings(section, entries);
     } catch (...) {
-    app::PassOver();
+        app::PassOver();
     }
-    try { SaveSetting(section, "Width", Twips(form.Width())); } catch (...) { app::PassOver(); }
-    try { SaveSetting(section, "Top", Twips(form.Top())); } catch (...) { app::PassOver(); }
-    try { SaveSetting(section, "Left", Twips(form.Left())); } catch (...) { app::PassOver(); }
 }
 
 void RestoreFormGeometry(ui::Form& form) {

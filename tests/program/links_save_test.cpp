@@ -190,15 +190,17 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     web::DocumentPtr shown = record->WebBrowser1.Document();
     ASSERT_TRUE(shown && shown->body());
     EXPECT_NE(shown->body()->innerText().find("Main page words"), std::string::npos);
-    // After the linked page it was loaded once: a second time would only
-    // load it over.
+    // In the whole command the window loaded the saved main page once (a
+    // second time would only load it over) and the linked page never: the
+    // capture reads that from the server itself, once.
     std::vector<std::string> asked = requests.Take();
-    const auto linked = std::find(asked.begin(), asked.end(), server.Url("/site/page2.html"));
-    ASSERT_NE(linked, asked.end());
-    EXPECT_EQ(std::count_if(linked, asked.end(),
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), server.Url("/site/page2.html")), 0)
+        << testing::PrintToString(asked);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
                             [&](const std::string& url) { return inet::FileAddressToPath(url) == saved.mainFile; }),
               1)
         << testing::PrintToString(asked);
+    EXPECT_EQ(server.Requests("/site/page2.html"), 1);
 
     // Each copy, opened with the network cut, shows its text and picture
     // from the record folder, and the link between them leads there.

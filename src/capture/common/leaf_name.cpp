@@ -168,19 +168,41 @@ bool InRecordFolder(const std::string& path, std::string_view docNum) {
     return true;
 }
 
+namespace {
+
+// Per record folder and name, the number it was last found free at: every
+// number below it was taken then, on the disk or by another address. A page
+// naming hundreds of files "0.png" (each in a folder of its own) would
+// otherwise look on the disk for every taken number again for each.
+std::map<std::string, int>& FreeFrom() {
+    static std::map<std::string, int> from;
+    return from;
+}
+
+}  // namespace
+
 std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::string_view address) {
     std::string name(leaf);
     std::size_t dot = name.rfind('.');
     std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    int& from = FreeFrom()[std::string(docNum) + '\n' + name];
     for (int n = 0; n <= 200; ++n) {
         std::string candidate = n == 0 ? name : base + std::to_string(n) + ext;
+        if (n < from) {
+            // Taken before; only whose it is may have changed.
+            if (!address.empty() && AddressOfName(docNum, candidate) == address) return candidate;
+            continue;
+        }
         std::string path = RecordPath(docNum, candidate);
         if (path.empty()) return name;
         std::string holder = AddressOfName(docNum, candidate);
         if (!address.empty() && holder == address) return candidate;
         std::error_code ec;
-        if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) return candidate;
+        if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) {
+            from = n;
+            return candidate;
+        }
     }
     return name;
 }
@@ -340,9 +362,13 @@ void ForgetRecordNames(std::string_view docNum) {
     for (auto* table : {&AddressNames(), &NameAddresses()})
         for (auto it = table->lower_bound(prefix); it != table->end() && it->first.compare(0, prefix.size(), prefix) == 0;)
             it = table->erase(it);
+    std::map<std::string, int>& from = FreeFrom();
+    for (auto it = from.lower_bound(prefix); it != from.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = from.erase(it);
 }
 
 void ClearSavedNames() {
+    FreeFrom().clear();
     SavedNames().clear();
     AddressNames().clear();
     NameAddresses().clear();

@@ -82,9 +82,14 @@ std::int32_t Enumerate(CacheTable& table, std::uint32_t boundMs, bool sleepAfter
         }
         if (app::TickCount() - start > boundMs) break;
     }
-    // The capture's own files are part of what it has loaded.
+    // The capture's own files are part of what it has loaded; fetched just
+    // now, each stands in for an older copy the cache holds.
     for (const CacheItem& item : Own().items) {
-        if (!keep(item.SourceUrlName) || table.Find(item.SourceUrlName) >= 0) continue;
+        if (!keep(item.SourceUrlName)) continue;
+        if (const std::int32_t at = table.Find(item.SourceUrlName); at >= 0) {
+            table.items[static_cast<std::size_t>(at)].LocalFileName = item.LocalFileName;
+            continue;
+        }
         table.Add(item);
         ++stored;
     }
@@ -196,13 +201,29 @@ void DropFetched() {
     f.dataPath = gsDataPath;
 }
 
-bool HoldsFetched(const std::string& address) {
+namespace {
+int gKeepFetched = 0;
+}  // namespace
+
+void DoneWithFetched() {
+    if (gKeepFetched == 0) DropFetched();
+}
+
+KeepFetched::KeepFetched() { ++gKeepFetched; }
+KeepFetched::~KeepFetched() {
+    if (--gKeepFetched == 0) DropFetched();
+}
+
+std::string FetchedFileOf(const std::string& address) {
     const Fetched& f = Own();
     auto it = f.index.find(IndexKey(address));
-    if (it == f.index.end()) return false;
+    if (it == f.index.end()) return {};
     struct stat st {};
-    return ::stat(f.items[it->second].LocalFileName.c_str(), &st) == 0;
+    const std::string& file = f.items[it->second].LocalFileName;
+    return ::stat(file.c_str(), &st) == 0 ? file : std::string();
 }
+
+bool HoldsFetched(const std::string& address) { return !FetchedFileOf(address).empty(); }
 
 void NoteFetchTimedOut(const std::string& address) { Own().timedOut.insert(IndexKey(address)); }
 

@@ -94,8 +94,22 @@ std::string FetchedFolder();
 void AddFetched(const std::string& address, const std::string& file);
 // Whether the capture fetched `address` already and still holds its file.
 bool HoldsFetched(const std::string& address);
+// That file's path; "" when the capture holds none for `address`.
+std::string FetchedFileOf(const std::string& address);
 // Lets go of them all (a Cancel keeps none of what came).
 void DropFetched();
+// A page's collector is done with them: they go, unless a KeepFetched is
+// alive (a run over several pages fetches for all of them at once).
+void DoneWithFetched();
+// While one lives, DoneWithFetched keeps the files; the last one to go lets
+// go of them.
+class KeepFetched {
+public:
+    KeepFetched();
+    ~KeepFetched();
+    KeepFetched(const KeepFetched&) = delete;
+    KeepFetched& operator=(const KeepFetched&) = delete;
+};
 // Whether `path` is one of those files.
 bool IsFetchedFile(const std::string& path);
 // A file of the page that ran out of its time (PageFileBound) once in this

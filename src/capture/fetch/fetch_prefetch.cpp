@@ -42,6 +42,40 @@ bool Wanted(const std::string& ref) {
 std::chrono::milliseconds PageFileBound() { return gPageFileBound; }
 void SetPageFileBound(std::chrono::milliseconds bound) { gPageFileBound = bound; }
 
+namespace {
+
+// Fetches `urls` at once into the capture's own folder (the URL cache
+// without one); each file that came joins the tables.
+void FetchTogether(const std::vector<std::string>& urls) {
+    if (urls.empty()) return;
+    std::shared_ptr<inet::UrlCache> cache = FetchCache();
+    inet::Session& session = inet::SharedSession();
+    inet::BatchRequest batch;
+    batch.perHost = 6;
+    batch.parallel = 12;
+    batch.transferTimeout = PageFileBound();
+    batch.progress = [](std::size_t, std::size_t) {
+        app::DoEventsBetweenSteps();
+        return !gbCancelImport;
+    };
+    batch.folder = FetchedFolder();
+    batch.finished = [&](std::size_t index, const inet::Response& r) {
+        if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(urls[index]);
+        if (!r.ok()) return;
+        if (!r.file.empty()) {
+            AddFetched(urls[index], r.file);
+            if (!r.finalUrl.empty() && r.finalUrl != urls[index]) AddFetched(r.finalUrl, r.file);
+            return;
+        }
+        if (!cache) return;
+        if (auto entry = cache->Lookup(urls[index], true)) JoinCacheTables(*entry);
+    };
+    session.GetMany(urls, batch);
+    if (gbCancelImport) DropFetched();
+}
+
+}  // namespace
+
 int Prefetch(const std::vector<std::string>& references, const std::string& docNum) {
     if (gbCancelImport || references.empty()) return 0;
     std::shared_ptr<inet::UrlCache> cache = FetchCache();
@@ -57,31 +91,22 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
         if (HoldsFetched(address) || FetchTimedOut(address) || (cache && cache->Lookup(address))) continue;
         urls.push_back(address);
     }
-    if (urls.empty()) return 0;
-    inet::Session& session = inet::SharedSession();
-    inet::BatchRequest batch;
-    batch.perHost = 6;
-    batch.parallel = 12;
-    batch.transferTimeout = PageFileBound();
-    batch.progress = [](std::size_t, std::size_t) {
-        app::DoEventsBetweenSteps();
-        return !gbCancelImport;
-    };
-    // Into the capture's own folder where there is one, else into the cache.
-    batch.folder = FetchedFolder();
-    batch.finished = [&](std::size_t index, const inet::Response& r) {
-        if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(urls[index]);
-        if (!r.ok()) return;
-        if (!r.file.empty()) {
-            AddFetched(urls[index], r.file);
-            if (!r.finalUrl.empty() && r.finalUrl != urls[index]) AddFetched(r.finalUrl, r.file);
-            return;
-        }
-        if (!cache) return;
-        if (auto entry = cache->Lookup(urls[index], true)) JoinCacheTables(*entry);
-    };
-    session.GetMany(urls, batch);
-    if (gbCancelImport) DropFetched();
+    FetchTogether(urls);
+    return static_cast<int>(urls.size());
+}
+
+int PrefetchPages(const std::vector<std::string>& addresses) {
+    if (gbCancelImport) return 0;
+    std::vector<std::string> urls;
+    std::set<std::string> seen;
+    for (const std::string& address : addresses) {
+        auto parts = inet::CrackUrl(address);
+        if (address.empty() || !parts || !inet::IsFetchableScheme(parts->scheme) || parts->host.empty()) continue;
+        if (!seen.insert(inet::CacheKey(address)).second) continue;
+        if (HoldsFetched(address) || FetchTimedOut(address)) continue;
+        urls.push_back(address);
+    }
+    FetchTogether(urls);
     return static_cast<int>(urls.size());
 }
 

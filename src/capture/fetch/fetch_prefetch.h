@@ -19,6 +19,12 @@ namespace capture {
 // kept. Returns the number of addresses asked for.
 int Prefetch(const std::vector<std::string>& references, const std::string& docNum);
 
+// The pages of a links run, each fetched afresh (whatever the URL cache
+// holds of them) into the same folder, all at once: their imports then find
+// them there as they would find a page the browser had just loaded.
+// Returns the number of addresses asked for.
+int PrefetchPages(const std::vector<std::string>& addresses);
+
 // How long the capture lets one file of a page come in (a minute). A page
 // may name a stream or a file that keeps coming (radio, a camera, a long
 // poll); the capture takes the page without it rather than wait for ever,

@@ -22,6 +22,7 @@
 #include "capture/common/import_prog.h"
 #include "capture/parse/parse_progress.h"
 #include "capture/import/import_engine.h"
+#include "capture/import/links_run.h"
 #include "capture/common/import_folder.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
@@ -88,6 +89,9 @@ records::ChildWindow RecordChild() {
 }
 
 web::WebBrowser* PageBrowser() {
+    // A linked page the links run fetched is in no window: the record's
+    // window shows another page, whose document is not this one's.
+    if (gbLinkedPageNotShown) return nullptr;
     const std::string canon = CanonUrl(gUrl);
     auto shows = [&](child::frmChildForm* c) {
         if (!c) return false;
@@ -537,7 +541,7 @@ std::string WriteMainFile(const std::string& docNum, const std::string& name, co
     return written;
 }
 
-void ShowSavedCopy(bool caption) {
+void ShowSavedCopy(bool caption, bool load) {
     auto& rs = records::Rst();
     std::string webRoot, doc;
     try {
@@ -552,7 +556,7 @@ void ShowSavedCopy(bool caption) {
     if (records::Header().SetAddress) records::Header().SetAddress(path);
     ui::DoEvents();
     records::ChildWindow c = RecordChild();
-    if (c.WebBrowser1) c.WebBrowser1->Navigate(path);
+    if (c.WebBrowser1 && load) c.WebBrowser1->Navigate(path);
     if (caption && c.form && c.form->Caption().empty()) c.form->Caption("Record # " + doc);
     ui::DoEvents();
 }

@@ -123,8 +123,9 @@ std::string FixImageTypes(std::string html, const std::string& docNum);
 std::string WriteMainFile(const std::string& docNum, const std::string& name, const std::string& html,
                           const std::string& fallback, bool setWebRoot);
 // The record child shows the saved copy: the address box, its browser, and a
-// caption when it has none.
-void ShowSavedCopy(bool caption);
+// caption when it has none. Without `load` the browser is left as it is (the
+// copy is about to be rewritten and shown by what follows).
+void ShowSavedCopy(bool caption, bool load = true);
 // The PDF capture: the file fetched into the record folder and the record
 // filled; False when it could not be fetched.
 bool ImportPdf();

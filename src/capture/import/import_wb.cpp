@@ -212,8 +212,10 @@ bool Finish() {
         if (records::ChildWindow c = RecordChild(); c.WebBrowser1 && c.WebBrowser1->Visible()) ShowText(true);
     if (!gbLinksImport) RestorePointer();
     // A linked page of a links run: the run goes on to the next page, and
-    // its end shows the record's page itself.
-    if (gfWebImport && !gbLinksImport) ShowSavedCopy(true);
+    // its end shows the record's page itself. So does the main page of a
+    // links run: the run rewrites its links and then shows it, so it is
+    // loaded into the window once (unless Cancel ends the capture here).
+    if (gfWebImport && !gbLinksImport) ShowSavedCopy(true, gsLinksPageUrl.empty() || gbCancelImport);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "capture/import/links_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -13,7 +15,10 @@
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
+#include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_prefetch.h"
 #include "capture/fetch/fetch_resource.h"
+#include "capture/parse/parse.h"
 #include "capture/import/import_engine.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
@@ -39,6 +44,7 @@ namespace capture {
 std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
 std::string msFileOrig;
 bool gbNoLinksSaved = false;
+bool gbLinkedPageNotShown = false;
 
 namespace fs = std::filesystem;
 using nocase::Begins;
@@ -187,6 +193,33 @@ std::string ReplaceHrefValue(const std::string& html, const std::string& value, 
 
 namespace {
 
+// A chosen anchor: its href as the page wrote it, cleaned, and absolute.
+struct Chosen {
+    std::string sLinkOrig, sLink, sLinkSelected;
+};
+
+// Links the run never follows.
+bool Followed(const std::string& sLink) {
+    if (sLink == "#") return false;
+    return !(Has(sLink, "mailto:") || Has(sLink, "javascript:") || Has(sLink, "file://") || Has(sLink, "vbscript:"));
+}
+
+bool IsFileLink(const std::string& sLink) { return IsVideo(sLink) || IsImageFile(sLink) || IsDownloadFile(sLink); }
+
+// A page link to the main page itself (`sLink` without its "#" part, `page`
+// the absolute address without it).
+bool IsMainPage(const std::string& sLink, const std::string& page) {
+    return nocase::Same(page, gsLinksPageUrl) || nocase::Same(page, gsLinksPageUrl + "/") ||
+           nocase::Same(sLink, msFileOrig) || nocase::Same(sLink, gsLinksPageUrl + "/" + msFileOrig);
+}
+
+// The network whose pages are never opened that `address` leads to.
+const Social* SocialOf(const std::string& address) {
+    for (const Social& s : kSocial)
+        if (Has(address, s.fragment)) return &s;
+    return nullptr;
+}
+
 struct Run {
     std::string sHtml, sHtmlNew, sDocNum, sRecFolder, sBaseUrl, sFullBaseUrl, sPageDomain;
     std::string sLinksDone = " ", sFilesDone = " ";
@@ -238,36 +271,6 @@ struct Run {
         sFilesDone += " " + sLinkOrig + " ";
     }
 
-    // Waits until the child shows the page asked for; false when the link
-    // was given up (Skip) or the run cancelled.
-    bool WaitFor(web::WebBrowser& wb, const std::string& address) {
-        std::uint32_t start = app::TickCount();
-        std::string wanted = WithoutFragment(address);
-        for (;;) {
-            // The browser's own work arrives as events: they run as they
-            // come, not once every sleep.
-            WaitMs(10);
-            if (CancelChecks()) return false;
-            bool there = nocase::Same(WithoutFragment(wb.LocationURL()), wanted) ||
-                         nocase::Same(WithoutFragment(wb.LocationURL()), CanonUrl(wanted));
-            if (wb.ReadyState() == 4 && !wb.Busy() && (there || gbIndexDocComplete)) return true;
-            if (gbSkipLink) {
-                gbSkipLink = false;
-                ++lNotSaved;
-                return false;
-            }
-            if (app::TickCount() - start > 30000) {
-                int answer = ui::MsgBox(
-                    "This page  MAY  not have finished  \rloading after 30 seconds. \r\rIf you want to  go on to the "
-                    "next  \rpage, click  \"Skip this link.\"\r\rDo you want to try  to process this   \rpage anyway "
-                    "? If you answer \"No,\"  \reNotra will continue  waiting for the \rpage to load.",
-                    ui::vbQuestion | ui::vbYesNo, "        Page May Not be Fully Loaded");
-                if (answer == ui::vbYes) return true;
-                start = app::TickCount();
-            }
-        }
-    }
-
     void PageLink(const std::string& sLinkOrig, std::string sLink, std::string sLinkSelected) {
         std::string sFragment;
         std::size_t hash = sLink.find('#');
@@ -276,9 +279,7 @@ struct Run {
             sLink = sLink.substr(0, hash);
         }
         std::string page = WithoutFragment(sLinkSelected);
-        if (nocase::Same(page, gsLinksPageUrl) || nocase::Same(page, gsLinksPageUrl + "/") ||
-            nocase::Same(sLink, msFileOrig) || nocase::Same(sLink, gsLinksPageUrl + "/" + msFileOrig))
-            return;
+        if (IsMainPage(sLink, page)) return;
         std::string savedAs;
         auto seen = pagesSaved.find(page);
         if (seen != pagesSaved.end()) {
@@ -286,28 +287,25 @@ struct Run {
         } else {
             app::DoEventsOnce();
             SkipButton(true);
-            for (const Social& s : kSocial)
-                if (Has(sLinkSelected, s.fragment)) {
-                    ++lNotSaved;
-                    ui::MsgBox(std::string("Skipping this link since it will \rtry to navigate to ") + s.name +
-                                   ".\r\rThis can cause instability due \rto login and other issues. ",
-                               ui::vbInformation, "      This Link Is Being Skipped");
-                    return;
-                }
-            child::frmChildForm* c = child::ActiveChild();
-            if (!c) {
+            if (const Social* s = SocialOf(sLinkSelected)) {
+                ++lNotSaved;
+                ui::MsgBox(std::string("Skipping this link since it will \rtry to navigate to ") + s->name +
+                               ".\r\rThis can cause instability due \rto login and other issues. ",
+                           ui::vbInformation, "      This Link Is Being Skipped");
+                return;
+            }
+            // The page is read as the server sends it (fetched with the
+            // others before the loop), not loaded into the window first:
+            // the import takes the page's HTML from there anyway, and a
+            // window loading one page after another only held the run up.
+            if (!child::ActiveChild()) {
                 ++lNotSaved;
                 return;
             }
-            web::WebBrowser& wb = c->WebBrowser1;
-            // A completion left from the page before must not end the wait.
-            gbIndexDocComplete = false;
-            wb.Navigate(sLinkSelected);
             if (CancelChecks()) {
                 stopLoop = true;
                 return;
             }
-            app::DoEventsOnce();
             ++lCurSelected;
             if (lCurSelected > glTotalSelectedLinks + 1) glTotalSelectedLinks = lCurSelected;
             if (lCurLink > glTotalLinks + 2000 || lCurSelected >= glTotalSelectedLinks + 1) {
@@ -322,16 +320,10 @@ struct Run {
                 frmImportProg->CustProgBar(0);
             }
             gUrl = StripUrlFragment(sLinkSelected);
-            if (!WaitFor(wb, sLinkSelected)) {
-                if (cancelled || salvage) stopLoop = true;
-                return;
-            }
-            if (CancelChecks()) {
-                stopLoop = true;
-                return;
-            }
-            SkipButton(false);
-            app::DoEventsOnce();
+            struct NotShown {
+                NotShown() { gbLinkedPageNotShown = true; }
+                ~NotShown() { gbLinkedPageNotShown = false; }
+            } notShown;
             bool saved = GetWebDataWB();
             if (gbSkipLink) {
                 gbSkipLink = false;
@@ -368,6 +360,75 @@ struct Run {
             ++lNotSaved;
             --lSaved;
         }
+    }
+
+    // Whether the anchor's href is one the user chose, with its value as
+    // written, cleaned and made absolute.
+    bool Qualifies(const Href& h, Chosen& c) const {
+        std::size_t lt = sHtml.rfind('<', h.start);
+        if (lt == std::string::npos) return false;
+        std::string_view tag(sHtml.data() + lt + 1, std::min<std::size_t>(4, sHtml.size() - lt - 1));
+        if (!(nocase::Begins(tag, "a ") || nocase::Begins(tag, "a\r") || nocase::Begins(tag, "a\n") ||
+              nocase::Begins(tag, "a\t")))
+            return false;
+        c.sLinkOrig = sHtml.substr(h.start, h.end - h.start);
+        c.sLink = Trimmed(c.sLinkOrig);
+        if (c.sLink.empty() || c.sLink == "/" || c.sLink == "./" || c.sLink == "../") return false;
+        std::size_t gt = sHtml.find('>', h.end);
+        std::string wholeTag = sHtml.substr(lt, gt == std::string::npos ? std::string::npos : gt - lt + 1);
+        if (!Has(wholeTag, "Xjavascript") &&
+            (Has(wholeTag, " +") || Has(wholeTag, "'+") || Has(wholeTag, "+ ") || Has(wholeTag, "+'")))
+            return false;
+        for (char ch : {'\r', '\n', '\0'}) c.sLink.erase(std::remove(c.sLink.begin(), c.sLink.end(), ch), c.sLink.end());
+        c.sLink = StripQuotes(c.sLink);
+        std::size_t onPage = nocase::Find(c.sLink, sPageDomain);
+        if (!sPageDomain.empty() && onPage != std::string::npos && onPage + 1 > 30) return false;
+        c.sLinkSelected = ResolveUrl(gsLinksPageUrl, c.sLink);
+        if (c.sLinkSelected.empty()) return false;
+        return Has(gsSelLinks, " " + c.sLinkSelected + " ") || Has(gsSelLinks, " " + CanonUrl(c.sLinkSelected) + " ");
+    }
+
+    // Whether a chosen page link would be opened: not the main page, not a
+    // network whose pages are never opened.
+    bool Opened(const Chosen& c) const {
+        return !IsMainPage(c.sLink.substr(0, c.sLink.find('#')), WithoutFragment(c.sLinkSelected)) &&
+               !SocialOf(c.sLinkSelected);
+    }
+
+    // The chosen pages fetched at once, then every file they name: one wait
+    // for all of them instead of a page, and then its files, one after the
+    // other.
+    void FetchAhead() const {
+        std::vector<std::string> pages;
+        std::set<std::string> seen;
+        std::string done = " ";
+        for (const Href& h : Hrefs(sHtml)) {
+            if (static_cast<std::int32_t>(pages.size()) >= glTotalSelectedLinks) break;
+            Chosen c;
+            if (!Qualifies(h, c) || Has(done, " " + c.sLinkSelected + " ")) continue;
+            done += " " + c.sLinkSelected + " ";
+            if (!Followed(c.sLink) || IsFileLink(c.sLink) || !Opened(c)) continue;
+            const std::string page = StripUrlFragment(c.sLinkSelected);
+            if (seen.insert(vb::bytes::LCase(page)).second) pages.push_back(page);
+        }
+        if (pages.empty() || gbCancelImport) return;
+        Status("Searching for selected links ...");
+        PrefetchPages(pages);
+        std::vector<std::string> files;
+        const std::string pageUrl = gUrl;
+        for (const std::string& page : pages) {
+            const std::string file = FetchedFileOf(page);
+            if (file.empty()) continue;
+            const std::string html = ReadFileQuick(file);
+            if (html.empty()) continue;
+            gUrl = page;
+            std::vector<std::string> named = PageReferences(html, sDocNum, "");
+            files.insert(files.end(), named.begin(), named.end());
+            app::DoEventsOnce();
+            if (gbCancelImport) break;
+        }
+        gUrl = pageUrl;
+        if (!files.empty() && !gbCancelImport) Prefetch(files, sDocNum);
     }
 
     void Finish();
@@ -472,6 +533,11 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         r.sHtml = ReplaceAll(ReplaceAll(r.sHtml, "&#91;", "["), "&#93;", "]");
         r.sHtmlNew = r.sHtml;
 
+        // The pages to be saved come in together first, and then every
+        // file they name, so that the loop below finds them all at hand.
+        KeepFetched fetched;
+        r.FetchAhead();
+
         // Each anchor's href in the order of the page.
         for (const Href& h : Hrefs(r.sHtml)) {
             app::DoEventsOnce();
@@ -479,33 +545,11 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
                 break;
             if (r.CancelChecks()) break;
             if (r.lSaved + r.lNotSaved + mlBrokenLinks >= glTotalSelectedLinks) break;
-            std::size_t lt = r.sHtml.rfind('<', h.start);
-            if (lt == std::string::npos) continue;
-            std::string_view tag(r.sHtml.data() + lt + 1, std::min<std::size_t>(4, r.sHtml.size() - lt - 1));
-            if (!(nocase::Begins(tag, "a ") || nocase::Begins(tag, "a\r") || nocase::Begins(tag, "a\n") ||
-                  nocase::Begins(tag, "a\t")))
-                continue;
-            std::string sLinkOrig = r.sHtml.substr(h.start, h.end - h.start);
-            std::string sLink = Trimmed(sLinkOrig);
-            if (sLink.empty() || sLink == "/" || sLink == "./" || sLink == "../") continue;
-            std::size_t gt = r.sHtml.find('>', h.end);
-            std::string wholeTag = r.sHtml.substr(lt, gt == std::string::npos ? std::string::npos : gt - lt + 1);
-            if (!Has(wholeTag, "Xjavascript") &&
-                (Has(wholeTag, " +") || Has(wholeTag, "'+") || Has(wholeTag, "+ ") || Has(wholeTag, "+'")))
-                continue;
-            for (char c : {'\r', '\n', '\0'}) sLink.erase(std::remove(sLink.begin(), sLink.end(), c), sLink.end());
-            sLink = StripQuotes(sLink);
-            std::size_t onPage = nocase::Find(sLink, r.sPageDomain);
-            if (!r.sPageDomain.empty() && onPage != std::string::npos && onPage + 1 > 30) continue;
-            std::string sLinkSelected = ResolveUrl(gsLinksPageUrl, sLink);
-            if (sLinkSelected.empty()) continue;
-            if (!Has(gsSelLinks, " " + sLinkSelected + " ") && !Has(gsSelLinks, " " + CanonUrl(sLinkSelected) + " "))
-                continue;
-            if (Has(r.sLinksDone, " " + sLinkSelected + " ")) continue;
-            r.sLinksDone += " " + sLinkSelected + " ";
-            if (sLink == "#") continue;
-            if (Has(sLink, "mailto:") || Has(sLink, "javascript:") || Has(sLink, "file://") || Has(sLink, "vbscript:"))
-                continue;
+            Chosen c;
+            if (!r.Qualifies(h, c)) continue;
+            if (Has(r.sLinksDone, " " + c.sLinkSelected + " ")) continue;
+            r.sLinksDone += " " + c.sLinkSelected + " ";
+            if (!Followed(c.sLink)) continue;
             // Style sheets saved for an earlier page count as not saved for
             // the next.
             gsDupes = ReplaceAll(gsDupes.str(), ".css", "");
@@ -513,10 +557,10 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
             gsCssImports.clear();
             gcolCssFiles.reset();
             ++r.lCurLink;
-            if (IsVideo(sLink) || IsImageFile(sLink) || IsDownloadFile(sLink))
-                r.FileLink(sLinkOrig, sLink);
+            if (IsFileLink(c.sLink))
+                r.FileLink(c.sLinkOrig, c.sLink);
             else
-                r.PageLink(sLinkOrig, sLink, sLinkSelected);
+                r.PageLink(c.sLinkOrig, c.sLink, c.sLinkSelected);
             gsCurLinkFile.clear();
             if (r.stopLoop || r.CancelChecks()) break;
         }

@@ -1,6 +1,6 @@
 // Save Page Links, second stage: every chosen link of the saved main page is
 // saved into the same record folder (a file link fetched, a page link
-// opened in the browser child and saved by the page import), the saved
+// fetched and saved by the page import), the saved
 // pages are made to point at each other, and the record gets its summary.
 #pragma once
 
@@ -18,6 +18,9 @@ extern std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
 extern std::string msFileOrig;
 // No link was saved in the last run.
 extern bool gbNoLinksSaved;
+// The linked page being imported is not shown in any window: the run
+// fetched it, and its import reads no live document (none shows it).
+extern bool gbLinkedPageNotShown;
 
 // The run: `sHtml` is the saved main page's HTML (gsLinksPageHtml); the page
 // address is gsLinksPageUrl. The new record is the current one, the active

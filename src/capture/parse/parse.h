@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace capture {
 
@@ -23,6 +24,12 @@ std::string PageCharset(std::string_view html, std::string_view contentType);
 // returns the page as rewritten so far, Skip this link an empty text. It
 // sets gsPageCharset, the set the page's references are read in.
 std::string HtmlParse3(const std::string& html, const std::string& url, const std::string& docNum, int unused = 0);
+// What HtmlParse3 would fetch for the page first, as absolute addresses
+// (gUrl is the page's address), fetching and writing nothing: a run over
+// several pages fetches them all together beforehand. `contentType` is the
+// type the server gave the page.
+std::vector<std::string> PageReferences(const std::string& html, const std::string& docNum,
+                                        const std::string& contentType);
 
 // The script references of a page text (`scan`) fetched through the script
 // fetcher, `target` rewritten at the places found in `scan` (target is scan

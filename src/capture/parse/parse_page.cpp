@@ -6,6 +6,7 @@
 #include "app/errlog.h"
 #include "app/url_forms.h"
 #include "capture/parse/parse.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/parse/parse_filters.h"
 #include "capture/parse/parse_prefetch.h"
 #include "capture/parse/parse_progress.h"
@@ -564,6 +565,16 @@ std::string CollectSrcdocFrames(const std::string& html, const std::string& docN
 }
 
 }  // namespace
+
+std::vector<std::string> PageReferences(const std::string& html, const std::string& docNum,
+                                        const std::string& contentType) {
+    const std::string charset = gsPageCharset;
+    gsPageCharset = PageCharset(html, contentType);
+    std::vector<std::string> out = ReferencesOf([&] { PageCollector(html, docNum).Run(); });
+    gsPageCharset = charset;
+    for (std::string& ref : out) ref = FirstAddressOf(ref);
+    return out;
+}
 
 std::string HtmlParse3(const std::string& html, const std::string& /*url*/, const std::string& docNum, int) {
     ParserSeam& seam = Seam();

@@ -69,11 +69,14 @@ struct Kept {
 
 }  // namespace
 
-bool InDryRun() { return gDry; }
+namespace {
 
-void PrefetchFor(const std::string& docNum, const std::function<void()>& scan) {
+// The addresses `scan` would hand the fetchers, from a dry run; false when
+// there is no dry run to make (the seam does not prefetch, a dry run is
+// under way, the capture was cancelled).
+bool DryRun(const std::function<void()>& scan, std::vector<std::string>& addresses) {
     ParserSeam& real = Seam();
-    if (gDry || !real.Prefetches() || gbCancelImport) return;
+    if (gDry || !real.Prefetches() || gbCancelImport) return false;
     DrySeam dry(real);
     Kept kept;
     gDry = true;
@@ -94,7 +97,23 @@ void PrefetchFor(const std::string& docNum, const std::function<void()>& scan) {
     gDry = false;
     kept.PutBack();
     if (refusal) std::rethrow_exception(refusal);
-    if (!dry.addresses.empty()) real.Prefetch(dry.addresses, docNum);
+    addresses = std::move(dry.addresses);
+    return true;
+}
+
+}  // namespace
+
+bool InDryRun() { return gDry; }
+
+void PrefetchFor(const std::string& docNum, const std::function<void()>& scan) {
+    std::vector<std::string> addresses;
+    if (DryRun(scan, addresses) && !addresses.empty()) Seam().Prefetch(addresses, docNum);
+}
+
+std::vector<std::string> ReferencesOf(const std::function<void()>& scan) {
+    std::vector<std::string> addresses;
+    DryRun(scan, addresses);
+    return addresses;
 }
 
 }  // namespace capture

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace capture {
 
@@ -14,5 +15,8 @@ namespace capture {
 // nothing when the seam does not prefetch, or inside a dry run.
 void PrefetchFor(const std::string& docNum, const std::function<void()>& scan);
 bool InDryRun();
+// What `scan` would hand the fetchers (as the scan names them), from a dry
+// run, fetching nothing; empty where PrefetchFor would not run.
+std::vector<std::string> ReferencesOf(const std::function<void()>& scan);
 
 }  // namespace capture

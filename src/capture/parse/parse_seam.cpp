@@ -32,7 +32,7 @@ public:
         return out;
     }
     bool Prefetches() const override { return true; }
-    void PrefetchDone() override { capture::DropFetched(); }
+    void PrefetchDone() override { capture::DoneWithFetched(); }
     void Prefetch(const std::vector<std::string>& addresses, const std::string& docNum) override {
         capture::Prefetch(addresses, docNum);
     }

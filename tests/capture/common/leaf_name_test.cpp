@@ -211,3 +211,23 @@ TEST_F(MainPageNameTest, FreeNamesSkipFilesAndNamesOfOtherAddresses) {
     EXPECT_EQ(capture::FreeLeafName("7", "logo.gif", "http://a/z/logo.gif"), "logo2.gif");
     EXPECT_EQ(capture::FreeLeafName("7", "noext", ""), "noext");
 }
+
+// A page of many files of one name, each from a folder of its own: each
+// gets a name of its own and keeps it when asked again; a record folder made
+// anew starts from the name itself.
+TEST_F(MainPageNameTest, ManyFilesOfOneNameEachKeepTheirOwn) {
+    auto address = [](int i) { return "http://a/" + std::to_string(i) + "/0.png"; };
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = capture::FreeLeafName("7", "0.png", address(i));
+        ASSERT_EQ(name, i == 0 ? std::string("0.png") : "0" + std::to_string(i) + ".png");
+        fetchtest::WriteBytes(Folder() + name, "png");
+        capture::RememberAddressName("7", address(i), name);
+    }
+    EXPECT_EQ(capture::FreeLeafName("7", "0.png", address(3)), "03.png");
+    EXPECT_EQ(capture::FreeLeafName("7", "0.png", address(149)), "0149.png");
+    EXPECT_EQ(capture::FreeLeafName("7", "0.png", "http://b/0.png"), "0150.png");
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    capture::ForgetRecordNames("7");
+    EXPECT_EQ(capture::FreeLeafName("7", "0.png", "http://b/0.png"), "0.png");
+}
