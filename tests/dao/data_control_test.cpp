@@ -151,12 +151,16 @@ TEST_F(DataControlTest, ALongListReadsItsRowsByPositionAndFindsARowByText) {
 }
 
 // A list over some of the rows (a search's results) finds a row by its text
-// among those rows: through their own condition while nothing changed since
-// they were read, and still after a row stopped meeting it (the rows stay
-// those read) or another connection wrote to the file; a list with no rows
-// finds nothing; a condition with numbered marks is found the same way.
+// among those rows: a few rows or most of a large table, while nothing
+// changed since they were read and after a row stopped meeting their
+// condition (the rows stay those read) or another connection wrote to the
+// file; a condition with numbered marks the same way; a list with no rows
+// finds nothing.
 TEST_F(DataControlTest, AListOfSomeRowsFindsARowByTextAmongThemAfterAnyChange) {
-    auto big = MakeRecordsDb(dir / "some.mdb", 300);
+    auto big = MakeRecordsDb(dir / "some.mdb", 0);
+    big->ExecuteNative(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO Imports (DocNum, Title, Text1) SELECT i, 'Record #' || i, 'text of ' || i FROM n");
     ui::Form form("Form1");
     ui::DBList list(&form, "lstSearchResults");
     list.ListField("Title");
@@ -165,25 +169,34 @@ TEST_F(DataControlTest, AListOfSomeRowsFindsARowByTextAmongThemAfterAnyChange) {
         list.Text(title);
         return list.SelectedRow() < 0 ? 0L : vb::CLng(list.BoundText());
     };
-    for (const char* source : {"select Title, DocNum from Imports where Text1 Like ? order by DocNum",
-                               "select Title, DocNum from Imports where Text1 Like ?1 order by DocNum"}) {
+    struct Case {
+        const char* source;
+        const char* pattern;
+        int rows, outside;
+    } cases[] = {
+        {"select Title, DocNum from Imports where Text1 Like ? order by DocNum", "*of 2?", 10, 125},
+        {"select Title, DocNum from Imports where Text1 Like ?1 order by DocNum", "*of 2?", 10, 125},
+        {"select Title, DocNum from Imports where Text1 Like ? order by DocNum", "*of [1-5]*", 55555, 600},
+        {"select Title, DocNum from Imports where Text1 Like ?1 order by DocNum", "*of [1-5]*", 55555, 600},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.source) + " " + c.pattern;
         Data2.DatabaseName(dir / "some.mdb");
-        Data2.RecordSource(source, {vb::Variant("*of 2?")});
+        Data2.RecordSource(c.source, {vb::Variant(c.pattern)});
         Data2.Refresh();
         list.RowSource(&Data2);
-        ASSERT_EQ(list.RowCount(), 10) << source;
-        EXPECT_EQ(chosen("record #25"), 25) << source;
-        EXPECT_EQ(chosen("Record #125"), 0) << source << ": a record outside the rows";
-        EXPECT_EQ(chosen("Record #3"), 0) << source;
+        ASSERT_EQ(list.RowCount(), c.rows) << what;
+        EXPECT_EQ(chosen("record #25"), 25) << what;
+        EXPECT_EQ(chosen("Record #" + std::to_string(c.outside)), 0) << what << ": a record outside the rows";
         // Record 27 no longer meets the condition, written by another
         // connection and then by the list's own: it is one of the rows still.
         auto other = dao::DBEngine.OpenDatabase(dir / "some.mdb");
         other->Execute("UPDATE Imports SET Text1 = 'changed', Title = 'Renamed' WHERE DocNum = 27");
         other->Close();
-        EXPECT_EQ(chosen("renamed"), 27) << source;
+        EXPECT_EQ(chosen("renamed"), 27) << what;
         Data2.Database()->Execute("UPDATE Imports SET Title = 'Again' WHERE DocNum = 27");
-        EXPECT_EQ(chosen("Again"), 27) << source;
-        EXPECT_EQ(chosen("Record #128"), 0) << source;
+        EXPECT_EQ(chosen("Again"), 27) << what;
+        EXPECT_EQ(chosen("Record #" + std::to_string(c.outside + 3)), 0) << what;
         big->Execute("UPDATE Imports SET Text1 = 'text of 27', Title = 'Record #27' WHERE DocNum = 27");
         list.RowSource(nullptr);
     }

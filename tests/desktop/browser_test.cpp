@@ -64,7 +64,15 @@ TEST_F(BrowserChild, LivePageLoadsFollowsALinkAndBlocksAPopup) {
     const int shown = static_cast<int>(frame->Children().size());
     engine->page()->runJavaScript("window.open('/first.html?popup');");
     ASSERT_TRUE(WaitFor([&] { return prefs.count("PrefLong03") > 0; }, 5000));
-    WaitFor([] { return false; }, 300);  // anything it would open has had time to show
+    // The count comes from the answer to the page's window request: a child
+    // or a load the request still made would follow that answer at once.
+    // The window ends on either; its bound is a margin for the engine.
+    EXPECT_FALSE(WaitFor(
+        [&] {
+            return child::UBoundMDI() != children || static_cast<int>(frame->Children().size()) != shown ||
+                   server.Requests("/first.html") != 1 || c.WebBrowser1.LocationURL() != second;
+        },
+        300));
     EXPECT_EQ(vb::CLng(prefs["PrefLong03"]), 1);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back(), "       Blocking popup ...\r\n\r\n        1 popup blocked.");

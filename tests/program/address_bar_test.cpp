@@ -37,6 +37,7 @@
 #include "child/nav_state.h"
 #include "main_window_start.h"
 #include "mainwin/form1.h"
+#include "mainwin/form1a.h"
 #include "platform/ui/form.h"
 #include "support/http/test_server.h"
 
@@ -190,7 +191,7 @@ TEST_F(AddressBar, HomeOpensTheHomePageInOneOnlineBrowserAndTheButtonsTipsNameWh
     auto hover = [&](QWidget* w) {
         ASSERT_NE(w, nullptr);
         for (int dx : {-4, 0}) QTest::mouseMove(w, w->rect().center() + QPoint(dx, 0));
-        Settle(100);
+        SettleStep();
     };
     struct Tip {
         ui::CommandButton* button;
@@ -257,24 +258,27 @@ TEST_F(AddressBar, AnAddressChosenFromTheListByKeysOrMouseOpensAndTheBoxTakesThe
             // the other address chooses it.
             Click(box, QPoint(box->width() - 6, box->height() / 2));
             ASSERT_TRUE(SettleUntil([&] { return list->isVisible(); }, 3000));
-            Settle(QApplication::doubleClickInterval() + 100);
             const QModelIndex row = list->model()->index(other, 0);
             ASSERT_EQ(row.data().toString().toStdString(), chosen);
+            // The pointer goes to the row, which the list marks as the one
+            // under it. A list opened by a click ignores a release within
+            // the double-click time unless the pointer has moved away from
+            // that click since, as it has once the row is marked.
             const QPoint at = list->visualRect(row).center();
             QTest::mouseMove(list->viewport(), at);
-            Settle(50);
+            ASSERT_TRUE(SettleUntil([&] { return list->currentIndex() == row; }, 3000));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         } else {
             // F4 opens the list, also with the online browser's window
             // active (its own menus in place of the main window's); the
             // arrow keys go to the other address and Enter chooses it.
             Click(box, box->rect().center());
-            Settle(100);
+            ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000));
             QTest::keyClick(gui::View::Instance().WindowOf(f), Qt::Key_F4);
             ASSERT_TRUE(SettleUntil([&] { return list->isVisible(); }, 3000));
             for (int i = 0; i < 3 && list->currentIndex().row() != other; ++i) {
                 QTest::keyClick(list, list->currentIndex().row() < other ? Qt::Key_Down : Qt::Key_Up);
-                Settle(50);
+                SettleStep();
             }
             ASSERT_EQ(list->currentIndex().data().toString().toStdString(), chosen);
             QTest::keyClick(list, Qt::Key_Return);
@@ -310,7 +314,7 @@ TEST_F(AddressBar, AClickSelectsTheAddressTypingCompletesItAndASecondClickPlaces
         ASSERT_NE(to, nullptr);
         if (c) QTest::keyClick(to, c);
         else QTest::keyClick(to, key);
-        Settle(30);
+        SettleStep();
     };
 
     // The first click into the box selects the whole address.
@@ -348,7 +352,18 @@ TEST_F(AddressBar, AClickSelectsTheAddressTypingCompletesItAndASecondClickPlaces
 
     press(Qt::Key_Return);
     EXPECT_TRUE(Shows("The second page"));
-    Settle(500);
+    // The navigation writes the browser's address into the box as it
+    // completes, and such a write is what could open the list: the check
+    // comes once the page's load is over and the address's guard ran out.
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            child::frmChildForm* online = Online();
+            return box->view()->isVisible() ||
+                   (online && !online->WebBrowser1.Busy() &&
+                    online->WebBrowser1.ReadyState() == web::READYSTATE_COMPLETE && !mainwin::Form1a->Timer20.Running());
+        },
+        10000));
+    SettleStep();
     EXPECT_FALSE(box->view()->isVisible()) << "Enter leaves the list closed";
 
     // Typing that the history completes opens the list; Enter opens the
@@ -379,7 +394,7 @@ TEST_F(AddressBar, TextDroppedOnTheBoxTakesOneLineAndOpensOnlyOnEnter) {
     // answer is whether the box took it.
     const auto drop = [&](QMimeData& mime) {
         const bool took = DropOn(edit, QPoint(10, edit->height() / 2), &mime, Qt::CopyAction) != Qt::IgnoreAction;
-        Settle(300);
+        SettleStep();
         return took;
     };
 
@@ -398,7 +413,13 @@ TEST_F(AddressBar, TextDroppedOnTheBoxTakesOneLineAndOpensOnlyOnEnter) {
     address.setText(QString::fromStdString(two));
     EXPECT_TRUE(drop(address));
     EXPECT_EQ(f.txtAddress.Text(), two);
-    Settle(500);
+    // The drop only writes the box, and the step after it ran that write's
+    // change handling. An opening would send the online browser to the
+    // address, which counts it busy from that moment: the window ends on
+    // that; its half second is a margin for work the change set going later.
+    child::frmChildForm* online = Online();
+    ASSERT_NE(online, nullptr);
+    EXPECT_FALSE(SettleUntil([&] { return server.Requests("/two.htm") > 0 || online->WebBrowser1.Busy(); }, 500));
     EXPECT_EQ(server.Requests("/two.htm"), 0) << "a drop opens nothing by itself";
     ASSERT_TRUE(Shows("first served page"));
     // Enter opens it.
@@ -476,7 +497,7 @@ TEST_F(AddressBar, TheAddressLabelsTipShowsALongAddressWhole) {
     EXPECT_EQ(window->childAt(middle), label);
     auto hover = [&] {
         for (int dx : {-4, 0}) QTest::mouseMove(label, label->rect().center() + QPoint(dx, 0));
-        Settle(100);
+        SettleStep();
     };
     struct Case {
         std::string address, tip;
@@ -486,8 +507,7 @@ TEST_F(AddressBar, TheAddressLabelsTipShowsALongAddressWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         Type(f, c.address);
-        Settle(100);
-        ASSERT_EQ(f.txtAddress.Text(), c.address);
+        ASSERT_TRUE(SettleUntil([&] { return f.txtAddress.Text() == c.address; }, 2000)) << f.txtAddress.Text();
         hover();
         EXPECT_EQ(label->toolTip().toStdString(), c.tip);
     }
@@ -515,7 +535,7 @@ TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
         f.txtURL.Text(c.source);
         // The pointer comes in over the box and moves across it.
         for (int dx : {-6, 0}) QTest::mouseMove(W(f.txtURL), W(f.txtURL)->rect().center() + QPoint(dx, 0));
-        Settle(100);
+        SettleStep();
         EXPECT_EQ(f.txtURL.MousePointer(), ui::vbCustom);
         Click(f.txtURL);
         ASSERT_TRUE(Shows(c.words));
@@ -531,10 +551,13 @@ TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
     const int before = child::giLastBrowser;
     f.txtURL.Text("javascript:alert(1)");
     for (int dx : {-6, 0}) QTest::mouseMove(W(f.txtURL), W(f.txtURL)->rect().center() + QPoint(dx, 0));
-    Settle(100);
+    SettleStep();
     EXPECT_EQ(f.txtURL.MousePointer(), ui::vbDefault);
+    // The click's step ran what the click set going: a browser opens from
+    // the click's handler. The window ends as soon as one opens; its half
+    // second is a margin for work the handler set going later.
     Click(f.txtURL);
-    Settle(500);
+    EXPECT_FALSE(SettleUntil([&] { return child::giLastBrowser != before; }, 500));
     EXPECT_EQ(child::giLastBrowser, before);
     Exit(true);
 }

@@ -268,8 +268,10 @@ TEST_F(ExternalCaptureWizardDesktop, APageCommandWhileTheWizardIsOpenLeavesTheFi
     // The user copies another address and asks again, the wizard still open.
     Copy(server.Url("/second.htm"));
     if (QWidget* main = view.WindowOf(*f)) main->activateWindow();
+    // The command decides within its click: refused, it only brings the
+    // wizard forward; taken, it would have saved before the click returned.
     capture::form4->SavePage.Click();
-    Settle(500);
+    SettleStep();
     EXPECT_EQ(Records(), before + 1) << "no second record";
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(first + 1)));
     EXPECT_EQ(vb::CLng(records::Rst()->Value("DocNum")), first);
@@ -280,15 +282,16 @@ TEST_F(ExternalCaptureWizardDesktop, APageCommandWhileTheWizardIsOpenLeavesTheFi
     // The drop target's other page commands are refused the same way.
     capture::form4->SaveAllText.Click();
     capture::form4->SavePageLinks.Click();
-    Settle(300);
+    SettleStep();
     EXPECT_EQ(Records(), before + 1);
 
     // Finished under a title of the user's, the wizard goes: the record's
     // window bears that title, not the page's.
     capture::eWiz->txtWebTitle.Text("Kept under my own title");
     for (int page = 0; page < 3 && capture::eWiz.IsLoaded(); ++page) {
+        const int tab = capture::eWiz->Tab1.Tab();
         capture::eWiz->cmdNext.UserClick();
-        Settle(200);
+        SettleUntil([&] { return !capture::eWiz.IsLoaded() || capture::eWiz->Tab1.Tab() != tab; }, 5000);
     }
     ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() && !IsImportBusy(); }, 10000));
     EXPECT_EQ(Records(), before + 1);

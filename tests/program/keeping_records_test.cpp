@@ -415,21 +415,26 @@ TEST_F(KeepingRecords, TheKeywordBoxKeepsEveryKeyAndItsButtonsAreDrawn) {
         for (int i = 0; i < f.lstKeys.ListCount(); ++i) out.push_back(f.lstKeys.List(i));
         return out;
     };
-    // A word typed at a user's pace right after the click, then Enter.
-    auto typeAtUserPace = [&](const std::string& word) {
-        for (char ch : word) {
+    // A word typed right after the click, its keys on both sides of the
+    // moment the entry's own timer, armed as it takes the focus, runs.
+    auto typeAcrossTheEntrysTimer = [&](const std::string& word) {
+        auto key = [&](char ch) {
             QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(QChar(ch)), Qt::NoModifier);
-            QTest::qWait(150);  // the user's pace between keys
-        }
+        };
+        const std::size_t half = word.size() / 2;
+        for (std::size_t i = 0; i < half; ++i) key(word[i]);
+        EXPECT_TRUE(SettleUntil([&] { return !f.Timer22.Running(); }, 3000)) << "the entry's timer stays";
+        for (std::size_t i = half; i < word.size(); ++i) key(word[i]);
+        SettleStep();
     };
     QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-    typeAtUserPace("storks");
+    typeAcrossTheEntrysTimer("storks");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_TRUE(SettleUntil([&] { return keys() == std::vector<std::string>{"storks"}; }, 2000)) << f.txtAddKey.Text();
 
     QTest::mouseClick(W(f.lstKeys), Qt::LeftButton, {}, QPoint(5, W(f.lstKeys)->height() - 3));  // below the rows: none chosen
     QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-    typeAtUserPace("birds");
+    typeAcrossTheEntrysTimer("birds");
     EXPECT_EQ(f.txtAddKey.Text(), "birds");
     AnswerMsgBox(ui::vbOK, "To delete a keyword,");
     QTest::mouseClick(W(f.cmdDelKey), Qt::LeftButton);

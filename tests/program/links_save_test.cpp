@@ -54,11 +54,7 @@ protected:
         // page let the browser load it, as in the desktop program.
         static gui::QtLoop* loop = new gui::QtLoop;
         ui::SetCurrentLoop(loop);
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(Main());
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(500);
+        StartProgram(true);
         // A page of a screen's height: a short page with pictures reads to
         // the display check as shown badly, which refreshes it for 12 s.
         server.Page("/site/index.html",
@@ -82,13 +78,6 @@ protected:
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
     }
-    bool SettleUntil(const std::function<bool()>& done, int ms) {
-        for (int t = 0; t < ms; t += 100) {
-            if (done()) return true;
-            Settle(100);
-        }
-        return done();
-    }
     // The live browser shows `address`, as the user has it before the command.
     void OpenLive(const std::string& address) {
         AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
@@ -96,8 +85,16 @@ protected:
         ASSERT_TRUE(child::ShowNewChild("web"));
         child::frmChildForm* browser = child::ActiveChild();
         ASSERT_NE(browser, nullptr);
-        Settle(300);
         auto there = [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; };
+        // The new window is sent to the address as it opens, and counts busy
+        // from then until its load has started or ended, or was lost.
+        bool sent = false;
+        SettleUntil(
+            [&] {
+                sent = sent || browser->WebBrowser1.Busy();
+                return !browser->WebBrowser1.LocationURL().empty() || (sent && !browser->WebBrowser1.Busy());
+            },
+            3000);
         // A busy machine may lose the first request of a window not yet
         // shown: the user would ask again.
         for (int attempt = 0; attempt < 3 && !there(); ++attempt) {

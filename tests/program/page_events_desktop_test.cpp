@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +33,13 @@
 #include "db/recstore.h"
 #include "favorites/newnode.h"
 #include "gui/view.h"
+#include "mainwin/find_dialog.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1a.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "main_window_start.h"
 #include "platform/ui/services.h"
+#include "platform/vb/datetime.h"
 #include "support/http/test_server.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +130,7 @@ protected:
     // a hand resting on the link moves it by a pixel now and then.
     void PointAt(QWidget* page, QPoint at, const std::string& shows) {
         QTest::mouseMove(page, at);
-        SettleUntil([&] { return !child::gfDontRunMouseDown; }, 3000);
+        EXPECT_TRUE(SettleUntil([&] { return !child::gfDontRunMouseDown; }, 3000)) << "the last mouse-down's guard stays";
         mainwin::Form1Form& f = Form();
         int steps = 0;
         EXPECT_TRUE(SettleUntil(
@@ -233,14 +236,18 @@ TEST_F(PageEvents, ADoubleClickedWordBecomesAKeywordAndTheMenuOverItIsTheProgram
             if (r.kind == "PopupMenu" && r.prompt == "mnuBrowser") ++n;
         return n;
     };
+    // The engine asks the view for its own menu as the right click lands;
+    // whether it shows is decided once that request and the page's answer
+    // to the program's hooks are both in, in either order.
+    QWebEngineView* view = QWebEngineView::forPage(Engine(*c)->page());
+    ASSERT_NE(view, nullptr);
+    int menuRequests = 0;
+    QObject::connect(view, &QWidget::customContextMenuRequested, [&] { ++menuRequests; });
     QTest::mouseClick(page, Qt::RightButton, {}, other);
-    // The browser's own menu would come with the program's, from the same
-    // right click; a little time past that for a late one.
     EXPECT_TRUE(SettleUntil([&] { return programMenus() > 0; }, 5000));
-    // A check that nothing comes: the engine's own menu would follow its
-    // click round trip, which nothing of the program's marks; a bounded
-    // wait past it.
-    Settle(300);
+    EXPECT_TRUE(SettleUntil([&] { return menuRequests > 0 || browserMenus > 0; }, 5000)) << "the engine asked for no menu";
+    SettleStep();
+    if (QApplication::activePopupWidget()) ++browserMenus;
     watch.stop();
     EXPECT_EQ(browserMenus, 0);
     EXPECT_EQ(programMenus(), 1);
@@ -468,39 +475,45 @@ TEST_F(PageEvents, ClicksOnLinksFollowTheLeftButtonAndTheirGuardsRunOut) {
     ASSERT_TRUE(SettleUntil([&] { return PageText(saved->WebBrowser1).find("The saved links") != std::string::npos; },
                             10000));
     QWidget* page = PageWidget(*saved);
-    auto point = [&](const char* word) {
+    // The pointer rests on a link once the status bar names it.
+    auto point = [&](const char* word, const std::string& shows) {
         const QPoint at = WordAt(*saved, word);
-        QTest::mouseMove(page, at);
-        SettleUntil([&] { return !child::gfDontRunMouseDown; }, 3000);
-        Settle(300);  // the status bar takes the link under the pointer
+        PointAt(page, at, shows);
         return at;
     };
-    QElapsedTimer clock;
 
-    // The right button on a link: nothing opens.
-    const QPoint five = point("five");
+    // The right button on a link: the browser's own menu, and nothing
+    // opens; the user closes the menu, which meanwhile has the pointer.
+    const QPoint five = point("five", server.Url("/live/five.htm"));
     QTest::mouseClick(page, Qt::RightButton, {}, five);
+    ASSERT_TRUE(SettleUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) << "no menu";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(SettleUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
 
     // A script link: held back, and let go again.
-    const QPoint script = point("script");
+    const QPoint script = point("script", "javascript:go");
     QTest::mouseClick(page, Qt::LeftButton, {}, script);
     EXPECT_TRUE(SettleUntil([] { return nav::gbLinkClickNav; }, 3000));
     EXPECT_TRUE(SettleUntil([] { return !nav::gbLinkClickNav; }, 4000)) << "navigation stays held back";
 
     // Two links with one title: the first opens, the second once the guard
     // has run out.
-    const QPoint three = point("three");
+    const QPoint three = point("three", server.Url("/live/three.htm"));
     AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");  // the online browser's first hint
     QTest::mouseClick(page, Qt::LeftButton, {}, three);
     ASSERT_TRUE(SettleUntil([&] { return server.Requests("/live/three.htm") == 1; }, 15000));
-    // The guard's four seconds run from the program's handling of the click,
-    // which comes before the request and, on a loaded machine, well after
-    // the click itself.
-    clock.start();
+    // Once the guards have run out: the one for the new window (its timer)
+    // and the one against a second click on the same title, which counts
+    // four seconds from the program's handling of the click.
+    ASSERT_TRUE(SettleUntil(
+        [&] { return !gbDocLinkHandled && vb::Timer() - saved->mdLastLinkTime >= 4.0; }, 10000));
     // The user comes back to the saved copy's window and clicks the other.
-    SettleUntil([&] { return clock.elapsed() > 4300; }, 6000);
+    // The page tells the program of a click once the engine has handled it,
+    // and each mouse-down the program takes holds the next ones off for two
+    // seconds: the link's click comes after that guard has risen and gone.
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
-    const QPoint four = point("four");
+    ASSERT_TRUE(SettleUntil([] { return mainwin::Form1a->Timer14.Running(); }, 5000)) << "the click was not taken";
+    const QPoint four = point("four", server.Url("/live/four.htm"));
     QTest::mouseClick(page, Qt::LeftButton, {}, four);
     EXPECT_TRUE(SettleUntil([&] { return server.Requests("/live/four.htm") == 1; }, 15000));
     EXPECT_EQ(server.Requests("/live/five.htm"), 0);
@@ -657,6 +670,34 @@ TEST_F(PageEvents, EnterArrivingInThePageOpensTheAddressTypedIntoTheBox) {
     ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
     ASSERT_TRUE(SettleUntil([] { return !gbCtrl; }, 5000));
     EXPECT_GE(since.elapsed(), 2400);
+    Exit(true);
+}
+
+// A Ctrl key in a page (the user copies from it) raises the guard the
+// program keeps for a moment after a Ctrl key, and the guard runs out: an F
+// typed into the address box afterwards is a letter of the address, not
+// Ctrl+F, and the page's finder stays shut.
+TEST_F(PageEvents, ACtrlKeyInThePageIsForgottenOnceItsGuardRunsOut) {
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_TRUE(page && box);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    ASSERT_TRUE(PageKey(page, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_TRUE(SettleUntil([] { return !gbCtrl; }, 3000)) << "the Ctrl key's guard stays up";
+
+    Click(box, box->rect().center());
+    ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 3000));
+    box->lineEdit()->selectAll();
+    for (Qt::Key k : {Qt::Key_F, Qt::Key_U, Qt::Key_N}) {
+        QTest::keyClick(box->lineEdit(), k);
+        SettleStep();
+    }
+    EXPECT_EQ(f.txtAddress.Text(), "fun");
+    EXPECT_FALSE(mainwin::frmFindPage.IsLoaded() && mainwin::frmFindPage->Visible()) << "the page's finder opened";
+    EXPECT_EQ(ui::FocusedControl(), &f.txtAddress) << (ui::FocusedControl() ? ui::FocusedControl()->Name() : "none");
     Exit(true);
 }
 

@@ -151,28 +151,15 @@ protected:
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
     }
-    // Lets the program and Qt run until `done`, at most `ms`.
-    bool SettleUntil(const std::function<bool()>& done, int ms) {
-        for (int t = 0; t < ms; t += 100) {
-            if (done()) return true;
-            Settle(100);
-        }
-        return done();
-    }
-
     // Starts the program, shows the bench page (or the server's `path`) in
     // the live browser and gives Save Web Page on it. Sets docNum, folder,
     // mainFile, served and took (the command's milliseconds, from the
     // click until the record is made and the capture over).
     void SaveTheBenchPage(const std::string& path = "/index.html") {
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        ASSERT_TRUE(Main());
         // The first start's record window may be judged slow to draw on a
         // busy machine; the question it asks then is not this test's
         // business (the saved copy's display is checked by what it shows).
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        Settle(500);
+        StartProgram(true);
         mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
         ASSERT_NE(main, nullptr);
         main->WindowState(ui::vbMaximized);
@@ -200,7 +187,7 @@ protected:
         ChoosePopupItem("SaveWebPageWB");
         const auto clicked = std::chrono::steady_clock::now();
         main->rtbDropPad.UserClick();
-        SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 30000);
+        SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 10000);
         took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
         ASSERT_FALSE(IsImportBusy());
         docNum = records::GetLastDBRecord();

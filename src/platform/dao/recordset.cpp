@@ -989,23 +989,41 @@ long Recordset::Locate(Dir dir, const std::string& criteria, const Params& param
     long found = -1;
     if (keyed_) {
         sqlite3_stmt* s = nullptr;
-        bool narrowed = false;
-        // Unchanged since its keys were read (as Requery reasons), the
-        // recordset holds exactly the rows its own condition gives now: the
-        // criterion is tried on those, through whatever serves the condition
-        // (the text or keyword index of a search's results), not on every row
-        // of the table. Its values follow the criterion's, so only "?" marks
-        // without a number can go together.
+        enum class Way { Table, Keys, Condition } way = Way::Table;
         const std::string condition = KeyCondition(keySql_, fromPart_);
-        if (!condition.empty() && loadedVersion_.first >= 0 && DataVersion() == loadedVersion_) {
+        // Some rows of a table, not many of them (a search's results): the
+        // criterion is tried on the candidate rows alone, by key, in one
+        // statement. Neither the rest of the table nor the condition that
+        // chose them (a search's index query) is read again, and the rows
+        // are the recordset's own whatever changed since.
+        constexpr long kKeysTried = 50000;
+        if (!condition.empty() && before - after - 1 <= kKeysTried) {
+            s = db_->Cached(lastFindSql_ + " AND _rowid_ IN (SELECT value FROM json_each(?))", Ctx::Criteria,
+                            criteria);
+            if (sqlite3_bind_parameter_count(s) == static_cast<int>(params.size()) + 1) way = Way::Keys;
+        }
+        // Many of them, unchanged since their keys were read (as Requery
+        // reasons): they are exactly the rows their condition gives now, and
+        // the criterion is tried on those through whatever serves the
+        // condition. Its values follow the criterion's, so only "?" marks
+        // without a number can go together.
+        if (way == Way::Table && !condition.empty() && loadedVersion_.first >= 0 && DataVersion() == loadedVersion_) {
             s = db_->Cached(lastFindSql_ + " AND (" + condition + ")", Ctx::Criteria, criteria);
             const int marks = sqlite3_bind_parameter_count(s);
-            narrowed = marks == static_cast<int>(params.size() + params_.size());
-            for (int i = 1; i <= marks && narrowed; ++i) narrowed = sqlite3_bind_parameter_name(s, i) == nullptr;
+            bool plain = marks == static_cast<int>(params.size() + params_.size());
+            for (int i = 1; i <= marks && plain; ++i) plain = sqlite3_bind_parameter_name(s, i) == nullptr;
+            if (plain) way = Way::Condition;
         }
-        if (!narrowed) s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
+        if (way == Way::Table) s = db_->Cached(lastFindSql_, Ctx::Criteria, criteria);
         Use use(s);
-        if (narrowed) {
+        if (way == Way::Keys) {
+            std::string keys = "[";
+            for (long p = after + 1; p < before; ++p)
+                keys += (p > after + 1 ? "," : "") + std::to_string(keys_[static_cast<std::size_t>(p)]);
+            Params both = params;
+            both.push_back(vb::Variant(keys + "]"));
+            detail::BindAll(s, both);
+        } else if (way == Way::Condition) {
             Params both = params;
             both.insert(both.end(), params_.begin(), params_.end());
             detail::BindAll(s, both);
