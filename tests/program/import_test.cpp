@@ -245,8 +245,8 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
 }
 
 // A page of thousands of pictures is stopped by Cancel while they come in:
-// the fetches still waiting are not made, the capture ends at once and the
-// record goes with its folder.
+// the bar has moved with them, the fetches still waiting are not made, the
+// capture ends within a second and the record goes with its folder.
 TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     constexpr int kPictures = 3000;
     std::string body = "<html><head><title>Many pictures</title></head><body><p>Words of a large page.</p>";
@@ -265,12 +265,23 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
         for (int i = 0; i < kPictures; ++i) n += server.Requests("/large/p/" + std::to_string(i) + ".gif");
         return n;
     };
+    // The bar's percentage as the window shows it; -1 before it is drawn.
+    auto bar = [] {
+        double percent = -1;
+        if (auto* p = capture::frmImportProg.IfLoaded())
+            for (const ui::DrawOp& op : p->Picture1.DrawOps())
+                if (op.kind == ui::DrawOp::FilledBox) percent = op.x2;
+        return percent;
+    };
     std::chrono::steady_clock::time_point pressedAt;
     int fetchedAtPress = 0;
+    double barEarly = -1, barAtPress = -1;
     auto pressed = PressCancelWhen(app::vbYes, [&] {
         const int n = fetched();
-        if (n < 100) return false;
+        if (n >= 30 && barEarly < 0) barEarly = bar();
+        if (n < 300) return false;
         fetchedAtPress = n;
+        barAtPress = bar();
         pressedAt = std::chrono::steady_clock::now();
         return true;
     });
@@ -280,6 +291,9 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count(), 1000);
     // At most the fetches under way when Cancel came were finished.
     EXPECT_LT(fetched(), fetchedAtPress + 100);
+    // The bar moved while the pictures came in, before any was saved.
+    EXPECT_GT(barAtPress, barEarly);
+    EXPECT_GE(barAtPress, 100.0 * 300 / kPictures - 1);
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(Folder(doc)));
     // Nor are the pictures that came in before Cancel kept anywhere else.

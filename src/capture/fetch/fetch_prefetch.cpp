@@ -10,6 +10,7 @@
 #include "app/waits.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_resource.h"
+#include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url.h"
@@ -22,6 +23,10 @@ using nocase::Has;
 namespace {
 
 std::chrono::milliseconds gPageFileBound{60000};
+
+// Batches of fewer files come and go before a bar could show them.
+constexpr std::size_t kWatchedBatch = 100;
+constexpr std::int32_t kBarColor = 0xFF0000;  // blue, as the parsers paint it
 
 // The fetchers' own refusals, and the references they do not look for in
 // the cache: fetching those here would cost a request the capture never
@@ -54,7 +59,19 @@ void FetchTogether(const std::vector<std::string>& urls) {
     batch.perHost = 6;
     batch.parallel = 12;
     batch.transferTimeout = PageFileBound();
-    batch.progress = [](std::size_t, std::size_t) {
+    // A batch long enough to be watched moves the progress bar as its files
+    // come in: on a page of thousands of pictures it is most of the wait.
+    int painted = -1;
+    batch.progress = [&painted](std::size_t done, std::size_t total) {
+        if (total >= kWatchedBatch) {
+            const int percent = static_cast<int>(done * 100 / total);
+            if (percent != painted)
+                if (frmImportProgForm* f = frmImportProg.IfLoaded()) {
+                    painted = percent;
+                    f->Picture1.ForeColor(kBarColor);
+                    PaintProgBar(f->Picture1, percent);
+                }
+        }
         app::DoEventsOnce();
         return !gbCancelImport;
     };

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,13 +88,19 @@ struct DesktopEngineTest : ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return events.completes > before; })) << url;
     }
     void Run(const QString& js) { engine.page()->runJavaScript(js); }
-    // What `js` gives in the page's own world, as text ("" when no answer came).
-    std::string Eval(const QString& js) {
+    // What `js` gives in the page's own world (or in `world`), as text (""
+    // when no answer came).
+    std::string Eval(const QString& js, quint32 world = QWebEngineScript::MainWorld) {
         auto answer = std::make_shared<std::optional<QString>>();
-        engine.page()->runJavaScript(js, [answer](const QVariant& v) { *answer = v.toString(); });
+        engine.page()->runJavaScript(js, world, [answer](const QVariant& v) { *answer = v.toString(); });
         WaitFor([&] { return answer->has_value(); }, 15000);
         return answer->value_or(QString()).toStdString();
     }
+    // Whether the page has the keyboard, as a click into it gives it.
+    bool PageHasKeys() { return Eval("String(document.hasFocus())") == "true"; }
+    // What the page was last told of a window listening to it: "true",
+    // "false", or "undefined" before it was told.
+    std::string PageHolds() { return Eval("String(window.__enotraHold)", QWebEngineScript::ApplicationWorld); }
 };
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
@@ -143,7 +150,9 @@ TEST_F(DesktopEngineTest, CancelledNavigationsDoNotHappen) {
         return std::count_if(events.log.begin(), events.log.end(),
                              [](const std::string& s) { return s.find("Before") == 0 && s.find("page2") != std::string::npos; }) >= 2;
     }));
-    WaitFor([] { return false; }, 300);
+    // A navigation let through would change the address once it commits:
+    // the window ends on that, its bound a margin past the refusal.
+    EXPECT_FALSE(WaitFor([&] { return engine.LocationURL() != Fixture("links.html"); }, 300));
     EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
 }
 
@@ -181,7 +190,9 @@ TEST_F(DesktopEngineTest, ClickInThePageReachesTheHook) {
     Run("document.getElementById('same').click();");
     ASSERT_TRUE(WaitFor([&] { return !hook.seen.empty(); }));
     EXPECT_EQ(hook.seen[0], "click same");
-    WaitFor([] { return false; }, 300);
+    // The engine follows a link only from the hook's answer, given above;
+    // the window ends on a change of address, its bound a margin past it.
+    EXPECT_FALSE(WaitFor([&] { return engine.LocationURL() != Fixture("links.html"); }, 300));
     EXPECT_EQ(engine.LocationURL(), Fixture("links.html"));
 
     // Let through: the engine follows it.
@@ -203,7 +214,9 @@ TEST_F(DesktopEngineTest, SavedPagesStayOffTheNetwork) {
             << "<script src=\"" << server.Url("/remote.js") << "\"></script></body></html>";
     }
     Load(page);
-    WaitFor([] { return false; }, 300);
+    // The page's picture and script are asked for before its load ends; the
+    // window ends on a request, its bound a margin past the load.
+    EXPECT_FALSE(WaitFor([&] { return server.TotalRequests() > 0; }, 300));
     EXPECT_EQ(server.TotalRequests(), 0);
     EXPECT_EQ(engine.Document()->body()->innerText(), "Saved");
 
@@ -426,7 +439,7 @@ TEST_F(DesktopEngineTest, KeysMadeUpByThePageReachNoHandler) {
     EXPECT_EQ(hook.downs, 0);
     QWidget* w = view.focusProxy() ? view.focusProxy() : &view;
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(390, 190));  // into the page, past its links
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(WaitFor([&] { return PageHasKeys(); }, 5000));
     QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return hook.downs >= 1; }, 5000));
 }
@@ -450,17 +463,17 @@ TEST_F(DesktopEngineTest, ThePageHoldsTheProgramsKeysOnlyWhileAWindowListens) {
         QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
         WaitFor([&] { return Eval("String(window.__held.length)") == std::to_string(n); }, 5000);
     };
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(WaitFor([&] { return PageHasKeys() && PageHolds() == "false"; }, 5000)) << PageHolds();
     pressCtrlK(1);
     KeyHook hook;
     {
         DocumentHook Doc(hook);
         Doc.Set(engine.Document());
-        WaitFor([] { return false; }, 300);
+        ASSERT_TRUE(WaitFor([&] { return PageHolds() == "true"; }, 5000)) << "the page was not told of the listener";
         pressCtrlK(2);
         EXPECT_TRUE(WaitFor([&] { return hook.downs >= 1; }, 5000));
     }
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(WaitFor([&] { return PageHolds() == "false"; }, 5000)) << "the page was not told the listener went";
     pressCtrlK(3);
     EXPECT_EQ(Eval("window.__held.join(',')"), "false,true,false");
 }
