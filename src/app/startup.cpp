@@ -437,7 +437,12 @@ void Phase7(Steps& s) {
             DoEventsOnce();
             PauseMs(10);
             bool ready = Startup().ChildReadyState && Startup().ChildReadyState() == 4;
-            if (ready || static_cast<std::uint32_t>(TickCount() - start) >= 5000 || gbIndexDocComplete) break;
+            // A window whose record's page is missing, or whose name was
+            // refused, loads nothing: there is no page to wait for.
+            bool nothingLoading = Startup().ChildBusy && !Startup().ChildBusy();
+            if (ready || nothingLoading || static_cast<std::uint32_t>(TickCount() - start) >= 5000 ||
+                gbIndexDocComplete)
+                break;
         }
     });
     s.Run(22, [] {

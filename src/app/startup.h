@@ -89,6 +89,7 @@ struct StartupRoutines {
     std::function<void(long)> SetChildSize;              // fState(giMDI).Size
     std::function<bool()> ChildIndexBeyondArray;        // giMDI > UBound(MDI)
     std::function<int()> ChildReadyState;               // WebBrowser1.ReadyState
+    std::function<bool()> ChildBusy;                    // WebBrowser1.Busy
     std::function<std::string()> ChildLocationURL;      // WebBrowser1.LocationURL
     std::function<bool()> ChildBrowserVisible;
     std::function<void()> FocusChildBrowser;

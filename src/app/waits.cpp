@@ -30,6 +30,10 @@ void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& show
         WaitMs(milliseconds);
 }
 
+void WaitUnjudged(std::int32_t milliseconds) {
+    WaitMs(milliseconds / std::max(1, ui::CurrentLoop().PauseScale()));
+}
+
 namespace {
 struct DisplayTimer {
     std::uint32_t armedAt = 0;

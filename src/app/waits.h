@@ -22,6 +22,12 @@ bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done);
 // full wait, and with the verdict the full wait gives a page that shows
 // within it. A user's program waits it out.
 void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown);
+// Waits as WaitMs does where nothing is judged by the time it took: a
+// notice left up to be read, the last refresh's time before a question
+// that comes whatever it brought. Where the loop shortens the program's
+// pauses (the test programs), it is that many times shorter; a user's
+// program waits it out.
+void WaitUnjudged(std::int32_t milliseconds);
 // A one-time timer that gives a page time to show before its handler
 // judges the page. For a user it fires once, `milliseconds` after it is
 // armed. Where the loop shortens the program's pauses (the test programs)

@@ -42,6 +42,10 @@ void Register() {
         frmChildForm* c = Current();
         return c ? c->WebBrowser1.ReadyState() : 0;
     };
+    s.ChildBusy = [] {
+        frmChildForm* c = Current();
+        return c && c->WebBrowser1.Busy();
+    };
     s.ChildLocationURL = []() -> std::string {
         frmChildForm* c = Current();
         return c ? c->WebBrowser1.LocationURL() : std::string();

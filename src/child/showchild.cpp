@@ -699,11 +699,17 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
             fState(fIndex).Deleted = true;
         }
         if (w.empty() || w == "shiftfav") gfNewChildSetup = true;
+        // A move shows the record it reached, whose kind may not be that
+        // of the record it started from: a saved page shows its page, a
+        // text record its text.
+        auto shownKind = [&] {
+            return IsWord(w, {"first", "prev", "next", "last"}) ? KindOfRecord(Rec()) : kind;
+        };
         if (gfDropPadDrop || gfRtbDropPadDrop || gfAddSelection || w == "addrec2") {
             c.WebBrowser1.Visible(false);
             c.Text1.Visible(true);
         } else if (!(IsWord(w, {"first", "prev", "next", "last", "", "shiftfav", "blank", "image"}) &&
-                     kind == "rtb")) {
+                     shownKind() == "rtb")) {
             c.WebBrowser1.Visible(true);
             c.Text1.Visible(false);
         } else {

@@ -71,7 +71,7 @@ void DisplayCheck() {
     bool wanted = SameText(pref, "False");
     if (wanted && Others().ShowMessage) {
         Others().ShowMessage("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...", true);
-        WaitMs(3200);
+        WaitUnjudged(3200);
         if (Others().CloseMessage) Others().CloseMessage();
     }
     const int waits[] = {2500, 3000, 3500, 3500};
@@ -79,7 +79,8 @@ void DisplayCheck() {
         ChildWindow c = ChildAt(*Slots().giMDI);
         if (c.WebBrowser1) c.WebBrowser1->Refresh();
         if (i == 3) {
-            WaitMs(waits[i]);
+            // The question comes whatever the last refresh brings.
+            WaitUnjudged(waits[i]);
             break;
         }
         WaitForDisplay(waits[i], PageShows);

@@ -252,7 +252,7 @@ void Form1Form::FixDisplayProblem(int firstWaitMs) {
             if (app::Startup().ShowMessage)
                 app::Startup().ShowMessage(
                     "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...", true);
-            WaitMs(3200);
+            WaitUnjudged(3200);
             if (ui::Form* m = ui::FindForm("frmMessage")) {
                 m->Hide();
                 m->Unload();
@@ -264,11 +264,18 @@ void Form1Form::FixDisplayProblem(int firstWaitMs) {
         Skip([] {
             if (web::WebBrowser* wb = BrowserOf(SlotWindow(CurrentSlot()))) wb->Refresh();
         });
-        WaitMs(waits[i]);
-        if (i < 3) {
-            Skip([&] { shown = PageDisplays(); });
-            if (shown) return;
+        if (i == 3) {
+            // The question comes whatever the last refresh brings.
+            WaitUnjudged(waits[i]);
+            break;
         }
+        auto displays = [] {
+            bool d = false;
+            Skip([&] { d = PageDisplays(); });
+            return d;
+        };
+        WaitForDisplay(waits[i], displays);
+        if (displays()) return;
     }
     if (SameText(notices, "False")) {
         Skip([] {

@@ -14,6 +14,7 @@
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
+#include "mainwin/navigation.h"
 #include "platform/vb/files.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
@@ -104,7 +105,11 @@ Form1aForm::Form1aForm()
       txtPlain(this, "txtPlain"),
       Label1(this, "Label1") {
     ShowInTaskbar(false);
-    Clears(Timer5, [] { gfDBNav = false; });
+    // A move that outlasts the guard's two seconds keeps it up: it is still
+    // filling its window, and arms the guard again as it ends.
+    Clears(Timer5, [] {
+        if (!MoveRunning()) gfDBNav = false;
+    });
     Timer6.Tick = [this] {
         gfWaitTimedOut = true;
         gfImportTimeout = true;

@@ -335,9 +335,15 @@ void InTurn(const std::function<void()>& move, int step = 0) {
         throw;
     }
     gbMoving = false;
+    // The navigation guard stayed up through the move (its timer leaves
+    // it while a move runs): it ends two seconds after the move does, not
+    // two seconds after the move before.
+    if (gfDBNav) Skip([] { ArmTimer5(); });
 }
 
 }  // namespace
+
+bool MoveRunning() { return gbMoving; }
 
 void cmdFirstRec() { InTurn([] { RunMove(Move::First); }); }
 void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }, -1); }

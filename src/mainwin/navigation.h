@@ -20,6 +20,9 @@ void cmdFirstRec();
 void cmdPrevRec();
 void cmdNextRec();
 void cmdLastRec();
+// Whether one of the four moves is running (its waits let other events in
+// meanwhile): the program's own filling of the windows is still going on.
+bool MoveRunning();
 
 // Form1.CheckTitle: the current record's title repaired in the header and
 // in its row before a switch.

@@ -166,7 +166,12 @@ TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
     // The start's display check finds no page drawn, as for any record
     // whose page is missing.
     AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+    // The window loads no page for such a record: the start does not wait
+    // the five seconds it gives a saved page to load.
+    QElapsedTimer start;
+    start.start();
     ASSERT_TRUE(Main());
+    EXPECT_LT(start.elapsed(), 5000);
     // The start's display check has run (its repair and box included).
     EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 30000));
     EXPECT_EQ(mainwin::Form1->txtRecNum.Text(), "2");

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QTest>
 #include <QMdiSubWindow>
+#include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "child/nav_state.h"
 #include "child/showchild.h"
 #include "desktop_fixture.h"
+#include "db/recstore.h"
+#include "main_window_start.h"
 #include "gui/view.h"
 #include "http/test_server.h"
 #include "mainwin/form1.h"
@@ -336,6 +339,57 @@ TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) 
         mainwin::Form1->Unload();
         SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     }
+}
+
+// A further window opened by a move (New > First Record, New > Last Record)
+// shows the record the move reached as that record's kind has it, whatever
+// the record of the window it was opened from: from a text record, the
+// tutorial's saved page drawn in the browser; from that page, a text
+// record's words in the editor.
+class NewWindow : public MainWindowStart {
+protected:
+    child::frmChildForm* OpenedBy(const std::string& item, const std::string& record) {
+        child::frmChildForm* from = child::ActiveChild();
+        QAction* a = MenuBarItem(item);
+        if (!a) return nullptr;
+        a->trigger();
+        SettleUntil(
+            [&] {
+                child::frmChildForm* c = child::ActiveChild();
+                return c && c != from && Form().txtRecNum.Text() == record && !records::gfRecSwitching;
+            },
+            15000);
+        child::frmChildForm* c = child::ActiveChild();
+        return c != from ? c : nullptr;
+    }
+};
+
+TEST_F(NewWindow, OpenedByAMoveShowsTheRecordItReachedAsItsKindHasIt) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    ASSERT_NE(child::ActiveChild(), nullptr);
+    ASSERT_EQ(vb::CStr(child::ActiveChild()->Text1.Tag()), "2");
+
+    child::frmChildForm* page = OpenedBy("mnuNewOpenFirst", "1");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return PageText(page->WebBrowser1).find("Welcome to eNotra") != std::string::npos; },
+                            15000));
+    EXPECT_TRUE(SettleUntil([&] { return W(page->WebBrowser1)->isVisible() && !W(page->Text1)->isVisible(); }, 5000))
+        << "the browser " << (W(page->WebBrowser1)->isVisible() ? "shows" : "is hidden") << ", the editor "
+        << (W(page->Text1)->isVisible() ? "shows" : "is hidden");
+
+    child::frmChildForm* words = OpenedBy("mnuNewOpenLast", "2");
+    ASSERT_NE(words, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(words->Text1));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return edit->isVisible() && !W(words->WebBrowser1)->isVisible(); }, 5000))
+        << "the editor " << (edit->isVisible() ? "shows" : "is hidden") << ", the browser "
+        << (W(words->WebBrowser1)->isVisible() ? "shows" : "is hidden");
+    EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), "Rivers of the north");
+    Exit(true);
 }
 
 }  // namespace

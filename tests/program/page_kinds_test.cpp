@@ -428,17 +428,22 @@ TEST_F(PageKinds, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
 // record keeps it, and the pictures named with letters beyond ASCII were
 // asked for as a browser asks (the path in UTF-8, the query in the page's
 // own set).
-// Each set from a start of its own.
-class CharacterSets : public PageKinds {
+// Each set from a start of its own, on the desktop and by the headless
+// reader.
+template <class Saver>
+class CharacterSetsOf : public Saver {
 protected:
     void SavesKindWithQuery(std::size_t i) {
         const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
         static_assert(std::size(queries) == std::size(kCharsets));
-        Judge(Save(kCharsets[i].path), kCharsets[i]);
-        QuerySentAs(queries[i]);
-        EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos);
+        this->Judge(this->Save(kCharsets[i].path), kCharsets[i]);
+        this->QuerySentAs(queries[i]);
+        EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos)
+            << vb::ToText(records::Rst()->Value("Text1"));
     }
 };
+
+class CharacterSets : public CharacterSetsOf<PageKinds> {};
 
 TEST_F(CharacterSets, Big5DeclaredByMetaCharsetKeepsTheTextAndSendsReferencesAsABrowserDoes) { SavesKindWithQuery(0); }
 TEST_F(CharacterSets, ShiftJisDeclaredByHttpEquivKeepsTheTextAndSendsReferencesAsABrowserDoes) { SavesKindWithQuery(1); }
@@ -456,20 +461,18 @@ TEST_F(PageKinds, FileNamesAreSafeAndEachPictureSavedOnce) {
 
 TEST_F(PageKinds, StyleSheetsOfEverySyntaxShowEveryBackgroundAndTheFont) { Judge(Save(kSheets.path), kSheets); }
 
-// The same kinds saved by the headless reader, a few to a start of the
-// program.
-TEST_F(PageKindsHeadless, BrokenPartsAndCharacterSets) {
+// The same kinds saved by the headless reader, each from a start of its own.
+TEST_F(PageKindsHeadless, BrokenParts) {
     const fs::path broken = Save(kBroken.path);
     Judge(broken, kBroken);
     LinksNameOnlyTheFolder(broken);
-    const char* queries[] = {"w=%B9%CF", "w=%8AG", "w=%E9"};
-    for (std::size_t i = 0; i < std::size(kCharsets); ++i) {
-        Judge(Save(kCharsets[i].path), kCharsets[i]);
-        QuerySentAs(queries[i]);
-        EXPECT_NE(vb::ToText(records::Rst()->Value("Text1")).find(kCharsets[i].texts[0]), std::string::npos)
-            << vb::ToText(records::Rst()->Value("Text1"));
-    }
 }
+
+class CharacterSetsHeadless : public CharacterSetsOf<PageKindsHeadless> {};
+
+TEST_F(CharacterSetsHeadless, Big5DeclaredByMetaCharset) { SavesKindWithQuery(0); }
+TEST_F(CharacterSetsHeadless, ShiftJisDeclaredByHttpEquiv) { SavesKindWithQuery(1); }
+TEST_F(CharacterSetsHeadless, Windows1252FromTheServerAlone) { SavesKindWithQuery(2); }
 
 TEST_F(PageKindsHeadless, FileNamesStyleSheetsAndScripts) {
     const fs::path names = Save(kNames.path);
@@ -479,10 +482,9 @@ TEST_F(PageKindsHeadless, FileNamesStyleSheetsAndScripts) {
     Judge(Save(kScripts.path), kScripts);
 }
 
-TEST_F(PageKindsHeadless, FramesOfEveryKind) {
-    Judge(Save(kFrames.path), kFrames);
-    Judge(Save(kFrameSet.path), kFrameSet);
-}
+TEST_F(PageKindsHeadless, FramesOfEveryKind) { Judge(Save(kFrames.path), kFrames); }
+
+TEST_F(PageKindsHeadless, AFrameSet) { Judge(Save(kFrameSet.path), kFrameSet); }
 
 TEST_F(PageKindsHeadless, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
     Judge(Save(kRooted.path), kRooted);

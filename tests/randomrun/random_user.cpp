@@ -30,6 +30,7 @@
 #include <csignal>
 #include <thread>
 #include <cstdio>
+#include <unordered_map>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -95,6 +96,21 @@ bool Each(sqlite3* db, const char* sql, F&& row, std::string& error) {
     return true;
 }
 
+// A rich text as the user reads it. The state is read after every step
+// and most texts are the same as the step before: each stored form is
+// read once.
+const std::string& ShownText(const std::string& stored) {
+    static std::unordered_map<std::string, std::string> shown;
+    auto it = shown.find(stored);
+    if (it != shown.end()) return it->second;
+    rtf::Document doc;
+    doc.SetRtf(stored);
+    std::string text = doc.Text();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    if (shown.size() > 20000) shown.clear();
+    return shown.emplace(stored, std::move(text)).first->second;
+}
+
 }  // namespace
 
 StoredState ReadStored(const fs::path& database, std::string& error) {
@@ -117,12 +133,7 @@ StoredState ReadStored(const fs::path& database, std::string& error) {
                            text.clear();
                        // The text as the user reads it: the same words
                        // stored again in another rich-text form are no change.
-                       if (rtf::IsRtf(text)) {
-                           rtf::Document doc;
-                           doc.SetRtf(text);
-                           text = doc.Text();
-                           while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-                       }
+                       if (rtf::IsRtf(text)) text = ShownText(text);
                        // No source or address and an empty one read the same.
                        auto empty = [&](int i) {
                            std::string v = Col(st, i);
