@@ -38,7 +38,9 @@ uninstall:
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The benchmarks are built here, not by `make build`.
 bench: build
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target enotra_benchmarks
 	@for b in $(BUILD_DIR)/benchmarks/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 fuzz:
