@@ -1,10 +1,12 @@
-// save_page URL DATADIR [--links] [--desktop] [--cached] [--load-ms N]
+// save_page URL DATADIR [--links | --command] [--desktop] [--cached] [--load-ms N]
 //
 // Saves one web page the way a user of the program does: a first start of
 // the whole program in a fresh home under DATADIR (every registration, the
 // program folder's files), the page opened in the program's own browser,
 // then Save Web Page (with --links: Save Web Page and Links, every linked
-// page of the site ticked in the link selector). Headless by default; with
+// page of the site ticked in the link selector; with --command, the main
+// window's own Save Web Page command, Quick Save and the saved copy's
+// display included, as a user's save runs). Headless by default; with
 // --desktop the browser is Qt WebEngine on the offscreen platform. With
 // --cached the page is saved once before, so that the measured save finds
 // every file in the URL cache, as after the user has browsed the page.
@@ -78,7 +80,7 @@ bool SettleUntil(const std::function<bool()>& done, int ms) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: save_page URL DATADIR [--links] [--desktop] [--cached] [--load-ms N]\n");
+    std::fprintf(stderr, "usage: save_page URL DATADIR [--links | --command] [--desktop] [--cached] [--load-ms N]\n");
     return 2;
 }
 
@@ -117,9 +119,10 @@ bool OpenLive(const std::string& url) {
 
 int main(int argc, char** argv) {
     std::string url, dataDir;
-    bool links = false, cached = false;
+    bool links = false, cached = false, command = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--links")) links = true;
+        else if (!std::strcmp(argv[i], "--command")) command = true;
         else if (!std::strcmp(argv[i], "--desktop")) gDesktop = true;
         else if (!std::strcmp(argv[i], "--cached")) cached = true;
         else if (!std::strcmp(argv[i], "--load-ms") && i + 1 < argc) gLoadMs = std::atoi(argv[++i]);
@@ -149,7 +152,10 @@ int main(int argc, char** argv) {
     mainwin::StorePref("Pref31", vb::Variant(false), true);  // Quick Save: the saver asks nothing
     Settle(500);
 
-    auto save = [&] { return links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage(); };
+    auto save = [&] {
+        if (command) return savedcopy::SaveWithCommand();
+        return links ? savedcopy::SaveWebPage(&savedcopy::TickEveryPage) : savedcopy::SaveWebPage();
+    };
     if (cached) {
         if (!OpenLive(url)) Leave(1);
         if (save().docNum <= 0) {

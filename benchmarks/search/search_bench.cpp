@@ -161,8 +161,9 @@ Fixture& F() {
 // statement reads it (on the program's open database: found in step once,
 // and not counted again while only that connection writes), the data control runs
 // it, the count is read, the list looks for the record the main window
-// shows among the rows (record 1, in none of the results here) and reads
-// the titles of the rows it shows.
+// shows among the rows (by its number, and by its title where the number is
+// among them: record 1, in none of the results here) and reads the titles of
+// the rows it shows.
 void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
     dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
     dao::Data data;
@@ -171,7 +172,8 @@ void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, 
         data.RecordSource(s.sql, s.params);
         mainwin::RunRepairingIndex(*db, s, [&] { data.Refresh(); });
         const int n = data.BoundRowCount();
-        if (data.BoundRowOfText("Title", "Record #1") >= 0) state.SkipWithError("record 1 was among the results");
+        if (data.BoundRowOfText("DocNum", "1") >= 0 && data.BoundRowOfText("Title", "Record #1") >= 0)
+            state.SkipWithError("record 1 was among the results");
         for (int r = 0; r < n && r < kListRows; ++r) benchmark::DoNotOptimize(data.BoundRowText(r, "Title"));
         if (n != expect) state.SkipWithError("the search found another number of records");
     }

@@ -77,4 +77,5 @@ namespace app {
 std::uint32_t TickCount() { return ui::GetTickCount(); }
 void PauseMs(std::uint32_t ms) { ui::Sleep(ms); }
 void DoEventsOnce() { ui::DoEvents(); }
+void DoEventsBetweenSteps() { ui::DoEventsBetweenSteps(); }
 }  // namespace app

@@ -55,4 +55,6 @@ std::uint32_t TickCount();
 void PauseMs(std::uint32_t ms);
 // Processes the window events that are waiting, once.
 void DoEventsOnce();
+// The same between the steps of a long task (ui::DoEventsBetweenSteps).
+void DoEventsBetweenSteps();
 }  // namespace app

@@ -28,6 +28,13 @@ void QtLoop::DoEvents() {
     // deletions Qt keeps for the top level are left to it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastTurn_ = std::chrono::steady_clock::now();
+}
+
+void QtLoop::DoEventsBetweenSteps() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTurn_ < std::chrono::milliseconds(kStepTurnMs)) return;
+    DoEvents();
 }
 
 void QtLoop::Sleep(std::uint32_t ms) {

@@ -31,6 +31,10 @@ public:
     ~QtLoop() override;
 
     void DoEvents() override;
+    // A turn at most every kStepTurnMs: a capture of thousands of files
+    // asks after each, and each turn also runs the browser engine's work.
+    void DoEventsBetweenSteps() override;
+    static constexpr int kStepTurnMs = 15;
     void Sleep(std::uint32_t ms) override;
     void Wait(std::uint32_t ms) override;
     std::uint32_t GetTickCount() override;
@@ -50,6 +54,7 @@ private:
         bool running = false;
     };
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastTurn_{};
     int scale_ = 1;
     std::map<int, Entry> timers_;
     int nextId_ = 1;

@@ -557,8 +557,16 @@ void frmSearchForm::ShowSearch() {
         f->Data1.RecordSource(gstrSearch.sql, gstrSearch.params);
         if (db) RunRepairingIndex(*db, gstrSearch, [f] { f->Data1.Refresh(); });
         else f->Data1.Refresh();
+        // The list starts without a choice and marks the record shown where
+        // it is among the results. Whether it is, its number tells (through
+        // the record-number index); only then is its row looked for by title,
+        // not by reading the title of every result.
+        f->lstSearchResults.RowSource(nullptr);
         f->lstSearchResults.RowSource(&f->Data1);
-        Skip([f] { f->lstSearchResults.Text(f->txtTitle.Text()); });
+        Skip([f] {
+            if (f->Data1.BoundRowOfText("DocNum", std::to_string(nav::CurrentDocNum())) >= 0)
+                f->lstSearchResults.Text(f->txtTitle.Text());
+        });
         const long count = f->Data1.Recordset()->RecordCount();
         if (count == 0) {
             noResults();

@@ -11,6 +11,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -150,9 +151,11 @@ protected:
         ui::SetCurrentLoop(nullptr);
         DesktopStart::TearDown();
     }
-    // Starts the program, shows the bench page in the live browser and gives
-    // Save Web Page on it. Sets docNum, folder, mainFile and served.
-    void SaveTheBenchPage() {
+    // Starts the program, shows the bench page (or the server's `path`) in
+    // the live browser and gives Save Web Page on it. Sets docNum, folder,
+    // mainFile, served and took (the command's milliseconds, from the
+    // click until the record is made and the capture over).
+    void SaveTheBenchPage(const std::string& path = "/index.html") {
         // The first start's record window may be judged slow to draw on a
         // busy machine; the question it asks then is not this test's
         // business (the saved copy's display is checked by what it shows).
@@ -160,7 +163,7 @@ protected:
         mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
         ASSERT_NE(main, nullptr);
         main->WindowState(ui::vbMaximized);
-        const std::string address = server->Url("/index.html");
+        const std::string address = server->Url(path);
 
         // The hint the first live page of a run offers is not this test's
         // business: an earlier test of this process may have had it.
@@ -182,8 +185,10 @@ protected:
         const std::int32_t last = records::GetLastDBRecord();
         ASSERT_TRUE(main->rtbDropPad.Visible()) << "the pad shows beside a live page";
         ChoosePopupItem("SaveWebPageWB");
+        const auto clicked = std::chrono::steady_clock::now();
         main->rtbDropPad.UserClick();
         SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 10000);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
         ASSERT_FALSE(IsImportBusy());
         docNum = records::GetLastDBRecord();
         ASSERT_GT(docNum, last) << "no record was made";
@@ -204,6 +209,7 @@ protected:
     fs::path folder;
     std::string mainFile;
     int served = 0;
+    long long took = 0;
     Requests requests;
 };
 
@@ -239,6 +245,56 @@ TEST_F(PageSave, SaveWebPageKeepsEveryFileOfThePageUnderALocalName) {
     // this one.
     EXPECT_NE(Read(folder / mainFile).find("<a href=\"page2.html\">"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "page2.html"));
+}
+
+// A page that never settles: its script asks the server for news that never
+// comes, animates its heading for ever and plays a sound. The capture reads
+// it once, as it is, and is done in the time a still page takes; the copy
+// holds the page's text and its picture.
+TEST_F(PageSave, APageThatNeverSettlesIsSavedWholeAndSoon) {
+    server->Page("/radio.htm",
+                 "<!DOCTYPE html><html><head><title>Radio</title><script>"
+                 "function poll(){fetch('news').then(function(r){return r.text()}).then(poll,function(){"
+                 "setTimeout(poll,100)})}poll();"
+                 "var n=0;setInterval(function(){var h=document.getElementById('air');"
+                 "if(h)h.textContent='On air '+(++n%10)},20);"
+                 "(function spin(){document.title='Radio '+(n%3);requestAnimationFrame(spin)})();"
+                 "</script></head><body><h1 id=\"air\">On air</h1><p>Tonight's music.</p>"
+                 "<img src=\"img/a.png\"><audio src=\"tune.wav\" autoplay loop controls></audio></body></html>");
+    // The news trickles for minutes: the request never ends while the test runs.
+    testhttp::Reply news;
+    news.body = std::string(20000, ' ');
+    news.chunked = true;
+    news.chunkSize = 16;
+    news.chunkDelay = std::chrono::milliseconds(500);
+    server->Set("/news", news);
+    // A short sound, looped by the page.
+    std::string wav = "RIFF";
+    auto le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const std::uint32_t samples = 8000;
+    le(36 + samples, 4);
+    wav += "WAVEfmt ";
+    for (auto [v, bytes] : {std::pair<std::uint32_t, int>{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {8000, 4}, {1, 2}, {8, 2}})
+        le(v, bytes);
+    wav += "data";
+    le(samples, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) wav += static_cast<char>(128 + ((i / 8) % 2 ? 40 : -40));
+    server->Page("/tune.wav", wav, "audio/wav");
+
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage("/radio.htm"));
+    // A still page of two hundred pictures is saved within ten seconds on a
+    // loaded machine; this one has a single picture.
+    EXPECT_LT(took, 10000) << "the capture waited on the page";
+    const std::string saved = Read(folder / mainFile);
+    EXPECT_NE(saved.find("Tonight's music."), std::string::npos);
+    EXPECT_NE(saved.find("<img src=\"a.png\""), std::string::npos) << saved;
+    EXPECT_TRUE(fs::is_regular_file(folder / "a.png"));
+    EXPECT_EQ(Read(folder / "a.png"), Read(site / "img" / "a.png"));
+    EXPECT_EQ(Read(folder / "tune.wav"), wav);
+    const child::CurrentRecord rec = child::Rec();
+    EXPECT_NE(vb::CStr(rec.Text1).find("Tonight's music."), std::string::npos) << vb::CStr(rec.Text1);
 }
 
 // The record's window shows the saved copy as the user sees it on the

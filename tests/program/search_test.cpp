@@ -59,6 +59,7 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     Click(s.cmdStartGsearch);
     EXPECT_FALSE(mainwin::frmSearch.IsLoaded());
     EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers", "Mountains"}));
+    EXPECT_EQ(MarkedHit(), "") << "record 1, shown, is no hit";
     EXPECT_EQ(f.txtRecCount.Caption(), "2");
     EXPECT_EQ(f.cmdSearchResults.Value(), 1);
     EXPECT_FALSE(W(f.lstAllRecs)->isVisible());
@@ -88,6 +89,22 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
     Click(s2.cmdStartSearch);
     EXPECT_EQ(Hits(), (std::vector<std::string>{"Mountains"}));
     EXPECT_EQ(f.txtRecCount.Caption(), "1");
+    // The record shown is marked among the hits where it is one of them.
+    EXPECT_EQ(MarkedHit(), "Mountains");
+    OpenSearchToolsByMenu();
+    mainwin::frmSearchForm& s3 = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Click(s3.cmdStartGsearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Rivers", "Mountains"}));
+    EXPECT_EQ(MarkedHit(), "Mountains");
+    ClickHit("Rivers");
+    OpenSearchToolsByMenu();
+    mainwin::frmSearchForm& s4 = mainwin::frmSearch.Get();
+    ShowTab(0);
+    s4.cbo1stKeyword.UserSetText("sommets élevés");
+    Click(s4.cmdStartSearch);
+    EXPECT_EQ(Hits(), (std::vector<std::string>{"Mountains"}));
+    EXPECT_EQ(MarkedHit(), "") << "Rivers, shown, is no hit";
     Exit(true);
 }
 

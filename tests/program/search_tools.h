@@ -74,6 +74,16 @@ protected:
         QCoreApplication::processEvents();
     }
     static std::vector<std::string> Hits() { return ListRows(Form().lstSearchResults); }
+    // The hit the results list draws highlighted, "" none.
+    static std::string MarkedHit() {
+        auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstSearchResults));
+        if (!list || !list->model()) return "?";
+        QAbstractItemModel* model = list->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data(Qt::BackgroundRole).isValid())
+                return model->index(i, 0).data().toString().toStdString();
+        return {};
+    }
     void ClickHit(const std::string& text) {
         auto* list = qobject_cast<QAbstractItemView*>(W(Form().lstSearchResults));
         ASSERT_NE(list, nullptr);

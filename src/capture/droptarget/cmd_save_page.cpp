@@ -1,6 +1,7 @@
 #include "capture/droptarget/cmd_save_page.h"
 
 #include <functional>
+#include <optional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
+#include "platform/web/engine.h"
 
 namespace capture {
 
@@ -124,6 +126,8 @@ void SaveWebPageWB() {
             return;
         }
     }
+    // From here to the import's end the page is read as it is now, once.
+    std::optional<web::OneReading> reading(std::in_place);
     // The browser shows its error page: nothing of the page is saved, and a
     // record its caller made for it goes as after a failed import.
     if (cmd::RefusePageNotLoaded(slot)) {
@@ -159,6 +163,7 @@ void SaveWebPageWB() {
 
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });
+    reading.reset();
     Step([&] { f->SetFocus(); });
     if (!ok) {
         FailureCleanUp();

@@ -72,7 +72,7 @@ void FetchTogether(const std::vector<std::string>& urls) {
                     PaintProgBar(f->Picture1, percent);
                 }
         }
-        app::DoEventsOnce();
+        app::DoEventsBetweenSteps();
         return !gbCancelImport;
     };
     batch.folder = FetchedFolder();

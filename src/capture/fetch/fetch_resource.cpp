@@ -131,7 +131,7 @@ void CountSaved() {
     ++glFilesSaved;
     frmImportProg->lblFilesSaved.Caption(std::to_string(glFilesSaved));
     frmImportProg->lblFilesSaved.Refresh();
-    app::DoEventsOnce();
+    app::DoEventsBetweenSteps();
 }
 
 void CountMissed(const std::string& ref) {
@@ -557,7 +557,7 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
             if (!stopped && IsHtmlFileName(sLocalFile) && !Has(sLocalFile, ".xml") &&
                 (js || (!bScriptHandled && !bScriptOrCss)))
                 FramePageStep();
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
         }
         ServerScriptName();
         if (!js) {
@@ -577,7 +577,7 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
             }
         }
         if (js) {
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
             if (gbCancelImport) return false;
         }
         // A cached page, style sheet or script that reads as binary is

@@ -35,6 +35,7 @@
 #include "platform/vb/bytes.h"
 #include "platform/vb/strings.h"
 #include "platform/web/dom.h"
+#include "platform/web/engine.h"
 #include "platform/web/web_browser.h"
 
 namespace capture {
@@ -222,6 +223,9 @@ bool Finish() {
 
 bool GetWebDataWB() {
     const records::CaptureMarkScope marked;
+    // The page is read once for the whole import: the markup, text, pictures
+    // and date all come from that one reading.
+    const web::OneReading reading;
     // The record's last steps run while the progress window shows its full bar.
     ProgressHold hold;
     Run r;

@@ -108,7 +108,7 @@ public:
         if (auto* f = frmImportProg.IfLoaded()) f->Refresh();
         ShowMenu();
     }
-    void Yield() override { ui::DoEvents(); }
+    void Yield() override { ui::DoEventsBetweenSteps(); }
     void Pause(int ms) override { ui::Sleep(static_cast<std::uint32_t>(ms)); }
 };
 

@@ -378,6 +378,7 @@ int DesktopBrowserEngine::RefusedRequests() const { return guard_->refused.load(
 
 bool DesktopBrowserEngine::FindInPage(const std::string& text, bool matchCase) {
     if (text.empty() || page_->url().isEmpty()) return false;
+    readingHold_ = 0;
     // The page's own find moves the selection to the next match, so what
     // was found reads back as the page's selection.
     const QByteArray arg = QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
@@ -454,10 +455,12 @@ void DesktopBrowserEngine::Exec(int command, int option) {
     };
     switch (command) {
     case web::OLECMDID_SELECTALL:
+        readingHold_ = 0;  // the selection moves: the next read asks the page
         page_->runJavaScript("if (document.body) window.getSelection().selectAllChildren(document.body);",
                              QWebEngineScript::ApplicationWorld);
         return;
     case web::OLECMDID_CLEARSELECTION:
+        readingHold_ = 0;
         page_->runJavaScript("window.getSelection().removeAllRanges();", QWebEngineScript::ApplicationWorld);
         return;
     case web::OLECMDID_COPY: page_->triggerAction(QWebEnginePage::Copy); return;

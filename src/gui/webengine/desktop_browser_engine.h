@@ -170,6 +170,9 @@ private:
     bool stillLoading_ = false;
     bool loadAsked_ = false;     // a load or refresh asked, the browser has not begun it
     int readTimeoutMs_ = 5000;
+    // The capture's hold (web::OneReading) in which the snapshot's selection
+    // was last read from the page; 0: outside any.
+    unsigned readingHold_ = 0;
     int inPageEvent_ = 0;
     // The documents of the page's frames, by their frame's path.
     std::map<QString, web::DocumentPtr> frameDocs_;

@@ -60,16 +60,22 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
     if (page_->url().isEmpty()) return nullptr;
     QVariant value;
     if (snapshot_ && !dirty_) {
+        // Within one capture's hold the reading made at its start holds.
+        const unsigned hold = web::OneReading::Current();
+        if (hold != 0 && hold == readingHold_) return snapshot_;
         // The markup is as last read; the selection may have moved since.
         if (RunAndWait(QString::fromUtf8(kSelectionScript), value)) {
             const QVariantMap sel = value.toMap();
             snapshot_->SetShownSelection(sel.value("selText").toString().toStdString(),
                                          sel.value("selHtml").toString().toStdString());
+            readingHold_ = web::OneReading::Current();
         }
         return snapshot_;
     }
     if (!RunAndWait(QString::fromUtf8(kSnapshotScript), value)) return nullptr;  // no answer in time
-    return Adopt(value.toMap());
+    web::DocumentPtr doc = Adopt(value.toMap());
+    if (doc) readingHold_ = web::OneReading::Current();
+    return doc;
 }
 
 namespace {

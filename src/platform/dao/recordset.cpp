@@ -221,6 +221,21 @@ std::string KeyCondition(const std::string& keySql, const std::string& fromPart)
     return keySql.substr(head.size(), order - head.size());
 }
 
+// Whether the query's plan finds its rows through an index or the row key
+// alone, without a scan of the table.
+bool SearchesByIndex(detail::DbCore& db, const std::string& sql, std::string_view what) {
+    sqlite3_stmt* plan = db.Cached("EXPLAIN QUERY PLAN " + sql, Ctx::Criteria, what);
+    Use use(plan);
+    bool search = false, scan = false;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const char* d = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        const std::string_view detail = d ? d : "";
+        search = search || detail.substr(0, 7) == "SEARCH ";
+        scan = scan || detail.substr(0, 5) == "SCAN ";
+    }
+    return search && !scan;
+}
+
 }  // namespace
 
 std::vector<std::int64_t>& detail::KeyList::Own() {
@@ -990,7 +1005,10 @@ long Recordset::Locate(Dir dir, const std::string& criteria, const Params& param
     if (keyed_) {
         sqlite3_stmt* s = nullptr;
         enum class Way { Table, Keys, Condition } way = Way::Table;
-        const std::string condition = KeyCondition(keySql_, fromPart_);
+        std::string condition = KeyCondition(keySql_, fromPart_);
+        // A criterion an index answers (a record's number) is asked of the
+        // table as it is: one row, and no list to build.
+        if (!condition.empty() && SearchesByIndex(*db_, lastFindSql_, criteria)) condition.clear();
         // Some rows of a table, not many of them (a search's results): the
         // criterion is tried on the candidate rows alone, by key, in one
         // statement. Neither the rest of the table nor the condition that

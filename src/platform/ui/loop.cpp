@@ -23,6 +23,7 @@ Loop& CurrentLoop() { return gCurrent ? *gCurrent : DefaultHeadlessLoop(); }
 void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
 
 void DoEvents() { CurrentLoop().DoEvents(); }
+void DoEventsBetweenSteps() { CurrentLoop().DoEventsBetweenSteps(); }
 void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
 void Wait(std::uint32_t ms) { CurrentLoop().Wait(ms); }
 

@@ -25,6 +25,11 @@ public:
     // Runs everything that is waiting (posted work, due timers, input) and
     // returns without waiting for more.
     virtual void DoEvents() = 0;
+    // The same between the steps of a long task (each file of a capture):
+    // a loop whose turns cost something (the desktop's, where the browser
+    // engine's work runs in them) may take a turn only now and then, often
+    // enough that the windows paint each frame and a click answers at once.
+    virtual void DoEventsBetweenSteps() { DoEvents(); }
     // A pause that processes nothing.
     virtual void Sleep(std::uint32_t ms) = 0;
     // Waits `ms` while running what arrives meanwhile (events, posted work,
@@ -57,6 +62,7 @@ Loop& CurrentLoop();
 void SetCurrentLoop(Loop* loop);  // nullptr goes back to the built-in headless loop
 
 void DoEvents();
+void DoEventsBetweenSteps();
 void Sleep(std::uint32_t ms);
 void Wait(std::uint32_t ms);
 std::uint32_t GetTickCount();

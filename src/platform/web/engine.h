@@ -64,6 +64,23 @@ using LocalReachRule = std::function<std::string(const std::string& pagePath)>;
 void SetLocalReachRule(LocalReachRule rule);
 std::string LocalReachOf(const std::string& pagePath);
 
+// While one is alive, a page read again whose reading is still that of
+// the page shown (no load since, no selection change the browser reported)
+// is answered from that reading, without asking the page once more for its
+// selection: a capture reads the page it saves several times over, and a
+// page still busy with its files answers each question late. The first read
+// inside the outermost hold still asks, so the hold begins with the page as
+// it is then. Holds nest.
+class OneReading {
+public:
+    OneReading();
+    ~OneReading();
+    OneReading(const OneReading&) = delete;
+    OneReading& operator=(const OneReading&) = delete;
+    // The outermost hold alive now, counted from 1; 0 when none is.
+    static unsigned Current();
+};
+
 struct NavigateRequest {
     NavigateRequest() = default;
     NavigateRequest(std::string url_, int flags_ = 0, std::string targetFrame_ = {}, std::string postData_ = {},

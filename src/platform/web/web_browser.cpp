@@ -78,6 +78,17 @@ LocalReachRule& ReachRule() {
 
 void SetLocalReachRule(LocalReachRule rule) { ReachRule() = std::move(rule); }
 
+namespace {
+unsigned gHoldDepth = 0;
+unsigned gHoldNumber = 0;
+}  // namespace
+
+OneReading::OneReading() {
+    if (gHoldDepth++ == 0) ++gHoldNumber;
+}
+OneReading::~OneReading() { --gHoldDepth; }
+unsigned OneReading::Current() { return gHoldDepth > 0 ? gHoldNumber : 0; }
+
 std::string LocalReachOf(const std::string& pagePath) {
     std::string folder = ReachRule() ? ReachRule()(pagePath) : std::string();
     if (!folder.empty()) return folder;

@@ -58,19 +58,33 @@ std::shared_ptr<bool> WhenSelectorShown(const std::function<void(capture::frmLin
     return alive;
 }
 
+namespace {
+
+// Runs one of the main window's own page commands and names the record it
+// made.
+SaveResult ByCommand(const std::function<void()>& command) {
+    SaveResult out;
+    if (!child::ActiveChild() || !command) return out;
+    const std::int32_t last = records::GetLastDBRecord();
+    command();
+    const std::int32_t doc = records::GetLastDBRecord();
+    if (doc == last) return out;
+    out.docNum = doc;
+    out.mainFile = capture::RecordPath(std::to_string(doc), vb::ToText(records::Rst()->Value("WebRoot")));
+    return out;
+}
+
+}  // namespace
+
+SaveResult SaveWithCommand() { return ByCommand(mainwin::Links().SaveWebPageWB); }
+
 SaveResult SaveWebPage(const std::function<void(capture::frmLinksForm&)>& choose) {
     if (choose) {
         // The main window's own command, as the import popup runs it.
-        SaveResult out;
-        if (!child::ActiveChild() || !mainwin::Links().SavePageLinksWB) return out;
-        const std::int32_t last = records::GetLastDBRecord();
+        if (!mainwin::Links().SavePageLinksWB) return {};
         auto alive = WhenSelectorShown(choose);
-        mainwin::Links().SavePageLinksWB();
+        SaveResult out = ByCommand(mainwin::Links().SavePageLinksWB);
         *alive = false;
-        const std::int32_t doc = records::GetLastDBRecord();
-        if (doc == last) return out;
-        out.docNum = doc;
-        out.mainFile = capture::RecordPath(std::to_string(doc), vb::ToText(records::Rst()->Value("WebRoot")));
         return out;
     }
     SaveResult out;

@@ -29,6 +29,11 @@ struct SaveResult {
 // the same record afterwards.
 SaveResult SaveWebPage(const std::function<void(capture::frmLinksForm&)>& choose = {});
 
+// Saves the page the active (live) child shows with the main window's own
+// Save Web Page command, whatever finishes it (Quick Save or the wizard, as
+// the preferences say) included.
+SaveResult SaveWithCommand();
+
 // Once the link selector is up, `choose` acts on it as the user would (the
 // command that opened it waits for it meanwhile). Setting the returned flag
 // false stops the watch.
