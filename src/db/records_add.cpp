@@ -130,7 +130,7 @@ void TitleOfRecordLeft() {
 }
 }  // namespace
 
-std::int32_t AppendRecordRow() {
+std::int32_t AppendRecordRow(bool title) {
     // Until this append has stored its row, no row is this capture's: a
     // clean-up after a failure removes nothing.
     glAppendedDocNum = 0;
@@ -141,6 +141,7 @@ std::int32_t AppendRecordRow() {
     if (n > INT32_MAX) vb::Raise(vb::err::Overflow);
     rs->AddNew();
     rs->Fields("DocNum") = vb::Variant(static_cast<std::int32_t>(n));
+    if (title) rs->Fields("Title") = vb::Variant("Record #" + std::to_string(n));
     rs->Update();
     rs->Requery();
     rs->MoveLast();
@@ -182,8 +183,9 @@ void AddRec(std::string sText) {
         ui::DoEvents();
     });
     bool appended = false;
+    // The row comes with its first title: one write, not two.
     step(4, [&] {
-        AppendRecordRow();
+        AppendRecordRow(true);
         appended = true;
     });
     if (!appended) return;
@@ -197,9 +199,6 @@ void AddRec(std::string sText) {
     }
     step(6, [&] { ClearHeaderFields(); });
     step(7, [&] {
-        rs->Edit();
-        rs->Fields("Title") = vb::Variant("Record #" + std::to_string(CurrentDocNum()));
-        rs->Update();
         gfRecChanged = false;
         SaveButton(false);
     });
@@ -334,6 +333,8 @@ void AddRec(std::string sText) {
             PdfTest();
         }
     });
+    // The source and the text reach the disk together.
+    WritesTogether together;
     step(15, [&] {
         if (gsTask == "External word processor text drop") return;
         ChildWindow a = ActiveChild();

@@ -56,6 +56,25 @@ dao::RecordsetPtr& Rst();
 dao::RecordsetPtr& RstPrefs();
 dao::RecordsetPtr& RstKeys();
 
+// The store's writes made while one of these lives reach the disk in one
+// commit instead of one each: a commit waits for the disk four times, and a
+// capture writes a dozen columns and keywords one after the other. For a
+// stretch that refreshes nothing the record list shows (the list reads
+// through a connection of its own, which sees the writes once the stretch
+// ends) and files nothing in the favourites. One made inside another joins
+// the outer one. A commit that fails is logged and undone, as a single
+// write's failed commit would be.
+class WritesTogether {
+public:
+    WritesTogether();
+    ~WritesTogether();
+    WritesTogether(const WritesTogether&) = delete;
+    WritesTogether& operator=(const WritesTogether&) = delete;
+
+private:
+    dao::DatabasePtr db_;
+};
+
 // ---- The header of the main window ----
 struct RecordHeader {
     ui::MDIForm* Form1 = nullptr;
@@ -192,7 +211,9 @@ namespace records {
 // ---- Records: new rows ----
 // Appends a row with the next record number (the last DocNum + 1) and makes
 // it current; returns the number. Raises 6 when the number would overflow.
-std::int32_t AppendRecordRow();
+// With `title`, the row is written with "Record #" and its number as its
+// title, in the same write.
+std::int32_t AppendRecordRow(bool title = false);
 void AddRec(std::string sText);
 void AddRecImageOnly();
 void AddRecWB();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/capture_state.h"
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/recordset_view.h"
@@ -44,6 +45,32 @@ bool g_childRecSwitch = false;
 }  // namespace
 
 dao::DatabasePtr& Db() { return ::db; }
+
+WritesTogether::WritesTogether() {
+    try {
+        if (::db && ::db->Updatable()) {
+            ::db->BeginTrans();
+            db_ = ::db;
+        }
+    } catch (const vb::Error& e) {
+        // The writes then go one by one, as without this.
+        LogErr("WritesTogether", e.Number(), e.Description(), 1, "");
+    }
+}
+
+WritesTogether::~WritesTogether() {
+    if (!db_ || !db_->InTransaction()) return;
+    try {
+        db_->CommitTrans();
+    } catch (const vb::Error& e) {
+        LogErr("WritesTogether", e.Number(), e.Description(), 2, "");
+        try {
+            if (db_->InTransaction()) db_->Rollback();
+        } catch (const vb::Error& again) {
+            LogErr("WritesTogether", again.Number(), again.Description(), 3, "");
+        }
+    }
+}
 dao::RecordsetPtr& Rst() { return ::rst; }
 dao::RecordsetPtr& RstPrefs() { return ::rstPrefs; }
 dao::RecordsetPtr& RstKeys() { return ::rstKeys; }

@@ -266,4 +266,15 @@ std::string PhraseQuery(const std::string& phrase) {
     return q + '"';
 }
 
+std::string PhraseNarrowing(const std::string& phrase) {
+    if (PhraseQuery(phrase).empty()) return {};
+    std::size_t rest = 0;
+    while (rest < phrase.size() && WordByte(phrase[rest])) ++rest;
+    while (rest < phrase.size() && !WordByte(phrase[rest])) ++rest;
+    std::size_t last = phrase.size();
+    while (last > 0 && WordByte(phrase[last - 1])) --last;
+    if (rest == phrase.size() || phrase.size() - last < 3) return {};
+    return PhraseQuery(phrase.substr(rest)) + " *";
+}
+
 }  // namespace textindex

@@ -48,4 +48,14 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns);
 // whole.
 std::string PhraseQuery(const std::string& phrase);
 
+// For a phrase of two words or more that PhraseQuery takes, whose last word
+// has three characters or more: the word index query for the rest of the
+// phrase after its first word, its last word as a beginning ("rest" *). In
+// a text holding the phrase, every word after the first stands whole but
+// the last, which begins a word, with the same gaps: the query finds every
+// record that holds the phrase, through the index's words alone, where the
+// pieces of three characters of common words would have the index read the
+// entries of most records. "" otherwise.
+std::string PhraseNarrowing(const std::string& phrase);
+
 }  // namespace textindex

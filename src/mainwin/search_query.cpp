@@ -95,9 +95,18 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
         s.params.push_back(vb::Variant(dates->from));
         s.params.push_back(vb::Variant(dates->to));
     }
-    std::vector<std::string> patterns;
-    for (const auto& phrase : phrases) patterns.push_back(PhrasePattern(phrase, wholeWord));
-    const std::string match = useIndex ? textindex::PrefilterQuery(patterns) : std::string();
+    // A phrase of several plain words is narrowed through the word index
+    // (textindex::PhraseNarrowing); the others through the index's pieces
+    // of three characters, when they give any.
+    std::vector<std::string> patterns, byPieces, narrowing;
+    for (const auto& phrase : phrases) {
+        patterns.push_back(PhrasePattern(phrase, wholeWord));
+        const std::string n = useIndex && !wholeWord ? textindex::PhraseNarrowing(phrase) : std::string();
+        if (!n.empty()) narrowing.push_back(n);
+        else byPieces.push_back(patterns.back());
+    }
+    const std::string match = useIndex ? textindex::PrefilterQuery(byPieces) : std::string();
+    const bool narrowed = !match.empty() || !narrowing.empty();
     s.sql += "(";
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         s.sql += i ? " AND " : "";
@@ -105,7 +114,7 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
         // the same gaps) is in its text: the word index says so without the
         // text being read. The text is read for the other candidates (the
         // phrase beginning or ending inside a longer word).
-        const std::string byWords = match.empty() || wholeWord ? std::string() : textindex::PhraseQuery(phrases[i]);
+        const std::string byWords = !narrowed || wholeWord ? std::string() : textindex::PhraseQuery(phrases[i]);
         if (!byWords.empty()) {
             s.sql += "(Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ?) OR ";
             s.params.push_back(vb::Variant(byWords));
@@ -119,12 +128,18 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
         s.sql += " AND Imports.DocNum IN (SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?)";
         s.params.push_back(vb::Variant(match));
     }
+    if (!narrowing.empty()) {
+        std::string all;
+        for (const auto& n : narrowing) all += (all.empty() ? "" : " AND ") + n;
+        s.sql += " AND Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ?)";
+        s.params.push_back(vb::Variant(all));
+    }
     s.sql += " ORDER BY Imports.DocNum";
     return s;
 }
 
 void RunRepairingIndex(dao::Database& db, const SearchStatement& s, const std::function<void()>& run) {
-    const bool indexed = s.sql.find("ImportsText") != std::string::npos;
+    const bool indexed = s.sql.find(" MATCH ") != std::string::npos;
     if (indexed && !textindex::InStep(db)) textindex::Make(db);
     try {
         run();

@@ -85,6 +85,10 @@ const Phrases kPhrases[] = {
     {{"Hello World", "room 101"}, false},
     {{"au lait"}, false},
     {{"caf au lait"}, false},
+    {{"is the fir"}, false},
+    {{"stop, won"}, false},
+    {{"n't stop"}, false},
+    {{"HELLO WORLD", "is the fir"}, false},
     // Gaps longer than the word index keeps as they are.
     {{"alpha" + std::string(9, ' ') + "beta"}, false},
     {{"alpha" + std::string(10, ' ') + "beta"}, false},

@@ -3,10 +3,13 @@
 // Web Page" chosen from its import popup; the record, its folder and the
 // saved copy shown offline are read back. Headless.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/errlog.h"
@@ -144,6 +147,48 @@ TEST_F(CaptureHeadless, SaveWebPageFromTheImportPopupMakesASavedPageRecord) {
     web::DocumentPtr shown = child::ActiveChild()->WebBrowser1.Document();
     ASSERT_TRUE(shown);
     EXPECT_NE(shown->body()->innerText().find("Some words to keep."), std::string::npos);
+}
+
+// The commits of the records database while `during` runs, counted by the
+// rollback journal the engine makes beside the file for each one.
+int CommitsDuring(const fs::path& folder, const std::function<void()>& during) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CREATE) < 0) {
+        ADD_FAILURE() << "no watch on " << folder;
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    int commits = 0;
+    auto drain = [&] {
+        alignas(inotify_event) char buf[8192];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && std::string(e->name) == "eNotra.mdb-journal") ++commits;
+                p += sizeof(inotify_event) + e->len;
+            }
+    };
+    during();
+    drain();
+    close(fd);
+    return commits;
+}
+
+// Each commit waits for the disk several times: a page capture writes its
+// record's columns and keywords in a few commits, not one each, and the
+// record is still whole.
+TEST_F(CaptureHeadless, SaveWebPageWritesItsRecordInFewCommits) {
+    Start();
+    ASSERT_TRUE(OpenLive(server.Url("/page.htm")));
+    const long before = records::Rst()->RecordCount();
+    const int commits = CommitsDuring(DataFolder(), [&] { Choose("SaveWebPageWB"); });
+    ExpectSavedPageRecord(before);
+    auto keys = records::Db()->OpenRecordset("SELECT KeyWord FROM KeyWords WHERE DocNum = ?", dao::dbOpenSnapshot,
+                                             {records::Rst()->Value("DocNum")});
+    keys->MoveLast();
+    EXPECT_GE(keys->RecordCount(), 2) << "Quick Save's keywords of the title";
+    EXPECT_GE(commits, 1);
+    EXPECT_LE(commits, 6);
 }
 
 TEST_F(CaptureHeadless, QuickSaveDatesASavedPageByTheLastModifiedDateItsServerSent) {

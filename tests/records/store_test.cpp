@@ -428,6 +428,42 @@ TEST_F(RecordsTest, SaveText1OfAnActiveChildGoesIntoItsOwnRecord) {
     EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
 }
 
+// What the store writes while a WritesTogether lives reaches the file in
+// one commit at its end: another connection (the record list's) sees none
+// of it before and all of it after; one made inside another joins it.
+TEST_F(RecordsTest, WritesTogetherReachTheFileTogetherAtTheEnd) {
+    AddRows(2);
+    auto other = dao::DBEngine.OpenDatabase(Db()->Name());
+    auto count = [&] {
+        auto rs = other->OpenRecordset("SELECT count(*) FROM Imports WHERE Title = 'Record #3' OR Title = 'Kept'",
+                                       dao::dbOpenSnapshot);
+        return vb::CLng(rs->Fields(0).Value());
+    };
+    {
+        WritesTogether outer;
+        AppendRecordRow(true);
+        {
+            WritesTogether inner;
+            Exec("UPDATE Imports SET Title = 'Kept' WHERE DocNum = 1");
+        }
+        EXPECT_EQ(count(), 0) << "the inner end commits nothing";
+        EXPECT_TRUE(Db()->InTransaction());
+    }
+    EXPECT_FALSE(Db()->InTransaction());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(vb::CStr(Column(3, "Title")), "Record #3");
+    // A write that fails inside is undone alone, as it would be outside;
+    // the rest is kept.
+    {
+        WritesTogether together;
+        Exec("UPDATE Imports SET Title = 'Then' WHERE DocNum = 2");
+        EXPECT_THROW(Exec("INSERT INTO Imports (DocNum) VALUES (1)"), vb::Error);
+    }
+    EXPECT_EQ(vb::CStr(Column(2, "Title")), "Then");
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3}));
+    other->Close();
+}
+
 class DelRecTest : public RecordsTest {
 protected:
     void SetUp() override {

@@ -276,13 +276,23 @@ bool IsMoreRecent(const std::string& first, const std::string& second) {
 
 std::string GetHtmlFromCache() {
     if (giDebug) Log("GetHtmlFromCache", "s", "about to fill cache array");
-    {
+    // A linked page of a links run on the site the table was read for: the
+    // table has taken in every file that came since (JoinCacheTables,
+    // AddFetched), so the whole cache is not read anew for each page.
+    const bool tableOfThisSite =
+        gbLinksImport && gbCacheLoaded && !gSiteFilter.empty() && nocase::Same(GetDomain(gUrlCheck), gSiteFilter);
+    if (!tableOfThisSite) {
         CInetCache cache;
         cache.Refresh();
     }
     gbCacheLoaded = true;
     std::string path;
-    for (std::int32_t i = 0; i < glCacheCount && i < static_cast<std::int32_t>(gsCacheArray.items.size()); ++i) {
+    if (const std::int32_t at = gsCacheArray.Find(gUrl); at >= 0 && at < glCacheCount) {
+        const CacheItem& e = gsCacheArray.items[static_cast<std::size_t>(at)];
+        if (nocase::Same(e.SourceUrlName, gUrl) && !e.LocalFileName.empty()) path = e.LocalFileName;
+    }
+    for (std::int32_t i = 0;
+         path.empty() && i < glCacheCount && i < static_cast<std::int32_t>(gsCacheArray.items.size()); ++i) {
         if (i % 1000 == 0) app::DoEventsOnce();
         const CacheItem& e = gsCacheArray.items[static_cast<std::size_t>(i)];
         if (nocase::Same(e.SourceUrlName, gUrl) && !e.LocalFileName.empty()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -471,20 +473,32 @@ std::string ReplaceName(const std::string& html, const std::string& from, const 
     return out;
 }
 
-std::vector<std::string> FilesEnding(const std::string& folder, std::string_view ext) {
-    std::vector<std::string> names;
+// The folder's plain files by ending, one sorted list for each of `exts`,
+// from one listing of the folder.
+std::vector<std::vector<std::string>> FilesEnding(const std::string& folder,
+                                                  std::initializer_list<std::string_view> exts) {
+    std::vector<std::vector<std::string>> names(exts.size());
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         // The ending first: a page's folder holds thousands of files, few of
         // them of the type asked for.
         const std::string_view full = it->path().native();
-        if (full.size() < ext.size() || !bytes::EqualsNoCase(full.substr(full.size() - ext.size()), ext)) continue;
+        std::size_t which = 0;
+        for (std::string_view ext : exts) {
+            if (full.size() >= ext.size() && bytes::EqualsNoCase(full.substr(full.size() - ext.size()), ext)) break;
+            ++which;
+        }
+        if (which == exts.size()) continue;
         std::error_code rc;
         if (!it->is_regular_file(rc)) continue;
-        names.push_back(it->path().filename().string());
+        names[which].push_back(it->path().filename().string());
     }
-    std::sort(names.begin(), names.end());
+    for (auto& list : names) std::sort(list.begin(), list.end());
     return names;
+}
+
+std::vector<std::string> FilesEnding(const std::string& folder, std::string_view ext) {
+    return std::move(FilesEnding(folder, {ext}).front());
 }
 
 // Renames a saved picture to its true type under a free name, then points
@@ -503,10 +517,13 @@ void Retype(std::string& html, const std::string& folder, const std::string& nam
 
 std::string FixImageTypes(std::string html, const std::string& docNum) {
     const std::string folder = RecordFolder(docNum);
-    const std::vector<std::string> jpgs = FilesEnding(folder, ".jpg");
+    // One listing for both endings, taken before any rename: a picture
+    // renamed to .gif here is a GIF, which the second loop leaves alone.
+    const std::vector<std::vector<std::string>> found = FilesEnding(folder, {".jpg", ".gif"});
+    const std::vector<std::string>& jpgs = found[0];
     for (const std::string& n : jpgs)
         if (IsSavedGif(n, docNum)) Retype(html, folder, n, ".jpg", ".gif");
-    for (const std::string& n : FilesEnding(folder, ".gif"))
+    for (const std::string& n : found[1])
         if (IsSavedJpeg(n, docNum)) Retype(html, folder, n, ".gif", ".jpg");
     for (const std::string& n : jpgs) {
         std::error_code ec;

@@ -339,11 +339,15 @@ bool GetWebDataWB() {
             if (gbCancelImport && gbLinksImport) Counted();
             if (c == Check::Salvage) r.salvage = true;
 
-            if (Blank(r.outerText) || gsLinksPageUrl.empty() || !gbLinksImport)
-                FillRecordText(r.outerText, r.html, PageBrowser());
+            {
+                // The record's text and its frames mark reach the disk together.
+                const records::WritesTogether together;
+                if (Blank(r.outerText) || gsLinksPageUrl.empty() || !gbLinksImport)
+                    FillRecordText(r.outerText, r.html, PageBrowser());
 
-            if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
-            if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+                if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
+                if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+            }
             r.html = MakeInert(r.html, r.frameSet, true, asReceived);
             // What the page's scripts drew while the user saw it, kept too.
             if (!r.frameSet && !gbLinksImport) {

@@ -472,6 +472,7 @@ void Run::Finish() {
     std::string notes = std::to_string(lSaved) + " links saved, " + std::to_string(skipped) + " links skipped, " +
                         std::to_string(broken) + " broken/failed links";
     if (records::Header().txtSource) records::Header().txtSource->Text(notes);
+    const records::WritesTogether together;
     SetRecordField("ForumName", vb::Variant(notes));
     if (lSaved == 0) gbNoLinksSaved = true;
     SetRecordField("LastMsgNum", vb::Variant(static_cast<std::int32_t>(lSaved)));

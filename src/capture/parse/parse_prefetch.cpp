@@ -35,7 +35,10 @@ public:
     bool FileExists(const std::string& d, const std::string& n) override { return real_.FileExists(d, n); }
     std::string ReadFile(const std::string& d, const std::string& n) override { return real_.ReadFile(d, n); }
     void WriteFile(const std::string&, const std::string&, const std::string&) override {}
-    std::vector<std::string> ListFiles(const std::string& d) override { return real_.ListFiles(d); }
+    // The folder's files are listed only for the pass that rewrites its
+    // tracking scripts, which writes nothing here: a links run would list
+    // the record folder, hundreds of files, for every page it looks at.
+    std::vector<std::string> ListFiles(const std::string&) override { return {}; }
     std::int64_t FileSize(const std::string& d, const std::string& n) override { return real_.FileSize(d, n); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -324,6 +325,11 @@ void SkipWizard() {
     // 6. The title stored and checked.
     if (!Is("eWizTitleLater")) StoreTitle();
 
+    // The record's columns and keywords from here to the header's save
+    // reach the disk in one commit; a title stored again is shown in the
+    // record list at once, so it ends what came before.
+    std::optional<records::WritesTogether> together(std::in_place);
+
     // 7. The size: the record's text, or a PDF's file.
     Step([&] {
         const std::string t = ActiveText();
@@ -410,7 +416,9 @@ void SkipWizard() {
             else if (!sFirstLine.empty()) f->txtTitle.Text(sFirstLine);
         });
         bSubjectTitle = false;
+        together.reset();
         if (!Is("eWizTitleLater")) StoreTitle();
+        together.emplace();
         MakeKeywords();
     }
 
@@ -437,6 +445,8 @@ void SkipWizard() {
             });
         }
     }
+
+    together.reset();
 
     // 13. The header saved.
     Step([&] {
