@@ -301,6 +301,38 @@ TEST_F(PageSave, APageThatNeverSettlesIsSavedWholeAndSoon) {
     EXPECT_NE(vb::CStr(rec.Text1).find("Tonight's music."), std::string::npos) << vb::CStr(rec.Text1);
 }
 
+// A page playing a live stream (a radio's sound that never ends): the
+// capture does not wait for the stream. Once the page's other files are in
+// it goes on without it, and the copy treats the stream as any file it
+// could not fetch (its player names nothing, the copy stays off the
+// network): no piece of it is kept as though it were the sound.
+TEST_F(PageSave, ALiveStreamOfThePageDoesNotHoldTheCapture) {
+    server->Page("/radio.htm", "<!DOCTYPE html><html><head><title>Live radio</title></head><body>"
+                               "<p>The station plays all night.</p><img src=\"img/a.png\">"
+                               "<audio src=\"live.mp3\" autoplay controls></audio></body></html>");
+    testhttp::Reply live;
+    live.body = std::string(400000, '\xff');
+    live.contentType = "audio/mpeg";
+    live.chunked = true;
+    live.chunkSize = 64;
+    live.chunkDelay = std::chrono::milliseconds(20);  // minutes of sound
+    server->Set("/live.mp3", live);
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage("/radio.htm"));
+    // The per-file bound is a minute; a page with one picture is saved in
+    // a few seconds.
+    EXPECT_LT(took, 20000) << "the capture waited on the stream";
+    const std::string saved = Read(folder / mainFile);
+    EXPECT_NE(saved.find("The station plays all night."), std::string::npos);
+    EXPECT_NE(saved.find("<img src=\"a.png\""), std::string::npos) << saved;
+    EXPECT_EQ(Read(folder / "a.png"), Read(site / "img" / "a.png"));
+    EXPECT_NE(saved.find("<audio src=\"data:\""), std::string::npos) << saved;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("live"), std::string::npos) << name;
+        EXPECT_NE(Read(e.path()).substr(0, 256), std::string(256, '\xff')) << name << " holds the stream";
+    }
+}
+
 // A saved copy that is long in coming from the disk (as one of thousands of
 // pictures is on a busy machine: the browser answers while it still loads
 // them, and the page is short until they have come) is judged by Quick

@@ -1,5 +1,6 @@
 #include "capture/quicksave/quick_save.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -188,10 +189,11 @@ void MakeKeywords() {
 
 // How long a saved copy still coming from the disk is waited for before its
 // display is judged: a while for any page, and more for each file its record
-// folder holds (the browser loads a page of thousands of pictures for many
-// seconds on a busy machine).
+// folder holds (the browser loads a page of two thousand pictures for a
+// minute and more on a busy machine), five minutes at most.
 constexpr int kCopyLoadMs = 20000;
-constexpr int kCopyLoadMsPerFile = 20;
+constexpr int kCopyLoadMsPerFile = 50;
+constexpr int kCopyLoadMaxMs = 300000;
 
 int FilesOfRecordFolder() {
     std::string docNum;
@@ -199,7 +201,8 @@ int FilesOfRecordFolder() {
     if (docNum.empty()) return 0;
     std::error_code ec;
     int n = 0;
-    for (std::filesystem::directory_iterator it(RecordFolder(docNum), ec), end; !ec && it != end && n < 100000;
+    const int enough = kCopyLoadMaxMs / kCopyLoadMsPerFile;
+    for (std::filesystem::directory_iterator it(RecordFolder(docNum), ec), end; !ec && it != end && n < enough;
          it.increment(ec))
         ++n;
     return n;
@@ -231,7 +234,8 @@ void CheckDisplay() {
     // has loaded, or it would be found short and refreshed, its load begun
     // again, while it was on its way.
     if (ShownPageLoading())
-        WaitUntil(kCopyLoadMs + kCopyLoadMsPerFile * FilesOfRecordFolder(), [] { return !ShownPageLoading(); });
+        WaitUntil(std::min(kCopyLoadMaxMs, kCopyLoadMs + kCopyLoadMsPerFile * FilesOfRecordFolder()),
+                  [] { return !ShownPageLoading(); });
     auto showsWell = [] {
         bool well = true;
         mainwin::Skip([&] { well = IsFullPage() && !IsWBBlank(); });
