@@ -520,10 +520,12 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
             if (Main().SetRecordTitle) Main().SetRecordTitle(title);
             gfRecChanged = false;
             SetSaveButton(false);
+            // A new text record's window carries the text windows' picture
+            // as every text record's window does once it is opened again.
+            c.Icon(ChildIcon(2));
             if (w == "image") {
                 EnableFields();
                 SetAddress("");
-                c.Icon(ChildIcon(2));
             }
         } else if (w == "savealltext") {
             gfHideLoadingChild = true;

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QApplication>
 #include <QDrag>
 #include <QLineEdit>
@@ -453,6 +455,18 @@ TEST_F(HeaderFields, ANewRecordsHeaderIsThereAtTheNextStart) {
     ToolbarClick(f, 5);
     const std::string n = f.txtRecNum.Text();
     ASSERT_NE(n, "1");
+    // The new window shows the text windows' picture, not the toolkit's.
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    const QImage shown = window->windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage textPicture = QIcon(QString::fromStdString(gsAppPath + "/child2.ico"))
+                                   .pixmap(16, 16)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(textPicture.isNull());
+    EXPECT_EQ(shown, textPicture);
     TypeInto(f.txtTitle, "Harbour log", true);
     TypeInto(f.txtSource, "tide tables", true);
     TypeInto(f.txtAddKey, "Tides", true);
