@@ -159,8 +159,11 @@ TEST_F(DesktopStart, ThePageFillsItsChildInEveryWindowStateAndAClickIntoItMakesI
         EXPECT_TRUE(SettleUntil(fills, 5000)) << "maximised by the program " << sizes();
         frame->resize(frame->width() + 120, frame->height() + 80);
         EXPECT_TRUE(SettleUntil(fills, 5000)) << "in a larger main window " << sizes();
+        // Back to normal before the next window is made active: a child
+        // made active while another is maximised opens maximised too.
         c->WindowState(ui::vbNormal);
-        Settle(300);
+        EXPECT_TRUE(SettleUntil([&] { return !(sub->windowState() & Qt::WindowMaximized) && fills(); }, 5000))
+            << "back to normal " << sizes();
     }
 
     // The record's window in front, the user clicks into the live page
@@ -170,7 +173,15 @@ TEST_F(DesktopStart, ThePageFillsItsChildInEveryWindowStateAndAClickIntoItMakesI
     auto* liveSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*live));
     ASSERT_TRUE(recordSub && liveSub);
     f.mnuWindowArrange0.UserClick();  // cascaded: both show a part
-    Settle(300);
+    // Cascaded on the screen too: the same size, one a step down and to the
+    // right of the other.
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            const QPoint step = liveSub->pos() - recordSub->pos();
+            return recordSub->size() == liveSub->size() && step.x() != 0 && std::abs(step.x()) == std::abs(step.y()) &&
+                   !(liveSub->windowState() & Qt::WindowMaximized) && !(recordSub->windowState() & Qt::WindowMaximized);
+        },
+        5000));
     recordSub->mdiArea()->setActiveSubWindow(recordSub);
     ASSERT_TRUE(SettleUntil([&] { return f.ActiveForm() == record; }, 5000));
     ASSERT_TRUE(SettleUntil([&] { return f.lblImportStatus.Caption() == "  Offline  (saved)"; }, 5000))
@@ -205,8 +216,15 @@ TEST_F(DesktopStart, TheMainWindowMaximisedByTheUserStaysSoAndItsHeaderFitsIt) {
     };
     ASSERT_TRUE(SettleUntil(headerFits, 5000));
     frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
-    EXPECT_TRUE(SettleUntil([&] { return frame->width() > normal.width(); }, 5000));
-    Settle(500);
+    // What the new size sets off has run: the events it posted, and the
+    // header's layout timer a normal-state resize arms.
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            return frame->width() > normal.width() && !f.Timer23.Enabled();
+        },
+        5000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized) << "the window was put back to its normal state";
     EXPECT_GT(frame->width(), normal.width());
     EXPECT_EQ(f.WindowState(), ui::vbMaximized);

@@ -33,6 +33,7 @@
 #include "child/showchild.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "gui/qt_loop.h"
 #include "http/test_server.h"
 #include "mainwin/common.h"
@@ -411,11 +412,24 @@ TEST_F(PageKinds, ScriptsThatBuildAddressesShowWhatThePageShowedAndReachNothing)
     const int served = server->TotalRequests();
     child::frmChildForm* record = child::MDI(child::FindChildByDocNum(records::GetLastDBRecord()));
     ASSERT_NE(record, nullptr);
-    EXPECT_TRUE(SettleUntil([&] { return PageText(record->WebBrowser1).find("Script words") != std::string::npos; },
-                            10000));
+    // Its words, and those its scripts wrote once they had run.
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            const std::string text = PageText(record->WebBrowser1);
+            return text.find("Script words") != std::string::npos &&
+                   text.find("Loaded script words") != std::string::npos;
+        },
+        10000));
     EXPECT_EQ(inet::FileAddressToPath(record->WebBrowser1.LocationURL()), main.string());
-    // The page's own timer asks once more after a while.
-    Settle(300);
+    // The page's own timer asks once more 50 ms after its script ran: a
+    // timer of the same delay set in the page now comes due after it.
+    auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&record->WebBrowser1.engine());
+    ASSERT_NE(engine, nullptr);
+    savedcopy::Run(*engine->page(),
+                   "window.__afterPageTimer = false;"
+                   " setTimeout(function () { window.__afterPageTimer = true; }, 50); 0");
+    EXPECT_TRUE(SettleUntil(
+        [&] { return savedcopy::Run(*engine->page(), "window.__afterPageTimer === true", 2000).toBool(); }, 10000));
     EXPECT_EQ(server->TotalRequests(), served);
 }
 

@@ -170,6 +170,7 @@ private:
     bool stillLoading_ = false;
     bool loadAsked_ = false;     // a load or refresh asked, the browser has not begun it
     int readTimeoutMs_ = 5000;
+    int readsWaiting_ = 0;  // reads of the page waiting for its answer (RunAndWait), nested ones included
     // The capture's hold (web::OneReading) in which the snapshot's selection
     // was last read from the page; 0: outside any.
     unsigned readingHold_ = 0;

@@ -20,6 +20,11 @@ namespace gui {
 bool DesktopBrowserEngine::RunAndWait(const QString& script, QVariant& result) {
     QElapsedTimer asked;
     asked.start();
+    ++readsWaiting_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{readsWaiting_};
     return AwaitAnswer<QVariant>(
         this, readTimeoutMs_,
         [&](const std::function<void(const QVariant&)>& done) {
@@ -63,6 +68,13 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
         // Within one capture's hold the reading made at its start holds.
         const unsigned hold = web::OneReading::Current();
         if (hold != 0 && hold == readingHold_) return snapshot_;
+        // Asked again from inside the loop a read of this page runs (the
+        // next key of fast typing in a header box, each of which looks at
+        // the page): the browser answers the later read first and holds the
+        // earlier one back until it is done, so every key's wait would
+        // stack on the last. The markup is as last read, and the selection
+        // as last read or reported by the page.
+        if (readsWaiting_ > 0) return snapshot_;
         // The markup is as last read; the selection may have moved since.
         if (RunAndWait(QString::fromUtf8(kSelectionScript), value)) {
             const QVariantMap sel = value.toMap();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "fixture_url.h"
 #include "quiet_events.h"
@@ -138,6 +139,33 @@ TEST_F(DesktopEngineTest, PageReadsThroughTheSynchronousInterface) {
     engine.Exec(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT);
     ASSERT_TRUE(WaitFor([&] { return engine.Document()->HasSelection(); }));
     EXPECT_NE(engine.Document()->selection()->createRange()->text().find("Welcome to the"), std::string::npos);
+}
+
+// Reads asked for from inside the loop another read runs (fast typing in
+// a header box reads the page at every key) get the document at once: each
+// asking the page again waited under the one before it, and the browser
+// answers the later read first, so a dozen keys took seconds to come
+// through.
+TEST_F(DesktopEngineTest, AReadFromInsideAnotherReadsWaitGetsTheDocumentWithoutAskingThePageAgain) {
+    Load(Fixture("links.html"));
+    const web::DocumentPtr first = engine.Document();
+    ASSERT_TRUE(first);
+    // Every read of the page looks at its selection: counted in the world
+    // the program's reads run in.
+    Eval("window.__reads = 0; var own = window.getSelection.bind(window);"
+         " window.getSelection = function () { ++window.__reads; return own(); }; 0",
+         QWebEngineScript::ApplicationWorld);
+    constexpr int kInner = 10;
+    std::vector<web::DocumentPtr> inner;
+    for (int i = 0; i < kInner; ++i)
+        QMetaObject::invokeMethod(&engine, [&] { inner.push_back(engine.Document()); }, Qt::QueuedConnection);
+    EXPECT_EQ(engine.Document(), first);
+    ASSERT_TRUE(WaitFor([&] { return inner.size() == kInner; }, 10000));
+    for (const web::DocumentPtr& d : inner) EXPECT_EQ(d, first);
+    EXPECT_EQ(Eval("String(window.__reads)", QWebEngineScript::ApplicationWorld), "1");
+    // A read on its own asks the page again.
+    EXPECT_EQ(engine.Document(), first);
+    EXPECT_EQ(Eval("String(window.__reads)", QWebEngineScript::ApplicationWorld), "2");
 }
 
 TEST_F(DesktopEngineTest, CancelledNavigationsDoNotHappen) {
