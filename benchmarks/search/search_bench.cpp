@@ -70,7 +70,6 @@ struct Fixture {
             auto d = dao::DBEngine.CreateDatabase(path);
             for (const auto& t : recipe::TemplateTables()) recipe::AppendTable(*d, t);
             for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*d, ix);
-            recipe::AppendTextIndex(*d);
             d->Close();
         }
         sqlite3* db = nullptr;
@@ -119,6 +118,10 @@ struct Fixture {
         sqlite3_finalize(ins);
         sqlite3_finalize(key);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // The text index made over the records at once, as a database
+        // without one (or with one out of step) has it made.
+        for (const auto& sql : recipe::TextIndexSchema())
+            Check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
         // As a compaction leaves it: the full-text indexes in one piece.
         sqlite3_exec(db, "INSERT INTO ImportsText (ImportsText) VALUES ('optimize'); "
                      "INSERT INTO ImportsWords (ImportsWords) VALUES ('optimize'); ANALYZE", nullptr, nullptr,

@@ -247,6 +247,14 @@ void TakeDatabaseOutOfUse() {
     } catch (...) {
         Caught();
     }
+    // The reopen puts the main window where its stored geometry says: store
+    // where the user has it now, or a compaction would move it back to where
+    // it was at the last exit.
+    try {
+        Win().SaveGeometry();
+    } catch (...) {
+        Caught();
+    }
     try {
         database::Obj(rstPrefs).Edit();
         database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(database::CurrentRecNum()));

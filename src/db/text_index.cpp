@@ -8,6 +8,7 @@
 #include <set>
 
 #include "db/template/recipe.h"
+#include "platform/dao/word_tokens.h"
 #include "platform/vb/variant.h"
 
 namespace textindex {
@@ -31,12 +32,7 @@ std::string Folded(std::string s) {
     return s;
 }
 
-// A byte of a word as the word index reads the text: an ASCII letter or
-// digit, or any byte beyond ASCII.
-bool WordByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+using dao::words::WordByte;
 
 // The literal runs of a pattern, as the pattern match reads it.
 std::vector<std::string> LiteralRuns(std::string_view p) {
@@ -67,14 +63,16 @@ std::vector<std::string> LiteralRuns(std::string_view p) {
 }
 
 // An index made before it read the shown text holds the rich-text codes,
-// and one made before the words were kept has triggers that leave them out:
-// either is made again.
-bool ReadsShownText(dao::Database& db) {
-    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name = ? AND sql LIKE ? AND sql LIKE ?",
-                               dao::dbOpenSnapshot,
-                               {vb::Variant("ImportsText_ai"), vb::Variant("*shown_text*"),
-                                vb::Variant("*ImportsWords*")});
-    return vb::CLng(rs->Fields(0).Value()) == 1;
+// one made before the words were kept has triggers that leave them out, and
+// one made before the words kept their places and gaps cannot confirm a
+// phrase: each is made again.
+bool OfThisForm(dao::Database& db) {
+    auto rs = db.OpenRecordset(
+        "SELECT count(*) FROM sqlite_master WHERE (name = ? AND sql LIKE ? AND sql LIKE ?) OR (name = ? AND sql LIKE ?)",
+        dao::dbOpenSnapshot,
+        {vb::Variant("ImportsText_ai"), vb::Variant("*shown_text*"), vb::Variant("*ImportsWords*"),
+         vb::Variant("ImportsWords"), vb::Variant(std::string("*tokenize='") + dao::words::kTokenizer + "'*")});
+    return vb::CLng(rs->Fields(0).Value()) == 2;
 }
 
 // Three characters of `text` that the index keeps as they are: letters,
@@ -115,9 +113,9 @@ bool Named(dao::Database& db, const char* index, const std::string& match, long 
 
 // Whether the record `doc`, whose shown text is `text`, is in both indexes.
 bool Indexed(dao::Database& db, long doc, const std::string& text) {
-    const std::string piece = PieceOf(text), word = WordOf(text);
+    const std::string piece = PieceOf(text), word = PhraseQuery(WordOf(text));
     return (piece.empty() || Named(db, "ImportsText", PrefilterQuery({"*" + piece + "*"}), doc)) &&
-           (word.empty() || Named(db, "ImportsWords", WordQuery(word), doc));
+           (word.empty() || Named(db, "ImportsWords", word, doc));
 }
 
 // How many records the index holds: the engine keeps the number at the head
@@ -218,7 +216,7 @@ bool InStep(dao::Database& db) {
     return inStep;
 }
 
-bool Present(dao::Database& db) { return PartsPresent(db) == 5 && ReadsShownText(db); }
+bool Present(dao::Database& db) { return PartsPresent(db) == 5 && OfThisForm(db); }
 
 void Make(dao::Database& db) {
     // All of it or nothing: an index without its triggers would miss edits.
@@ -250,12 +248,22 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns) {
     return q;
 }
 
-bool PlainWord(const std::string& phrase) {
-    return !phrase.empty() && std::all_of(phrase.begin(), phrase.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && WordByte(c);
-    });
+std::string PhraseQuery(const std::string& phrase) {
+    if (phrase.empty() || !WordByte(phrase.front()) || !WordByte(phrase.back())) return {};
+    std::string q = "\"";
+    std::size_t run = 0;  // of word bytes, or of gap bytes
+    bool inWord = true;
+    for (const char c : phrase) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || u == 0 || c == '*' || c == '?' || c == '#' || c == '[') return {};
+        if (WordByte(c) != inWord) {
+            inWord = !inWord;
+            run = 0;
+        }
+        if (++run > (inWord ? dao::words::kWordKept - 1 : dao::words::kLongestGap)) return {};
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return q + '"';
 }
-
-std::string WordQuery(const std::string& word) { return '"' + Folded(word) + '"'; }
 
 }  // namespace textindex

@@ -38,11 +38,14 @@ bool InStep(dao::Database& db);
 // three-character piece of each run.
 std::string PrefilterQuery(const std::vector<std::string>& patterns);
 
-// Whether `phrase` is one plain word: ASCII letters and digits only. A
-// record whose words include it (the word index answers that) holds it as
-// the pattern "*phrase*" reads it, without regard to case.
-bool PlainWord(const std::string& phrase);
-// The word index query for such a word.
-std::string WordQuery(const std::string& word);
+// The word index query that finds the records holding `phrase` as a run of
+// their words and gaps (dao::words), each of which holds it as the pattern
+// "*phrase*" reads it, without regard to case; "" when the index cannot vouch
+// for that: a phrase beginning or ending with anything but an ASCII letter or
+// digit (the index keeps no gap at the ends of a text), with a character
+// beyond ASCII or one the pattern reads as more than itself ("*", "?", "#",
+// "["), a gap longer than the index keeps or a word longer than it keeps
+// whole.
+std::string PhraseQuery(const std::string& phrase);
 
 }  // namespace textindex

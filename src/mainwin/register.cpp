@@ -56,7 +56,8 @@ public:
         if (Form1Form* f = Form1.IfLoaded()) f->BackColor(c);
     }
     void SaveGeometry() override {
-        if (Form1Form* f = Form1.IfLoaded()) SaveFormGeometry(*f);
+        // A minimised or maximised window's size is not the one to come back to.
+        if (Form1Form* f = Form1.IfLoaded(); f && f->WindowState() == ui::vbNormal) SaveFormGeometry(*f);
     }
     void RestoreGeometry() override {
         if (Form1Form* f = Form1.IfLoaded()) RestoreFormGeometry(*f);

@@ -101,16 +101,17 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
     s.sql += "(";
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         s.sql += i ? " AND " : "";
-        // A plain word that is one of a candidate's words is in its text: the
-        // word index says so without the text being read. The text is read
-        // for the other candidates (the word inside a longer one).
-        const bool byWords = !match.empty() && !wholeWord && textindex::PlainWord(phrases[i]);
-        if (byWords) {
+        // A phrase of plain words that is a run of a candidate's words (with
+        // the same gaps) is in its text: the word index says so without the
+        // text being read. The text is read for the other candidates (the
+        // phrase beginning or ending inside a longer word).
+        const std::string byWords = match.empty() || wholeWord ? std::string() : textindex::PhraseQuery(phrases[i]);
+        if (!byWords.empty()) {
             s.sql += "(Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ?) OR ";
-            s.params.push_back(vb::Variant(textindex::WordQuery(phrases[i])));
+            s.params.push_back(vb::Variant(byWords));
         }
         // The text the user sees: rich text without its codes.
-        s.sql += byWords ? "shown_text(Imports.[Text1]) Like ?)" : "(shown_text(Imports.[Text1]) Like ?)";
+        s.sql += !byWords.empty() ? "shown_text(Imports.[Text1]) Like ?)" : "(shown_text(Imports.[Text1]) Like ?)";
         s.params.push_back(vb::Variant(patterns[i]));
     }
     s.sql += ")";

@@ -72,6 +72,22 @@ const Phrases kPhrases[] = {
     {{"ansi"}, false},
     {{"101"}, false},
     {{"hello", "lait"}, false},
+    // Phrases of plain words: found as a run of a record's words with the
+    // same gaps, or beginning or ending inside a longer word, in any case.
+    {{"World, this IS"}, false},
+    {{"ello World"}, false},
+    {{"first pag"}, false},
+    {{"here: hello there"}, false},
+    {{"free. It"}, false},
+    {{"free.  It"}, false},
+    {{"free It"}, false},
+    {{", this"}, false},
+    {{"Hello World", "room 101"}, false},
+    {{"au lait"}, false},
+    {{"caf au lait"}, false},
+    // Gaps longer than the word index keeps as they are.
+    {{"alpha" + std::string(9, ' ') + "beta"}, false},
+    {{"alpha" + std::string(10, ' ') + "beta"}, false},
 };
 
 const char* const kTexts[] = {
@@ -87,7 +103,9 @@ const char* const kTexts[] = {
     "a\"b quoted",
     "",
     "{\\rtf1\\ansi answers insist\\par}",
+    "alpha          beta gamma",
 };
+
 
 class SearchIndex : public ::testing::Test {
 protected:
@@ -126,6 +144,8 @@ protected:
         return out;
     }
     std::vector<long> ByPatternMatch(const Phrases& p) {
+        std::vector<dao::LikePattern> patterns;
+        for (const auto& w : p.words) patterns.emplace_back(mainwin::PhrasePattern(w, p.wholeWord));
         std::vector<long> out;
         auto rs = db_->OpenRecordset("SELECT DocNum, Text1 FROM Imports ORDER BY DocNum", dao::dbOpenSnapshot);
         for (; !rs->EOF_(); rs->MoveNext()) {
@@ -137,7 +157,7 @@ protected:
                 text = shown.Text();
             }
             bool all = true;
-            for (const auto& w : p.words) all = all && dao::JetLike(text, mainwin::PhrasePattern(w, p.wholeWord));
+            for (const auto& pattern : patterns) all = all && pattern.Matches(text);
             if (all) out.push_back(vb::CLng(rs->Fields("DocNum").Value()));
         }
         return out;
@@ -154,9 +174,10 @@ protected:
             EXPECT_EQ(Run(withIndex), expected) << when << ": " << p.words[0];
             EXPECT_EQ(Run(scan), expected) << when << ": " << p.words[0];
         }
-        // Most phrases of the table go through the index.
+        // Most phrases of the table go through the index, and more than half
+        // of those (phrases of several words among them) through its words.
         EXPECT_GE(indexed, 15) << when;
-        EXPECT_GE(byWords, 6) << when;
+        EXPECT_GE(byWords, 25) << when;
     }
     // The database compacted into a new file, as the program's Compact does,
     // and opened again in its place.
@@ -381,6 +402,41 @@ TEST_F(SearchIndex, AnIndexThatLostItsTriggersIsMadeAgain) {
     textindex::Make(*db_);
     ASSERT_TRUE(textindex::Present(*db_));
     ExpectAllAgree("made again");
+}
+
+// A file whose index an earlier version made (its words kept without their
+// places or the gaps between them, so a phrase cannot be confirmed there) is
+// found so; the search makes the index again and finds what a scan finds.
+TEST_F(SearchIndex, AnIndexOfAnEarlierFormIsMadeAgain) {
+    db_->ExecuteNative("DROP TABLE ImportsWords");
+    db_->ExecuteNative("CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
+                       "tokenize='ascii', detail='none', columnsize=0)");
+    db_->ExecuteNative("INSERT INTO ImportsWords (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+                       "WHERE DocNum IS NOT NULL");
+    EXPECT_FALSE(textindex::Present(*db_));
+    EXPECT_FALSE(textindex::InStep(*db_));
+    const auto s = mainwin::TextStatement({"Hello World"}, false, std::nullopt, true);
+    std::vector<long> found;
+    mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+    EXPECT_EQ(found, std::vector<long>{1});
+    EXPECT_TRUE(textindex::InStep(*db_));
+    auto form = db_->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'ImportsWords'", dao::dbOpenSnapshot);
+    EXPECT_NE(vb::CStr(form->Fields(0).Value()).find("words_and_gaps"), std::string::npos);
+    ExpectAllAgree("made again from the earlier form");
+}
+
+// The word index keeps the beginning of a word longer than the engine keeps
+// whole: a phrase whose word is that beginning is not taken from it, and the
+// record, which holds the pieces of the phrase but not the phrase, is read.
+TEST_F(SearchIndex, APhraseWithAWordTooLongForTheWordIndexIsReadToBeSure) {
+    const std::string kept = "k" + std::string(32767, 'w');
+    Add(*db_, 50, kept + "x tail, ww tail");
+    for (const std::string& phrase : {kept + " tail", kept + "x tail"}) {
+        const auto s = mainwin::TextStatement({phrase}, false, std::nullopt, true);
+        ASSERT_NE(s.sql.find("ImportsText"), std::string::npos);
+        EXPECT_EQ(Run(s), ByPatternMatch({{phrase}, false})) << phrase.substr(phrase.size() - 8);
+    }
+    EXPECT_EQ(Run(mainwin::TextStatement({kept + " tail"}, false, std::nullopt, true)), std::vector<long>{});
 }
 
 TEST(SearchIndexQuery, OnlyPlainAsciiRunsOfThreeGoToTheIndex) {

@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRect>
+#include <QSize>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -363,6 +365,38 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     ASSERT_TRUE(SettleUntil([] { return !mainwin::frmMultipleSaveAs.IsLoaded(); }, 5000));
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 8);
+}
+
+TEST_F(BulkTools, ACompactionLeavesTheMainWindowWhereTheUserHasIt) {
+    mainwin::Form1Form& f = StartProgram(true);
+    QWidget* window = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(f.WindowState(), ui::vbNormal);
+    auto compactions = [&] {
+        const auto boxes = Boxes();
+        return std::count_if(boxes.begin(), boxes.end(), [](const auto& b) {
+            return b.prompt.find("Your database was compacted") != std::string::npos;
+        });
+    };
+    // The user drags the window smaller and elsewhere.
+    const QRect start = window->geometry();
+    window->setGeometry(start.adjusted(40, 30, -80, -60));
+    ASSERT_TRUE(SettleUntil([&] { return window->geometry().size() == start.size() - QSize(120, 90); }, 5000));
+    const QRect moved = window->geometry();
+    AnswerMsgBox(ui::vbOK, "Your database was compacted");
+    Trigger("mnuFileCompactDB");
+    ASSERT_TRUE(SettleUntil([&] { return compactions() == 1; }, 10000));
+    EXPECT_EQ(window->geometry(), moved);
+
+    // Maximised, the window stays so and keeps the size it will come back to.
+    window->showMaximized();
+    ASSERT_TRUE(SettleUntil([&] { return f.WindowState() == ui::vbMaximized; }, 5000));
+    AnswerMsgBox(ui::vbOK, "Your database was compacted");
+    Trigger("mnuFileCompactDB");
+    ASSERT_TRUE(SettleUntil([&] { return compactions() == 2; }, 10000));
+    EXPECT_EQ(f.WindowState(), ui::vbMaximized);
+    window->showNormal();
+    EXPECT_TRUE(SettleUntil([&] { return window->geometry() == moved; }, 5000));
 }
 
 TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {

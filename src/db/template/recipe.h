@@ -149,19 +149,20 @@ inline std::vector<Index> TemplateIndexes() {
 // its hits as candidates and confirms each with the same pattern match over
 // the same text as a scan, so it can never find more or less.
 //
-// Beside it, the words of the same text (runs of ASCII letters and digits
-// and of any bytes beyond ASCII, ASCII letters folded): a record that holds
-// a plain word as one of its words holds it as the pattern match reads it,
-// so for a search for one plain word such a record is found without its text
-// being read; only the other candidates (the word inside a longer one) are
-// read and confirmed.
+// Beside it, the words of the same text with their places and the gaps
+// between them (dao::words, runs of ASCII letters and digits and of any bytes
+// beyond ASCII, ASCII letters folded): a record that holds a phrase of plain
+// words as a run of its words holds it as the pattern match reads it, so for
+// a search for such a phrase (one word or more) that record is found without
+// its text being read; only the other candidates (the phrase beginning or
+// ending inside a longer word) are read and confirmed.
 inline constexpr const char* kTextIndex = "ImportsText";
 inline constexpr const char* kWordIndex = "ImportsWords";
 inline std::vector<std::string> TextIndexSchema() {
     return {"CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
             "tokenize='trigram', detail='none', columnsize=0)",
             "CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
-            "tokenize='ascii', detail='none', columnsize=0)",
+            "tokenize='words_and_gaps', detail='full', columnsize=0)",
             "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
             "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
             "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",

@@ -7,6 +7,7 @@
 
 #include "platform/dao/like.h"
 #include "platform/dao/sqlite_util.h"
+#include "platform/dao/word_tokens.h"
 #include "platform/rtf/document.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -571,6 +572,7 @@ void RegisterFunctions(sqlite3* db) {
     sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 1, flags, nullptr, NzFn, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 2, flags, nullptr, NzFn, nullptr, nullptr);
+    words::RegisterTokenizer(db);
 }
 
 }  // namespace dao::jet

@@ -50,7 +50,8 @@ std::optional<SelectInto> ParseSelectInto(std::string_view jetSql);
 std::optional<std::string> BareTableName(std::string_view source);
 
 // Registers like(), nz(), shown_text() (the plain text of a stored rich text,
-// any other text as it is) and the few text functions the program's queries use.
+// any other text as it is), the few text functions the program's queries use
+// and the word index's tokenizer (word_tokens.h).
 void RegisterFunctions(sqlite3* db);
 
 }  // namespace dao::jet
