@@ -23,9 +23,10 @@ bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done) {
     return true;
 }
 
-void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown) {
+void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown,
+                    const std::function<bool()>& settled) {
     if (ui::CurrentLoop().PauseScale() > 1)
-        WaitUntil(milliseconds, shown);
+        WaitUntil(milliseconds, [&] { return shown() || (settled && settled()); });
     else
         WaitMs(milliseconds);
 }

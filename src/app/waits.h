@@ -18,10 +18,12 @@ void WaitMs(std::int32_t milliseconds);
 bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done);
 // Gives a page that was just asked for `milliseconds` to show before the
 // caller judges it. Where the loop shortens the program's pauses (the test
-// programs), the wait ends as soon as `shown` holds: never later than the
-// full wait, and with the verdict the full wait gives a page that shows
-// within it. A user's program waits it out.
-void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown);
+// programs), the wait ends as soon as `shown` holds, or `settled` does (a
+// saved page loaded to its end: what it shows now it shows for good):
+// never later than the full wait, and with the verdict the full wait gives.
+// A user's program waits it out.
+void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown,
+                    const std::function<bool()>& settled = {});
 // Waits as WaitMs does where nothing is judged by the time it took: a
 // notice left up to be read, the last refresh's time before a question
 // that comes whatever it brought. Where the loop shortens the program's

@@ -83,7 +83,7 @@ void DisplayCheck() {
             WaitUnjudged(waits[i]);
             break;
         }
-        WaitForDisplay(waits[i], PageShows);
+        WaitForDisplay(waits[i], PageShows, [&c] { return !c.WebBrowser1 || c.WebBrowser1->SavedPageSettled(); });
         if (PageShows()) return;
     }
     if (wanted) {

@@ -11,7 +11,8 @@
 // them less. Timers and the tick count keep the wall clock's pace, since
 // the program judges a page's loading against them; only the waits that give
 // a page time to show (WaitForDisplay, and the start's check, ArmForDisplay)
-// end as soon as the page shows. Left unset, as for every user, nothing changes.
+// end as soon as the page shows, the display repair's retries also once
+// the saved page has loaded to its end without showing. Left unset, as for every user, nothing changes.
 #pragma once
 
 #include <QObject>

@@ -274,7 +274,10 @@ void Form1Form::FixDisplayProblem(int firstWaitMs) {
             Skip([&] { d = PageDisplays(); });
             return d;
         };
-        WaitForDisplay(waits[i], displays);
+        WaitForDisplay(waits[i], displays, [] {
+            web::WebBrowser* wb = BrowserOf(SlotWindow(CurrentSlot()));
+            return !wb || wb->SavedPageSettled();
+        });
         if (displays()) return;
     }
     if (SameText(notices, "False")) {

@@ -189,4 +189,49 @@ TEST_F(InetBatch, ATransferThatKeepsComingEndsAtTheBatchsBound) {
     EXPECT_TRUE(got[1].ok());
 }
 
+// Transfers the caller may leave (here: sound without a declared length)
+// stop once the rest of the batch has come and the grace is over; they do
+// not stop while another file is still on its way, and a sound of declared
+// length slower than the grace comes whole.
+TEST_F(InetBatch, AStreamTheCallerMayLeaveStopsOnceTheRestHasCome) {
+    testhttp::Reply endless;
+    endless.body = std::string(100000, 'x');
+    endless.contentType = "audio/mpeg";
+    endless.chunked = true;
+    endless.chunkSize = 16;
+    endless.chunkDelay = 50ms;
+    server->Set("/radio.mp3", endless);
+    testhttp::Reply song;
+    song.body = std::string(4000, 's');
+    song.contentType = "audio/mpeg";
+    song.chunkSize = 400;
+    song.chunkDelay = 100ms;  // a second in all, past the grace
+    server->Set("/song.mp3", song);
+    testhttp::Reply slow;
+    slow.body = "PNG slow";
+    slow.contentType = "image/png";
+    slow.delay = 1200ms;
+    server->Set("/slow.png", slow);
+    inet::Session s(Opts());
+    inet::BatchRequest b;
+    b.transferTimeout = 20000ms;
+    b.leavable = [](std::size_t, const inet::Response& head) {
+        return head.contentLength < 0 && head.contentType.rfind("audio/", 0) == 0;
+    };
+    b.leaveAfter = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+    auto got = s.GetMany({server->Url("/radio.mp3"), server->Url("/song.mp3"), server->Url("/slow.png"),
+                          server->Url("/img/3.png")},
+                         b);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1200ms + 300ms) << "the stream was left while a file was still coming";
+    EXPECT_LT(took, 6000ms);
+    EXPECT_EQ(got[0].outcome, Outcome::Timeout);
+    EXPECT_FALSE(cache->Lookup(server->Url("/radio.mp3")));
+    ASSERT_TRUE(got[1].ok()) << got[1].message;
+    EXPECT_EQ(got[1].bytes, 4000);
+    EXPECT_TRUE(got[2].ok());
+    EXPECT_TRUE(got[3].ok());
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -514,38 +515,53 @@ TEST_F(AddressBar, TheAddressLabelsTipShowsALongAddressWhole) {
     Exit(true);
 }
 
-TEST_F(AddressBar, AClickOnTheSourceAddressOpensItInTheOnlineBrowser) {
-    testhttp::Server server{
-        ServedPages({{"source.htm", "The page the record came from"}, {"news.htm", "The news feed page"}})};
-    // A web address, and a feed's, which shows the hand and opens the page
-    // it is read from. The online browser leaves the record's fields off, so
-    // each gets a start of its own.
-    struct Case {
-        std::string source, opens, words;
-    };
-    const Case cases[] = {
-        {server.Url("/source.htm"), server.Url("/source.htm"), "The page the record came from"},
-        {"feed://" + server.Url("/news.htm").substr(7), server.Url("/news.htm"), "The news feed page"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
+// A web address in the source box, and a feed's, show the hand and open
+// the page (a feed's: the page it is read from) in the online browser;
+// words that are not a web address show no hand and open nothing. The
+// online browser leaves the record's fields off, so each gets a start of
+// its own.
+class SourceAddress : public AddressBar {
+protected:
+    void SetUp() override {
+        AddressBar::SetUp();
+        server = std::make_unique<testhttp::Server>(
+            ServedPages({{"source.htm", "The page the record came from"}, {"news.htm", "The news feed page"}}));
+    }
+    void TearDown() override {
+        server.reset();
+        AddressBar::TearDown();
+    }
+    // `source` put in the box, the pointer moved across it, and the box
+    // clicked: it opens `opens`, whose page shows `words`.
+    void ClickOpens(const std::string& source, const std::string& opens, const std::string& words) {
+        SCOPED_TRACE(source);
         mainwin::Form1Form& f = StartProgram(false);
         nav::gbDropHintShown = true;
         ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
-        f.txtURL.Text(c.source);
+        f.txtURL.Text(source);
         // The pointer comes in over the box and moves across it.
         for (int dx : {-6, 0}) QTest::mouseMove(W(f.txtURL), W(f.txtURL)->rect().center() + QPoint(dx, 0));
         SettleStep();
         EXPECT_EQ(f.txtURL.MousePointer(), ui::vbCustom);
         Click(f.txtURL);
-        ASSERT_TRUE(Shows(c.words));
-        EXPECT_EQ(f.txtAddress.Text(), c.opens);
+        ASSERT_TRUE(Shows(words));
+        EXPECT_EQ(f.txtAddress.Text(), opens);
         Exit(true);
     }
-    EXPECT_GE(server.Requests("/source.htm"), 1);
-    EXPECT_GE(server.Requests("/news.htm"), 1);
+    std::unique_ptr<testhttp::Server> server;
+};
 
-    // Words that are not a web address show no hand and open nothing.
+TEST_F(SourceAddress, AClickOnAWebAddressOpensItInTheOnlineBrowser) {
+    ClickOpens(server->Url("/source.htm"), server->Url("/source.htm"), "The page the record came from");
+    EXPECT_GE(server->Requests("/source.htm"), 1);
+}
+
+TEST_F(SourceAddress, AClickOnAFeedsAddressOpensThePageItIsReadFrom) {
+    ClickOpens("feed://" + server->Url("/news.htm").substr(7), server->Url("/news.htm"), "The news feed page");
+    EXPECT_GE(server->Requests("/news.htm"), 1);
+}
+
+TEST_F(SourceAddress, WordsThatAreNotAWebAddressShowNoHandAndOpenNothing) {
     mainwin::Form1Form& f = StartProgram(false);
     ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
     const int before = child::giLastBrowser;

@@ -160,6 +160,7 @@ protected:
         // busy machine; the question it asks then is not this test's
         // business (the saved copy's display is checked by what it shows).
         StartProgram(true);
+        if (afterStart) afterStart();
         mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
         ASSERT_NE(main, nullptr);
         main->WindowState(ui::vbMaximized);
@@ -203,6 +204,9 @@ protected:
         served = server->TotalRequests();
     }
 
+    // What the test sets up once the program has started, before the page
+    // is opened.
+    std::function<void()> afterStart;
     fs::path site;
     std::unique_ptr<testhttp::Server> server;
     std::int32_t docNum = 0;
@@ -295,6 +299,78 @@ TEST_F(PageSave, APageThatNeverSettlesIsSavedWholeAndSoon) {
     EXPECT_EQ(Read(folder / "tune.wav"), wav);
     const child::CurrentRecord rec = child::Rec();
     EXPECT_NE(vb::CStr(rec.Text1).find("Tonight's music."), std::string::npos) << vb::CStr(rec.Text1);
+}
+
+// A page playing a live stream (a radio's sound that never ends): the
+// capture does not wait for the stream. Once the page's other files are in
+// it goes on without it, and the copy treats the stream as any file it
+// could not fetch (its player names nothing, the copy stays off the
+// network): no piece of it is kept as though it were the sound.
+TEST_F(PageSave, ALiveStreamOfThePageDoesNotHoldTheCapture) {
+    server->Page("/radio.htm", "<!DOCTYPE html><html><head><title>Live radio</title></head><body>"
+                               "<p>The station plays all night.</p><img src=\"img/a.png\">"
+                               "<audio src=\"live.mp3\" autoplay controls></audio></body></html>");
+    testhttp::Reply live;
+    live.body = std::string(400000, '\xff');
+    live.contentType = "audio/mpeg";
+    live.chunked = true;
+    live.chunkSize = 64;
+    live.chunkDelay = std::chrono::milliseconds(20);  // minutes of sound
+    server->Set("/live.mp3", live);
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage("/radio.htm"));
+    // The per-file bound is a minute; a page with one picture is saved in
+    // a few seconds.
+    EXPECT_LT(took, 20000) << "the capture waited on the stream";
+    const std::string saved = Read(folder / mainFile);
+    EXPECT_NE(saved.find("The station plays all night."), std::string::npos);
+    EXPECT_NE(saved.find("<img src=\"a.png\""), std::string::npos) << saved;
+    EXPECT_EQ(Read(folder / "a.png"), Read(site / "img" / "a.png"));
+    EXPECT_NE(saved.find("<audio src=\"data:\""), std::string::npos) << saved;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("live"), std::string::npos) << name;
+        EXPECT_NE(Read(e.path()).substr(0, 256), std::string(256, '\xff')) << name << " holds the stream";
+    }
+}
+
+// A saved copy that is long in coming from the disk (as one of thousands of
+// pictures is on a busy machine: the browser answers while it still loads
+// them, and the page is short until they have come) is judged by Quick
+// Save's display check once it has loaded: no notice of a display problem,
+// no refreshes, no question, though the notices are on. Here the copy's own
+// script keeps its load going for twelve seconds, the page answering all
+// the while.
+TEST_F(PageSave, ASavedCopyStillLoadingIsJudgedOnceItHasLoaded) {
+    server->Page("/slow.htm",
+                 "<!DOCTYPE html><html><head><title>Slow copy</title></head><body>"
+                 "<p>Words of a copy that comes slowly.</p><img src=\"img/a.png\"><img src=\"img/s1.png\">"
+                 "<script>if (location.protocol === 'file:') {"
+                 "var until = Date.now() + 12000, first = document.images[0];"
+                 "(function next() { if (Date.now() > until) return;"
+                 "var t = Date.now() + 20; while (Date.now() < t) {}"
+                 "var i = new Image(); i.onload = i.onerror = next; i.src = first.src + '?' + Date.now(); })();"
+                 "}</script></body></html>");
+    std::vector<std::string> notices;
+    std::function<void(const std::string&, bool)> shown;
+    afterStart = [&] {
+        mainwin::StorePref("PrefText03", vb::Variant("False"));  // the display notices on
+        shown = records::Others().ShowMessage;
+        records::Others().ShowMessage = [&](const std::string& text, bool bold) {
+            notices.push_back(text);
+            if (shown) shown(text, bold);
+        };
+    };
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage("/slow.htm"));
+    records::Others().ShowMessage = shown;
+    for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
+    for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
+    // The command ends with the check, once the copy has loaded.
+    EXPECT_GE(took, 12000) << "the copy came sooner than the case needs";
+    const std::int16_t slot = child::FindChildByDocNum(docNum);
+    ASSERT_GT(slot, 0);
+    child::frmChildForm* record = child::MDI(slot);
+    EXPECT_FALSE(record->WebBrowser1.Busy());
+    EXPECT_NE(PageText(record->WebBrowser1).find("Words of a copy that comes slowly."), std::string::npos);
 }
 
 // The record's window shows the saved copy as the user sees it on the

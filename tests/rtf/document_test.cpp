@@ -203,6 +203,47 @@ TEST(Write, PlainTextDocumentRoundTrips) {
     ExpectStableRoundTrip(d);
 }
 
+// The whole text and RTF are kept between reads of a document that did not
+// change: every read after a change gives it, however it was made.
+TEST(Readings, EachReadAfterAChangeGivesTheChange) {
+    rtf::Document d;
+    d.SetText("one two");
+    EXPECT_EQ(d.Text(), "one two");
+    EXPECT_EQ(d.Text(), "one two");
+    // Typed into the document itself, as the editor types.
+    QTextDocument* q = rtf::QtDocument(d);
+    QTextCursor c(q);
+    c.movePosition(QTextCursor::End);
+    c.insertText(" three");
+    EXPECT_EQ(d.Text(), "one two three");
+    const std::string plain = d.Rtf();
+    EXPECT_EQ(d.Rtf(), plain);
+    // A format applied changes the RTF and not the text; undone, the RTF is
+    // as it was.
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+    EXPECT_EQ(d.Text(), "one two three");
+    EXPECT_NE(d.Rtf(), plain);
+    EXPECT_GE(CharAt(d, 0).fontWeight(), QFont::Bold);
+    q->undo();
+    EXPECT_EQ(d.Rtf(), plain);
+    q->undo();
+    EXPECT_EQ(d.Text(), "one two");
+    // The default font is written into the RTF.
+    d.SetDefaultFont("Courier New", 12);
+    EXPECT_NE(d.Rtf().find("Courier New"), std::string::npos) << d.Rtf();
+    // New contents, and a part replaced.
+    d.SetRtf(Wrap("\\pard new words"));
+    EXPECT_EQ(d.Text(), "new words");
+    EXPECT_EQ(d.ReplaceText(0, 3, "old"), 3);
+    EXPECT_EQ(d.Text(), "old words");
+    d.SetText("");
+    EXPECT_EQ(d.Text(), "");
+}
+
 TEST(SetRtf, TextThatIsNotRtfIsPlainText) {
     rtf::Document d;
     d.SetRtf("just \\b words {not rtf}\r\nline 2");

@@ -24,6 +24,17 @@ namespace {
 
 std::chrono::milliseconds gPageFileBound{60000};
 
+// How long a sound or video still coming once the rest of its batch has
+// come is given before the capture goes on without it.
+constexpr std::chrono::milliseconds kStreamGrace{3000};
+
+// An answer that may never end: a sound or a video whose server did not say
+// how long it is, as a live stream's does not.
+bool MayBeLiveStream(const std::string& address, const inet::Response& head) {
+    if (head.contentLength >= 0) return false;
+    return IsVideo(address) || nocase::Begins(head.contentType, "audio/") || nocase::Begins(head.contentType, "video/");
+}
+
 // Batches of fewer files come and go before a bar could show them.
 constexpr std::size_t kWatchedBatch = 100;
 constexpr std::int32_t kBarColor = 0xFF0000;  // blue, as the parsers paint it
@@ -75,6 +86,14 @@ void FetchTogether(const std::vector<std::string>& urls) {
         app::DoEventsBetweenSteps();
         return !gbCancelImport;
     };
+    // A stream is live, not a file of the page: once the page's other files
+    // are in, the capture leaves it rather than hold on to the bound, and
+    // the copy treats it as any file that could not be fetched (a piece of
+    // it kept under its name would pass for the whole).
+    batch.leavable = [&urls](std::size_t index, const inet::Response& head) {
+        return MayBeLiveStream(urls[index], head);
+    };
+    batch.leaveAfter = kStreamGrace;
     batch.folder = FetchedFolder();
     batch.finished = [&](std::size_t index, const inet::Response& r) {
         if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(urls[index]);

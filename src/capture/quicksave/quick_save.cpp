@@ -1,5 +1,6 @@
 #include "capture/quicksave/quick_save.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -187,19 +188,42 @@ void MakeKeywords() {
     }
 }
 
+// How long a saved copy still coming from the disk is waited for before its
+// display is judged: a while for any page, and more for each file its record
+// folder holds (the browser loads a page of two thousand pictures for a
+// minute and more on a busy machine), five minutes at most.
+constexpr int kCopyLoadMs = 20000;
+constexpr int kCopyLoadMsPerFile = 50;
+constexpr int kCopyLoadMaxMs = 300000;
+
+int FilesOfRecordFolder() {
+    std::string docNum;
+    mainwin::Skip([&] { docNum = DocNum(); });
+    if (docNum.empty()) return 0;
+    std::error_code ec;
+    int n = 0;
+    const int enough = kCopyLoadMaxMs / kCopyLoadMsPerFile;
+    for (std::filesystem::directory_iterator it(RecordFolder(docNum), ec), end; !ec && it != end && n < enough;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+bool ShownPageLoading() {
+    bool loading = false;
+    mainwin::Skip([&] {
+        if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
+    });
+    return loading;
+}
+
 }  // namespace
 
 void RefreshShownPage(int ms) {
     mainwin::Skip([] {
         if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
     });
-    WaitUntil(ms, [] {
-        bool loading = false;
-        mainwin::Skip([&] {
-            if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
-        });
-        return !loading;
-    });
+    WaitUntil(ms, [] { return !ShownPageLoading(); });
 }
 
 // Phase 20: a saved page that shows blank is refreshed until it shows.
@@ -207,6 +231,12 @@ void CheckDisplay() {
     child::frmChildForm* a = child::ActiveChild();
     // A text record shows no page: there is nothing to repair.
     if (!a || !a->WebBrowser1.Visible()) return;
+    // A copy still loading shows what it has so far: it is judged once it
+    // has loaded, or it would be found short and refreshed, its load begun
+    // again, while it was on its way.
+    if (ShownPageLoading())
+        WaitUntil(std::min(kCopyLoadMaxMs, kCopyLoadMs + kCopyLoadMsPerFile * FilesOfRecordFolder()),
+                  [] { return !ShownPageLoading(); });
     auto showsWell = [] {
         bool well = true;
         mainwin::Skip([&] { well = IsFullPage() && !IsWBBlank(); });

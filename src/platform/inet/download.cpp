@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -589,6 +590,8 @@ struct Batch::State {
     std::vector<std::unique_ptr<Item>> items;
     std::size_t next = 0, window = 0, done = 0;
     bool cancelled = false, over = false;
+    // Since when only transfers the caller may leave have been coming.
+    std::optional<std::chrono::steady_clock::time_point> leavableSince;
     StorePool stores;  // last: its threads end before the rest goes
 
     // Each success in the caller's folder, or in the cache (also under the
@@ -749,6 +752,7 @@ struct Batch::State {
         }
         AddMore();
         for (std::size_t index : stores.Take(items.empty())) SettleStored(index);
+        LeaveWhatMayBeLeft();
         if (items.empty() && stores.Pending() == 0 && next >= urls.size()) return End();
         if (batch.progress && !batch.progress(done, urls.size())) {
             cancelled = true;
@@ -758,18 +762,39 @@ struct Batch::State {
         return true;
     }
 
+    // Only transfers the caller may leave are still coming: after
+    // `leaveAfter` they stop.
+    void LeaveWhatMayBeLeft() {
+        bool onlyThose = batch.leavable && !items.empty() && next >= urls.size() && stores.Pending() == 0;
+        for (std::size_t i = 0; onlyThose && i < items.size(); ++i)
+            onlyThose = items[i]->c.headDone && batch.leavable(items[i]->index, out[items[i]->index]);
+        if (!onlyThose) {
+            leavableSince.reset();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!leavableSince) leavableSince = now;
+        if (now - *leavableSince < batch.leaveAfter) return;
+        StopUnderWay(Outcome::Timeout, "Still coming when the rest had come: left unfinished");
+    }
+
+    // The transfers under way stop, keep nothing and are reported so.
+    void StopUnderWay(Outcome outcome, const std::string& message) {
+        while (!items.empty()) {
+            Item* item = items.back().get();
+            const std::size_t index = item->index;
+            out[index].body.clear();
+            Release(item);
+            FinishOne(index, outcome, message);
+        }
+    }
+
     bool End() {
         // Answers taken whole are kept even when the batch is cancelled.
         while (stores.Pending() > 0)
             for (std::size_t index : stores.Take(true)) SettleStored(index);
         if (cancelled) {
-            while (!items.empty()) {
-                Item* item = items.back().get();
-                const std::size_t index = item->index;
-                out[index].body.clear();
-                Release(item);
-                FinishOne(index, Outcome::Cancelled, "The download was cancelled");
-            }
+            StopUnderWay(Outcome::Cancelled, "The download was cancelled");
             for (; next < urls.size(); ++next) FinishOne(next, Outcome::Cancelled, "The download was cancelled");
         } else if (batch.progress) {
             batch.progress(done, urls.size());

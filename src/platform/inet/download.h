@@ -165,6 +165,14 @@ struct BatchRequest {
     std::function<void(std::size_t index, const Response& r)> finished;
     // Keep the bodies in the responses (they always go into the cache).
     bool keepBodies = false;
+    // Transfers the caller would rather leave unfinished than wait for:
+    // once every other transfer of the batch is reported, those still
+    // coming of which `leavable` holds (given the answer's head, known from
+    // its first body byte on) are let run `leaveAfter` more, then stopped
+    // and reported as a Timeout, keeping nothing. A live stream (a radio's
+    // sound, a camera's video) never ends by itself.
+    std::function<bool(std::size_t index, const Response& head)> leavable;
+    std::chrono::milliseconds leaveAfter{0};
     // A folder of the caller's own (it must exist): each success goes into
     // a new file there (Response::file names it) instead of into the cache,
     // so a caller that keeps the files elsewhere writes each only once. A

@@ -66,6 +66,9 @@ QTextCharFormat Document::Impl::DefaultCharFormat() const {
 }
 
 Document::Document() : impl_(std::make_unique<Impl>()) {
+    // Every change of the document reaches it through this signal, the
+    // editor's own typing and formatting included.
+    QObject::connect(&impl_->doc, &QTextDocument::contentsChanged, [impl = impl_.get()] { impl->Forget(); });
     impl_->doc.setUndoRedoEnabled(true);
     impl_->doc.setDefaultFont(QFont(impl_->defaults.fontName, static_cast<int>(impl_->defaults.fontSize)));
 }
@@ -73,10 +76,12 @@ Document::Document() : impl_(std::make_unique<Impl>()) {
 Document::~Document() = default;
 
 std::string Document::Text() const {
-    return detail::PlainText(impl_->doc, 0, impl_->doc.characterCount() - 1).toStdString();
+    if (!impl_->text) impl_->text = detail::PlainText(impl_->doc, 0, impl_->doc.characterCount() - 1).toStdString();
+    return *impl_->text;
 }
 
 void Document::SetText(std::string_view text) {
+    impl_->Forget();
     QTextDocument& d = impl_->doc;
     d.clear();
     d.setUndoRedoEnabled(false);
@@ -90,7 +95,8 @@ void Document::SetText(std::string_view text) {
 }
 
 std::string Document::Rtf() const {
-    return detail::WriteRtf(impl_->doc, 0, impl_->doc.characterCount() - 1, true, impl_->defaults);
+    if (!impl_->rtf) impl_->rtf = detail::WriteRtf(impl_->doc, 0, impl_->doc.characterCount() - 1, true, impl_->defaults);
+    return *impl_->rtf;
 }
 
 void Document::SetRtf(std::string_view rtf) {
@@ -98,6 +104,7 @@ void Document::SetRtf(std::string_view rtf) {
         SetText(rtf);
         return;
     }
+    impl_->Forget();
     QTextDocument& d = impl_->doc;
     d.clear();
     // A new content has no history to undo; recording it would only cost.
@@ -143,6 +150,7 @@ int Document::ReplaceRtf(int start, int length, std::string_view rtf) {
 void Document::SetDefaultFont(std::string_view name, double points) {
     impl_->defaults.fontName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     impl_->defaults.fontSize = points > 0 ? points : 10.0;
+    impl_->Forget();
     QFont f(impl_->defaults.fontName);
     f.setPointSizeF(impl_->defaults.fontSize);
     impl_->doc.setDefaultFont(f);

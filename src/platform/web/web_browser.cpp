@@ -158,6 +158,12 @@ int WebBrowser::QueryStatusWB(int cmdID) const { return engine_->QueryStatus(cmd
 bool WebBrowser::FindInPage(const std::string& text, bool matchCase) { return engine_->FindInPage(text, matchCase); }
 
 bool WebBrowser::Busy() const { return engine_->Busy(); }
+
+bool WebBrowser::SavedPageSettled() const {
+    if (Busy()) return false;
+    const std::string at = LocationURL();
+    return at.empty() || at.rfind("file:", 0) == 0;
+}
 int WebBrowser::ReadyState() const { return engine_->ReadyState(); }
 std::string WebBrowser::LocationURL() const { return engine_->LocationURL(); }
 std::string WebBrowser::LocationName() const { return engine_->LocationName(); }

@@ -80,6 +80,9 @@ public:
 
     // ---- Properties ----
     bool Busy() const;
+    // Showing a page from disk (or none) with its load at its end: what it
+    // shows now, every file of it come or failed, it shows for good.
+    bool SavedPageSettled() const;
     int ReadyState() const;
     std::string LocationURL() const;
     std::string LocationName() const;
