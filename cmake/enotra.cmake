@@ -12,19 +12,63 @@ function(enotra_library name)
     ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+  enotra_unity(${name})
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/unity_apart.cmake)
 
+# enotra_runs(<target> <made>...)
+# <target> runs the programs <made> names (the program, save_page) or reads
+# the files their custom targets lay down in the program folder, but
+# compiles against none of them. add_dependencies would hold back every
+# object of <target> until they are made, and the programs link after every
+# library: a test program's compiles would start only once all of src/ is
+# built. Here only <target>'s link waits for them, through their files (a
+# custom target names its own in ENOTRA_MADE, and must be defined first).
+# Other generators than Ninja cannot find another folder's file, so there
+# it is add_dependencies.
+function(enotra_runs name)
+  foreach(made IN LISTS ARGN)
+    if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+      add_dependencies(${name} ${made})
+      continue()
+    endif()
+    # A program may be defined later (save_page, in benchmarks/).
+    set(files "$<TARGET_FILE:${made}>")
+    if(TARGET ${made})
+      get_target_property(type ${made} TYPE)
+      if(type STREQUAL "UTILITY")
+        get_target_property(files ${made} ENOTRA_MADE)
+      endif()
+    endif()
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${files})
+  endforeach()
+endfunction()
+
+# enotra_program_folder(<target> [PROGRAM])
+# <target> starts the whole program as the desktop starts it, from the
+# program folder of the build: the template database, the main window's
+# pictures and the resources laid down there, and with PROGRAM the program
+# itself.
+function(enotra_program_folder name)
+  cmake_parse_arguments(ARG "PROGRAM" "" "" ${ARGN})
+  target_compile_definitions(${name} PRIVATE ENOTRA_PROGRAM_DIR="${ENOTRA_PROGRAM_DIR}"
+    ENOTRA_GENERATED_RESOURCES="${ENOTRA_GENERATED_RESOURCES}")
+  set(made enotra_template enotra_mainwin_pictures enotra_resources)
+  if(ARG_PROGRAM)
+    list(APPEND made enotra)
+  endif()
+  enotra_runs(${name} ${made})
+endfunction()
+
 # enotra_unity(<target>)
-# A test program's file spends about three quarters of its compile reading
-# the Qt, WebEngine and test headers. A unity build compiles the target's
-# sources in batches, one compiler run per batch, so those headers are read
-# once per batch instead of once per file. The files ENOTRA_UNITY_APART
-# names (cmake/unity_apart.cmake) share a helper's name with a neighbour and
-# are compiled on their own. The program's libraries are not batched: they
-# are optimised, so their time goes less to headers, and their files share
-# many helper names.
+# A file spends a large share of its compile reading headers: three quarters
+# for a test program's (Qt, WebEngine, GoogleTest), about a third for a
+# library's at -O2 (the standard library's and the program's own). A unity
+# build compiles the target's sources in batches, one compiler run per
+# batch, so those headers are read once per batch instead of once per file.
+# The files ENOTRA_UNITY_APART names (cmake/unity_apart.cmake) share a
+# helper's name with a neighbour and are compiled on their own.
 function(enotra_unity name)
   if(NOT ENOTRA_UNITY_BUILD)
     return()
