@@ -7,6 +7,7 @@
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
+#include "app/files.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/text.h"
@@ -199,14 +200,7 @@ constexpr int kCopyLoadMaxMs = 300000;
 int FilesOfRecordFolder() {
     std::string docNum;
     mainwin::Skip([&] { docNum = DocNum(); });
-    if (docNum.empty()) return 0;
-    std::error_code ec;
-    int n = 0;
-    const int enough = kCopyLoadMaxMs / kCopyLoadMsPerFile;
-    for (std::filesystem::directory_iterator it(RecordFolder(docNum), ec), end; !ec && it != end && n < enough;
-         it.increment(ec))
-        ++n;
-    return n;
+    return docNum.empty() ? 0 : GetTotalFilesInDir(RecordFolder(docNum), false);
 }
 
 bool ShownPageLoading() {
