@@ -53,6 +53,9 @@ struct Armed {
     Window window;
     std::uint32_t armedAt = 0;
     std::int32_t ceilingMs = kLoadMs;
+    // No capture has run since it was armed (one armed by a capture's own
+    // end waits for that capture to be over).
+    bool noCapture = true;
 };
 std::optional<Armed> gArmed;
 std::uint64_t gArmings = 0;
@@ -189,29 +192,44 @@ void Look(std::uint64_t id);
 
 void Arm(ShownPageCheck how, const Window& window) {
     const std::uint64_t id = ++gArmings;
-    gArmed = Armed{id, std::move(how), window, ui::GetTickCount(), LoadCeiling(window.docNum)};
+    gArmed = Armed{id, std::move(how), window, ui::GetTickCount(), LoadCeiling(window.docNum), !AnyCaptureFlag()};
     ui::PostAfter(kLookMs, [id] { Look(id); });
 }
 
 void Look(std::uint64_t id) {
     if (!gArmed || gArmed->id != id) return;
-    const Armed& a = *gArmed;
+    // Taken out while it is looked at: the looks can let events run (a page
+    // read waits for the browser), and a check armed meanwhile takes the
+    // place of this one.
+    Armed a = std::move(*gArmed);
+    gArmed.reset();
     // Made for a page that is no longer there: it must never judge the page
     // shown in its place.
-    if (gfUnloading || AnyCaptureFlag() || CurrentWindow(a.how) != a.window) {
-        gArmed.reset();
-        return;
+    if (AnyCaptureFlag()) {
+        // Another capture began: its page is the one shown now.
+        if (a.noCapture) return;
+    } else {
+        a.noCapture = true;
     }
+    if (gfUnloading || CurrentWindow(a.how) != a.window) return;
     const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - a.armedAt);
-    const bool waited =
-        spent >= a.how.firstWaitMs || (a.how.firstWaitEndsWhenShown && !Loading(a.how) && Shows(a.how));
-    if (gRunning || !waited || (Loading(a.how) && spent < a.ceilingMs)) {
+    const bool loading = Loading(a.how);
+    const bool waited = spent >= a.how.firstWaitMs || (a.how.firstWaitEndsWhenShown && !loading && Shows(a.how));
+    if (!a.noCapture || gRunning || !waited || (loading && spent < a.ceilingMs)) {
+        if (gArmed) return;
+        gArmed = std::move(a);
         ui::PostAfter(kLookMs, [id] { Look(id); });
         return;
     }
-    ShownPageCheck how = std::move(gArmed->how);
-    gArmed.reset();
-    Make(how);
+    if (gArmed || gRunning) {
+        // Something else came while this was looked at: it goes first.
+        if (!gArmed) {
+            gArmed = std::move(a);
+            ui::PostAfter(kLookMs, [id] { Look(id); });
+        }
+        return;
+    }
+    Make(a.how);
 }
 
 // Another check running or armed will ask the user about this page: this
@@ -226,6 +244,10 @@ bool Covered(const ShownPageCheck& how, const Window& window) {
 void CheckShownPage(ShownPageCheck how) {
     if (!how.browser) how.browser = StoreBrowser;
     if (!how.shows) how.shows = StoreShows;
+    // While a capture runs, the window shows the capture's page, not a
+    // record's: its own check comes when it has saved it. (A capture's own
+    // end arms its check, made once the capture is over.)
+    if (AnyCaptureFlag() && !how.defer) return;
     const Window window = CurrentWindow(how);
     if (Covered(how, window)) return;
     // Judged after the caller has returned; the first wait counts from now.
