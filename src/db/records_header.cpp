@@ -171,10 +171,17 @@ void ShowFields() {
         // stored text stays as it is.
         std::string text = Children().ActivePageText ? Children().ActivePageText() : std::string();
         if (vb::Trim(text).empty()) return;
+        // The reading waits for the page and for the browser's answer with
+        // the window events running: the user may have gone on to another
+        // record, or closed or left the window, meanwhile. The text is the
+        // tutorial's only while its row is current and the same window
+        // still shows its page; else it waits for the next showing.
+        const ChildWindow now = ActiveChild();
+        if (vb::CLng(rs->Value("DocNum")) != 1 || now.form != active.form || !ShowsOwnPage(now, 1)) return;
         rs->Edit();
         rs->Fields("Text1") = vb::Variant(text);
         rs->Update();
-        if (active.Text1) active.Text1->Text(text);
+        if (now.Text1) now.Text1->Text(text);
     });
     gfRecChanged = false;
     Step("ShowFields", 8, [&] { SetBox(H.txtRecNum, vb::CStr(rs->Value("DocNum"))); });

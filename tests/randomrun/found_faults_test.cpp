@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -254,6 +255,52 @@ TEST_F(FoundFaults, TheTutorialsTextIsNeverTakenFromAnotherWindowsPage) {
     ASSERT_EQ(vb::CLng(records::Rst()->Value("DocNum")), 1);
     records::ShowFields();
     EXPECT_EQ(Stored("Text1", 1), tutorial);
+    Exit(true);
+}
+
+// Showing the tutorial rebuilds its text from its page, and reading the page
+// lets the window events run (the read waits for the page and for the
+// browser's answer). A record the user picked in the favourites meanwhile,
+// a text record, had its words replaced by the tutorial page's, in the
+// database and in the window's editor. The hook of the page's reading
+// stands for the wait: the click comes before the browser's answer.
+TEST_F(FoundFaults, TheTutorialsPageReadEndingOnAnotherRecordLeavesThatRecordsText) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north')");
+    Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('0_', 'kRec2', 'Rivers', 3, 3)");
+    Sql("INSERT INTO tvdocnum ([key], docnum) VALUES ('kRec2', 2)");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    mainwin::Form1Form& f = StartProgram(false);
+    nav::gbDropHintShown = true;
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+
+    struct Restore {
+        std::function<std::string()> read = records::Children().ActivePageText;
+        ~Restore() { records::Children().ActivePageText = read; }
+    } restore;
+    ASSERT_TRUE(restore.read);
+    bool clicked = false;
+    records::Children().ActivePageText = [&] {
+        std::string text = restore.read();
+        if (!clicked) {
+            clicked = true;
+            ClickNode("Rivers");
+        }
+        return text;
+    };
+    PressButton(1);  // Go to First Record
+    ASSERT_TRUE(clicked) << "the tutorial's page was not read";
+    ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2" && edit->isVisible(); }, 10000))
+        << "record " << f.txtRecNum.Text();
+    SettleStep();
+    EXPECT_EQ(rtf::PlainTextOf(Stored("Text1", 2)), "Rivers of the north");
+    EXPECT_EQ(edit->toPlainText().trimmed().toStdString(), "Rivers of the north");
     Exit(true);
 }
 

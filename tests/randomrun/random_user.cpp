@@ -62,6 +62,8 @@
 #include "platform/ui/services.h"
 #include "platform/ui/tree_view.h"
 #include "platform/vb/fault.h"
+#include "platform/web/dom.h"
+#include "platform/web/html_parser.h"
 #include "support/http/test_server.h"
 #include "support/savedcopy/saved_copy.h"
 
@@ -111,6 +113,22 @@ const std::string& ShownText(const std::string& stored) {
     return shown.emplace(stored, std::move(text)).first->second;
 }
 
+// A text's words, each run of blanks, line ends and tabs one space: the
+// same words laid out by another reader of the same page read the same.
+std::size_t WordsOf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return std::hash<std::string>{}(out);
+}
+
 }  // namespace
 
 StoredState ReadStored(const fs::path& database, std::string& error) {
@@ -140,7 +158,7 @@ StoredState ReadStored(const fs::path& database, std::string& error) {
                            return v == "\x01null" ? std::string() : v;
                        };
                        RecordRow r{Col(st, 1), empty(2), empty(3), Col(st, 4), Col(st, 5),
-                                   std::hash<std::string>{}(text), text.substr(0, 160)};
+                                   std::hash<std::string>{}(text), WordsOf(text), text.substr(0, 160)};
                        s.records[sqlite3_column_int(st, 0)] = r;
                    },
                    error);
@@ -469,6 +487,11 @@ private:
     std::set<ui::Form*> openAtStepStart_;
     std::set<std::pair<std::int32_t, std::string>> typedKeys_;
     Allowance allow_;
+    // The words of the tutorial's page, as a reader of the page gets them:
+    // showing the tutorial makes them its text (the start mostly has, but
+    // not when the page came too late for the start's reading).
+    std::optional<std::size_t> tutorialPage_;
+    std::size_t TutorialPage(const RecordRow& tutorial);
     std::mt19937_64 rng_;
     int n_ = 0;
     bool exited_ = false;
@@ -1129,6 +1152,18 @@ void RandomRun::Driver::Do(const Draw& d) {
     }
 }
 
+std::size_t RandomRun::Driver::TutorialPage(const RecordRow& tutorial) {
+    if (tutorialPage_) return *tutorialPage_;
+    std::ifstream in(data_ / "Web" / "1" / tutorial.webRoot, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    std::string words;
+    if (web::DocumentPtr doc = web::ParseHtml(html.str(), "about:blank"))
+        if (web::ElementPtr body = doc->body()) words = body->innerText();
+    tutorialPage_ = words.empty() ? 0 : WordsOf(words);
+    return *tutorialPage_;
+}
+
 void RandomRun::Driver::Diff(const StoredState& now) {
     // Records that were there before the step and what became of them.
     std::set<std::string> newTitles;
@@ -1160,7 +1195,9 @@ void RandomRun::Driver::Diff(const StoredState& now) {
         if (is.webRoot != was.webRoot)
             journal_.Break("record " + std::to_string(n) + "'s page changed from \"" + was.webRoot + "\" to \"" +
                            is.webRoot + "\"");
-        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n))
+        // The tutorial's text follows its page.
+        const bool fromItsPage = n == 1 && TutorialPage(is) != 0 && is.words == TutorialPage(is);
+        if (is.text != was.text && !typedText_.count(n) && !allow_.textOf.count(n) && !fromItsPage)
             journal_.Break("record " + std::to_string(n) + "'s text changed from \"" + was.textStart + "\" to \"" +
                            is.textStart + "\"");
         if (is.date != was.date && !allow_.datesOf.count(n))

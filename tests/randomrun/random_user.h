@@ -32,6 +32,7 @@ namespace randomrun {
 struct RecordRow {
     std::string title, source, url, date, webRoot;
     std::size_t text = 0;  // a hash of the record's text
+    std::size_t words = 0;  // a hash of its words, each run of blanks one space
     std::string textStart;  // how it begins, for the report
     bool operator==(const RecordRow&) const = default;
 };
