@@ -463,6 +463,29 @@ TEST_F(SearchIndex, AnIndexOfAnEarlierFormIsMadeAgain) {
     ExpectAllAgree("made again from the earlier form");
 }
 
+// As the search runs: the index's check on the program's connection, the
+// statement on the results list's own, all inside one run of reads. An
+// index found out of step is made again inside it; the index made is on
+// disk at once, and the list's reads after it read it.
+TEST_F(SearchIndex, AnIndexMadeAgainInsideASearchsReadsIsReadByIt) {
+    db_->Execute("DROP TRIGGER ImportsText_ad");
+    const auto s = mainwin::TextStatement({"there"}, true, std::nullopt, true);
+    dao::Data list;
+    list.DatabaseName(path_);
+    list.RecordSource(s.sql, s.params);
+    {
+        dao::ReadsTogether reads;
+        mainwin::RunRepairingIndex(*db_, s, [&] { list.Refresh(); });
+        dao::DatabasePtr another = dao::DBEngine.OpenDatabase(path_);
+        EXPECT_TRUE(textindex::Present(*another));
+        another->Close();
+        std::vector<long> found;
+        for (int r = 0; r < list.BoundRowCount(); ++r) found.push_back(vb::CLng(list.BoundRowValue(r, "DocNum")));
+        EXPECT_EQ(found, ByPatternMatch({{"there"}, true}));
+    }
+    EXPECT_TRUE(textindex::InStep(*db_));
+}
+
 // A word index made before it kept each text's number of words and gaps is
 // still of use (it is not made again), but cannot tell the last words of a
 // text from others: whole words are read in every candidate there. Its
