@@ -2,11 +2,11 @@
 // statement handed to the data control, its rows counted and the titles of
 // the rows the list shows read), beside raw SQLite on the same file in the
 // same run: a phrase the text index cannot narrow against a plain LIKE scan,
-// a word and a phrase the index narrows (in 1 % of the records) against the
-// raw full-text query, and one and three keywords against the raw join. The
-// records are a mix of saved pages (their text) and text records (one in
-// ten stored as RTF), 4 KB each; each program figure is printed beside its
-// baseline at the end.
+// a word, the word as a whole word and a phrase the index narrows (in 1 % of
+// the records) against the raw full-text query, and one and three keywords
+// against the raw join. The records are a mix of saved pages (their text)
+// and text records (one in ten stored as RTF), 4 KB each; each program
+// figure is printed beside its baseline at the end.
 //
 // 100 000 records by default; ENOTRA_SEARCH_RECORDS=1000000 for a million.
 // The file takes minutes to make at that size: with ENOTRA_SEARCH_DB=path it
@@ -166,17 +166,21 @@ Fixture& F() {
 // it, the count is read, the list looks for the record the main window
 // shows among the rows (by its number, and by its title where the number is
 // among them: record 1, in none of the results here) and reads the titles of
-// the rows it shows.
+// the rows it shows. As in the program, everything up to the list's
+// choice reads the file once on each connection (dao::ReadsTogether); the
+// list's rows are read as it shows them, a page at a time.
 void ThroughTheList(benchmark::State& state, const mainwin::SearchStatement& s, long expect) {
     dao::DatabasePtr db = dao::DBEngine.OpenDatabase(F().path);
     dao::Data data;
     data.DatabaseName(F().path);
     for (auto _ : state) {
+        dao::ReadsTogether reads;
         data.RecordSource(s.sql, s.params);
         mainwin::RunRepairingIndex(*db, s, [&] { data.Refresh(); });
         const int n = data.BoundRowCount();
         if (data.BoundRowOfText("DocNum", "1") >= 0 && data.BoundRowOfText("Title", "Record #1") >= 0)
             state.SkipWithError("record 1 was among the results");
+        reads.End();
         for (int r = 0; r < n && r < kListRows; ++r) benchmark::DoNotOptimize(data.BoundRowText(r, "Title"));
         if (n != expect) state.SkipWithError("the search found another number of records");
     }
@@ -250,6 +254,16 @@ void BM_IndexedWord_RawFts(benchmark::State& state) {
     Raw(state, IndexedRawSql(), {IndexedMatch(kIndexedWord)}, kRecords / 100);
 }
 
+// The same word as a whole word: the index's words settle it for every
+// record that has a word or gap on each side of it, without its text.
+void BM_WholeWord_Program(benchmark::State& state) {
+    const auto s = mainwin::TextStatement({kIndexedWord}, true, std::nullopt, true);
+    ThroughTheList(state, s, kRecords / 100);
+}
+void BM_WholeWord_RawFts(benchmark::State& state) {
+    Raw(state, IndexedRawSql(), {IndexedMatch(kIndexedWord)}, kRecords / 100);
+}
+
 const std::vector<std::string> kKeys = {"garden", "history", "travel"};
 const std::string kKeySql =
     "SELECT a.DocNum, a.Title FROM Imports a, KeyWords b, KeyWords c, KeyWords d WHERE a.DocNum = b.DocNum AND "
@@ -275,6 +289,8 @@ BENCHMARK(BM_IndexedPhrase_Program)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedPhrase_RawFts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedWord_Program)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedWord_RawFts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeWord_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeWord_RawFts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneKeyword_Program)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneKeyword_RawJoin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreeKeywords_Program)->Unit(benchmark::kMillisecond);

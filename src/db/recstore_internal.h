@@ -30,6 +30,8 @@ void ReturnTo(std::int32_t docNum);
 ChildWindow ChildAt(int slot);
 bool AnyCaptureFlag6();
 void DebugBox(const std::string& routine, int number, const std::string& text, int line, int icon);
+// `caption` in the window's title for `ms` in place of its own caption; the
+// program goes on meanwhile.
 void Flash(ui::Form* form, const std::string& caption, std::uint32_t ms);
 std::string ChildText(const ChildWindow& c);         // RTF, or plain while gfNoRichText
 void LoadChildText(const ChildWindow& c, const std::string& stored);

@@ -177,11 +177,8 @@ void DebugBox(const std::string& routine, int number, const std::string& text, i
     ui::MsgBox(std::to_string(number) + ":  " + text + "\r" + "Line " + std::to_string(line), icon, routine);
 }
 void Flash(ui::Form* form, const std::string& caption, std::uint32_t ms) {
-    if (!form) return;
-    std::string kept = form->Caption();
-    form->Caption(caption);
-    ui::Sleep(ms);  // a notice that holds the window, as the user expects of a save
-    form->Caption(kept);
+    // The notice stays its time in the title; the save goes on meanwhile.
+    if (form) form->ShowCaptionNotice(caption, ms);
 }
 std::string ChildText(const ChildWindow& c) {
     if (!c.Text1) vb::Raise(vb::err::ObjectVariableNotSet);

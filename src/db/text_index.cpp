@@ -190,6 +190,8 @@ bool SampleIndexed(dao::Database& db) {
 }  // namespace
 
 bool InStep(dao::Database& db) {
+    // The check's dozen reads, from one read of the file.
+    dao::ReadsTogether reads;
     if (!Present(db)) return false;
     const std::string mark = db.OwnChangesMark();
     auto mine = [&](const Checked& c) { return c.core.lock() == db.Core(); };
@@ -264,6 +266,20 @@ std::string PhraseQuery(const std::string& phrase) {
         q += c == '"' ? std::string("\"\"") : std::string(1, c);
     }
     return q + '"';
+}
+
+WholeWordQueries WholeWordQuery(const std::string& phrase) {
+    WholeWordQueries q;
+    if (phrase.size() < 2) return q;
+    q.words = PhraseQuery(phrase);
+    if (q.words.empty()) return q;
+    auto piece = [](const std::string& three) {
+        std::string out = "\"";
+        for (char c : three) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return out + '"';
+    };
+    q.beside = piece("!" + phrase.substr(0, 2)) + " OR " + piece(phrase.substr(phrase.size() - 2) + "!");
+    return q;
 }
 
 std::string PhraseNarrowing(const std::string& phrase) {

@@ -48,6 +48,20 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns);
 // whole.
 std::string PhraseQuery(const std::string& phrase);
 
+// For a whole-word search of a phrase that PhraseQuery takes, two or more
+// characters long: the word index query for the phrase (`words`, as
+// PhraseQuery) and the index query of pieces for the records that hold an
+// "!" beside it (`beside`: "!" and its first two characters, or its last two
+// and "!"). A record that the first finds with a word or gap of its text on
+// each side of the phrase (dao::words::kInsideFunction) and the second does
+// not find holds the phrase with a character before and after it, each an
+// ASCII character other than a letter, a digit or "!": the whole-word
+// pattern holds. Both "" otherwise.
+struct WholeWordQueries {
+    std::string words, beside;
+};
+WholeWordQueries WholeWordQuery(const std::string& phrase);
+
 // For a phrase of two words or more that PhraseQuery takes, whose last word
 // has three characters or more: the word index query for the rest of the
 // phrase after its first word, its last word as a beginning ("rest" *). In

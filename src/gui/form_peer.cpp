@@ -215,8 +215,8 @@ ControlPeer* FormPeer::EnsurePeer(ui::Control* c) {
 void FormPeer::ApplyCaption() {
     QWidget* w = Window();
     if (!w) return;
-    // The caption as it stands, leading blanks too.
-    w->setWindowTitle(Q(form_->Caption()));
+    // The caption as it stands, leading blanks too (or a notice in its place).
+    w->setWindowTitle(Q(form_->ShownCaption()));
     QPixmap icon = ToPixmap(form_->Icon());
     if (!icon.isNull()) w->setWindowIcon(QIcon(icon));
 }

@@ -107,17 +107,14 @@ bool WizardShowing() {
 }
 
 // The child whose record was edited shows "   Saving Record #n" in its
-// caption for the pause, then its own caption again.
+// title for `ms`, then its own caption again; the save does not wait for it.
 void SavingCaption(std::uint32_t ms) {
     if (child::giChangedMDI == 0) return;
     child::frmChildForm* c = child::MDI(child::giChangedMDI);
     if (!c) return;
     std::string number = vb::Trim(vb::CStr(c->Text1.Tag()));
     if (number.empty() || !vb::IsNumeric(vb::Variant(number))) number = MainWindow()->txtRecNum.Text();
-    const std::string kept = c->Caption();
-    c->Caption("   Saving Record #" + number);
-    ui::Sleep(ms);
-    c->Caption(kept);
+    c->ShowCaptionNotice("   Saving Record #" + number, ms);
 }
 
 // Whether the record the header shows holds the title box's text (as much of

@@ -331,6 +331,18 @@ void Form1aForm::Timer32_Timer() {
             });
         }
     });
+    // A page the user opened in the live browser while the start was still
+    // under way ended its load by the start's rules: the main window kept
+    // the saved record's look (no drop pad, "Offline (saved)") and was not
+    // brought in line with the window, as the start's own steps are not.
+    // With the start over it is, as after any change of window: left alone,
+    // that look would stay until the live window loads another page.
+    Skip([] {
+        const int slot = ActiveSlot();
+        ChildLink& c = Children();
+        if (slot > 0 && c.Icon && SameText(c.Icon(slot), "online") && app::Startup().FinalIconCheck)
+            app::Startup().FinalIconCheck(false);
+    });
     bool visible = false;
     Skip([&] {
         web::WebBrowser* wb = BrowserOf(ActiveChild());

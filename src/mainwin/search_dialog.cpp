@@ -553,6 +553,10 @@ void frmSearchForm::ShowSearch() {
         }
         Hourglass(true);
         records::gfRecSwitching = true;
+        // The index's check, the statement and the look for the record shown
+        // read the file once on each connection; the reads end before the
+        // list's choice, whose click may go to a record and wait for its page.
+        dao::ReadsTogether reads;
         f->Data1.DatabaseName(gsDBPath);
         f->Data1.RecordSource(gstrSearch.sql, gstrSearch.params);
         if (db) RunRepairingIndex(*db, gstrSearch, [f] { f->Data1.Refresh(); });
@@ -563,11 +567,13 @@ void frmSearchForm::ShowSearch() {
         // not by reading the title of every result.
         f->lstSearchResults.RowSource(nullptr);
         f->lstSearchResults.RowSource(&f->Data1);
-        Skip([f] {
-            if (f->Data1.BoundRowOfText("DocNum", std::to_string(nav::CurrentDocNum())) >= 0)
-                f->lstSearchResults.Text(f->txtTitle.Text());
+        bool shownAmongThem = false;
+        Skip([f, &shownAmongThem] {
+            shownAmongThem = f->Data1.BoundRowOfText("DocNum", std::to_string(nav::CurrentDocNum())) >= 0;
         });
         const long count = f->Data1.Recordset()->RecordCount();
+        reads.End();
+        if (shownAmongThem) Skip([f] { f->lstSearchResults.Text(f->txtTitle.Text()); });
         if (count == 0) {
             noResults();
             return;

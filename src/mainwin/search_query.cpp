@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/text_index.h"
+#include "platform/dao/word_tokens.h"
 
 namespace mainwin {
 
@@ -101,7 +102,9 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
     std::vector<std::string> patterns, byPieces, narrowing;
     for (const auto& phrase : phrases) {
         patterns.push_back(PhrasePattern(phrase, wholeWord));
-        const std::string n = useIndex && !wholeWord ? textindex::PhraseNarrowing(phrase) : std::string();
+        // Whole words too: the words after the first stand whole in a text
+        // that holds the phrase as whole words, and the last begins a word.
+        const std::string n = useIndex ? textindex::PhraseNarrowing(phrase) : std::string();
         if (!n.empty()) narrowing.push_back(n);
         else byPieces.push_back(patterns.back());
     }
@@ -119,8 +122,25 @@ SearchStatement TextStatement(const std::vector<std::string>& phrases, bool whol
             s.sql += "(Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ?) OR ";
             s.params.push_back(vb::Variant(byWords));
         }
+        // As whole words: a run of the candidate's words with a word or gap
+        // on each side, and no "!" beside the phrase anywhere in the text
+        // (textindex::WholeWordQuery). Only an index that keeps each text's
+        // number of words can tell the last words of a text from others; with
+        // an index of an earlier form every candidate is read.
+        const textindex::WholeWordQueries whole =
+            narrowed && wholeWord ? textindex::WholeWordQuery(phrases[i]) : textindex::WholeWordQueries();
+        if (!whole.words.empty()) {
+            s.sql += std::string("((EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'ImportsWords_docsize') AND "
+                                 "Imports.DocNum IN (SELECT rowid FROM ImportsWords WHERE ImportsWords MATCH ? AND ") +
+                     dao::words::kInsideFunction +
+                     "(ImportsWords)) AND "
+                     "Imports.DocNum NOT IN (SELECT rowid FROM ImportsText WHERE ImportsText MATCH ?)) OR ";
+            s.params.push_back(vb::Variant(whole.words));
+            s.params.push_back(vb::Variant(whole.beside));
+        }
         // The text the user sees: rich text without its codes.
-        s.sql += !byWords.empty() ? "shown_text(Imports.[Text1]) Like ?)" : "(shown_text(Imports.[Text1]) Like ?)";
+        s.sql += !byWords.empty() || !whole.words.empty() ? "shown_text(Imports.[Text1]) Like ?)"
+                                                          : "(shown_text(Imports.[Text1]) Like ?)";
         s.params.push_back(vb::Variant(patterns[i]));
     }
     s.sql += ")";

@@ -3,6 +3,8 @@
 // impossible.
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "fixture.h"
 #include "platform/dao/core.h"
 
@@ -145,6 +147,115 @@ TEST_F(Transactions, ACommitAfterTheEngineGaveUpTheTransactionSaysSoAndKeepsNoth
     ws.CommitTrans();
     EXPECT_EQ(Titles(a), "Record #1|Record #2|after|");
     EXPECT_EQ(Titles(b), "Record #1|after|");
+}
+
+// Another program's write to the file, made at once or refused at once.
+int OtherProgramWrites(const std::string& path, const std::string& title) {
+    sqlite3* other = nullptr;
+    sqlite3_open(path.c_str(), &other);
+    sqlite3_busy_timeout(other, 0);
+    const std::string sql = "UPDATE Imports SET Title = '" + title + "' WHERE DocNum = 3";
+    const int rc = sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return rc;
+}
+
+std::string OtherProgramReads(const std::string& path) {
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(other, "SELECT group_concat(Title, '|') FROM (SELECT Title FROM Imports ORDER BY DocNum)", -1,
+                       &s, nullptr);
+    std::string out = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    sqlite3_close(other);
+    return out + "|";
+}
+
+// Reads held together come from one read of the file, which they keep
+// until they end (another program's write waits meanwhile); a nested group
+// leaves them to the outer one; End lets the file go before a wait.
+TEST_F(Transactions, ReadsTogetherReadTheFileOnceUntilTheyEnd) {
+    const std::string path = dir / "a.mdb";
+    {
+        dao::ReadsTogether reads;
+        EXPECT_EQ(Titles(a), titlesA);
+        EXPECT_EQ(OtherProgramWrites(path, "theirs"), SQLITE_BUSY);
+        {
+            dao::ReadsTogether inner;
+            EXPECT_EQ(Titles(a), titlesA);
+        }
+        EXPECT_EQ(OtherProgramWrites(path, "theirs"), SQLITE_BUSY);
+        reads.End();
+        EXPECT_EQ(OtherProgramWrites(path, "theirs"), SQLITE_OK);
+        EXPECT_EQ(Titles(a), "Record #1|Record #2|theirs|");
+    }
+    // Without a group each read lets the file go at once.
+    EXPECT_EQ(Titles(a), "Record #1|Record #2|theirs|");
+    EXPECT_EQ(OtherProgramWrites(path, "again"), SQLITE_OK);
+}
+
+// A write among reads held together, on their connection or another of the
+// same file, neither waits for them nor is held back until they end: it is
+// on disk at once, and the reads after it see it (and hold the file again).
+TEST_F(Transactions, AWriteAmongReadsTogetherIsMadeAtOnceAndSeen) {
+    const std::string path = dir / "a.mdb";
+    dao::DatabasePtr second = dao::DBEngine.OpenDatabase(path);
+    dao::ReadsTogether reads;
+    EXPECT_EQ(Titles(a), titlesA);
+    EXPECT_EQ(Titles(second), titlesA);
+    struct Write {
+        const char* how;
+        std::function<void()> apply;
+        std::string titles;
+    } writes[] = {
+        {"a statement", [&] { a->Execute("UPDATE Imports SET Title = 'one' WHERE DocNum = 1"); },
+         "one|Record #2|Record #3|"},
+        {"an edit of a recordset of the other connection",
+         [&] {
+             auto rs = second->OpenRecordset("Imports", dao::dbOpenDynaset);
+             rs->FindFirst("DocNum = 2");
+             rs->Edit();
+             rs->Fields("Title") = vb::Variant(std::string("two"));
+             rs->Update();
+         },
+         "one|two|Record #3|"},
+        {"a transaction",
+         [&] {
+             a->BeginTrans();
+             a->Execute("UPDATE Imports SET Title = 'three' WHERE DocNum = 3");
+             // A read of the other connection meanwhile is let go before
+             // the commit, which would wait for it.
+             EXPECT_EQ(Titles(second), "one|two|Record #3|");
+             a->CommitTrans();
+         },
+         "one|two|three|"},
+        {"a new row",
+         [&] {
+             auto rs = second->OpenRecordset("Imports", dao::dbOpenDynaset);
+             rs->AddNew();
+             rs->Fields("DocNum") = vb::Variant(4);
+             rs->Fields("Title") = vb::Variant(std::string("four"));
+             rs->Update();
+         },
+         "one|two|three|four|"},
+        {"a deleted row",
+         [&] {
+             auto rs = a->OpenRecordset("Imports", dao::dbOpenDynaset);
+             rs->FindFirst("DocNum = 4");
+             rs->Delete();
+         },
+         "one|two|three|"},
+    };
+    for (const Write& w : writes) {
+        EXPECT_NO_THROW(w.apply()) << w.how;
+        EXPECT_EQ(OtherProgramReads(path), w.titles) << w.how;
+        EXPECT_EQ(Titles(a), w.titles) << w.how;
+        EXPECT_EQ(Titles(second), w.titles) << w.how;
+        EXPECT_EQ(OtherProgramWrites(path, "theirs"), SQLITE_BUSY) << w.how;
+    }
+    reads.End();
+    second->Close();
 }
 
 }  // namespace

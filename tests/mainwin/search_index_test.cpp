@@ -92,6 +92,25 @@ const Phrases kPhrases[] = {
     // Gaps longer than the word index keeps as they are.
     {{"alpha" + std::string(9, ' ') + "beta"}, false},
     {{"alpha" + std::string(10, ' ') + "beta"}, false},
+    // Whole words: with a character before and after that is no letter,
+    // digit or "!" (an accented letter counts as neither); never at the very
+    // beginning or end of a text, nor beside an "!", in any case.
+    {{"there"}, true},
+    {{"THERE"}, true},
+    {{"go there"}, true},
+    {{"there now"}, true},
+    {{"over there"}, true},
+    {{"ends with there"}, true},
+    {{"there", "go"}, true},
+    {{"a"}, true},
+    {{"abc"}, true},
+    {{"it"}, true},
+    {{"e"}, true},
+    {{"hello"}, true},
+    {{"room 101"}, true},
+    {{"is the"}, true},
+    {{"go there         again"}, true},
+    {{"there!now"}, true},
 };
 
 const char* const kTexts[] = {
@@ -108,6 +127,18 @@ const char* const kTexts[] = {
     "",
     "{\\rtf1\\ansi answers insist\\par}",
     "alpha          beta gamma",
+    // For whole words, each text holding "there" as a whole word but once
+    // it cannot (after an "!", before one, at the very beginning, at the
+    // very end, rich text whose codes go on after its last word), then ones
+    // that do with a gap at the ends, accented letters beside and a gap
+    // longer than the word index keeps.
+    "Hi!there friend",
+    "see there!now x!abc y",
+    "there is where it starts",
+    "it ends over there",
+    "{\\rtf1\\ansi ends with there{\\b0}}",
+    " there with a blank first, go there now and over there.",
+    "éthere and thereé, let's go thereé, go there         again",
 };
 
 
@@ -168,12 +199,13 @@ protected:
     }
     void ExpectAllAgree(const std::string& when) {
         ASSERT_TRUE(textindex::Present(*db_)) << when;
-        int indexed = 0, byWords = 0;
+        int indexed = 0, byWords = 0, wholeByWords = 0;
         for (const auto& p : kPhrases) {
             const auto withIndex = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, true);
             const auto scan = mainwin::TextStatement(p.words, p.wholeWord, std::nullopt, false);
             if (withIndex.sql.find("MATCH") != std::string::npos) ++indexed;
             if (withIndex.sql.find("ImportsWords") != std::string::npos) ++byWords;
+            if (withIndex.sql.find("words_inside") != std::string::npos) ++wholeByWords;
             const auto expected = ByPatternMatch(p);
             EXPECT_EQ(Run(withIndex), expected) << when << ": " << p.words[0];
             EXPECT_EQ(Run(scan), expected) << when << ": " << p.words[0];
@@ -182,6 +214,7 @@ protected:
         // of those (phrases of several words among them) through its words.
         EXPECT_GE(indexed, 15) << when;
         EXPECT_GE(byWords, 25) << when;
+        EXPECT_GE(wholeByWords, 10) << when;
     }
     // The database compacted into a new file, as the program's Compact does,
     // and opened again in its place.
@@ -202,10 +235,11 @@ TEST_F(SearchIndex, IndexScanAndPatternMatchAgreeThroughEveryChange) {
     // The plain phrases a reader expects, spelled out once.
     EXPECT_EQ(Run(mainwin::TextStatement({"hello"}, false, std::nullopt, true)), (std::vector<long>{1, 2, 3}));
     EXPECT_EQ(Run(mainwin::TextStatement({"Start here"}, true, std::nullopt, true)), std::vector<long>{});
+    EXPECT_EQ(Run(mainwin::TextStatement({"there"}, true, std::nullopt, true)), (std::vector<long>{2, 19, 20}));
     // Record 3 is rich text that shows "café au lait".
     EXPECT_EQ(Run(mainwin::TextStatement({"café"}, false, std::nullopt, true)), (std::vector<long>{3, 4}));
 
-    Add(*db_, 20, "A late hello to the WORLD, café and room 202");
+    Add(*db_, 25, "A late hello to the WORLD, café and room 202");
     ExpectAllAgree("after a record was added");
     db_->Execute("UPDATE Imports SET Text1 = ? WHERE DocNum = ?", dao::dbFailOnError,
                  {vb::Variant("now it says goodbye"), vb::Variant(1)});
@@ -427,6 +461,49 @@ TEST_F(SearchIndex, AnIndexOfAnEarlierFormIsMadeAgain) {
     auto form = db_->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'ImportsWords'", dao::dbOpenSnapshot);
     EXPECT_NE(vb::CStr(form->Fields(0).Value()).find("words_and_gaps"), std::string::npos);
     ExpectAllAgree("made again from the earlier form");
+}
+
+// As the search runs: the index's check on the program's connection, the
+// statement on the results list's own, all inside one run of reads. An
+// index found out of step is made again inside it; the index made is on
+// disk at once, and the list's reads after it read it.
+TEST_F(SearchIndex, AnIndexMadeAgainInsideASearchsReadsIsReadByIt) {
+    db_->Execute("DROP TRIGGER ImportsText_ad");
+    const auto s = mainwin::TextStatement({"there"}, true, std::nullopt, true);
+    dao::Data list;
+    list.DatabaseName(path_);
+    list.RecordSource(s.sql, s.params);
+    {
+        dao::ReadsTogether reads;
+        mainwin::RunRepairingIndex(*db_, s, [&] { list.Refresh(); });
+        dao::DatabasePtr another = dao::DBEngine.OpenDatabase(path_);
+        EXPECT_TRUE(textindex::Present(*another));
+        another->Close();
+        std::vector<long> found;
+        for (int r = 0; r < list.BoundRowCount(); ++r) found.push_back(vb::CLng(list.BoundRowValue(r, "DocNum")));
+        EXPECT_EQ(found, ByPatternMatch({{"there"}, true}));
+    }
+    EXPECT_TRUE(textindex::InStep(*db_));
+}
+
+// A word index made before it kept each text's number of words and gaps is
+// still of use (it is not made again), but cannot tell the last words of a
+// text from others: whole words are read in every candidate there. Its
+// engine would count the words of the stored rich text instead, where codes
+// go on after the last word shown.
+TEST_F(SearchIndex, AWordIndexWithoutTheTextsLengthsHasWholeWordsRead) {
+    db_->ExecuteNative("DROP TABLE ImportsWords");
+    db_->ExecuteNative("CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
+                       "tokenize='words_and_gaps', detail='full', columnsize=0)");
+    db_->ExecuteNative("INSERT INTO ImportsWords (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+                       "WHERE DocNum IS NOT NULL");
+    EXPECT_TRUE(textindex::InStep(*db_));
+    const auto s = mainwin::TextStatement({"there"}, true, std::nullopt, true);
+    std::vector<long> found;
+    mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+    EXPECT_EQ(found, ByPatternMatch({{"there"}, true}));
+    EXPECT_EQ(std::count(found.begin(), found.end(), 18), 0) << "the rich text ends with the word";
+    ExpectAllAgree("with a word index of the earlier form");
 }
 
 // The word index keeps the beginning of a word longer than the engine keeps

@@ -2,7 +2,9 @@
 // page drawn in its child window by Qt WebEngine.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
 #include <QMdiSubWindow>
@@ -469,6 +471,54 @@ TEST_F(SlowCopy, AMoveToItsRecordJudgesItOnceItHasLoadedAndAMoveOnDropsTheCheck)
     SettleStep();
     EXPECT_EQ(Questions(boxes), 1u);
     EXPECT_GE(notices, 1);
+    Exit(true);
+}
+
+// A live page the user opens while the start is still under way ends its
+// load by the start's rules: with the update check at start switched on,
+// the main window keeps the saved record's look (no drop pad beside the
+// live page, "Offline (saved)"). The start's end brings it in line with the
+// live window; before, it stayed so until the live window loaded another
+// page (minutes beside a slow page). The start's end is held back until
+// the live page has loaded, as a slow start or a fast user has it.
+class StartWithALivePage : public MainWindowStart {};
+
+TEST_F(StartWithALivePage, OpenedWhileTheStartIsUnderWayItHasTheDropPadOnceTheStartEnds) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>Live words</title></head><body><p>Words of a live page.</p></body></html>");
+    StartFirstRun();
+    CloseProgram();
+    Sql("UPDATE UserSelections2 SET Pref35 = False");  // the update check at start on
+    NewRun();
+    ASSERT_TRUE(Main());
+    nav::gbDropHintShown = true;
+    mainwin::Form1Form& f = Form();
+    ASSERT_TRUE(gfStartup);
+    ASSERT_TRUE(mainwin::Form1a->Timer32.Enabled());
+    mainwin::Form1a->Timer32.Enabled(false);
+    QAction* web = MenuBarItem("mnuNewOpenWeb");
+    ASSERT_NE(web, nullptr);
+    web->trigger();
+    auto* address = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(address, nullptr);
+    address->lineEdit()->selectAll();
+    QTest::keyClick(address->lineEdit(), Qt::Key_Delete);
+    KeyIn(address->lineEdit(), server.Url("/live.htm"));
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    auto liveShown = [&] {
+        child::frmChildForm* c = child::ActiveChild();
+        return c && c->WebBrowser1.LocationURL().find("/live.htm") != std::string::npos && !c->WebBrowser1.Busy();
+    };
+    ASSERT_TRUE(SettleUntil(liveShown, 15000));
+    SettleStep();
+    ASSERT_TRUE(gfStartup);
+    mainwin::Form1a->Timer32.Enabled(true);
+    ASSERT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 15000));
+    SettleStep();
+    ASSERT_TRUE(liveShown());
+    EXPECT_TRUE(f.rtbDropPad.Visible());
+    EXPECT_TRUE(W(f.rtbDropPad) && W(f.rtbDropPad)->isVisible());
+    EXPECT_EQ(f.lblImportStatus.Caption(), "   eNotra   Browser");
     Exit(true);
 }
 

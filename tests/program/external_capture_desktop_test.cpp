@@ -300,7 +300,10 @@ TEST_F(ExternalCaptureWizardDesktop, APageCommandWhileTheWizardIsOpenLeavesTheFi
     ASSERT_NE(shown, nullptr);
     QWidget* window = view.WindowOf(*shown);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle().toStdString(), "Kept under my own title");
+    // Once the save's notice has had its time in the title.
+    EXPECT_TRUE(SettleUntil([&] { return window->windowTitle().toStdString() == "Kept under my own title"; }, 3000))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(shown->Caption(), "Kept under my own title");
     EXPECT_EQ(child::fState(child::SlotOf(shown)).Caption, "Kept under my own title");
 
     // The next command saves the page now copied.

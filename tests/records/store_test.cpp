@@ -280,12 +280,19 @@ TEST_F(SaveTest, AChangedChildOfAnotherRecordWritesOnlyItsText) {
     std::string caption = other.Caption();
     auto t0 = Loop().GetTickCount();
     SaveChanges();
-    EXPECT_GE(Loop().GetTickCount() - t0, 800u);
+    // The save does not wait for its notice: the child's title shows it for
+    // 800 ms while the program goes on, then its caption again.
+    EXPECT_EQ(Loop().GetTickCount() - t0, 0u);
+    EXPECT_EQ(other.ShownCaption(), "   Saving Record #12");
     EXPECT_EQ(vb::CStr(Column(12, "Text1")), "new text of twelve");
     EXPECT_EQ(vb::CStr(Column(12, "Title")), "Title 12");
     EXPECT_EQ(vb::CStr(Column(7, "Title")), "Title 7");
     EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 7);
     EXPECT_EQ(other.Caption(), caption);
+    Loop().RunFor(799);
+    EXPECT_EQ(other.ShownCaption(), "   Saving Record #12");
+    Loop().RunFor(1);
+    EXPECT_EQ(other.ShownCaption(), caption);
 }
 
 // The write into another record's row fails after the save moved there:

@@ -8,6 +8,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/error.h"
@@ -330,6 +331,36 @@ TEST_F(FormTest, ArrangeTilesAndCascadesDifferently) {
     frame.Arrange(ui::vbCascade);
     EXPECT_LT(a.Left(), b.Left());
     EXPECT_LT(a.Top(), b.Top());
+}
+
+// A notice in the title does not hold the program: what the program sets as
+// the caption meanwhile shows once the notice's time is up; a later notice
+// takes an earlier one's place, and a form gone before its notice ends is
+// left alone.
+TEST_F(FormTest, ACaptionNoticeShowsItsTimeWithoutHoldingTheProgram) {
+    LogForm f;
+    f.Caption("Record #3");
+    f.Show();
+    ui::HeadlessLoop& loop = Loop();
+    const std::uint64_t t0 = loop.Now();
+    f.ShowCaptionNotice("   Saving Record #3", 800);
+    EXPECT_EQ(loop.Now(), t0);
+    EXPECT_EQ(f.ShownCaption(), "   Saving Record #3");
+    f.Caption("Rivers");
+    EXPECT_EQ(f.Caption(), "Rivers");
+    EXPECT_EQ(f.ShownCaption(), "   Saving Record #3");
+    loop.RunFor(500);
+    f.ShowCaptionNotice("   Saving Record #4", 800);
+    loop.RunFor(500);
+    EXPECT_EQ(f.ShownCaption(), "   Saving Record #4");
+    loop.RunFor(300);
+    EXPECT_EQ(f.ShownCaption(), "Rivers");
+    {
+        LogForm gone("frmGone");
+        gone.ShowCaptionNotice("   Saving Record #5", 100);
+    }
+    loop.RunFor(200);
+    EXPECT_EQ(f.ShownCaption(), "Rivers");
 }
 
 TEST_F(FormTest, SizingAMaximisedFormRaises384) {

@@ -7,6 +7,7 @@
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/geometry.h"
+#include "app/waits.h"
 #include "db/recstore.h"
 #include "platform/ui/loop.h"
 #include "platform/vb/format.h"
@@ -176,6 +177,52 @@ void frmImportProgForm::cmdSkipPage_Click() {
     } catch (...) {
         app::PassOver();
     }
+}
+
+namespace {
+// A frame of the window's drawing, in milliseconds.
+constexpr std::uint32_t kFrameMs = 15;
+struct ResourceShown {
+    std::string shown;    // what the box was last given here
+    std::string waiting;  // the name that came since, for the frame's end
+    std::uint32_t at = 0;
+    int showing = 0;      // the window's showing the above belong to
+    bool queued = false;
+} gResource;
+
+void PutResourceName(frmImportProgForm& f, const std::string& text) {
+    f.txtImage.Text(text);
+    f.txtImage.Refresh();
+    gResource.shown = f.txtImage.Text();
+    gResource.at = app::TickCount();
+}
+}  // namespace
+
+void ShowResourceName(frmImportProgForm& f, const std::string& text) {
+    if (gResource.showing != ProgressShowings()) {
+        // A new showing of the window: nothing of the last one is due.
+        gResource.shown.clear();
+        gResource.waiting.clear();
+        gResource.at = 0;
+        gResource.showing = ProgressShowings();
+    }
+    const bool sameBox = f.txtImage.Text() == gResource.shown;
+    if (!sameBox || app::TickCount() - gResource.at >= kFrameMs) {
+        gResource.waiting.clear();
+        PutResourceName(f, text);
+        return;
+    }
+    gResource.waiting = text;
+    if (gResource.queued) return;
+    gResource.queued = true;
+    ui::PostAfter(kFrameMs, [] {
+        gResource.queued = false;
+        frmImportProgForm* g = frmImportProg.IfLoaded();
+        if (!g || gResource.waiting.empty() || gResource.showing != ProgressShowings()) return;
+        const std::string name = std::move(gResource.waiting);
+        gResource.waiting.clear();
+        if (g->txtImage.Text() == gResource.shown) PutResourceName(*g, name);
+    });
 }
 
 void FlashVerdict(const std::string& word, int ms) {

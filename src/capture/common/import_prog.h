@@ -50,6 +50,12 @@ void PaintProgBar(ui::PictureBox& box, double percent);
 // only the showing it was asked for, never the next capture's.
 int ProgressShowings();
 
+// The window's box names `text` as the resource in work. A capture names
+// thousands of files a second, far more than the window can draw: the box
+// takes a new name at most once a frame, and a name that came meanwhile is
+// shown when its frame is up (unless the box was given another text since).
+void ShowResourceName(frmImportProgForm& f, const std::string& text);
+
 // Sets the window's verdict label for `ms` and empties it again, without
 // holding up the program: the label clears itself when the time is up.
 void FlashVerdict(const std::string& word, int ms);

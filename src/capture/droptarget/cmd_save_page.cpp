@@ -15,6 +15,7 @@
 #include "capture/common/cmd_state.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
+#include "capture/import/import_steps.h"
 #include "capture/quicksave/quick_save.h"
 #include "capture/droptarget/source_app.h"
 #include "child/child_globals.h"
@@ -161,6 +162,9 @@ void SaveWebPageWB() {
 
     cmd::TakeLivePageAddress(*f, slot);
 
+    // The progress window's full bar stays its time while the record is
+    // finished, and goes then, whether or not the command is over.
+    importsteps::ProgressHold fullBar(true);
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });
     reading.reset();

@@ -117,10 +117,7 @@ bool RenameInFolder(const std::string& docNum, const std::string& from, const st
     return true;
 }
 
-void ShowResource(const std::string& text) {
-    frmImportProg->txtImage.Text(text);
-    frmImportProg->txtImage.Refresh();
-}
+void ShowResource(const std::string& text) { ShowResourceName(*frmImportProg, text); }
 
 void ShowAnalyzing(bool on) {
     frmImportProg->lblAnalyzing.Caption(on ? "Analyzing..." : "");

@@ -373,6 +373,7 @@ struct PendingClose {
     bool pending = false;
     std::uint32_t at = 0;  // the tick count when the full bar has shown long enough
     int showing = 0;
+    int number = 0;        // counts the closes asked for, so a timer knows its own
 } gClose;
 
 void CloseNow(int showing) {
@@ -396,10 +397,10 @@ void EndPendingClose() {
 
 }  // namespace
 
-ProgressHold::ProgressHold() { ++gHolds; }
+ProgressHold::ProgressHold(bool endsOnItsTime) : endsOnItsTime_(endsOnItsTime) { ++gHolds; }
 
 ProgressHold::~ProgressHold() {
-    if (--gHolds == 0) EndPendingClose();
+    if (--gHolds == 0 && !endsOnItsTime_) EndPendingClose();
 }
 
 void CloseProgress(std::uint32_t ms) {
@@ -413,7 +414,14 @@ void CloseProgress(std::uint32_t ms) {
     const int showing = ProgressShowings();
     if (gHolds > 0) {
         // The full bar stays in sight for `ms` while the record is finished.
-        gClose = {true, app::TickCount() + ms, showing};
+        const int number = gClose.number + 1;
+        gClose = {true, app::TickCount() + ms, showing, number};
+        const int scale = std::max(1, ui::CurrentLoop().PauseScale());
+        ui::PostAfter(std::max<std::uint32_t>(1, ms / static_cast<std::uint32_t>(scale)), [number] {
+            if (!gClose.pending || gClose.number != number) return;
+            gClose.pending = false;
+            CloseNow(gClose.showing);
+        });
         return;
     }
     app::PauseMs(ms);

@@ -100,17 +100,22 @@ std::string MakeInert(std::string html, bool frameSet, bool ownBrowser, const st
 std::string InertApplets(std::string html, const std::string& docNum);
 // The progress window, when it is open, shows its bar full for `ms`, then
 // closes. Inside a ProgressHold the time runs while the capture finishes its
-// record, and the window closes when the hold ends.
+// record: the window closes once its time is up (at the next turn of the
+// loop after it), or when the hold ends.
 void CloseProgress(std::uint32_t ms);
 // The span of a capture whose last steps may run while its progress window
-// shows the full bar: on leaving it, the rest of that time is waited for
-// and the window closed.
+// shows the full bar. On leaving it, the rest of that time is waited for and
+// the window closed; a hold that `endsOnItsTime` (a whole command, whose
+// user may go on at once) leaves the window to close when its time is up.
 class ProgressHold {
 public:
-    ProgressHold();
+    explicit ProgressHold(bool endsOnItsTime = false);
     ~ProgressHold();
     ProgressHold(const ProgressHold&) = delete;
     ProgressHold& operator=(const ProgressHold&) = delete;
+
+private:
+    bool endsOnItsTime_;
 };
 // The line feeds of a page whose lines end in a bare line feed become CR LF.
 std::string CrLfLineEnds(std::string html, bool ownBrowser);

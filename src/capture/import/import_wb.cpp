@@ -246,7 +246,9 @@ bool GetWebDataWB() {
             if (ok) RestorePointer();
             return ok;
         }
-        ui::DoEvents();
+        // One of many linked pages in a row: a turn of the loop now and then.
+        if (gbLinksImport) app::DoEventsBetweenSteps();
+        else ui::DoEvents();
 
         if (!AcquireHtml(r)) return false;
         r.frameSet = IsFrameSet(r.html);
@@ -368,7 +370,8 @@ bool GetWebDataWB() {
         r.html = FixImageTypes(r.html, r.docNum);
         msFile = MainFileName(msFile, ".html");
         if (!gsLinksPageUrl.empty()) {
-            ui::DoEvents();
+            if (gbLinksImport) app::DoEventsBetweenSteps();
+            else ui::DoEvents();
             const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index-01.htm", false);
             if (written.empty()) return false;
             msFile = written;

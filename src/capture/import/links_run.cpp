@@ -285,7 +285,7 @@ struct Run {
         if (seen != pagesSaved.end()) {
             savedAs = seen->second;
         } else {
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
             SkipButton(true);
             if (const Social* s = SocialOf(sLinkSelected)) {
                 ++lNotSaved;
@@ -424,7 +424,7 @@ struct Run {
             gUrl = page;
             std::vector<std::string> named = PageReferences(html, sDocNum, "");
             files.insert(files.end(), named.begin(), named.end());
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
             if (gbCancelImport) break;
         }
         gUrl = pageUrl;
@@ -541,7 +541,7 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
 
         // Each anchor's href in the order of the page.
         for (const Href& h : Hrefs(r.sHtml)) {
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
             if (static_cast<std::int32_t>(gsSavedLinkMap.size()) > glTotalLinks + 1 || r.lCurLink > glTotalLinks + 2000)
                 break;
             if (r.CancelChecks()) break;
@@ -619,7 +619,7 @@ void ReplaceLinks(std::int32_t lSavedLinkCount) {
                 }
                 return saved + (Has(gsLinksPageUrl, ".php") ? "" : fragment);
             });
-            app::DoEventsOnce();
+            app::DoEventsBetweenSteps();
             if (NeedsCrLf(text)) text = CrLf(text);
             if (text == before) continue;
             if (!WriteFileQuick(path, text) && nocase::Same(file, msFileOrig)) {

@@ -86,10 +86,7 @@ public:
         if (auto* f = frmImportProg.IfLoaded()) f->Label1.Text(text);
     }
     void ShowResource(const std::string& text) override {
-        if (auto* f = frmImportProg.IfLoaded()) {
-            f->txtImage.Text(text);
-            f->Refresh();
-        }
+        if (auto* f = frmImportProg.IfLoaded()) ShowResourceName(*f, text);
     }
     void ShowAnalyzing(bool on) override {
         if (auto* f = frmImportProg.IfLoaded()) {

@@ -155,14 +155,16 @@ inline std::vector<Index> TemplateIndexes() {
 // words as a run of its words holds it as the pattern match reads it, so for
 // a search for such a phrase (one word or more) that record is found without
 // its text being read; only the other candidates (the phrase beginning or
-// ending inside a longer word) are read and confirmed.
+// ending inside a longer word) are read and confirmed. It keeps each text's
+// number of words and gaps, which tells a phrase at the end of a text from
+// one with more after it (a whole-word search needs a character after it).
 inline constexpr const char* kTextIndex = "ImportsText";
 inline constexpr const char* kWordIndex = "ImportsWords";
 inline std::vector<std::string> TextIndexSchema() {
     return {"CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
             "tokenize='trigram', detail='none', columnsize=0)",
             "CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
-            "tokenize='words_and_gaps', detail='full', columnsize=0)",
+            "tokenize='words_and_gaps', detail='full')",
             "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
             "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
             "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",

@@ -12,6 +12,68 @@
 
 namespace dao::detail {
 
+namespace {
+
+// The reads held together on this thread: how many ReadsTogether are alive,
+// and the connections holding a read for them.
+struct Reads {
+    int depth = 0;
+    std::vector<DbCore*> holding;
+};
+thread_local Reads gReads;
+
+}  // namespace
+
+void EndReads() {
+    // Each leaves the list as it goes.
+    while (!gReads.holding.empty()) gReads.holding.back()->LeaveReads();
+}
+
+void DbCore::LeaveReads() {
+    if (!inReads) return;
+    inReads = false;
+    std::erase(gReads.holding, this);
+    // Only reads were made in it: the commit just lets the lock go. Should it
+    // fail, the rollback lets it go all the same.
+    if (db && !sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void DbCore::BeforeRun(sqlite3_stmt* s) {
+    if (!sqlite3_stmt_readonly(s)) {
+        EndReads();
+        return;
+    }
+    if (gReads.depth == 0 || inReads || transDepth > 0 || !sqlite3_get_autocommit(db)) return;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    inReads = true;
+    gReads.holding.push_back(this);
+}
+
+}  // namespace dao::detail
+
+namespace dao {
+
+ReadsTogether::ReadsTogether() { ++detail::gReads.depth; }
+
+ReadsTogether::~ReadsTogether() {
+    if (!open_) return;
+    open_ = false;
+    // A nested one leaves the reads to the outermost.
+    if (--detail::gReads.depth == 0) detail::EndReads();
+}
+
+void ReadsTogether::End() {
+    if (!open_) return;
+    open_ = false;
+    --detail::gReads.depth;
+    detail::EndReads();
+}
+
+}  // namespace dao
+
+namespace dao::detail {
+
 std::string TableState::DefaultOrder() const {
     if (primaryKey.empty()) return "_rowid_";
     std::string out;
@@ -27,6 +89,7 @@ void DbCore::Check() const {
 }
 
 void DbCore::Close() {
+    LeaveReads();
     for (auto& w : recordsets)
         if (auto rs = w.lock()) rs->Close();
     recordsets.clear();
@@ -42,7 +105,10 @@ void DbCore::Close() {
 
 sqlite3_stmt* DbCore::Cached(const std::string& sql, Ctx ctx, std::string_view what) {
     Check();
-    if (auto it = cache.find(sql); it != cache.end()) return it->second;
+    if (auto it = cache.find(sql); it != cache.end()) {
+        BeforeRun(it->second);
+        return it->second;
+    }
     if (cache.size() >= 96) {
         for (auto& [k, s] : cache) sqlite3_finalize(s);
         cache.clear();
@@ -54,6 +120,7 @@ sqlite3_stmt* DbCore::Cached(const std::string& sql, Ctx ctx, std::string_view w
         RaiseSqlite(db, rc, ctx, what.empty() ? std::string_view(sql) : what);
     }
     cache.emplace(sql, s);
+    BeforeRun(s);
     return s;
 }
 
@@ -72,11 +139,13 @@ Stmt DbCore::Prepare(const std::string& sql, Ctx ctx, std::string_view what) {
             sqlite3_finalize(s);
             vb::Raise(vb::err::SyntaxError, "Characters found after end of SQL statement.");
         }
+    BeforeRun(s);
     return Stmt(s);
 }
 
 void DbCore::Exec(const std::string& sql, Ctx ctx) {
     Check();
+    EndReads();  // a savepoint, a transaction's end or a change of tables
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
     sqlite3_free(msg);

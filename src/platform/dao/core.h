@@ -55,6 +55,7 @@ struct DbCore {
     long nativeRuns = 0;  // statements run through ExecuteNative
     int transDepth = 0;
     int savepointSeq = 0;
+    bool inReads = false;  // holds a read of a ReadsTogether (its BEGIN)
     std::map<std::string, sqlite3_stmt*> cache;
     std::vector<std::weak_ptr<Recordset>> recordsets;
     std::map<std::string, std::shared_ptr<TableState>, NameLess> tables;
@@ -76,6 +77,12 @@ struct DbCore {
     void Exec(const std::string& sql, Ctx ctx = Ctx::Execute);
     // Steps a statement to its end, raising the engine's error on failure.
     void StepDone(sqlite3_stmt* s, Ctx ctx, std::string_view what);
+    // A statement about to run: a read joins the reads held together (when
+    // some are, and the connection is in no transaction of its own), a write
+    // ends them first.
+    void BeforeRun(sqlite3_stmt* s);
+    // Ends this connection's part in the reads held together.
+    void LeaveReads();
 
     // What is known of a table or view; nullptr when there is none by that name.
     std::shared_ptr<TableState> Table(std::string_view name);
@@ -95,6 +102,10 @@ void InSavepoint(DbCore& core, F&& body) {
     }
     core.Exec("RELEASE " + name);
 }
+
+// Ends the reads held together on every connection of this thread, before
+// a write (see dao::ReadsTogether).
+void EndReads();
 
 // 3034: a commit or rollback with no transaction begun.
 [[noreturn]] void NoTransaction();

@@ -471,4 +471,32 @@ private:
 // The engine (DBEngine.OpenDatabase ..., DBEngine.Workspaces(0).Close).
 extern Engine DBEngine;
 
+// While one is alive, the reads of this thread share one read of the file
+// per connection: each connection that reads takes the file's shared lock
+// once and keeps it until the end, where each statement on its own would
+// take and drop it (with a look for a journal left behind) every time. The
+// rows read in between all come from the same state of the file.
+//
+// Any write through the engine (a statement, a transaction, an edit, a
+// change of tables) first ends the reads of every connection, so that it
+// never waits for a read of our own and every read after it sees it; the
+// reads after it begin anew. A connection inside a transaction of its own
+// reads in that transaction, as before. Nested ones belong to the outermost.
+//
+// Other programs cannot write to the file while a read is held: keep one to
+// a run of reads, never across a wait for the user or the message loop.
+class ReadsTogether {
+public:
+    ReadsTogether();
+    ~ReadsTogether();
+    ReadsTogether(const ReadsTogether&) = delete;
+    ReadsTogether& operator=(const ReadsTogether&) = delete;
+    // Ends the reads of every connection now (before a wait); an outer one
+    // stays, and its next reads begin anew.
+    void End();
+
+private:
+    bool open_ = true;
+};
+
 }  // namespace dao

@@ -27,7 +27,12 @@ void Data::Refresh() {
     rs_.reset();
     pages_.clear();
     if (!recordSource_.empty()) {
-        rs_ = db_->OpenRecordset(recordSource_, recordsetType_, params_);
+        {
+            // The statement's plan, its keys and what it knows of its table,
+            // from one read of the file.
+            ReadsTogether reads;
+            rs_ = db_->OpenRecordset(recordSource_, recordsetType_, params_);
+        }
         rs_->OnRowsChanged([this] { RowsReplaced(); });
     }
     RowsReplaced();

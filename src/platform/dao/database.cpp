@@ -87,6 +87,7 @@ void SelectInto(detail::DbCore& core, const jet::SelectInto& q, const Params& pa
         if (hold.Acquire(LockFilePath(*q.inFile), false) == detail::LockHold::Result::Busy)
             vb::Raise(vb::err::DbCannotOpen, "The database engine cannot open the file '" + *q.inFile +
                                                  "'. It is already opened exclusively by another user.");
+        detail::EndReads();  // no file is attached inside a transaction
         sqlite3_stmt* at = nullptr;
         sqlite3_prepare_v2(core.db, "ATTACH DATABASE ?1 AS dao_into", -1, &at, nullptr);
         detail::Stmt atStmt(at);

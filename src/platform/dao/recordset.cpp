@@ -382,8 +382,10 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
 std::pair<std::int64_t, std::int64_t> Recordset::DataVersion() const {
     // The file's version moves when another connection commits; this
     // connection's count of changes when it writes itself. Inside a
-    // transaction there is none: a rollback takes changes back without a trace.
-    if (!sqlite3_get_autocommit(db_->db)) return {-1, -1};
+    // transaction there is none: a rollback takes changes back without a
+    // trace. A read held together is no such transaction: nothing is written
+    // in it (a write ends it first).
+    if (!sqlite3_get_autocommit(db_->db) && !db_->inReads) return {-1, -1};
     std::int64_t version = -1;
     sqlite3_stmt* s = db_->Cached("PRAGMA data_version", Ctx::Query, source_);
     Use use(s);
@@ -626,6 +628,9 @@ std::vector<vb::Variant> Recordset::ColumnValues(std::string_view field, long fi
         return out;
     }
     const auto& col = cols_[static_cast<std::size_t>(c)];
+    // A page of a list is many reads of one row each: they take the file's
+    // lock once.
+    ReadsTogether reads;
     sqlite3_stmt* s = db_->Cached("SELECT " + QuoteIdent(col.base) + " FROM " + QuoteIdent(table_) +
                                       " WHERE _rowid_ = ?1",
                                   Ctx::Query, source_);

@@ -6,22 +6,6 @@ namespace dao::words {
 
 namespace {
 
-// The engine's interface for tokenizers, as its documentation gives it; the
-// system's SQLite ships no header for it.
-struct Fts5Tokenizer;
-struct fts5_tokenizer {
-    int (*xCreate)(void*, const char** azArg, int nArg, Fts5Tokenizer** ppOut);
-    void (*xDelete)(Fts5Tokenizer*);
-    int (*xTokenize)(Fts5Tokenizer*, void* pCtx, int flags, const char* pText, int nText,
-                     int (*xToken)(void* pCtx, int tflags, const char* pToken, int nToken, int iStart, int iEnd));
-};
-struct fts5_api {
-    int iVersion;
-    int (*xCreateTokenizer)(fts5_api* pApi, const char* zName, void* pContext, fts5_tokenizer* pTokenizer,
-                            void (*xDestroy)(void*));
-    // The rest of the interface is not used here.
-};
-
 using TokenFn = int (*)(void*, int, const char*, int, int, int);
 
 // The tokenizer has no state: one object serves every table.
@@ -67,6 +51,37 @@ int GapWordsTokenize(Fts5Tokenizer*, void* ctx, int, const char* text, int n, To
 
 fts5_tokenizer gGapWords = {GapWordsCreate, GapWordsDelete, GapWordsTokenize};
 
+// words_inside(index): whether the row holds the query's first phrase with a
+// token of its text before it and one after it. The index keeps no gap at
+// the ends of a text, so a phrase without a token on one side may stand at
+// the text's very end or beside a gap there: the caller reads the text.
+void WordsInside(const Fts5ExtensionApi* api, Fts5Context* ctx, sqlite3_context* out, int, sqlite3_value**) {
+    int instances = 0;
+    if (api->xInstCount(ctx, &instances) != SQLITE_OK) {
+        sqlite3_result_error(out, "words_inside: the phrase's places cannot be read", -1);
+        return;
+    }
+    const int length = api->xPhraseSize(ctx, 0);
+    int tokens = -1;
+    for (int i = 0; i < instances; ++i) {
+        int phrase = 0, column = 0, offset = 0;
+        if (api->xInst(ctx, i, &phrase, &column, &offset) != SQLITE_OK) {
+            sqlite3_result_error(out, "words_inside: the phrase's places cannot be read", -1);
+            return;
+        }
+        if (phrase != 0 || offset == 0) continue;
+        if (tokens < 0 && api->xColumnSize(ctx, column, &tokens) != SQLITE_OK) {
+            sqlite3_result_error(out, "words_inside: the text's length cannot be read", -1);
+            return;
+        }
+        if (offset + length < tokens) {
+            sqlite3_result_int(out, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(out, 0);
+}
+
 }  // namespace
 
 void RegisterTokenizer(sqlite3* db) {
@@ -77,7 +92,10 @@ void RegisterTokenizer(sqlite3* db) {
         sqlite3_step(s);
     }
     sqlite3_finalize(s);
-    if (api && api->iVersion >= 2) api->xCreateTokenizer(api, kTokenizer, nullptr, &gGapWords, nullptr);
+    if (api && api->iVersion >= 2) {
+        api->xCreateTokenizer(api, kTokenizer, nullptr, &gGapWords, nullptr);
+        api->xCreateFunction(api, kInsideFunction, nullptr, &WordsInside, nullptr);
+    }
 }
 
 }  // namespace dao::words

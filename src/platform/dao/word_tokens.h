@@ -32,8 +32,16 @@ inline bool WordByte(char c) {
     return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Makes the tokenizer known to the connection's full-text engine. Without
-// it the word index cannot be read or written on that connection.
+// The full-text function words_inside(index): 1 where the row holds the
+// query's first phrase with a token of its text on each side (not as the
+// text's first token, nor as its last), else 0. It reads the number of the
+// text's tokens, which only an index that keeps them (columnsize) knows:
+// elsewhere the engine would count the tokens of the stored column instead.
+inline constexpr const char* kInsideFunction = "words_inside";
+
+// Makes the tokenizer and words_inside known to the connection's full-text
+// engine. Without them the word index cannot be read or written on that
+// connection.
 void RegisterTokenizer(sqlite3* db);
 
 }  // namespace dao::words

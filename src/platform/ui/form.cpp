@@ -514,6 +514,19 @@ void Form::SetFocus() {
 
 void Form::RedrawFrame() { Notify(Change{"Frame", Change::Action}); }
 
+void Form::ShowCaptionNotice(const std::string& text, std::uint32_t ms) {
+    notice_ = text;
+    const int mine = ++*notices_;
+    Changed("Caption");
+    const std::uint32_t shown = std::max<std::uint32_t>(1, ms / static_cast<std::uint32_t>(std::max(1, CurrentLoop().PauseScale())));
+    PostAfter(shown, [this, alive = std::weak_ptr<int>(notices_), mine] {
+        const std::shared_ptr<int> n = alive.lock();
+        if (!n || *n != mine) return;
+        notice_.clear();
+        Changed("Caption");
+    });
+}
+
 void Form::Refresh() {
     Notify(Change{"Refresh", Change::Action});
     if (loaded_ && visible_) Form_Paint();

@@ -156,6 +156,15 @@ public:
     void Refresh();
     // The frame is drawn again, from the window's styles as they are now.
     void RedrawFrame();
+    // A notice shown in the window's title in place of its caption for `ms`
+    // (shortened as the program's pauses are), without holding the program
+    // meanwhile: the caption keeps whatever the program sets in the time and
+    // shows again when the notice's time is up. A later notice takes the
+    // place of an earlier one.
+    void ShowCaptionNotice(const std::string& text, std::uint32_t ms);
+    // What the window's title shows: the notice while it lasts, else the
+    // caption.
+    const std::string& ShownCaption() const { return notice_.empty() ? Caption() : notice_; }
     // Shows `menu`'s items at the mouse (or at x, y twips) and runs the
     // chosen item's Click before returning.
     void PopupMenu(Menu& menu, int flags = 0, float x = -1, float y = -1);
@@ -266,6 +275,10 @@ private:
     Control* activeControl_ = nullptr;
     std::vector<Control*> controls_;
     Peer* peer_ = nullptr;
+    std::string notice_;
+    // Counts the notices shown; a notice's end finds out from it whether the
+    // form is still there and the notice still its own.
+    std::shared_ptr<int> notices_ = std::make_shared<int>(0);
 };
 
 // The MDI frame. Its children are forms made with mdiChild = true.

@@ -49,6 +49,28 @@ TEST_F(ImportProg, BarShowsThePercentAndFillsToIt) {
     }
 }
 
+// Names of resources that come faster than a frame: the box shows the first
+// at once and the last when the frame is up, never an older one after a
+// newer, and never over a text the box was given meanwhile.
+TEST_F(ImportProg, TheResourceBoxTakesANewNameOnceAFrameAndTheLastComes) {
+    frmImportProgForm& f = Window();
+    ShowResourceName(f, "img/0001.png");
+    ShowResourceName(f, "img/0002.png");
+    ShowResourceName(f, "img/0003.png");
+    EXPECT_EQ(f.txtImage.Text(), "img/0001.png");
+    RunFor(15);
+    EXPECT_EQ(f.txtImage.Text(), "img/0003.png");
+    RunFor(20);
+    ShowResourceName(f, "img/0004.png");
+    EXPECT_EQ(f.txtImage.Text(), "img/0004.png");
+    ShowResourceName(f, "img/0005.png");
+    f.txtImage.Text("");
+    RunFor(30);
+    EXPECT_EQ(f.txtImage.Text(), "");
+    ShowResourceName(f, "img/0006.png");
+    EXPECT_EQ(f.txtImage.Text(), "img/0006.png");
+}
+
 TEST_F(ImportProg, CancelAnswers) {
     struct Case {
         int answer;
