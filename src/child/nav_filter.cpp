@@ -436,8 +436,12 @@ Verdict Rules(frmChildForm& sender, const web::FramePtr& pDisp, std::string addr
             if (child::giPrevMDI == 0 || !Begins(address, "http")) return;
             if (child::fState(child::giPrevMDI).Deleted) return;
             prev = child::MDI(child::giPrevMDI);
-            holds = prev && IsNumeric(TextTagOf(prev)) && child::fState(child::giPrevMDI).Icon == "web" &&
-                    !InRecordFolders(prev->WebBrowser1.LocationURL());
+            if (!prev) return;
+            // A window still loading its record's page shows no address
+            // yet: what it shows is the page it was sent to.
+            std::string at = prev->WebBrowser1.LocationURL();
+            if (at.empty() && prev->WebBrowser1.Busy()) at = prev->WebBrowser1.LastNavigated();
+            holds = IsNumeric(TextTagOf(prev)) && child::fState(child::giPrevMDI).Icon == "web" && !InRecordFolders(at);
         });
         if (holds) {
             Cancel = true;

@@ -273,7 +273,17 @@ void frmChildForm::WebBrowser1_GotFocus() {
     });
     if (a) {
         Step([a] { a->Enabled(true); });
-        Step([a] { a->Doc = a->WebBrowser1.Document(); });
+        Step([a] {
+            // A saved copy still loading from the disk has no document to
+            // give until its load ends (a copy of thousands of pictures
+            // takes a minute and more), and its load's end hooks the page:
+            // a read now would hold the focus, and the start, for seconds.
+            if (a->WebBrowser1.Busy()) {
+                const std::string at = a->WebBrowser1.LocationURL();
+                if (at.empty() || at.rfind("file:", 0) == 0) return;
+            }
+            a->Doc = a->WebBrowser1.Document();
+        });
     }
     if (gfReturnFocus) ReturnFocusToHeaderField(true);
     Step([] {

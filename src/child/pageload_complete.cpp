@@ -26,6 +26,7 @@
 #include "child/nav_state.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
@@ -94,15 +95,6 @@ bool IsUpdatePage(const std::string& url) {
 bool Displayed() {
     const auto& test = records::Children().PageDisplays;
     return !test || test();
-}
-
-// After a refresh: lets the loop run until the page has come back, at most
-// `ms`.
-void WaitForRefresh(std::int32_t ms) {
-    WaitUntil(ms, [] {
-        frmChildForm* c = Current();
-        return !c || !c->WebBrowser1.Busy();
-    });
 }
 
 void FocusBrowser() {
@@ -379,17 +371,23 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
             }
             DebugLog(" - - - - DocComplete", "s", "Index page just LOADED");
             // A page that shows within the wait needs no repair, so the wait
-            // ends as soon as it shows: a fixed wait held every saved page
-            // shown, and the capture that showed it, for the whole of it.
-            if (!WaitUntil(2500, Displayed)) {
-                if (Same(vb::ToText(child::Pref("PrefText03")), "False"))
-                    NoteWaiting("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...",
-                                3200, true);
-                if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
-                WaitForRefresh(3000);
-                if (!Displayed())
-                    if (frmChildForm* c = Current()) c->WebBrowser1.Refresh();
-            }
+            // ends as soon as it shows. The check is made after this event:
+            // waiting in it held every saved page shown, and the capture
+            // that showed it.
+            records::ShownPageCheck how;
+            how.browser = [] {
+                frmChildForm* c = Current();
+                return c ? &c->WebBrowser1 : nullptr;
+            };
+            how.shows = Displayed;
+            how.setting = [] { return vb::ToText(child::Pref("PrefText03")); };
+            how.firstWaitMs = 2500;
+            how.firstWaitEndsWhenShown = true;
+            how.testedRefreshes = {3000};
+            how.lastRefreshMs = 0;
+            how.ask = false;
+            how.defer = true;
+            records::CheckShownPage(std::move(how));
         }
 
         step = 8;

@@ -13,6 +13,7 @@
 #include "app/waits.h"
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
+#include "db/shown_page_check.h"
 #include "platform/ui/tree_view.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
@@ -61,48 +62,6 @@ namespace {
 // The active child's page counts as shown (without a test, it does).
 bool PageShows() { return !Children().PageDisplays || Children().PageDisplays(); }
 
-void DisplayCheck() {
-    if (PageShows()) return;
-    std::string pref;
-    try {
-        pref = Str(Pref("PrefText03"));
-    } catch (const vb::Error&) {
-    }
-    bool wanted = SameText(pref, "False");
-    if (wanted && Others().ShowMessage) {
-        Others().ShowMessage("There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...", true);
-        WaitUnjudged(3200);
-        if (Others().CloseMessage) Others().CloseMessage();
-    }
-    const int waits[] = {2500, 3000, 3500, 3500};
-    for (int i = 0; i < 4; ++i) {
-        ChildWindow c = ChildAt(*Slots().giMDI);
-        if (c.WebBrowser1) c.WebBrowser1->Refresh();
-        if (i == 3) {
-            // The question comes whatever the last refresh brings.
-            WaitUnjudged(waits[i]);
-            break;
-        }
-        WaitForDisplay(waits[i], PageShows, [&c] { return !c.WebBrowser1 || c.WebBrowser1->SavedPageSettled(); });
-        if (PageShows()) return;
-    }
-    if (wanted) {
-        int answer = ui::MsgBox(
-            "This page seems to be having display \rproblems.  This is  usually  caused by  \ran unrequested navigation "
-            "to a data-  \rcollecting/marketing site. \r\rThis can often be fixed by refreshing \rthe page, navigating to "
-            "the previous \rrecord and back again,  or reloading \reNotra. \r\rSorry for the inconvenience. \r\rDo you want "
-            "to see this message in \rthe future ? ",
-            ui::vbQuestion | ui::vbYesNo, "              Possible Display Problem");
-        if (answer == ui::vbNo) {
-            auto& p = RstPrefs();
-            p->Edit();
-            p->Fields("PrefText03") = vb::Variant("True");
-            p->Update();
-        }
-    } else if (!SameText(pref, "True") && giDebug > 0) {
-        ui::MsgBox("Value in PrefText03 is WRONG: " + pref, ui::vbCritical);
-    }
-}
 }  // namespace
 
 void CheckWebRecord() {
@@ -261,7 +220,7 @@ void CheckWebRecord() {
             // The record's own page loaded (its load's end sets the flag) and
             // showing is what the check after this wait looks for.
             WaitForDisplay(1500, [] { return gbIndexDocComplete && PageShows(); });
-            step(46, [&] { DisplayCheck(); });
+            step(46, [&] { CheckShownPage(); });
             gfDontRunActivate = false;
         }
     } else {

@@ -12,6 +12,7 @@
 #include "db/recstore.h"
 #include "db/startup_edit.h"
 #include "db/recstore_internal.h"
+#include "db/shown_page_check.h"
 #include "platform/dao/dao.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
@@ -103,6 +104,8 @@ void Register() {
     (void)withdrawn;
     app::Startup().EnableFields = [] { EnableFields(); };
     app::Startup().SyncNavBox = [](bool requery) { SyncNavBox(requery); };
+    // A display check armed in an earlier run has no page here.
+    ForgetShownPageCheck();
 }
 
 namespace detail {

@@ -14,6 +14,7 @@
 #include "app/waits.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "mainwin/address_history.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
@@ -226,7 +227,6 @@ void BackOrForward(Form1Form& f, bool back) {
     f.FixDisplayProblem(1000);
 }
 
-bool gbRepairRunning = false;
 
 }  // namespace
 
@@ -234,66 +234,11 @@ void Form1Form::cmdBackWB_Click() { BackOrForward(*this, true); }
 void Form1Form::cmdForwardWB_Click() { BackOrForward(*this, false); }
 
 void Form1Form::FixDisplayProblem(int firstWaitMs) {
-    // The waits keep the message loop running: a second press meanwhile
-    // must not start a second round of refreshes and questions.
-    if (gbRepairRunning) return;
-    gbRepairRunning = true;
-    struct Reset {
-        ~Reset() { gbRepairRunning = false; }
-    } reset;
-    WaitMs(firstWaitMs);
-    bool shown = true;
-    Skip([&] { shown = PageDisplays(); });
-    if (shown) return;
-    std::string notices;
-    Skip([&] { notices = vb::ToText(PrefValue("PrefText03")); });
-    if (SameText(notices, "False")) {
-        Skip([] {
-            if (app::Startup().ShowMessage)
-                app::Startup().ShowMessage(
-                    "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...", true);
-            WaitUnjudged(3200);
-            if (ui::Form* m = ui::FindForm("frmMessage")) {
-                m->Hide();
-                m->Unload();
-            }
-        });
-    }
-    const int waits[] = {2500, 3000, 3500, 3500};
-    for (int i = 0; i < 4; ++i) {
-        Skip([] {
-            if (web::WebBrowser* wb = BrowserOf(SlotWindow(CurrentSlot()))) wb->Refresh();
-        });
-        if (i == 3) {
-            // The question comes whatever the last refresh brings.
-            WaitUnjudged(waits[i]);
-            break;
-        }
-        auto displays = [] {
-            bool d = false;
-            Skip([&] { d = PageDisplays(); });
-            return d;
-        };
-        WaitForDisplay(waits[i], displays, [] {
-            web::WebBrowser* wb = BrowserOf(SlotWindow(CurrentSlot()));
-            return !wb || wb->SavedPageSettled();
-        });
-        if (displays()) return;
-    }
-    if (SameText(notices, "False")) {
-        Skip([] {
-            const std::string text =
-                std::string("This page seems to be having display ") + kCr + "problems.  This is  usually  caused by  " +
-                kCr + "an unrequested navigation to a data-  " + kCr + "collecting/marketing site. " + kCr + kCr +
-                "This can often be fixed by refreshing " + kCr + "the page, navigating to the previous " + kCr +
-                "record and back again,  or reloading " + kCr + "eNotra. " + kCr + kCr + "Sorry for the inconvenience. " +
-                kCr + kCr + "Do you want to see this message in " + kCr + "the future ? ";
-            int answer = app::Box(text, app::vbYesNo | app::vbQuestion, "              Possible Display Problem");
-            if (answer == app::vbNo) StorePref("PrefText03", vb::Variant("True"));
-        });
-    } else if (!SameText(notices, "True") && giDebug != 0) {
-        app::Box("Value in PrefText03 is WRONG: " + notices, app::vbOKOnly | app::vbCritical);
-    }
+    records::ShownPageCheck how;
+    how.browser = [] { return BrowserOf(SlotWindow(CurrentSlot())); };
+    how.shows = [] { return PageDisplays(); };
+    how.firstWaitMs = firstWaitMs;
+    records::CheckShownPage(std::move(how));
 }
 
 // ---- Stop, Refresh, Home and Search ----

@@ -27,6 +27,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/ui/loop.h"
@@ -354,14 +355,37 @@ TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnc
         ASSERT_TRUE(OpenLive(server.Url("/short.htm")));
         const std::size_t boxes = Boxes().size();
         if (c.told) AnswerMsgBox(ui::vbNo, "Possible Display Problem");
+        // Save Web Page from the drop pad's popup, as Choose gives it.
+        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+        ASSERT_NE(f, nullptr);
+        ChoosePopupItem("SaveWebPageWB");
+        const long rows = records::Rst()->RecordCount();
         const std::uint32_t start = ui::GetTickCount();
-        Choose("SaveWebPageWB");
+        f->rtbDropPad.UserClick();
         const std::uint32_t took = ui::GetTickCount() - start;
-        // The notice's 3.2 s (when told), then four refreshes, each waited
-        // for only until the page has come back (at most 2.5, 3, 3.5 and
-        // 3.5 s), on the program's own clock.
-        EXPECT_GE(took, c.told ? 3200u : 0u);
-        EXPECT_LT(took, (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u);
+        // The command does not wait for the check: it returns with the
+        // record made, the check still to come.
+        EXPECT_EQ(records::Rst()->RecordCount(), rows + 1);
+        EXPECT_LT(took, 2500u);
+        EXPECT_TRUE(records::ShownPageCheckPending());
+        EXPECT_FALSE(IsImportBusy());
+        EXPECT_TRUE(notices.empty());
+        // Then the check: the notice's 3.2 s (when told), and four
+        // refreshes with their 2.5, 3, 3.5 and 3.5 s, on the program's own
+        // clock; nothing else is checked meanwhile.
+        const std::uint32_t checkFrom = ui::GetTickCount();
+        // (Turns of the loop, the clock moved between them: a check made
+        // inside a run of the loop's own would have its waits taken back
+        // at that run's end.)
+        for (int i = 0; i < 400 && records::ShownPageCheckPending(); ++i) {
+            Loop().Advance(25);
+            DoEvents();
+        }
+        const std::uint32_t checked = ui::GetTickCount() - checkFrom;
+        EXPECT_FALSE(records::ShownPageCheckPending());
+        const std::uint32_t waits = (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u;
+        EXPECT_GE(checked, waits);
+        EXPECT_LT(checked, waits + 2500u);
         const bool noticed =
             std::find(notices.begin(), notices.end(),
                       "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...") !=

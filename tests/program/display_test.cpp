@@ -10,10 +10,12 @@
 #include <QMdiSubWindow>
 #include <QTextEdit>
 #include <QUrl>
+#include <QWebEngineProfile>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "app/errlog.h"
@@ -32,7 +34,10 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "platform/dao/dao.h"
+#include "page_requests.h"
 #include "support/savedcopy/saved_copy.h"
+#include "db/shown_page_check.h"
+#include "gui/webengine/cookie_handover.h"
 
 namespace fs = std::filesystem;
 
@@ -318,6 +323,155 @@ void ShortPage::Shows(std::initializer_list<Case> cases) {
         app::Startup().ShowMessage = show;
         ForgetProblems();
     }
+}
+
+// A saved copy that is long in coming from the disk (as one of thousands of
+// pictures is on a busy machine) is short until it has come: the display
+// check judges it once its load has ended, so the start on such a record,
+// or a move to one, brings no notice, no refresh and no question, though
+// the notices are on. Here the copy's own script keeps its load going, the
+// page answering all the while, until the case puts the file "stop.png"
+// into the record's folder. A check made for a record the user has left is
+// dropped, never judging the page shown in its place; a page that truly
+// does not show is still repaired, and asked about once.
+class SlowCopy : public DesktopStart {
+protected:
+    void SetUp() override {
+        DesktopStart::SetUp();
+        gui::SharedBrowserProfile()->setUrlRequestInterceptor(&requests);
+    }
+    void TearDown() override {
+        gui::SharedBrowserProfile()->setUrlRequestInterceptor(nullptr);
+        if (show) app::Startup().ShowMessage = show;
+        DesktopStart::TearDown();
+    }
+    // Record `docNum`: three pictures beside a few words, the load kept
+    // going until "stop.png" is there (half a minute at most).
+    void AddSlowCopy(int docNum, bool current) {
+        const std::string png = savedcopy::SolidPng(qRgb(40, 120, 200), 12);
+        AddSavedPageRecord(docNum,
+                           {{"page.htm",
+                             "<!DOCTYPE html><html><body><p>Words of a copy that comes slowly.</p>"
+                             "<img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\"><script>"
+                             "var until = Date.now() + 30000;"
+                             "(function next() { if (Date.now() > until) return;"
+                             "var t = Date.now() + 20; while (Date.now() < t) {}"
+                             "var i = new Image(); i.onload = function() {}; i.onerror = next;"
+                             "i.src = 'stop.png?' + Date.now(); })();"
+                             "</script></body></html>"},
+                            {"a.png", png}, {"b.png", png}, {"c.png", png}},
+                           "Title = 'Slow copy'", current);
+    }
+    void Loaded(int docNum, bool loaded) {
+        const fs::path stop = DataFolder() / "Web" / std::to_string(docNum) / "stop.png";
+        if (loaded) std::ofstream(stop, std::ios::binary) << savedcopy::SolidPng(qRgb(40, 120, 200), 4);
+        else fs::remove(stop);
+    }
+    // Collects the notices from here on.
+    void WatchNotices() {
+        show = app::Startup().ShowMessage;
+        app::Startup().ShowMessage = [this](const std::string& text, bool bold) {
+            if (text.find("problem displaying") != std::string::npos) ++notices;
+            if (show) show(text, bold);
+        };
+    }
+    std::size_t Questions(std::size_t from = 0) {
+        std::size_t n = 0;
+        const auto boxes = Boxes();
+        for (std::size_t i = from; i < boxes.size(); ++i)
+            n += boxes[i].title == "              Possible Display Problem" ? 1 : 0;
+        return n;
+    }
+    // How many times the record's page was asked for (its load and each
+    // refresh).
+    int PageLoads(int docNum) {
+        const std::string tail = "/Web/" + std::to_string(docNum) + "/page.htm";
+        for (std::string& u : requests.Take())
+            if (u.size() >= tail.size() && u.compare(u.size() - tail.size(), tail.size(), tail) == 0) ++loads[docNum];
+        return loads[docNum];
+    }
+    // The slow copy shown in `c`, still loading with its check armed, comes
+    // to its end: the check is made, and finds nothing to repair.
+    void JudgedOnceLoaded(child::frmChildForm* c, int docNum, std::source_location at = std::source_location::current()) {
+        SCOPED_TRACE(testing::Message() << "from line " << at.line());
+        EXPECT_TRUE(c->WebBrowser1.Busy()) << "the copy came sooner than the case needs";
+        EXPECT_TRUE(records::ShownPageCheckPending());
+        Loaded(docNum, true);
+        EXPECT_TRUE(SettleUntil([&] { return !c->WebBrowser1.Busy() && !records::ShownPageCheckPending(); }, 15000));
+        SettleStep();
+        EXPECT_NE(PageText(c->WebBrowser1).find("Words of a copy that comes slowly."), std::string::npos);
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(Questions(), 0u);
+        EXPECT_EQ(PageLoads(docNum), 1) << "the copy was refreshed";
+    }
+
+    Requests requests;
+    std::map<int, int> loads;
+    std::function<void(const std::string&, bool)> show;
+    int notices = 0;
+};
+
+TEST_F(SlowCopy, TheStartOnItsRecordJudgesItOnceItHasLoaded) {
+    StartFirstRun();
+    CloseProgram();
+    AddSlowCopy(2, true);
+    Sql("UPDATE UserSelections SET PrefText03 = 'False'");  // the display notices on
+    NewRun();
+    WatchNotices();
+    ASSERT_TRUE(Main());
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    // The start's own check came while the copy was still loading.
+    ASSERT_TRUE(SettleUntil(StartEnded, 15000));
+    JudgedOnceLoaded(c, 2);
+    Exit(true);
+}
+
+TEST_F(SlowCopy, AMoveToItsRecordJudgesItOnceItHasLoadedAndAMoveOnDropsTheCheck) {
+    StartFirstRun();
+    CloseProgram();
+    AddSlowCopy(2, false);
+    // Record 3 never shows whole: one of its pictures is missing.
+    const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+    AddSavedPageRecord(3,
+                       {{"page.htm", "<!DOCTYPE html><html><body><p>Three pictures</p><img src=\"a.png\">"
+                                     "<img src=\"b.png\"><img src=\"gone.png\"></body></html>"},
+                        {"a.png", png}, {"b.png", png}},
+                       "Title = 'Short page'", false);
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'False'");
+    NewRun();
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(SettleUntil(StartEnded, 15000));
+    WatchNotices();
+    mainwin::Form1Form& f = Form();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+
+    // Next: record 2, its copy still loading once the move is done.
+    f.Toolbar1.UserClickButton(3);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    JudgedOnceLoaded(c, 2);
+
+    // Back to record 1, then on to 2 and at once to 3 while 2 is still
+    // loading: the check armed for 2 goes; 3's own repair asks once. (Yes
+    // keeps the notices on, so a second check would ask again.)
+    Loaded(2, false);
+    f.Toolbar1.UserClickButton(2);
+    ASSERT_EQ(f.txtRecNum.Text(), "1");
+    SettleUntil([&] { return !c->WebBrowser1.Busy() && !records::ShownPageCheckPending(); }, 15000);
+    f.Toolbar1.UserClickButton(3);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    EXPECT_TRUE(records::ShownPageCheckPending());
+    AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+    const std::size_t boxes = Boxes().size();
+    f.Toolbar1.UserClickButton(3);
+    ASSERT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_TRUE(SettleUntil([&] { return Questions(boxes) >= 1 && !records::ShownPageCheckPending(); }, 30000));
+    SettleUntil([&] { return !c->WebBrowser1.Busy(); }, 15000);
+    SettleStep();
+    EXPECT_EQ(Questions(boxes), 1u);
+    EXPECT_GE(notices, 1);
+    Exit(true);
 }
 
 // A live page the user opens while the start is still under way ends its

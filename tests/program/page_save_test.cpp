@@ -31,6 +31,7 @@
 #include "child/manager.h"
 #include "child/showchild.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "desktop_fixture.h"
 #include "page_requests.h"
 #include "gui/qt_loop.h"
@@ -337,18 +338,21 @@ TEST_F(PageSave, ALiveStreamOfThePageDoesNotHoldTheCapture) {
 // pictures is on a busy machine: the browser answers while it still loads
 // them, and the page is short until they have come) is judged by Quick
 // Save's display check once it has loaded: no notice of a display problem,
-// no refreshes, no question, though the notices are on. Here the copy's own
-// script keeps its load going for twelve seconds, the page answering all
-// the while.
+// no refreshes, no question, though the notices are on. The command does
+// not wait for that: it returns once the record and its files are there,
+// the copy still loading, and the check is made when the load ends. Here
+// the copy's own script keeps its load going, the page answering all the
+// while, until the case puts the file "stop.png" into the record's folder.
 TEST_F(PageSave, ASavedCopyStillLoadingIsJudgedOnceItHasLoaded) {
     server->Page("/slow.htm",
                  "<!DOCTYPE html><html><head><title>Slow copy</title></head><body>"
                  "<p>Words of a copy that comes slowly.</p><img src=\"img/a.png\"><img src=\"img/s1.png\">"
                  "<script>if (location.protocol === 'file:') {"
-                 "var until = Date.now() + 12000, first = document.images[0];"
+                 "var until = Date.now() + 30000;"
                  "(function next() { if (Date.now() > until) return;"
                  "var t = Date.now() + 20; while (Date.now() < t) {}"
-                 "var i = new Image(); i.onload = i.onerror = next; i.src = first.src + '?' + Date.now(); })();"
+                 "var i = new Image(); i.onload = function() {}; i.onerror = next;"
+                 "i.src = 'stop' + '.png?' + Date.now(); })();"
                  "}</script></body></html>");
     std::vector<std::string> notices;
     std::function<void(const std::string&, bool)> shown;
@@ -361,15 +365,19 @@ TEST_F(PageSave, ASavedCopyStillLoadingIsJudgedOnceItHasLoaded) {
         };
     };
     ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage("/slow.htm"));
-    records::Others().ShowMessage = shown;
-    for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
-    for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
-    // The command ends with the check, once the copy has loaded.
-    EXPECT_GE(took, 12000) << "the copy came sooner than the case needs";
     const std::int16_t slot = child::FindChildByDocNum(docNum);
     ASSERT_GT(slot, 0);
     child::frmChildForm* record = child::MDI(slot);
-    EXPECT_FALSE(record->WebBrowser1.Busy());
+    // The command has returned with the copy still on its way, its check
+    // armed for it.
+    EXPECT_TRUE(record->WebBrowser1.Busy());
+    EXPECT_TRUE(records::ShownPageCheckPending());
+    std::ofstream(folder / "stop.png", std::ios::binary) << Read(site / "img" / "a.png");
+    EXPECT_TRUE(SettleUntil([&] { return !record->WebBrowser1.Busy() && !records::ShownPageCheckPending(); }, 30000));
+    SettleStep();
+    records::Others().ShowMessage = shown;
+    for (const std::string& n : notices) EXPECT_EQ(n.find("problem displaying"), std::string::npos) << n;
+    for (const auto& b : Boxes()) EXPECT_EQ(b.title.find("Possible Display Problem"), std::string::npos);
     EXPECT_NE(PageText(record->WebBrowser1).find("Words of a copy that comes slowly."), std::string::npos);
 }
 

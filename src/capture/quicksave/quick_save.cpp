@@ -28,6 +28,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "favorites/commands.h"
 #include "favorites/sync.h"
 #include "mainwin/common.h"
@@ -189,79 +190,35 @@ void MakeKeywords() {
     }
 }
 
-// How long a saved copy still coming from the disk is waited for before its
-// display is judged: a while for any page, and more for each file its record
-// folder holds (the browser loads a page of two thousand pictures for a
-// minute and more on a busy machine), five minutes at most.
-constexpr int kCopyLoadMs = 20000;
-constexpr int kCopyLoadMsPerFile = 50;
-constexpr int kCopyLoadMaxMs = 300000;
-
-int FilesOfRecordFolder() {
-    std::string docNum;
-    mainwin::Skip([&] { docNum = DocNum(); });
-    return docNum.empty() ? 0 : GetTotalFilesInDir(RecordFolder(docNum), false);
-}
-
-bool ShownPageLoading() {
-    bool loading = false;
-    mainwin::Skip([&] {
-        if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
-    });
-    return loading;
-}
-
 }  // namespace
 
 void RefreshShownPage(int ms) {
     mainwin::Skip([] {
         if (web::WebBrowser* b = CurrentChildBrowser()) b->Refresh();
     });
-    WaitUntil(ms, [] { return !ShownPageLoading(); });
+    WaitUntil(ms, [] {
+        bool loading = false;
+        mainwin::Skip([&] {
+            if (web::WebBrowser* b = CurrentChildBrowser()) loading = b->Busy();
+        });
+        return !loading;
+    });
 }
 
-// Phase 20: a saved page that shows blank is refreshed until it shows.
-void CheckDisplay() {
+// Phase 20: a saved page that shows blank is refreshed until it shows. The
+// check is made after Quick Save has returned, a copy still loading from
+// the disk once its load has ended: the capture is over by then (its state
+// was reset), and the user may go on meanwhile.
+void CheckDisplay(std::function<void()> then) {
     child::frmChildForm* a = child::ActiveChild();
     // A text record shows no page: there is nothing to repair.
     if (!a || !a->WebBrowser1.Visible()) return;
-    // A copy still loading shows what it has so far: it is judged once it
-    // has loaded, or it would be found short and refreshed, its load begun
-    // again, while it was on its way.
-    if (ShownPageLoading())
-        WaitUntil(std::min(kCopyLoadMaxMs, kCopyLoadMs + kCopyLoadMsPerFile * FilesOfRecordFolder()),
-                  [] { return !ShownPageLoading(); });
-    auto showsWell = [] {
-        bool well = true;
-        mainwin::Skip([&] { well = IsFullPage() && !IsWBBlank(); });
-        return well;
-    };
-    if (showsWell()) return;
-    std::string pref;
-    mainwin::Skip([&] { pref = vb::CStr(mainwin::PrefValue("PrefText03")); });
-    if (pref == "False") {
-        mainwin::Skip([] {
-            records::Others().ShowMessage(
-                "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...", true);
-        });
-        WaitMs(3200);
-        mainwin::Skip([] { records::Others().CloseMessage(); });
-    }
-    // Each refresh is given until the page has come back, at most its time.
-    const int waits[] = {2500, 3000, 3500, 3500};
-    for (int i = 0; i < 4; ++i) {
-        RefreshShownPage(waits[i]);
-        if (i < 3 && showsWell()) return;
-    }
-    if (pref == "False") {
-        const int answer = ui::MsgBox(
-            "This page seems to be having display \rproblems.  This is  usually  caused by  \ran unrequested "
-            "navigation to a data-  \rcollecting/marketing site. \r\rThis can often be fixed by refreshing \rthe "
-            "page, navigating to the previous \rrecord and back again,  or reloading \reNotra. \r\rSorry for the "
-            "inconvenience. \r\rDo you want to see this message in \rthe future ? ",
-            ui::vbYesNo | ui::vbQuestion, "              Possible Display Problem");
-        if (answer == ui::vbNo) mainwin::Skip([] { mainwin::StorePref("PrefText03", vb::Variant("True")); });
-    }
+    records::ShownPageCheck how;
+    how.browser = [] { return CurrentChildBrowser(); };
+    how.shows = [] { return IsFullPage() && !IsWBBlank(); };
+    how.then = std::move(then);
+    how.defer = true;
+    records::CheckShownPage(std::move(how));
 }
 
 void SkipWizard() {

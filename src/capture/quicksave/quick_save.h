@@ -19,8 +19,10 @@ void SkipWizard();
 // The display check of a capture's saved page: a page that shows blank or
 // cut short is refreshed (after the notice while PrefText03 is "False")
 // until it shows, then the user is asked whether to be told again. A record
-// without a page has nothing to check.
-void CheckDisplay();
+// without a page has nothing to check. The check is made after this has
+// returned, a copy still loading once its load has ended; `then` runs once
+// it has been made (not when its page was gone by then).
+void CheckDisplay(std::function<void()> then = {});
 // Refreshes the current child's page and lets the loop run until the page
 // has come back, at most `ms`.
 void RefreshShownPage(int ms);

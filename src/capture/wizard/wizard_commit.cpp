@@ -205,29 +205,32 @@ void eWizForm::Form_Unload(int& Cancel) {
         if (!F().txtTitle.Text().empty()) child::CaptionActiveChild(F().txtTitle.Text());
     });
 
-    // H. The saved page's display checked.
+    // H. The saved page's display checked; a copy still loading is checked
+    // when its load ends, the wizard gone by then. A page that is still
+    // blank after the check is refreshed twice more and then explained.
     if (cancelled) return;
-    CheckDisplay();
-    child::frmChildForm* a = child::ActiveChild();
-    if (!a || !a->WebBrowser1.Visible()) return;
-    auto blank = [] {
-        bool b = false;
-        mainwin::Skip([&] { b = IsWBBlank(); });
-        return b;
-    };
-    if (!blank()) return;
-    for (int i = 0; i < 2; ++i) {
-        RefreshShownPage(1500);
-        mainwin::Skip([] {
-            if (records::Others().SetDoc) records::Others().SetDoc();
-        });
+    CheckDisplay([] {
+        child::frmChildForm* a = child::ActiveChild();
+        if (!a || !a->WebBrowser1.Visible()) return;
+        auto blank = [] {
+            bool b = false;
+            mainwin::Skip([&] { b = IsWBBlank(); });
+            return b;
+        };
         if (!blank()) return;
-    }
-    ui::MsgBox("This page seems to be having display \rproblems.  This is  usually  caused by  \ran unrequested "
-               "navigation to a data- \rcollecting/marketing site. \r\rThis can often be fixed by refreshing \rthe "
-               "page, navigating to the previous \rrecord and back again,  or reloading \reNotra. \r\rSorry for the "
-               "inconvenience. ",
-               ui::vbOKOnly | ui::vbInformation, "              Possible Display Problem");
+        for (int i = 0; i < 2; ++i) {
+            RefreshShownPage(1500);
+            mainwin::Skip([] {
+                if (records::Others().SetDoc) records::Others().SetDoc();
+            });
+            if (!blank()) return;
+        }
+        ui::MsgBox("This page seems to be having display \rproblems.  This is  usually  caused by  \ran unrequested "
+                   "navigation to a data- \rcollecting/marketing site. \r\rThis can often be fixed by refreshing \rthe "
+                   "page, navigating to the previous \rrecord and back again,  or reloading \reNotra. \r\rSorry for the "
+                   "inconvenience. ",
+                   ui::vbOKOnly | ui::vbInformation, "              Possible Display Problem");
+    });
 }
 
 void eWizForm::AddRecToTV2() {

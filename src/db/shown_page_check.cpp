@@ -1,0 +1,277 @@
+// The display check of the current child's saved page, for every caller.
+#include "db/shown_page_check.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/capture_state.h"
+#include "app/files.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/waits.h"
+#include "db/recstore.h"
+#include "db/recstore_internal.h"
+#include "platform/ui/form.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/services.h"
+#include "platform/vb/error.h"
+#include "platform/web/web_browser.h"
+
+namespace records {
+using namespace detail;
+
+namespace {
+
+// How long a page still coming from the disk is given before it is judged
+// all the same: a while for any page, and more for each file of its
+// record's folder (the browser takes a minute and more over a page of two
+// thousand pictures on a busy machine), five minutes at most.
+constexpr std::int32_t kLoadMs = 20000;
+constexpr std::int32_t kLoadMsPerFile = 50;
+constexpr std::int32_t kLoadMaxMs = 300000;
+// How often an armed check looks whether its page has loaded.
+constexpr std::uint32_t kLookMs = 25;
+
+// The window a check is for: its browser and the record it shows.
+struct Window {
+    web::WebBrowser* browser = nullptr;
+    std::int32_t docNum = 0;
+    bool operator==(const Window&) const = default;
+};
+
+struct Running {
+    Window window;
+    bool asks = false;
+};
+std::optional<Running> gRunning;
+
+struct Armed {
+    std::uint64_t id = 0;
+    ShownPageCheck how;
+    Window window;
+    std::uint32_t armedAt = 0;
+    std::int32_t ceilingMs = kLoadMs;
+    // No capture has run since it was armed (one armed by a capture's own
+    // end waits for that capture to be over).
+    bool noCapture = true;
+};
+std::optional<Armed> gArmed;
+std::uint64_t gArmings = 0;
+
+template <class F>
+void Quietly(F&& f) {
+    try {
+        f();
+    } catch (const vb::Error&) {
+    } catch (const std::exception&) {
+    }
+}
+
+web::WebBrowser* StoreBrowser() {
+    web::WebBrowser* b = nullptr;
+    Quietly([&] { b = ChildAt(*Slots().giMDI).WebBrowser1; });
+    return b;
+}
+
+bool StoreShows() { return !Children().PageDisplays || Children().PageDisplays(); }
+
+// The record the current child shows (0: none, or no child manager).
+std::int32_t ShownDocNum() {
+    std::int32_t doc = 0;
+    Quietly([&] {
+        if (Children().GetChildDocNum) doc = Children().GetChildDocNum(*Slots().giMDI);
+    });
+    return doc;
+}
+
+Window CurrentWindow(const ShownPageCheck& how) { return {how.browser(), ShownDocNum()}; }
+
+bool Loading(const ShownPageCheck& how) {
+    bool busy = false;
+    Quietly([&] {
+        if (web::WebBrowser* b = how.browser()) busy = b->Busy();
+    });
+    return busy;
+}
+
+bool Shows(const ShownPageCheck& how) {
+    bool shown = true;
+    Quietly([&] { shown = how.shows(); });
+    return shown;
+}
+
+std::int32_t LoadCeiling(std::int32_t docNum) {
+    if (docNum <= 0) docNum = CurrentDocNum();
+    std::int32_t files = 0;
+    if (docNum > 0) Quietly([&] { files = GetTotalFilesInDir(gsDataPath + "/Web/" + std::to_string(docNum) + "/", false); });
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(kLoadMaxMs, kLoadMs + static_cast<std::int64_t>(kLoadMsPerFile) * files));
+}
+
+void Notice() {
+    Quietly([] {
+        const std::string text = "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...";
+        if (Others().ShowMessage) Others().ShowMessage(text, true);
+        else if (app::Startup().ShowMessage) app::Startup().ShowMessage(text, true);
+    });
+    WaitUnjudged(3200);
+    Quietly([] {
+        if (Others().CloseMessage) {
+            Others().CloseMessage();
+        } else if (ui::Form* m = ui::FindForm("frmMessage")) {
+            m->Hide();
+            m->Unload();
+        }
+    });
+}
+
+void Refresh(const ShownPageCheck& how) {
+    Quietly([&] {
+        if (web::WebBrowser* b = how.browser()) b->Refresh();
+    });
+}
+
+void Ask(const std::string& pref) {
+    if (SameText(pref, "False")) {
+        const int answer = ui::MsgBox(
+            "This page seems to be having display \rproblems.  This is  usually  caused by  \ran unrequested navigation "
+            "to a data-  \rcollecting/marketing site. \r\rThis can often be fixed by refreshing \rthe page, navigating to "
+            "the previous \rrecord and back again,  or reloading \reNotra. \r\rSorry for the inconvenience. \r\rDo you want "
+            "to see this message in \rthe future ? ",
+            ui::vbQuestion | ui::vbYesNo, "              Possible Display Problem");
+        if (answer == ui::vbNo && !gfReadOnlyDB)
+            Quietly([] {
+                auto& p = RstPrefs();
+                p->Edit();
+                p->Fields("PrefText03") = vb::Variant("True");
+                p->Update();
+            });
+    } else if (!SameText(pref, "True") && giDebug > 0) {
+        ui::MsgBox("Value in PrefText03 is WRONG: " + pref, ui::vbCritical);
+    }
+}
+
+// The check proper, on a page that has had its time.
+void Make(const ShownPageCheck& how) {
+    const Window window = CurrentWindow(how);
+    // A check armed for this page that would not ask has nothing to add.
+    if (how.ask && gArmed && !gArmed->how.ask && gArmed->window == window) gArmed.reset();
+    gRunning = Running{window, how.ask};
+    struct End {
+        ~End() { gRunning.reset(); }
+    } end;
+    auto finish = [&] {
+        if (how.then) how.then();
+    };
+    if (Shows(how)) return finish();
+    std::string pref;
+    Quietly([&] { pref = how.setting ? how.setting() : Str(Pref("PrefText03")); });
+    if (SameText(pref, "False")) Notice();
+    auto settled = [&] {
+        web::WebBrowser* b = nullptr;
+        Quietly([&] { b = how.browser(); });
+        return !b || b->SavedPageSettled();
+    };
+    for (const std::int32_t ms : how.testedRefreshes) {
+        Refresh(how);
+        WaitForDisplay(ms, [&] { return Shows(how); }, settled);
+        if (Shows(how)) return finish();
+    }
+    if (how.lastRefreshMs >= 0) {
+        Refresh(how);
+        // The end comes whatever the last refresh brings.
+        if (how.lastRefreshMs > 0) WaitUnjudged(how.lastRefreshMs);
+    }
+    if (how.ask) Ask(pref);
+    finish();
+}
+
+void Look(std::uint64_t id);
+
+void Arm(ShownPageCheck how, const Window& window) {
+    const std::uint64_t id = ++gArmings;
+    gArmed = Armed{id, std::move(how), window, ui::GetTickCount(), LoadCeiling(window.docNum), !AnyCaptureFlag()};
+    ui::PostAfter(kLookMs, [id] { Look(id); });
+}
+
+void Look(std::uint64_t id) {
+    if (!gArmed || gArmed->id != id) return;
+    // Taken out while it is looked at: the looks can let events run (a page
+    // read waits for the browser), and a check armed meanwhile takes the
+    // place of this one.
+    Armed a = std::move(*gArmed);
+    gArmed.reset();
+    // Made for a page that is no longer there: it must never judge the page
+    // shown in its place.
+    if (AnyCaptureFlag()) {
+        // Another capture began: its page is the one shown now.
+        if (a.noCapture) return;
+    } else {
+        a.noCapture = true;
+    }
+    if (gfUnloading || CurrentWindow(a.how) != a.window) return;
+    const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - a.armedAt);
+    const bool loading = Loading(a.how);
+    const bool waited = spent >= a.how.firstWaitMs || (a.how.firstWaitEndsWhenShown && !loading && Shows(a.how));
+    if (!a.noCapture || gRunning || !waited || (loading && spent < a.ceilingMs)) {
+        if (gArmed) return;
+        gArmed = std::move(a);
+        ui::PostAfter(kLookMs, [id] { Look(id); });
+        return;
+    }
+    if (gArmed || gRunning) {
+        // Something else came while this was looked at: it goes first.
+        if (!gArmed) {
+            gArmed = std::move(a);
+            ui::PostAfter(kLookMs, [id] { Look(id); });
+        }
+        return;
+    }
+    Make(a.how);
+}
+
+// Another check running or armed will ask the user about this page: this
+// one has nothing to add.
+bool Covered(const ShownPageCheck& how, const Window& window) {
+    if (gRunning && gRunning->asks && gRunning->window == window) return true;
+    return !how.ask && gArmed && gArmed->how.ask && gArmed->window == window;
+}
+
+}  // namespace
+
+void CheckShownPage(ShownPageCheck how) {
+    if (!how.browser) how.browser = StoreBrowser;
+    if (!how.shows) how.shows = StoreShows;
+    // While a capture runs, the window shows the capture's page, not a
+    // record's: its own check comes when it has saved it. (A capture's own
+    // end arms its check, made once the capture is over.)
+    if (AnyCaptureFlag() && !how.defer) return;
+    const Window window = CurrentWindow(how);
+    if (Covered(how, window)) return;
+    // Judged after the caller has returned; the first wait counts from now.
+    if (how.defer || gRunning) {
+        Arm(std::move(how), window);
+        return;
+    }
+    if (how.firstWaitMs > 0) {
+        if (how.firstWaitEndsWhenShown) WaitUntil(how.firstWaitMs, [&] { return Shows(how); });
+        else WaitMs(how.firstWaitMs);
+    }
+    // A copy still on its way shows what it has so far: judged now it would
+    // be found short and refreshed, its load begun again.
+    if (gRunning || Loading(how)) {
+        how.firstWaitMs = 0;
+        const Window w = CurrentWindow(how);
+        if (!Covered(how, w)) Arm(std::move(how), w);
+        return;
+    }
+    Make(how);
+}
+
+bool ShownPageCheckPending() { return gArmed.has_value() || gRunning.has_value(); }
+
+void ForgetShownPageCheck() { gArmed.reset(); }
+
+}  // namespace records

@@ -1,0 +1,71 @@
+// The display check of a saved page: once the current child's page has had
+// its time, it must show; one that does not is refreshed until it does, the
+// user told and, at the end, asked whether to be told again ("PrefText03").
+// Every place that puts up a saved page runs it (the start, a record shown,
+// Back and Forward, a click into the page, the load of a record's page,
+// Quick Save and the wizard's commit), each with its own waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace web {
+class WebBrowser;
+}
+
+namespace records {
+
+struct ShownPageCheck {
+    // The browser of the current child (MDI(giMDI)): the page judged and
+    // refreshed. Empty: the record store's child windows.
+    std::function<web::WebBrowser*()> browser;
+    // The page counts as displayed (the full-page test and a browser that is
+    // not blank). Empty: the record store's test; without one it counts as
+    // displayed.
+    std::function<bool()> shows;
+    // The setting "PrefText03" as text. Empty: the settings row's.
+    std::function<std::string()> setting;
+    // Waited before the page is first judged; with `firstWaitEndsWhenShown`
+    // the wait ends as soon as the page shows.
+    std::int32_t firstWaitMs = 0;
+    bool firstWaitEndsWhenShown = false;
+    // The refreshes, each with the wait that follows it and then a look.
+    std::vector<std::int32_t> testedRefreshes{2500, 3000, 3500};
+    // One more refresh after those, and the wait after it with no look
+    // (0: none); a negative value: no last refresh.
+    std::int32_t lastRefreshMs = 3500;
+    // Judged only after the caller has returned (a capture's command, a
+    // page's load event), the first wait counted from the call.
+    bool defer = false;
+    // At the end, with the notices on, the question whether to see them in
+    // future (and, at a raised debug level, the box for a value of the
+    // setting that is neither word).
+    bool ask = true;
+    // Runs once the check has ended, whatever it found; not when the check
+    // was dropped because its page is no longer shown.
+    std::function<void()> then;
+};
+
+// Checks the current child's page as `how` says. A page still loading from
+// the disk (a copy of thousands of files can take a minute and more) shows
+// only what has come so far: its check is not made now but armed for that
+// window and record, and made when the load has ended (or has had 20 s and
+// 50 ms for each file of the record's folder, at most 5 minutes), so that
+// the caller does not wait for the load. An armed check is dropped when its
+// window no longer shows that record, the window closed, a capture began
+// or the program is closing. One armed check at a time: a newer one takes
+// its place. A check asked for while another runs (its waits let other work
+// in) is armed behind it. A check is left out where another, running or
+// armed, will ask the user about the same window's record; one that asks
+// takes the place of an armed one that would not.
+void CheckShownPage(ShownPageCheck how = {});
+
+// True while a check is armed or being made.
+bool ShownPageCheckPending();
+
+// Forgets an armed check (a new run of the program).
+void ForgetShownPageCheck();
+
+}  // namespace records
