@@ -2,6 +2,7 @@
 
 #include "app/records_view.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -142,6 +143,34 @@ std::int32_t DocNumFromPath(const std::string& path) {
     return n > INT32_MAX ? 0 : static_cast<std::int32_t>(n);
 }
 
+void ListFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each) {
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        EntryKind kind = EntryKind::Other;
+        switch (e->d_type) {
+            case DT_REG: kind = EntryKind::File; break;
+            case DT_LNK: kind = EntryKind::Link; break;
+            case DT_UNKNOWN: kind = EntryKind::Unknown; break;
+            default: break;
+        }
+        each(name, kind);
+    }
+    ::closedir(dir);
+}
+
+bool PlainFile(const std::string& folder, std::string_view name, EntryKind kind, bool followLinks) {
+    if (kind == EntryKind::File) return true;
+    if (kind == EntryKind::Other || (kind == EntryKind::Link && !followLinks)) return false;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    struct stat st {};
+    return (followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode);
+}
+
 std::int32_t GetTotalFilesInDir(const std::string& folder, bool onlyOrig) {
     if (folder.empty()) {
         PlaySnd(5);
@@ -150,21 +179,16 @@ std::int32_t GetTotalFilesInDir(const std::string& folder, bool onlyOrig) {
         return 0;
     }
     std::int32_t n = 0;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        std::error_code sec;
-        if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+    ListFolder(folder, [&](std::string_view name, EntryKind kind) {
+        if (name.empty() || name[0] == '.') return;
         if (onlyOrig) {
-            if (name.size() < 5) continue;
-            std::string tail = name.substr(name.size() - 5);
+            if (name.size() < 5) return;
+            std::string tail(name.substr(name.size() - 5));
             for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (tail != ".orig") continue;
+            if (tail != ".orig") return;
         }
-        ++n;
-    }
+        if (PlainFile(folder, name, kind, false)) ++n;
+    });
     return n;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 // True when the path names an existing file of at least one byte. An empty
 // file, a folder, a path ending in "/", and a name part that is "*" give
@@ -26,6 +28,18 @@ std::string GetParentFolder(const std::string& path);  // before the last "/"
 // The record number of a saved page's file: the name of the folder that
 // holds it (".../Web/42/index.htm" gives 42); 0 when it is not a number.
 std::int32_t DocNumFromPath(const std::string& path);
+
+// A folder's entry as its listing names it.
+enum class EntryKind { File, Link, Other, Unknown };
+// Each entry of `folder` but "." and "..", from one reading of it, with the
+// kind the listing gives. No call is made per entry: a capture's folder of
+// thousands of files is listed again at every page of a links run, and
+// building a whole path for each entry was most of that listing's cost.
+void ListFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each);
+// Whether a listed entry is a plain file; a link counts as its target only
+// with `followLinks`, never otherwise. Asks the disk only when the listing
+// did not say (or for a link to follow).
+bool PlainFile(const std::string& folder, std::string_view name, EntryKind kind, bool followLinks);
 
 // Counts the plain files (not hidden, not folders) of a folder; with
 // onlyOrig, only the names ending in ".orig" in any case.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/capture_state.h"
 #include "app/files.h"
@@ -100,6 +101,31 @@ TEST_F(FilesTest, GetTotalFilesInDirCountsPlainFiles) {
     EXPECT_EQ(GetTotalFilesInDir(dir + "/", true), 2);
     EXPECT_EQ(GetTotalFilesInDir(root + "/missing", false), 0);
     EXPECT_EQ(GetTotalFilesInDir("", false), 0);
+}
+
+// A link is a plain file only when it is followed and leads to one; the
+// listing alone never makes a folder or a dangling link a file.
+TEST_F(FilesTest, ListedLinksArePlainFilesOnlyWhenFollowedToAFile) {
+    const std::string dir = root + "/rec";
+    WriteBytes(dir + "/a.jpg", "x");
+    fs::create_directories(dir + "/sub");
+    fs::create_symlink(dir + "/a.jpg", dir + "/to-file.jpg");
+    fs::create_symlink(dir + "/sub", dir + "/to-folder.jpg");
+    fs::create_symlink(dir + "/gone.jpg", dir + "/dangling.jpg");
+    std::map<std::string, std::pair<bool, bool>> seen;  // name -> (not followed, followed)
+    ListFolder(dir, [&](std::string_view name, EntryKind kind) {
+        seen[std::string(name)] = {PlainFile(dir, name, kind, false), PlainFile(dir + "/", name, kind, true)};
+    });
+    const std::map<std::string, std::pair<bool, bool>> want = {{"a.jpg", {true, true}},
+                                                               {"sub", {false, false}},
+                                                               {"to-file.jpg", {false, true}},
+                                                               {"to-folder.jpg", {false, false}},
+                                                               {"dangling.jpg", {false, false}}};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(GetTotalFilesInDir(dir, false), 1);
+    bool any = false;
+    ListFolder(root + "/missing", [&](std::string_view, EntryKind) { any = true; });
+    EXPECT_FALSE(any);
 }
 
 class RmTreeTest : public AppEnv {

@@ -486,21 +486,17 @@ std::string ReplaceName(const std::string& html, const std::string& from, const 
 std::vector<std::vector<std::string>> FilesEnding(const std::string& folder,
                                                   std::initializer_list<std::string_view> exts) {
     std::vector<std::vector<std::string>> names(exts.size());
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    ListFolder(folder, [&](std::string_view name, EntryKind kind) {
         // The ending first: a page's folder holds thousands of files, few of
         // them of the type asked for.
-        const std::string_view full = it->path().native();
         std::size_t which = 0;
         for (std::string_view ext : exts) {
-            if (full.size() >= ext.size() && bytes::EqualsNoCase(full.substr(full.size() - ext.size()), ext)) break;
+            if (name.size() >= ext.size() && bytes::EqualsNoCase(name.substr(name.size() - ext.size()), ext)) break;
             ++which;
         }
-        if (which == exts.size()) continue;
-        std::error_code rc;
-        if (!it->is_regular_file(rc)) continue;
-        names[which].push_back(it->path().filename().string());
-    }
+        if (which == exts.size() || !PlainFile(folder, name, kind, true)) return;
+        names[which].emplace_back(name);
+    });
     for (auto& list : names) std::sort(list.begin(), list.end());
     return names;
 }

@@ -62,9 +62,10 @@ public:
     }
     std::vector<std::string> ListFiles(const std::string& docNum) override {
         std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(RecordFolder(docNum), ec))
-            if (e.is_regular_file(ec) && !e.is_symlink(ec)) out.push_back(e.path().filename().string());
+        const std::string folder = RecordFolder(docNum);
+        ListFolder(folder, [&](std::string_view name, EntryKind kind) {
+            if (PlainFile(folder, name, kind, false)) out.emplace_back(name);
+        });
         return out;
     }
     std::int64_t FileSize(const std::string& docNum, const std::string& name) override {
