@@ -278,10 +278,7 @@ void frmChildForm::WebBrowser1_GotFocus() {
             // give until its load ends (a copy of thousands of pictures
             // takes a minute and more), and its load's end hooks the page:
             // a read now would hold the focus, and the start, for seconds.
-            if (a->WebBrowser1.Busy()) {
-                const std::string at = a->WebBrowser1.LocationURL();
-                if (at.empty() || at.rfind("file:", 0) == 0) return;
-            }
+            if (a->WebBrowser1.LoadingSavedPage()) return;
             a->Doc = a->WebBrowser1.Document();
         });
     }

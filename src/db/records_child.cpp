@@ -57,12 +57,9 @@ std::string SavedFileAddress(const std::string& dataPath, std::int32_t docNum, c
     return vb::Replace(dataPath, "\\", "/") + "/Web/" + std::to_string(docNum) + "/" + name;
 }
 
-namespace {
-
-// The active child's page counts as shown (without a test, it does).
+namespace detail {
 bool PageShows() { return !Children().PageDisplays || Children().PageDisplays(); }
-
-}  // namespace
+}  // namespace detail
 
 void CheckWebRecord() {
     auto& H = Header();

@@ -28,6 +28,8 @@ std::int16_t FormSlot(ui::Form* form);
 // Moves the records recordset back to a kept record (0: nowhere).
 void ReturnTo(std::int32_t docNum);
 ChildWindow ChildAt(int slot);
+// The active child's page counts as shown (without a test, it does).
+bool PageShows();
 bool AnyCaptureFlag6();
 void DebugBox(const std::string& routine, int number, const std::string& text, int line, int icon);
 // `caption` in the window's title for `ms` in place of its own caption; the

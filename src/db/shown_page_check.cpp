@@ -75,8 +75,6 @@ web::WebBrowser* StoreBrowser() {
     return b;
 }
 
-bool StoreShows() { return !Children().PageDisplays || Children().PageDisplays(); }
-
 // The record the current child shows (0: none, or no child manager).
 std::int32_t ShownDocNum() {
     std::int32_t doc = 0;
@@ -243,7 +241,7 @@ bool Covered(const ShownPageCheck& how, const Window& window) {
 
 void CheckShownPage(ShownPageCheck how) {
     if (!how.browser) how.browser = StoreBrowser;
-    if (!how.shows) how.shows = StoreShows;
+    if (!how.shows) how.shows = PageShows;
     // While a capture runs, the window shows the capture's page, not a
     // record's: its own check comes when it has saved it. (A capture's own
     // end arms its check, made once the capture is over.)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "db/template/recipe.h"
 #include "platform/dao/word_tokens.h"
@@ -33,6 +34,13 @@ std::string Folded(std::string s) {
 }
 
 using dao::words::WordByte;
+
+// `text` as a string of a full-text query, its quotes doubled.
+std::string Quoted(std::string_view text) {
+    std::string q = "\"";
+    for (char c : text) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + '"';
+}
 
 // The literal runs of a pattern, as the pattern match reads it.
 std::vector<std::string> LiteralRuns(std::string_view p) {
@@ -243,16 +251,13 @@ std::string PrefilterQuery(const std::vector<std::string>& patterns) {
     std::string q;
     for (const auto& g : grams) {
         if (!q.empty()) q += " AND ";
-        q += '"';
-        for (char c : g) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-        q += '"';
+        q += Quoted(g);
     }
     return q;
 }
 
 std::string PhraseQuery(const std::string& phrase) {
     if (phrase.empty() || !WordByte(phrase.front()) || !WordByte(phrase.back())) return {};
-    std::string q = "\"";
     std::size_t run = 0;  // of word bytes, or of gap bytes
     bool inWord = true;
     for (const char c : phrase) {
@@ -263,9 +268,8 @@ std::string PhraseQuery(const std::string& phrase) {
             run = 0;
         }
         if (++run > (inWord ? dao::words::kWordKept - 1 : dao::words::kLongestGap)) return {};
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
     }
-    return q + '"';
+    return Quoted(phrase);
 }
 
 WholeWordQueries WholeWordQuery(const std::string& phrase) {
@@ -273,12 +277,7 @@ WholeWordQueries WholeWordQuery(const std::string& phrase) {
     if (phrase.size() < 2) return q;
     q.words = PhraseQuery(phrase);
     if (q.words.empty()) return q;
-    auto piece = [](const std::string& three) {
-        std::string out = "\"";
-        for (char c : three) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + '"';
-    };
-    q.beside = piece("!" + phrase.substr(0, 2)) + " OR " + piece(phrase.substr(phrase.size() - 2) + "!");
+    q.beside = Quoted("!" + phrase.substr(0, 2)) + " OR " + Quoted(phrase.substr(phrase.size() - 2) + "!");
     return q;
 }
 

@@ -416,8 +416,7 @@ void CloseProgress(std::uint32_t ms) {
         // The full bar stays in sight for `ms` while the record is finished.
         const int number = gClose.number + 1;
         gClose = {true, app::TickCount() + ms, showing, number};
-        const int scale = std::max(1, ui::CurrentLoop().PauseScale());
-        ui::PostAfter(std::max<std::uint32_t>(1, ms / static_cast<std::uint32_t>(scale)), [number] {
+        ui::PostAfter(ui::PauseAsRun(ms), [number] {
             if (!gClose.pending || gClose.number != number) return;
             gClose.pending = false;
             CloseNow(gClose.showing);

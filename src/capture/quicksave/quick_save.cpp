@@ -1,13 +1,11 @@
 #include "capture/quicksave/quick_save.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "app/capture_state.h"
 #include "app/errlog.h"
-#include "app/files.h"
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/text.h"

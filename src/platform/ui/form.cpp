@@ -518,8 +518,7 @@ void Form::ShowCaptionNotice(const std::string& text, std::uint32_t ms) {
     notice_ = text;
     const int mine = ++*notices_;
     Changed("Caption");
-    const std::uint32_t shown = std::max<std::uint32_t>(1, ms / static_cast<std::uint32_t>(std::max(1, CurrentLoop().PauseScale())));
-    PostAfter(shown, [this, alive = std::weak_ptr<int>(notices_), mine] {
+    PostAfter(PauseAsRun(ms), [this, alive = std::weak_ptr<int>(notices_), mine] {
         const std::shared_ptr<int> n = alive.lock();
         if (!n || *n != mine) return;
         notice_.clear();

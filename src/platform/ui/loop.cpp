@@ -37,6 +37,10 @@ void Loop::Wait(std::uint32_t ms) {
 std::uint32_t GetTickCount() { return CurrentLoop().GetTickCount(); }
 void Post(std::function<void()> work) { CurrentLoop().Post(std::move(work)); }
 
+std::uint32_t PauseAsRun(std::uint32_t ms) {
+    return std::max<std::uint32_t>(1, ms / static_cast<std::uint32_t>(std::max(1, CurrentLoop().PauseScale())));
+}
+
 void PostAfter(std::uint32_t ms, std::function<void()> work) {
     Loop& loop = CurrentLoop();
     auto id = std::make_shared<int>(0);

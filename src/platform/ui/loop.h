@@ -69,6 +69,10 @@ std::uint32_t GetTickCount();
 void Post(std::function<void()> work);
 // Work to run once, `ms` from now (on a timer of the current loop).
 void PostAfter(std::uint32_t ms, std::function<void()> work);
+// A pause of the program's of `ms` as the current loop makes it (shorter in
+// a test program that shortens pauses), at least 1 ms: for a timer that
+// stands for such a pause.
+std::uint32_t PauseAsRun(std::uint32_t ms);
 
 // Raised by the headless loop when a modal form or nested loop would wait for
 // ever: nothing is scripted to close it and no timer is left to run. It is not

@@ -159,11 +159,12 @@ bool WebBrowser::FindInPage(const std::string& text, bool matchCase) { return en
 
 bool WebBrowser::Busy() const { return engine_->Busy(); }
 
-bool WebBrowser::SavedPageSettled() const {
-    if (Busy()) return false;
-    const std::string at = LocationURL();
-    return at.empty() || at.rfind("file:", 0) == 0;
-}
+namespace {
+bool ShowsFromDisk(const std::string& at) { return at.empty() || at.rfind("file:", 0) == 0; }
+}  // namespace
+
+bool WebBrowser::SavedPageSettled() const { return !Busy() && ShowsFromDisk(LocationURL()); }
+bool WebBrowser::LoadingSavedPage() const { return Busy() && ShowsFromDisk(LocationURL()); }
 int WebBrowser::ReadyState() const { return engine_->ReadyState(); }
 std::string WebBrowser::LocationURL() const { return engine_->LocationURL(); }
 std::string WebBrowser::LocationName() const { return engine_->LocationName(); }

@@ -83,6 +83,8 @@ public:
     // Showing a page from disk (or none) with its load at its end: what it
     // shows now, every file of it come or failed, it shows for good.
     bool SavedPageSettled() const;
+    // Still loading a page from disk (or before its first address is known).
+    bool LoadingSavedPage() const;
     int ReadyState() const;
     std::string LocationURL() const;
     std::string LocationName() const;
