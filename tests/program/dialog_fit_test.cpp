@@ -102,6 +102,8 @@ TEST_F(DialogsFit, EveryDialogHoldsWhatItShows) {
     Modeless("Form3", [&] { ChooseMenu(f.mnuToolsAddImage); });
     Modeless("frmTips", [&] { ChooseMenu(f.mnuHelpTips); });
     Modeless("frmShortcut", [&] { ChooseMenu(f.mnuHelpShorcutKeys); });
+    Modeless("frmNotes", [&] { ChooseMenu(f.mnuHelpBestResults); });
+    Modeless("frmHelp", [&] { ChooseMenu(f.mnuHelpContents); });
     Modal("frmPrefs", [&] { ChooseMenu(f.mnuOptionsPreferences); },
           [](ui::Form& d) { static_cast<ui::CommandButton*>(d.FindControl("cmdOK"))->UserClick(); });
     Modal("frmAbout1", [&] { ChooseMenu(f.mnuHelpAbout); },
