@@ -116,6 +116,44 @@ TEST_F(GuiTest, ArrangePlacesTheSubWindowsWhereTheModelPutTheChildren) {
     EXPECT_EQ(wa->geometry().width(), gui::ToPx(a.Width()));
 }
 
+// A control of the frame that holds the focus and is hidden or disabled:
+// the focus stays on the frame and the active child stays in front, where
+// the toolkit would hand it on to a control of another child and bring
+// that child to the front behind the model's back.
+TEST_F(GuiTest, AFrameControlHiddenOrDisabledWithTheFocusLeavesTheActiveChildInFront) {
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        Frame frame;
+        ui::PictureBox bar(&frame, "picBar");
+        bar.Align(ui::vbAlignTop);
+        bar.Height(600);
+        ui::TextBox box(&frame, "txtBox", &bar);
+        box.Move(60, 60, 1500, 300);
+        frame.Show();
+        Child a("frmA"), b("frmB");
+        a.Show();
+        b.Show();
+        Settle();
+        QMdiArea* area = gui::View::Instance().MdiArea();
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->activeSubWindow(), Win(b));
+        box.SetFocus();
+        Settle();
+        ASSERT_TRUE(W(box)->hasFocus());
+        if (hide) box.Visible(false);
+        else box.Enabled(false);
+        Settle();
+        EXPECT_EQ(frame.ActiveForm(), &b);
+        EXPECT_EQ(area->activeSubWindow(), Win(b));
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).back(), Win(b));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(focus && (Win(a)->isAncestorOf(focus) || Win(b)->isAncestorOf(focus)));
+        EXPECT_TRUE(b.Unload());
+        EXPECT_TRUE(a.Unload());
+        Settle();
+    }
+}
+
 // Answers the next modal box with the button of that text, and keeps what
 // the box showed.
 struct BoxSeen {
