@@ -91,6 +91,18 @@ TEST_F(GuiTest, MdiChildrenAreSubWindowsAndSwitchingFiresTheModelsEventsInOrder)
     EXPECT_EQ(area->activeSubWindow(), Win(b));
     EXPECT_EQ(gLog, (std::vector<std::string>{"frmA_Deactivate (active frmB)", "frmB_Activate"}));
 
+    // The active child hidden by code: the child the model goes on with is
+    // the active one on the screen too.
+    a.Activate();
+    Settle();
+    ASSERT_EQ(area->activeSubWindow(), Win(a));
+    a.Hide();
+    Settle();
+    EXPECT_EQ(frame.ActiveForm(), &b);
+    EXPECT_EQ(area->activeSubWindow(), Win(b));
+    a.Show();
+    Settle();
+
     // With the children gone the frame's own menus come back; the Window
     // list names the children while they are there.
     EXPECT_TRUE(b.Unload());
