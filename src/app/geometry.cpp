@@ -110,8 +110,23 @@ void RestoreFormGeometry(ui::Form& form) {
             // A window that refuses the value (minimised or maximised) keeps its own.
         }
     };
+    const float designedHeight = form.Height(), designedWidth = form.Width();
     apply("Height", form.Height(), &ui::Form::Height);
     apply("Width", form.Width(), &ui::Form::Width);
+    const int border = form.BorderStyle();
+    if (border == ui::vbFixedSingle || border == ui::vbFixedDialog || border == ui::vbFixedToolWindow) {
+        try {
+            if (form.Height() < designedHeight) form.Height(designedHeight);
+            if (form.Width() < designedWidth) form.Width(designedWidth);
+        } catch (...) {
+            app::PassOver();
+        }
+    }
     apply("Top", form.Top(), &ui::Form::Top);
     apply("Left", form.Left(), &ui::Form::Left);
+}
+
+void SizeInside(ui::Form& form, float width, float height) {
+    form.Move(form.Left(), form.Top(), width + (form.Width() - form.ScaleWidth()),
+              height + (form.Height() - form.ScaleHeight()));
 }

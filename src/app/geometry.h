@@ -9,4 +9,9 @@ class Form;
 }
 
 void SaveFormGeometry(ui::Form& form);
+// A window the user cannot resize keeps at least its designed size: a size
+// stored by an earlier layout of it would cut off what it holds now.
 void RestoreFormGeometry(ui::Form& form);
+// Sizes the form so that its inside, where its controls are laid out, is
+// `width` by `height` twips, whatever its border and caption take.
+void SizeInside(ui::Form& form, float width, float height);

@@ -316,7 +316,7 @@ void frmPrefsForm::Layout() {
         schemes[i]->Style(1);
         schemes[i]->BackColor(painted[i]);
     }
-    t = group(6, "InfoBox Graphic", 2880, 1500);
+    t = group(6, "InfoBox Graphic", 2880, 1380);
     std::vector<Skin> skins = Skins();
     for (std::size_t i = 0; i < skins.size(); ++i) {
         const float left = 300.0f + static_cast<float>(i % 6) * 1005.0f;

@@ -58,7 +58,10 @@ frmNewNodeForm::frmNewNodeForm()
     MinButton(false);
     MaxButton(false);
     ShowInTaskbar(false);
+    // The design's size taken as the window's inside, a little taller for
+    // the selected item's two lines and the options' full height.
     Move(0, 0, 3855, 3525);
+    SizeInside(*this, 3855, 3765);
     Shape1.Move(0, 0, 3855, 330);
     Shape1.BackStyle(1);
     Shape1.BackColor(static_cast<std::int32_t>(0x00F0C8A4));
@@ -66,12 +69,12 @@ frmNewNodeForm::frmNewNodeForm()
     lblNewFolder.Alignment(2);
     lblNewFolder.BackStyle(0);
     lblNodeName.Move(120, 420, 615, 255);
-    txtFolderNameTV.Move(120, 660, 3495, 315);
+    txtFolderNameTV.Move(120, 660, 3615, 315);
     txtFolderNameTV.FontName("Arial");
     txtFolderNameTV.FontSize(8.25f);
     txtFolderNameTV.TabIndex(0);
-    Label2.Move(120, 1050, 1215, 255);
-    lblSelectedFolder.Move(120, 1290, 3495, 435);
+    Label2.Move(120, 1035, 1215, 255);
+    lblSelectedFolder.Move(120, 1275, 3615, 720);
     lblSelectedFolder.BorderStyle(0);
     lblSelectedFolder.MultiLine(true);
     lblSelectedFolder.Locked(true);
@@ -80,20 +83,20 @@ frmNewNodeForm::frmNewNodeForm()
     lblSelectedFolder.FontName("Arial");
     lblSelectedFolder.FontSize(8.25f);
     lblSelectedFolder.TabStop(false);
-    Shape2.Move(120, 1800, 3495, 1035);
+    Shape2.Move(120, 2055, 3615, 1125);
     Shape2.BorderColor(static_cast<std::int32_t>(0x00C0C0C0));
-    Label1.Move(240, 1860, 2895, 255);
+    Label1.Move(240, 2115, 2895, 255);
     Label1.ForeColor(ui::vbHighlight);
     oBeforeFolderTV.Caption("&Before the selected folder or record");
-    oBeforeFolderTV.Move(240, 2100, 3255, 240);
+    oBeforeFolderTV.Move(240, 2355, 3435, 255);
     oAfterFolderTV.Caption("&After the selected folder or record");
-    oAfterFolderTV.Move(240, 2340, 3255, 240);
+    oAfterFolderTV.Move(240, 2610, 3435, 255);
     oSubFolderTV.Caption("&Subfolder of the selected folder or record");
-    oSubFolderTV.Move(240, 2580, 3315, 240);
+    oSubFolderTV.Move(240, 2865, 3435, 255);
     cmdNewNodeTV.Caption("&OK");
-    cmdNewNodeTV.Move(1380, 2940, 1095, 375);
+    cmdNewNodeTV.Move(1500, 3270, 1095, 375);
     cmdCloseNewNodeTV.Caption("&Close");
-    cmdCloseNewNodeTV.Move(2520, 2940, 1095, 375);
+    cmdCloseNewNodeTV.Move(2640, 3270, 1095, 375);
 
     cmdNewNodeTV.Click = [this] { cmdNewNodeTV_Click(); };
     cmdCloseNewNodeTV.Click = [this] { cmdCloseNewNodeTV_Click(); };

@@ -57,6 +57,7 @@ frmDateChangeForm::frmDateChangeForm()
     MinButton(false);
     MaxButton(false);
     Move(0, 0, 3465, 2370);
+    SizeInside(*this, 3495, 2295);  // the framed words and the buttons below them
     Shape1.Move(120, 120, 3255, 855);
     Shape1.ShapeStyle(0);
     Shape1.FillStyle(0);

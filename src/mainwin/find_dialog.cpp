@@ -69,6 +69,7 @@ frmFindForm::frmFindForm()
     MaxButton(false);
     ShowInTaskbar(false);
     Move(0, 0, 4950, 990);
+    SizeInside(*this, 4950, 990);  // the design's size is the window's inside
     Label1.Caption("Find:");
     Label1.Move(120, 160, 375, 255);
     cboFind.Move(480, 120, 3255, 330);
@@ -214,6 +215,7 @@ frmFindPageForm::frmFindPageForm()
     MaxButton(false);
     ShowInTaskbar(false);
     Move(0, 0, 4950, 990);
+    SizeInside(*this, 4950, 990);  // the design's size is the window's inside
     txtFind.Move(120, 120, 3615, 330);
     ChCase.Move(120, 550, 1215, 255);
     cmdFindNext.Move(3840, 120, 975, 330);

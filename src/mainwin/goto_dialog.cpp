@@ -33,6 +33,7 @@ frmGotoForm::frmGotoForm()
     ShowInTaskbar(false);
     // Wide enough for the banner's words on one line in the desktop's font.
     Move(0, 0, 3255, 1545);
+    SizeInside(*this, 3135, 1365);
     picBanner.Move(0, 0, 3255, 330);
     picBanner.BackColor(ui::RGB(0, 0, 128));
     // The banner only shows the label: the number box is the first to

@@ -120,7 +120,9 @@ frmMultipleSaveAsForm::frmMultipleSaveAsForm()
     MinButton(false);
     MaxButton(false);
     ShowInTaskbar(false);
+    // Tall enough for the progress line under the buttons, which a run shows.
     Move(0, 0, 5400, 6000);
+    SizeInside(*this, 5280, 5835);
     Label1.Move(120, 120, 5000, 300);
     Label1.Caption("Multiple Save As");
     Label1.FontBold(true);

@@ -194,12 +194,12 @@ frmSearchForm::frmSearchForm()
                             " -  Only records containing ALL the words or phrases will be retrieved"};
     ui::Label* gHintLabels[] = {&lblGHint1, &lblGHint2, &lblGHint3};
     for (int i = 0; i < 3; ++i) {
-        gHintLabels[i]->Move(240, 2700.0f + 180.0f * static_cast<float>(i), 5900, 180);
+        gHintLabels[i]->Move(240, 2670.0f + 255.0f * static_cast<float>(i), 5900, 255);
         gHintLabels[i]->Caption(gHints[i]);
     }
-    cmdStartGsearch.Move(1080, 3300, 1200, 375);
-    cmdG_Help.Move(2520, 3300, 1200, 375);
-    cmdGClose.Move(3960, 3300, 1200, 375);
+    cmdStartGsearch.Move(1080, 3480, 1200, 375);
+    cmdG_Help.Move(2520, 3480, 1200, 375);
+    cmdGClose.Move(3960, 3480, 1200, 375);
 
     ui::Control* tab0[] = {&Option1, &Option2, &Option3, &lbl1st, &lbl2nd, &lbl3rd, &cbo1stKeyword, &cbo2ndKeyword,
                            &cbo3rdKeyword, &chkDate, &lblFrom, &lblTo, &txtDate1, &txtDate2, &cmdStartSearch,

@@ -71,6 +71,31 @@ TEST_F(GeometryTest, RestoreAppliesEveryReadableKey) {
     EXPECT_EQ(w.Left(), -30000);
 }
 
+// A window the user cannot resize is never made smaller than its design:
+// a size an earlier layout of it stored would cut off what it holds now.
+// A larger one, and any size of a sizable window, is taken as stored.
+TEST_F(GeometryTest, AFixedWindowKeepsAtLeastItsDesignedSize) {
+    struct Case {
+        int border;
+        const char* height;
+        const char* width;
+        float wantHeight, wantWidth;
+    } cases[] = {{ui::vbFixedSingle, "3000", "2000", 6300, 5400},   {ui::vbFixedDialog, "3000", "9000", 6300, 9000},
+                 {ui::vbFixedToolWindow, "7000", "2000", 7000, 5400}, {ui::vbSizable, "3000", "2000", 3000, 2000}};
+    for (const Case& c : cases) {
+        SaveSetting("frmMultipleSaveAs", "Height", c.height);
+        SaveSetting("frmMultipleSaveAs", "Width", c.width);
+        Window w("frmMultipleSaveAs");
+        w.BorderStyle(c.border);
+        w.Move(0, 0, 5400, 6300);
+        w.Load();
+        RestoreFormGeometry(w);
+        EXPECT_EQ(w.Height(), c.wantHeight) << c.border;
+        EXPECT_EQ(w.Width(), c.wantWidth) << c.border;
+        w.Unload();
+    }
+}
+
 TEST_F(GeometryTest, SkipListOpensEachWindowOnceAtItsDesignedGeometry) {
     const std::string list = gsDataPath + "/forms.txt";
     WriteBytes(list, "eWiz\r\nFRMPREFS\r\nfrmNewNode\r\nfrmImportProg\r\nForm3\r\n");

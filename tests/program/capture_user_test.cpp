@@ -35,6 +35,7 @@
 #include "mainwin/flags.h"
 #include "platform/dao/dao.h"
 #include "desktop_fixture.h"
+#include "dialog_fit.h"
 #include "gui/qt_loop.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "mainwin/common.h"
@@ -354,6 +355,27 @@ TEST_F(CapturingWithTheWizard, CancelInTheWizardTakesTheRecordAndItsWindowAway) 
     }
     EXPECT_EQ(Form().txtAddress.Text().find("/Web/" + std::to_string(doc)), std::string::npos)
         << Form().txtAddress.Text();
+}
+
+// The wizard opened by Save Web Page holds what it shows on each of its
+// pages, each page's heading and controls below the row of tabs, with the
+// favourites and with the picture in their place.
+TEST_F(CapturingWithTheWizard, EachPageOfTheWizardShowsWholeBelowItsTabs) {
+    server.Page("/fine.html", "<html><head><title>Fine page</title></head><body><p>Fine words</p></body></html>");
+    ASSERT_NE(OpenLive(server.Url("/fine.html")), nullptr);
+    FromTheDropPad("SaveWebPageWB");
+    ASSERT_TRUE(SettleUntil([] { return capture::eWiz.IsLoaded() && capture::eWiz->Visible(); }, 30000));
+    capture::eWizForm& wiz = capture::eWiz.Get();
+    LaidOut(wiz);
+    std::vector<std::string> found = FitFaultsOnEveryTab(wiz, [this] { SettleStep(); });
+    Press(wiz.cmdChangeImage);
+    SettleStep();
+    ASSERT_TRUE(wiz.WebBrowser1.Visible());
+    for (const std::string& s : FitFaults(wiz)) found.push_back(s + " (the picture shown)");
+    EXPECT_TRUE(found.empty()) << testing::PrintToString(found);
+    AnswerMsgBox(ui::vbYes, "delete the record you just added");
+    gui::View::Instance().WindowOf(wiz)->close();
+    EXPECT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 10000));
 }
 
 }  // namespace

@@ -51,15 +51,16 @@ inline std::vector<std::string> ControlsCutOff(const ui::Form& form) {
 }
 
 // The names of a shown form's controls whose caption the desktop draws
-// cut off: wider than the control on one line, or wrapped at its width
-// and taller than it.
+// cut off: wider than the control on one line or taller than it, or
+// wrapped at its width and taller than it.
 inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
     std::vector<std::string> out;
     gui::View& view = gui::View::Instance();
     auto fits = [](const QWidget* w, QString text, int room, int height) {
         text.replace(QRegularExpression("&(.)"), "\\1");
         const QFontMetrics fm(w->font());
-        if (text.isEmpty() || fm.horizontalAdvance(text) <= room) return true;
+        if (text.isEmpty()) return true;
+        if (fm.horizontalAdvance(text) <= room) return fm.height() <= height;
         return height >= 2 * fm.height() &&
                fm.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text).height() <= height;
     };
@@ -69,13 +70,15 @@ inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
         bool whole = true;
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // The label's own layout of its text at its width.
-            whole = label->text().isEmpty() || !label->wordWrap() ? fits(label, label->text(), label->width(), 0)
+            whole = label->text().isEmpty() || !label->wordWrap()
+                        ? fits(label, label->text(), label->contentsRect().width(), label->contentsRect().height())
                                                                   : label->heightForWidth(label->width()) <= label->height();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->icon().isNull()) {
             const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
             const bool box = radio || qobject_cast<QCheckBox*>(button) != nullptr;
             QStyle* st = button->style();
-            const int indent = !box ? 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+            // A button's caption may run into its margins, up to its frame.
+            const int indent = !box ? 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)
                                     : st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
                                                       nullptr, button) +
                                           st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
@@ -85,7 +88,7 @@ inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
             if (wrapped && wrapped->isVisible())
                 whole = fits(wrapped, wrapped->text(), wrapped->width(), wrapped->height());
             else
-                whole = fits(button, button->text(), button->width() - indent, 0);
+                whole = fits(button, button->text(), button->width() - indent, button->height());
         }
         if (!whole) out.push_back(c->Name());
     }

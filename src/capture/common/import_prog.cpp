@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -182,48 +183,64 @@ void frmImportProgForm::cmdSkipPage_Click() {
 namespace {
 // A frame of the window's drawing, in milliseconds.
 constexpr std::uint32_t kFrameMs = 15;
-struct ResourceShown {
-    std::string shown;    // what the box was last given here
-    std::string waiting;  // the name that came since, for the frame's end
-    std::uint32_t at = 0;
-    int showing = 0;      // the window's showing the above belong to
-    bool queued = false;
-} gResource;
 
-void PutResourceName(frmImportProgForm& f, const std::string& text) {
-    f.txtImage.Text(text);
-    f.txtImage.Refresh();
-    gResource.shown = f.txtImage.Text();
-    gResource.at = app::TickCount();
-}
+// A text box of the window that takes a new text at most once a frame: the
+// first text of a frame shows at once, the last that came meanwhile when
+// the frame is up (unless the box was given another text since).
+class FramedBox {
+public:
+    explicit FramedBox(ui::TextBox frmImportProgForm::*box) : box_(box) {}
+
+    void Show(frmImportProgForm& f, const std::string& text, bool now = false) {
+        if (showing_ != ProgressShowings()) {
+            // A new showing of the window: nothing of the last one is due.
+            shown_.clear();
+            waiting_.reset();
+            at_ = 0;
+            showing_ = ProgressShowings();
+        }
+        const bool sameBox = (f.*box_).Text() == shown_;
+        if (now || !sameBox || app::TickCount() - at_ >= kFrameMs) {
+            waiting_.reset();
+            Put(f, text);
+            return;
+        }
+        waiting_ = text;
+        if (queued_) return;
+        queued_ = true;
+        ui::PostAfter(kFrameMs, [this] {
+            queued_ = false;
+            frmImportProgForm* g = frmImportProg.IfLoaded();
+            if (!g || !waiting_ || showing_ != ProgressShowings()) return;
+            const std::string text = std::move(*waiting_);
+            waiting_.reset();
+            if ((g->*box_).Text() == shown_) Put(*g, text);
+        });
+    }
+
+private:
+    void Put(frmImportProgForm& f, const std::string& text) {
+        (f.*box_).Text(text);
+        (f.*box_).Refresh();
+        shown_ = (f.*box_).Text();
+        at_ = app::TickCount();
+    }
+
+    ui::TextBox frmImportProgForm::*box_;
+    std::string shown_;                   // what the box was last given here
+    std::optional<std::string> waiting_;  // the text that came since, for the frame's end
+    std::uint32_t at_ = 0;
+    int showing_ = 0;                     // the window's showing the above belong to
+    bool queued_ = false;
+};
+
+FramedBox gResource(&frmImportProgForm::txtImage);
+FramedBox gStage(&frmImportProgForm::Label1);
 }  // namespace
 
-void ShowResourceName(frmImportProgForm& f, const std::string& text) {
-    if (gResource.showing != ProgressShowings()) {
-        // A new showing of the window: nothing of the last one is due.
-        gResource.shown.clear();
-        gResource.waiting.clear();
-        gResource.at = 0;
-        gResource.showing = ProgressShowings();
-    }
-    const bool sameBox = f.txtImage.Text() == gResource.shown;
-    if (!sameBox || app::TickCount() - gResource.at >= kFrameMs) {
-        gResource.waiting.clear();
-        PutResourceName(f, text);
-        return;
-    }
-    gResource.waiting = text;
-    if (gResource.queued) return;
-    gResource.queued = true;
-    ui::PostAfter(kFrameMs, [] {
-        gResource.queued = false;
-        frmImportProgForm* g = frmImportProg.IfLoaded();
-        if (!g || gResource.waiting.empty() || gResource.showing != ProgressShowings()) return;
-        const std::string name = std::move(gResource.waiting);
-        gResource.waiting.clear();
-        if (g->txtImage.Text() == gResource.shown) PutResourceName(*g, name);
-    });
-}
+void ShowResourceName(frmImportProgForm& f, const std::string& text) { gResource.Show(f, text); }
+
+void ShowStage(frmImportProgForm& f, const std::string& text, bool now) { gStage.Show(f, text, now); }
 
 void FlashVerdict(const std::string& word, int ms) {
     frmImportProgForm* f = frmImportProg.IfLoaded();

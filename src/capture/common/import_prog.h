@@ -55,6 +55,10 @@ int ProgressShowings();
 // takes a new name at most once a frame, and a name that came meanwhile is
 // shown when its frame is up (unless the box was given another text since).
 void ShowResourceName(frmImportProgForm& f, const std::string& text);
+// The window's stage line (Label1) says `text`, by the same rule: a run of
+// many small pages (Save Page Links) changes its stage several times a page.
+// With `now` the text shows at once and begins a frame (a page's headline).
+void ShowStage(frmImportProgForm& f, const std::string& text, bool now = false);
 
 // Sets the window's verdict label for `ms` and empties it again, without
 // holding up the program: the label clears itself when the time is up.

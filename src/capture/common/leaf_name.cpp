@@ -187,16 +187,21 @@ std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::st
     std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
     int& from = FreeFrom()[std::string(docNum) + '\n' + name];
-    for (int n = 0; n <= 200; ++n) {
+    // Only an address saved under some name can hold one of the taken
+    // names: a new address starts where the free numbers begin.
+    const bool saved = !address.empty() && !NameOfAddress(docNum, address).empty();
+    for (int n = saved ? 0 : from; n <= 200; ++n) {
         std::string candidate = n == 0 ? name : base + std::to_string(n) + ext;
         if (n < from) {
             // Taken before; only whose it is may have changed.
             if (!address.empty() && AddressOfName(docNum, candidate) == address) return candidate;
             continue;
         }
+        std::string holder = AddressOfName(docNum, candidate);
+        // A name another address holds is taken: no need to look at its path.
+        if (!holder.empty() && holder != address) continue;
         std::string path = RecordPath(docNum, candidate);
         if (path.empty()) return name;
-        std::string holder = AddressOfName(docNum, candidate);
         if (!address.empty() && holder == address) return candidate;
         std::error_code ec;
         if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) {

@@ -47,6 +47,7 @@ frmEmailFilterForm::frmEmailFilterForm()
     ShowInTaskbar(false);
     StartUpPosition(3);
     Move(0, 0, 4680, 6030);
+    SizeInside(*this, 4680, 6030);  // the design's size is the window's inside
     Shape1.Move(120, 120, 4335, 1095);
     Shape1.BackStyle(1);
     Shape1.BackColor(0xFFF0E0);

@@ -60,6 +60,8 @@ form4Form::form4Form()
     ShowInTaskbar(false);
     OLEDropMode(ui::vbOLEDropManual);
     Move(0, 0, 630, 465);
+    // The design's size is the window's inside, which the drop area covers.
+    SizeInside(*this, 630, 465);
     Picture1.BackColor(0xE0E0E0);
     Picture1.BorderStyle(0);
     Picture1.Enabled(false);

@@ -269,7 +269,10 @@ void FillLinksArray() {
     for (const auto& [text, address] : m_arrLinks) {
         std::string key = text + " " + address;
         if (!seen.insert(vb::bytes::LCase(key)).second) continue;
-        dialog.lvwLinks.Sorted(true);
+        // Sorted once, before the first row: each row then goes in at its
+        // place. Setting it again for every row sorted the whole list anew
+        // each time, and the window built its list again each time.
+        if (j == 0) dialog.lvwLinks.Sorted(true);
         ++j;
         ui::ListItem& row = dialog.lvwLinks.ListItems().Add(-1, "K" + std::to_string(j),
                                                             Trimmed(text).empty() ? " (not found)" : text);

@@ -78,10 +78,13 @@ void SetRecordField(const std::string& name, const vb::Variant& value) {
     }
 }
 
+// The progress window's stage line and resource box, taken at most once a
+// frame: a run of small pages changes them several times a page, and laying
+// out each text cost the desktop window more than the page's import.
 void Status(const std::string& text) {
     if (frmImportProg.IsLoaded()) {
-        frmImportProg->Label1.Text(text);
-        frmImportProg->txtImage.Text("");
+        ShowStage(*frmImportProg, text);
+        ShowResourceName(*frmImportProg, "");
         frmImportProg->Refresh();
     }
 }
@@ -313,9 +316,13 @@ struct Run {
                 return;
             }
             if (frmImportProg.IsLoaded()) {
-                frmImportProg->Label1.Text("Saving link " + std::to_string(lCurSelected) + " of " +
-                                           std::to_string(glTotalSelectedLinks) + ": " + sLink);
-                frmImportProg->txtImage.Text("");
+                // The page's headline shows at once; what the page's steps
+                // say after it shows when its frame is up.
+                ShowStage(*frmImportProg,
+                          "Saving link " + std::to_string(lCurSelected) + " of " +
+                              std::to_string(glTotalSelectedLinks) + ": " + sLink,
+                          true);
+                ShowResourceName(*frmImportProg, "");
                 frmImportProg->Refresh();
                 frmImportProg->CustProgBar(0);
             }

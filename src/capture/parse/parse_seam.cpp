@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/capture_state.h"
 #include "app/files.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
@@ -84,7 +85,11 @@ public:
     }
 
     void ShowStatus(const std::string& text) override {
-        if (auto* f = frmImportProg.IfLoaded()) f->Label1.Text(text);
+        if (auto* f = frmImportProg.IfLoaded()) {
+            // A linked page of a links run: one of many stages a second.
+            if (gbLinksImport && !gsLinksPageUrl.empty()) ShowStage(*f, text);
+            else f->Label1.Text(text);
+        }
     }
     void ShowResource(const std::string& text) override {
         if (auto* f = frmImportProg.IfLoaded()) ShowResourceName(*f, text);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/geometry.h"
 #include "app/globals.h"
 #include "capture/wizard/wizard.h"
 #include "dialogs/html_help.h"
@@ -17,6 +18,9 @@ ui::FormRef<eWizForm> eWiz;
 namespace {
 
 constexpr std::int32_t kBand = ui::RGB(164, 200, 240);  // the band behind each page's heading
+// The height of the tab control's row of tabs, above its pages: the row
+// the desktop draws at the tabs' font takes less.
+constexpr float kTabRow = 330;
 
 ui::FontInfo MakeFont(const char* name, float size, bool bold = false) {
     ui::FontInfo f;
@@ -110,10 +114,11 @@ eWizForm::eWizForm()
     ShowInTaskbar(false);
     KeyPreview(true);
     Font(MakeFont("Small Fonts", 6, true));
-    Move(30, 255, 7725, 4200);
-    // The design's 4200 twips are the window's inside: the button row at its
+    // The design's 7725 x 4200 twips are the window's inside, here taller
+    // by the row of tabs above the pages (see Layout); the button row at its
     // foot stays in sight whatever frame the desktop draws.
-    Height(4200 + (Height() - ScaleHeight()));
+    Move(30, 255, 7725, 4200);
+    SizeInside(*this, 7725, 4230 + kTabRow);
     Layout();
     Wire();
 }
@@ -130,30 +135,34 @@ void eWizForm::Layout() {
         TVWImageList.Add(-1, "", pic);
     }
     wizTV.ImageListControl(&TVWImageList);
-    wizTV.Move(120, 120, 2295, 3015);
+    // The design places each page's controls from the page's top; the
+    // pages begin below the row of tabs, so every place under the tab
+    // control's top is that row lower than designed, and the tree beside
+    // it that much taller.
+    wizTV.Move(120, 120, 2295, 3015 + kTabRow);
     wizTV.HideSelection(false);
-    WebBrowser1.Move(120, 120, 2295, 3045);
+    WebBrowser1.Move(120, 120, 2295, 3045 + kTabRow);
     WebBrowser1.Visible(false);
-    lblTVcaption.Move(150, 3220, 2295, 450);
+    lblTVcaption.Move(150, 3220 + kTabRow, 2295, 450);
     lblTVcaption.WordWrap(true);
     lblTVcaption.BackStyle(0);
-    cmdChangeImage.Move(600, 3780, 1335, 300);
+    cmdChangeImage.Move(600, 3780 + kTabRow, 1335, 300);
     Line1.X1(2505);
     Line1.Y1(120);
     Line1.X2(2505);
-    Line1.Y2(3680);
+    Line1.Y2(3680 + kTabRow);
     Line1.BorderColor(0);
     Line2.X1(2500);
     Line2.Y1(112);
     Line2.X2(7620);
     Line2.Y2(117);
 
-    Tab1.Move(2520, 113, 5130, 3570);
+    Tab1.Move(2520, 113, 5130, 3570 + kTabRow);
     const char* tabs[] = {"Title", "Date", "Keywords"};
     for (int i = 0; i < 3; ++i) Tab1.TabCaption(i, tabs[i]);
     auto on = [this](ui::Control& c, int tab, float l, float t, float w, float h) {
         Tab1.PlaceOnTab(c, tab);
-        c.Move(l, t, w, h);
+        c.Move(l, kTabRow + t, w, h);
     };
     const ui::FontInfo sans = MakeFont("MS Sans Serif", 8.25f), arial = MakeFont("Arial", 8.25f);
     auto band = [&](ui::Shape& s, int tab) {
@@ -258,14 +267,14 @@ void eWizForm::Layout() {
     option(oHtmlKeywords, 240, 340, 4400);
     option(oBothKeywords, 240, 620, 4400);
 
-    cmdHelp.Move(2520, 3800, 1095, 300);
-    cmdBack.Move(4440, 3800, 1095, 300);
-    cmdNext.Move(5640, 3800, 1095, 300);
+    cmdHelp.Move(2520, 3800 + kTabRow, 1095, 300);
+    cmdBack.Move(4440, 3800 + kTabRow, 1095, 300);
+    cmdNext.Move(5640, 3800 + kTabRow, 1095, 300);
     cmdNext.Default(true);
-    cmdCancel.Move(7080, 3720, 495, 300);
+    cmdCancel.Move(7080, 3720 + kTabRow, 495, 300);
     cmdCancel.Visible(false);
     for (ui::CommandButton* b : {&cmdHelp, &cmdBack, &cmdNext, &cmdCancel, &cmdChangeImage}) b->Font(sans);
-    Text1.Move(0, 4080, 75, 150);
+    Text1.Move(0, 4080 + kTabRow, 75, 150);
     Text1.BorderStyle(0);
     Text1.BackColor(ui::RGB(213, 213, 193));
 

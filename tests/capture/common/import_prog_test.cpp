@@ -71,6 +71,28 @@ TEST_F(ImportProg, TheResourceBoxTakesANewNameOnceAFrameAndTheLastComes) {
     EXPECT_EQ(f.txtImage.Text(), "img/0006.png");
 }
 
+// The stage line of a run of small pages takes the same rule, and a page's
+// headline shows at once: what waited from the page before is dropped, and
+// an emptied resource box stays empty once its frame is up.
+TEST_F(ImportProg, TheStageLineTakesOneTextAFrameAndAHeadlineAtOnce) {
+    frmImportProgForm& f = Window();
+    ShowStage(f, "Saving link 1 of 2: a.html", true);
+    ShowResourceName(f, "img/0001.png");
+    ShowStage(f, "Retrieving images and other files: ");
+    ShowStage(f, "Searching for selected links ...");
+    ShowResourceName(f, "");
+    EXPECT_EQ(f.Label1.Text(), "Saving link 1 of 2: a.html");
+    EXPECT_EQ(f.txtImage.Text(), "img/0001.png");
+    RunFor(15);
+    EXPECT_EQ(f.Label1.Text(), "Searching for selected links ...");
+    EXPECT_EQ(f.txtImage.Text(), "");
+    ShowStage(f, "Retrieving images and other files: ");
+    ShowStage(f, "Saving link 2 of 2: b.html", true);
+    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 2: b.html");
+    RunFor(30);
+    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 2: b.html");
+}
+
 TEST_F(ImportProg, CancelAnswers) {
     struct Case {
         int answer;

@@ -39,7 +39,9 @@ void EndCapture() {
 }
 
 // The user's part while the command waits for the link selector: once it is
-// up, `choose` acts on it. Stops polling when `alive` goes false.
+// up, `choose` acts on it, within a few milliseconds as a user's click would
+// come (the benchmarks time the command). Stops polling when `alive` goes
+// false.
 void ChooseWhenShown(const std::function<void(capture::frmLinksForm&)>& choose, std::shared_ptr<bool> alive) {
     if (!*alive) return;
     if (capture::frmLinks.IsLoaded() && capture::frmLinks->Visible()) {
@@ -47,7 +49,7 @@ void ChooseWhenShown(const std::function<void(capture::frmLinksForm&)>& choose, 
         choose(capture::frmLinks.Get());
         return;
     }
-    ui::PostAfter(50, [choose, alive] { ChooseWhenShown(choose, alive); });
+    ui::PostAfter(5, [choose, alive] { ChooseWhenShown(choose, alive); });
 }
 
 }  // namespace
