@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/links_dialog.h"
 #include "child/frmchild.h"
@@ -348,6 +350,63 @@ TEST_F(LinksSave, APageBusyForSecondsAtATimeIsSavedWithoutWaitingOnIt) {
         // The page is let go, so that the next one and the close are not held.
         if (page) page->runJavaScript("window.letGo = true");
     }
+}
+
+// A page of thousands of pictures, saved with its links, is stopped by
+// Cancel in the progress window while its pictures come in: the bar has
+// moved with them, the command ends within a second and the record goes
+// with its folder.
+TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
+    constexpr int kPictures = 3000;
+    std::string body = "<html><head><title>Many pictures</title></head><body><p>Words of a large page.</p>"
+                       "<a href=\"page2.html\">page 2</a>";
+    for (int i = 0; i < kPictures; ++i) body += "<img src=\"p/" + std::to_string(i) + ".gif\">";
+    server.Page("/site/large.html", body + "</body></html>");
+    testhttp::Reply picture;
+    picture.body = "GIF89a";
+    picture.contentType = "image/gif";
+    picture.delay = std::chrono::milliseconds(10);
+    for (int i = 0; i < kPictures; ++i) server.Set("/site/p/" + std::to_string(i) + ".gif", picture);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/large.html")));
+    const long before = Rows()->RecordCount();
+    const std::int32_t doc = records::GetLastDBRecord() + 1;
+    // The bar's percentage as the window draws it; -1 before it is drawn.
+    auto bar = [] {
+        double percent = -1;
+        if (auto* p = capture::frmImportProg.IfLoaded())
+            for (const ui::DrawOp& op : p->Picture1.DrawOps())
+                if (op.kind == ui::DrawOp::FilledBox) percent = op.x2;
+        return percent;
+    };
+    // The user watches the bar and presses Cancel once it is a tenth along,
+    // then takes the record away.
+    double barEarly = -1, barAtPress = -1;
+    std::chrono::steady_clock::time_point pressedAt;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (!p || !p->Visible() || barAtPress >= 0) return;
+        const double now = bar();
+        if (now > 0 && barEarly < 0) barEarly = now;
+        if (now < 10) return;
+        barAtPress = now;
+        pressedAt = std::chrono::steady_clock::now();
+        AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        p->cmdCancelImport_Click();
+    });
+    watch.start(5);
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto stopped = std::chrono::steady_clock::now();
+    watch.stop();
+    ASSERT_GE(barAtPress, 10) << "Cancel was never pressed";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count(), 1000);
+    EXPECT_GT(barAtPress, barEarly);
+    EXPECT_EQ(saved.docNum, 0);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+    EXPECT_EQ(server.Requests("/site/page2.html"), 0);
 }
 
 }  // namespace
