@@ -22,7 +22,6 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
-#include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/links_dialog.h"
 #include "child/frmchild.h"
@@ -32,6 +31,7 @@
 #include "desktop_fixture.h"
 #include "page_requests.h"
 #include "main_window_start.h"
+#include "many_pictures.h"
 #include "gui/qt_loop.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "gui/webengine/cookie_handover.h"
@@ -357,27 +357,11 @@ TEST_F(LinksSave, APageBusyForSecondsAtATimeIsSavedWithoutWaitingOnIt) {
 // moved with them, the command ends within a second and the record goes
 // with its folder.
 TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
-    constexpr int kPictures = 3000;
-    std::string body = "<html><head><title>Many pictures</title></head><body><p>Words of a large page.</p>"
-                       "<a href=\"page2.html\">page 2</a>";
-    for (int i = 0; i < kPictures; ++i) body += "<img src=\"p/" + std::to_string(i) + ".gif\">";
-    server.Page("/site/large.html", body + "</body></html>");
-    testhttp::Reply picture;
-    picture.body = "GIF89a";
-    picture.contentType = "image/gif";
-    picture.delay = std::chrono::milliseconds(10);
-    for (int i = 0; i < kPictures; ++i) server.Set("/site/p/" + std::to_string(i) + ".gif", picture);
+    ServeManyPictures(server, "/site/large.html", 3000, std::chrono::milliseconds(10),
+                      "<a href=\"page2.html\">page 2</a>");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/large.html")));
     const long before = Rows()->RecordCount();
     const std::int32_t doc = records::GetLastDBRecord() + 1;
-    // The bar's percentage as the window draws it; -1 before it is drawn.
-    auto bar = [] {
-        double percent = -1;
-        if (auto* p = capture::frmImportProg.IfLoaded())
-            for (const ui::DrawOp& op : p->Picture1.DrawOps())
-                if (op.kind == ui::DrawOp::FilledBox) percent = op.x2;
-        return percent;
-    };
     // The user watches the bar and presses Cancel once it is a tenth along,
     // then takes the record away.
     double barEarly = -1, barAtPress = -1;
@@ -386,7 +370,7 @@ TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* p = capture::frmImportProg.IfLoaded();
         if (!p || !p->Visible() || barAtPress >= 0) return;
-        const double now = bar();
+        const double now = ImportBarPercent();
         if (now > 0 && barEarly < 0) barEarly = now;
         if (now < 10) return;
         barAtPress = now;
