@@ -22,7 +22,8 @@
 // Run by hand: build/benchmarks/capture/bench_save_bench; with
 // ENOTRA_BENCH_DESKTOP=1 in the environment the program saves through Qt
 // WebEngine on the offscreen view (save_page --desktop) instead of the
-// headless browser. --benchmark_repetitions=N gives the mean and spread.
+// headless browser; ENOTRA_BENCH_SAVER=path runs that save_page instead of
+// this build's. --benchmark_repetitions=N gives the mean and spread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -210,7 +211,12 @@ struct BenchSite {
         std::error_code gone;
         fs::remove_all(work, gone);
     }
-    std::string Saver() const { return std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page"; }
+    // ENOTRA_BENCH_SAVER names another build's save_page, to set two builds
+    // side by side against the same wget runs.
+    std::string Saver() const {
+        const char* other = std::getenv("ENOTRA_BENCH_SAVER");
+        return other && *other ? std::string(other) : std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page";
+    }
     // The program's saving run of the index page, into `out`.
     Ran SaveByProgram(const fs::path& out) const {
         return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + " --links" +

@@ -31,8 +31,10 @@ void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& show
         WaitMs(milliseconds);
 }
 
-void WaitUnjudged(std::int32_t milliseconds) {
-    WaitMs(milliseconds / std::max(1, ui::CurrentLoop().PauseScale()));
+void WaitUnjudged(std::int32_t milliseconds, const std::function<bool()>& until) {
+    const std::int32_t ms = milliseconds / std::max(1, ui::CurrentLoop().PauseScale());
+    if (until) WaitUntil(ms, until);
+    else WaitMs(ms);
 }
 
 namespace {

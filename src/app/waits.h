@@ -28,8 +28,9 @@ void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& show
 // notice left up to be read, the last refresh's time before a question
 // that comes whatever it brought. Where the loop shortens the program's
 // pauses (the test programs), it is that many times shorter; a user's
-// program waits it out.
-void WaitUnjudged(std::int32_t milliseconds);
+// program waits it out. With `until`, the wait ends as soon as it holds (a
+// notice about a page the user has left).
+void WaitUnjudged(std::int32_t milliseconds, const std::function<bool()>& until = {});
 // A one-time timer that gives a page time to show before its handler
 // judges the page. For a user it fires once, `milliseconds` after it is
 // armed. Where the loop shortens the program's pauses (the test programs)

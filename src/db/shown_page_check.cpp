@@ -84,7 +84,34 @@ std::int32_t ShownDocNum() {
     return doc;
 }
 
-Window CurrentWindow(const ShownPageCheck& how) { return {how.browser(), ShownDocNum()}; }
+web::WebBrowser* BrowserBy(const std::function<web::WebBrowser*()>& browser) {
+    web::WebBrowser* b = nullptr;
+    Quietly([&] { b = browser(); });
+    return b;
+}
+
+Window CurrentWindow(const std::function<web::WebBrowser*()>& browser) { return {BrowserBy(browser), ShownDocNum()}; }
+Window CurrentWindow(const ShownPageCheck& how) { return CurrentWindow(how.browser); }
+
+// The user is still where the check was made: the window it was made for
+// is the current one, on the same record, showing a page from the disk;
+// no capture has begun and the program is not closing. Once the user has
+// left (another record, a live page, the window closed), what a check
+// would refresh or ask about is no longer the page it found short.
+bool StillThere(const std::function<web::WebBrowser*()>& browser, const Window& window) {
+    if (gfUnloading || AnyCaptureFlag() || !window.browser) return false;
+    if (CurrentWindow(browser) != window) return false;
+    // A window on its way to another page shows the old one until the new
+    // one comes: the page it was sent to is the one it is on.
+    bool live = false;
+    Quietly([&] {
+        web::WebBrowser* b = window.browser;
+        if (!b) return;
+        const std::string at = b->Busy() && !b->LastNavigated().empty() ? b->LastNavigated() : b->LocationURL();
+        live = at.rfind("http", 0) == 0 || at.rfind("ftp:", 0) == 0;
+    });
+    return !live;
+}
 
 bool Loading(const ShownPageCheck& how) {
     bool busy = false;
@@ -108,13 +135,15 @@ std::int32_t LoadCeiling(std::int32_t docNum) {
         std::min<std::int64_t>(kLoadMaxMs, kLoadMs + static_cast<std::int64_t>(kLoadMsPerFile) * files));
 }
 
-void Notice() {
+// The notice stays its time, or until the user has left the page it is
+// about.
+void Notice(const std::function<bool()>& left) {
     Quietly([] {
         const std::string text = "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...";
         if (Others().ShowMessage) Others().ShowMessage(text, true);
         else if (app::Startup().ShowMessage) app::Startup().ShowMessage(text, true);
     });
-    WaitUnjudged(3200);
+    WaitUnjudged(3200, left);
     Quietly([] {
         if (Others().CloseMessage) {
             Others().CloseMessage();
@@ -151,7 +180,9 @@ void Ask(const std::string& pref) {
     }
 }
 
-// The check proper, on a page that has had its time.
+// The check proper, on a page that has had its time. It ends, with no
+// refresh, question or `then`, as soon as the user has left the window and
+// record it was made for: its waits let the user go on meanwhile.
 void Make(const ShownPageCheck& how) {
     const Window window = CurrentWindow(how);
     // A check armed for this page that would not ask has nothing to add.
@@ -163,25 +194,31 @@ void Make(const ShownPageCheck& how) {
     auto finish = [&] {
         if (how.then) how.then();
     };
+    auto left = [&] { return !StillThere(how.browser, window); };
+    // No window, or none of a record's pages: nothing of it to repair.
+    if (left()) return;
     if (Shows(how)) return finish();
     std::string pref;
     Quietly([&] { pref = how.setting ? how.setting() : Str(Pref("PrefText03")); });
-    if (SameText(pref, "False")) Notice();
+    if (SameText(pref, "False")) Notice(left);
     auto settled = [&] {
-        web::WebBrowser* b = nullptr;
-        Quietly([&] { b = how.browser(); });
+        web::WebBrowser* b = BrowserBy(how.browser);
         return !b || b->SavedPageSettled();
     };
     for (const std::int32_t ms : how.testedRefreshes) {
+        if (left()) return;
         Refresh(how);
-        WaitForDisplay(ms, [&] { return Shows(how); }, settled);
+        WaitForDisplay(ms, [&] { return left() || Shows(how); }, settled);
+        if (left()) return;
         if (Shows(how)) return finish();
     }
     if (how.lastRefreshMs >= 0) {
+        if (left()) return;
         Refresh(how);
         // The end comes whatever the last refresh brings.
-        if (how.lastRefreshMs > 0) WaitUnjudged(how.lastRefreshMs);
+        if (how.lastRefreshMs > 0) WaitUnjudged(how.lastRefreshMs, left);
     }
+    if (left()) return;
     if (how.ask) Ask(pref);
     finish();
 }
@@ -256,13 +293,14 @@ void CheckShownPage(ShownPageCheck how) {
     if (how.firstWaitMs > 0) {
         if (how.firstWaitEndsWhenShown) WaitUntil(how.firstWaitMs, [&] { return Shows(how); });
         else WaitMs(how.firstWaitMs);
+        // The user went on meanwhile: the page this was for is not shown.
+        if (!StillThere(how.browser, window)) return;
     }
     // A copy still on its way shows what it has so far: judged now it would
     // be found short and refreshed, its load begun again.
     if (gRunning || Loading(how)) {
         how.firstWaitMs = 0;
-        const Window w = CurrentWindow(how);
-        if (!Covered(how, w)) Arm(std::move(how), w);
+        if (!Covered(how, window)) Arm(std::move(how), window);
         return;
     }
     Make(how);

@@ -44,7 +44,8 @@ struct ShownPageCheck {
     // setting that is neither word).
     bool ask = true;
     // Runs once the check has ended, whatever it found; not when the check
-    // was dropped because its page is no longer shown.
+    // was dropped because its page is no longer shown, nor when it ended
+    // because the user had left it.
     std::function<void()> then;
 };
 
@@ -59,7 +60,11 @@ struct ShownPageCheck {
 // its place. A check asked for while another runs (its waits let other work
 // in) is armed behind it. A check is left out where another, running or
 // armed, will ask the user about the same window's record; one that asks
-// takes the place of an armed one that would not.
+// takes the place of an armed one that would not. A check being made ends,
+// refreshing and asking nothing more, once the user has left its window
+// and record (another record, a live page in its place or in another
+// window, the window closed), a capture has begun or the program closes;
+// it refreshes only the page it was made for.
 void CheckShownPage(ShownPageCheck how = {});
 
 // True while a check is armed or being made.

@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
 #include "desktop_fixture.h"
 #include "dialog_fit.h"
 #include "main_window_start.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/multi_save.h"
+#include "support/http/test_server.h"
 
 namespace programtest {
 namespace {
@@ -102,6 +107,8 @@ TEST_F(DialogsFit, EveryDialogHoldsWhatItShows) {
     Modeless("Form3", [&] { ChooseMenu(f.mnuToolsAddImage); });
     Modeless("frmTips", [&] { ChooseMenu(f.mnuHelpTips); });
     Modeless("frmShortcut", [&] { ChooseMenu(f.mnuHelpShorcutKeys); });
+    Modeless("frmNotes", [&] { ChooseMenu(f.mnuHelpBestResults); });
+    Modeless("frmHelp", [&] { ChooseMenu(f.mnuHelpContents); });
     Modal("frmPrefs", [&] { ChooseMenu(f.mnuOptionsPreferences); },
           [](ui::Form& d) { static_cast<ui::CommandButton*>(d.FindControl("cmdOK"))->UserClick(); });
     Modal("frmAbout1", [&] { ChooseMenu(f.mnuHelpAbout); },
@@ -122,6 +129,17 @@ TEST_F(DialogsFit, EveryDialogHoldsWhatItShows) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     SettleStep();
     Modeless("frmNewNode", [&] { Click(f.cmdNewTV); });
+
+    // Find on the live browser's page.
+    testhttp::Server server;
+    server.Page("/words.html", "<html><head><title>Words</title></head><body><p>Words to find</p></body></html>");
+    AnswerMsgBox(ui::vbNo, "Using the Internal Drop Target");
+    gsTxtAddress = server.Url("/words.html");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* live = child::ActiveChild();
+    ASSERT_NE(live, nullptr);
+    SettleUntil([&] { return !live->WebBrowser1.Busy() && live->WebBrowser1.LocationName() == "Words"; }, 20000);
+    Modeless("frmFindPage", [&] { ChooseMenu(f.mnuSearchFindText); });
 
     std::string list;
     for (const std::string& s : found) list += "\n  " + s;

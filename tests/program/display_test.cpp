@@ -12,10 +12,12 @@
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/errlog.h"
@@ -34,6 +36,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "platform/dao/dao.h"
+#include "platform/ui/loop.h"
 #include "page_requests.h"
 #include "support/savedcopy/saved_copy.h"
 #include "db/shown_page_check.h"
@@ -325,16 +328,10 @@ void ShortPage::Shows(std::initializer_list<Case> cases) {
     }
 }
 
-// A saved copy that is long in coming from the disk (as one of thousands of
-// pictures is on a busy machine) is short until it has come: the display
-// check judges it once its load has ended, so the start on such a record,
-// or a move to one, brings no notice, no refresh and no question, though
-// the notices are on. Here the copy's own script keeps its load going, the
-// page answering all the while, until the case puts the file "stop.png"
-// into the record's folder. A check made for a record the user has left is
-// dropped, never judging the page shown in its place; a page that truly
-// does not show is still repaired, and asked about once.
-class SlowCopy : public DesktopStart {
+// The display check on the desktop, watched as the user meets it: its
+// notices, its questions and each time a page is asked for (its load and
+// every refresh).
+class DisplayCheck : public DesktopStart {
 protected:
     void SetUp() override {
         DesktopStart::SetUp();
@@ -345,6 +342,62 @@ protected:
         if (show) app::Startup().ShowMessage = show;
         DesktopStart::TearDown();
     }
+    // Collects the notices from here on; `then` is what the user does
+    // while the notice is up.
+    void WatchNotices(std::function<void()> then = {}) {
+        show = app::Startup().ShowMessage;
+        app::Startup().ShowMessage = [this, then](const std::string& text, bool bold) {
+            if (text.find("problem displaying") != std::string::npos) {
+                ++notices;
+                if (then) ui::PostAfter(0, then);
+            }
+            if (show) show(text, bold);
+        };
+    }
+    std::size_t Questions(std::size_t from = 0) {
+        std::size_t n = 0;
+        const auto boxes = Boxes();
+        for (std::size_t i = from; i < boxes.size(); ++i)
+            n += boxes[i].title == "              Possible Display Problem" ? 1 : 0;
+        return n;
+    }
+    // How many times a page whose address ends in `tail` was asked for.
+    int Loads(const std::string& tail) {
+        for (std::string& u : requests.Take()) asked.push_back(std::move(u));
+        return static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](const std::string& u) {
+            return u.size() >= tail.size() && u.compare(u.size() - tail.size(), tail.size(), tail) == 0;
+        }));
+    }
+    // The same for a record's page.
+    int PageLoads(int docNum) { return Loads("/Web/" + std::to_string(docNum) + "/page.htm"); }
+    // Record `docNum`, whose page never shows whole: one of its three
+    // pictures is missing.
+    void AddShortPage(int docNum, bool current) {
+        const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+        AddSavedPageRecord(docNum,
+                           {{"page.htm", "<!DOCTYPE html><html><body><p>Three pictures</p><img src=\"a.png\">"
+                                         "<img src=\"b.png\"><img src=\"gone.png\"></body></html>"},
+                            {"a.png", png}, {"b.png", png}},
+                           "Title = 'Short page'", current);
+    }
+
+    Requests requests;
+    std::vector<std::string> asked;
+    std::function<void(const std::string&, bool)> show;
+    int notices = 0;
+};
+
+// A saved copy that is long in coming from the disk (as one of thousands of
+// pictures is on a busy machine) is short until it has come: the display
+// check judges it once its load has ended, so the start on such a record,
+// or a move to one, brings no notice, no refresh and no question, though
+// the notices are on. Here the copy's own script keeps its load going, the
+// page answering all the while, until the case puts the file "stop.png"
+// into the record's folder. A check made for a record the user has left is
+// dropped, never judging the page shown in its place; a page that truly
+// does not show is still repaired, and asked about once.
+class SlowCopy : public DisplayCheck {
+protected:
     // Record `docNum`: three pictures beside a few words, the load kept
     // going until "stop.png" is there (half a minute at most).
     void AddSlowCopy(int docNum, bool current) {
@@ -367,29 +420,6 @@ protected:
         if (loaded) std::ofstream(stop, std::ios::binary) << savedcopy::SolidPng(qRgb(40, 120, 200), 4);
         else fs::remove(stop);
     }
-    // Collects the notices from here on.
-    void WatchNotices() {
-        show = app::Startup().ShowMessage;
-        app::Startup().ShowMessage = [this](const std::string& text, bool bold) {
-            if (text.find("problem displaying") != std::string::npos) ++notices;
-            if (show) show(text, bold);
-        };
-    }
-    std::size_t Questions(std::size_t from = 0) {
-        std::size_t n = 0;
-        const auto boxes = Boxes();
-        for (std::size_t i = from; i < boxes.size(); ++i)
-            n += boxes[i].title == "              Possible Display Problem" ? 1 : 0;
-        return n;
-    }
-    // How many times the record's page was asked for (its load and each
-    // refresh).
-    int PageLoads(int docNum) {
-        const std::string tail = "/Web/" + std::to_string(docNum) + "/page.htm";
-        for (std::string& u : requests.Take())
-            if (u.size() >= tail.size() && u.compare(u.size() - tail.size(), tail.size(), tail) == 0) ++loads[docNum];
-        return loads[docNum];
-    }
     // The slow copy shown in `c`, still loading with its check armed, comes
     // to its end: the check is made, and finds nothing to repair.
     void JudgedOnceLoaded(child::frmChildForm* c, int docNum, std::source_location at = std::source_location::current()) {
@@ -404,11 +434,6 @@ protected:
         EXPECT_EQ(Questions(), 0u);
         EXPECT_EQ(PageLoads(docNum), 1) << "the copy was refreshed";
     }
-
-    Requests requests;
-    std::map<int, int> loads;
-    std::function<void(const std::string&, bool)> show;
-    int notices = 0;
 };
 
 TEST_F(SlowCopy, TheStartOnItsRecordJudgesItOnceItHasLoaded) {
@@ -431,13 +456,7 @@ TEST_F(SlowCopy, AMoveToItsRecordJudgesItOnceItHasLoadedAndAMoveOnDropsTheCheck)
     StartFirstRun();
     CloseProgram();
     AddSlowCopy(2, false);
-    // Record 3 never shows whole: one of its pictures is missing.
-    const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
-    AddSavedPageRecord(3,
-                       {{"page.htm", "<!DOCTYPE html><html><body><p>Three pictures</p><img src=\"a.png\">"
-                                     "<img src=\"b.png\"><img src=\"gone.png\"></body></html>"},
-                        {"a.png", png}, {"b.png", png}},
-                       "Title = 'Short page'", false);
+    AddShortPage(3, false);
     Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'False'");
     NewRun();
     ASSERT_TRUE(Main());
@@ -471,6 +490,171 @@ TEST_F(SlowCopy, AMoveToItsRecordJudgesItOnceItHasLoadedAndAMoveOnDropsTheCheck)
     SettleStep();
     EXPECT_EQ(Questions(boxes), 1u);
     EXPECT_GE(notices, 1);
+    Exit(true);
+}
+
+// A check of a page found short takes some seconds (the notice, the
+// refreshes, the question), and the user may go on meanwhile: it refreshes
+// and asks about only the window and record it was made for. Record 2's
+// page never shows whole (one of its three pictures is missing), record
+// 3's few words always do. The check is set going by a move to record 2
+// or by the start on it (the move's own check holds the move until it
+// ends, so a move on is made during the start's), and the case's step is
+// taken while the check's notice is up.
+class LeftDuringTheCheck : public DisplayCheck {
+protected:
+    enum class Step { Stays, OpensALivePage, MovesToTheNextRecord, ClosesTheWindow };
+    void Run(Step step, bool byTheStart);
+};
+
+TEST_F(LeftDuringTheCheck, TheUserWhoStaysSeesTheRecordsPageRefreshedAndIsAsked) { Run(Step::Stays, false); }
+TEST_F(LeftDuringTheCheck, ALivePageOpenedMeanwhileIsNeitherRefreshedNorAskedAbout) {
+    Run(Step::OpensALivePage, false);
+}
+TEST_F(LeftDuringTheCheck, TheNextRecordShownMeanwhileIsNotRefreshed) { Run(Step::MovesToTheNextRecord, true); }
+TEST_F(LeftDuringTheCheck, ItsWindowClosedMeanwhileBringsNoQuestion) { Run(Step::ClosesTheWindow, true); }
+
+void LeftDuringTheCheck::Run(Step step, bool byTheStart) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><body><p>Words of a live page.</p></body></html>");
+    StartFirstRun();
+    CloseProgram();
+    AddShortPage(2, false);
+    AddSavedPageRecord(3, {{"page.htm", "<html><body><p>A few words.</p></body></html>"}}, "Title = 'Words'", false);
+    Sql(std::string("UPDATE UserSelections SET LastCurrentRec = ") + (byTheStart ? "2" : "1") +
+        ", PrefText03 = 'False'");  // the notices on
+    NewRun();
+    child::frmChildForm* record = nullptr;
+    child::frmChildForm* live = nullptr;
+    bool stepTaken = false;
+    WatchNotices([&] {
+        if (stepTaken) return;
+        stepTaken = true;
+        switch (step) {
+        case Step::Stays:
+            break;
+        case Step::OpensALivePage:
+            gsTxtAddress = server.Url("/live.htm");
+            if (child::ShowNewChild("web")) live = child::MDI(child::giMDI);
+            break;
+        case Step::MovesToTheNextRecord:
+            Form().Toolbar1.UserClickButton(3);
+            break;
+        case Step::ClosesTheWindow:
+            // The record's window: the check's notice is about its page.
+            if (child::frmChildForm* c = child::MDI(child::giMDI))
+                if (QWidget* w = gui::View::Instance().WindowOf(*c)) w->close();
+            break;
+        }
+    });
+    if (step == Step::Stays) AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+    ASSERT_TRUE(Main());
+    nav::gbDropHintShown = true;  // the first live page's hint is not this test's business
+    mainwin::Form1Form& f = Form();
+    record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
+    if (!byTheStart) {
+        ASSERT_TRUE(SettleUntil(StartEnded, 15000));
+        ASSERT_EQ(notices, 0);
+        f.Toolbar1.UserClickButton(3);  // Next: record 2
+    }
+    ASSERT_TRUE(SettleUntil([&] { return notices >= 1 && !records::ShownPageCheckPending() && StartEnded(); }, 30000));
+    EXPECT_EQ(notices, 1);
+    switch (step) {
+    case Step::Stays:
+        EXPECT_EQ(Questions(), 1u);
+        // Its load and the four refreshes.
+        EXPECT_EQ(PageLoads(2), 5);
+        break;
+    case Step::OpensALivePage:
+        ASSERT_NE(live, nullptr);
+        ASSERT_NE(live, record);
+        EXPECT_TRUE(SettleUntil([&] {
+            return PageText(live->WebBrowser1).find("Words of a live page.") != std::string::npos &&
+                   !live->WebBrowser1.Busy();
+        }, 15000));
+        SettleStep();
+        EXPECT_EQ(child::ActiveChild(), live);
+        EXPECT_EQ(Loads("/live.htm"), 1) << "the live page was refreshed";
+        EXPECT_EQ(PageLoads(2), 1) << "the record's page was refreshed behind the live one";
+        EXPECT_EQ(Questions(), 0u);
+        break;
+    case Step::MovesToTheNextRecord:
+        EXPECT_EQ(f.txtRecNum.Text(), "3");
+        EXPECT_TRUE(SettleUntil([&] {
+            return PageText(record->WebBrowser1).find("A few words.") != std::string::npos &&
+                   !record->WebBrowser1.Busy() && !records::ShownPageCheckPending();
+        }, 15000));
+        SettleStep();
+        EXPECT_EQ(PageLoads(3), 1) << "record 3's page was refreshed by record 2's check";
+        EXPECT_EQ(Questions(), 0u);
+        break;
+    case Step::ClosesTheWindow:
+        SettleStep();
+        EXPECT_EQ(Questions(), 0u);
+        EXPECT_EQ(PageLoads(2), 1);
+        break;
+    }
+    EXPECT_TRUE(stepTaken);
+    Exit(true);
+}
+
+// Back gives the page a second before its check looks at it: when the
+// user has gone to another window in that second, that window's page is
+// not the one Back's check was for, and is not refreshed. Here Back is
+// pressed in the live browser, and the user goes back to the record's
+// window, whose page never shows whole (the notices off, as the user may
+// have them: its checks refresh it without a word).
+TEST_F(DisplayCheck, AnotherWindowTakenUpWhileBackWaitsForItsPageIsNotRefreshed) {
+    testhttp::Server server;
+    server.Page("/one.htm", "<html><body><p>The first live page</p></body></html>");
+    server.Page("/two.htm", "<html><body><p>The second live page</p></body></html>");
+    StartFirstRun();
+    CloseProgram();
+    AddShortPage(2, true);
+    Sql("UPDATE UserSelections SET PrefText03 = 'True'");
+    NewRun();
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(SettleUntil([] { return StartEnded() && !records::ShownPageCheckPending(); }, 30000));
+    nav::gbDropHintShown = true;  // the first live page's hint is not this test's business
+    mainwin::Form1Form& f = Form();
+    child::frmChildForm* record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
+    gsTxtAddress = server.Url("/one.htm");
+    ASSERT_TRUE(child::ShowNewChild("web"));
+    child::frmChildForm* live = child::MDI(child::giMDI);
+    ASSERT_TRUE(live && live != record);
+    auto shows = [&](const char* words) {
+        return PageText(live->WebBrowser1).find(words) != std::string::npos && !live->WebBrowser1.Busy();
+    };
+    ASSERT_TRUE(SettleUntil([&] { return shows("first live"); }, 15000));
+    live->WebBrowser1.Navigate(server.Url("/two.htm"));
+    ASSERT_TRUE(SettleUntil([&] { return shows("second live") && f.cmdBackWB.Enabled(); }, 15000));
+    SettleStep();
+    ASSERT_FALSE(records::ShownPageCheckPending());
+    const int before = PageLoads(2);
+    // The press has begun once it marks the navigation as Back's; the
+    // record's window is taken up in the wait that follows.
+    auto* recordSub = qobject_cast<QMdiSubWindow*>(gui::View::Instance().WindowOf(*record));
+    ASSERT_NE(recordSub, nullptr);
+    bool moved = false;
+    auto moveOncePressed = std::make_shared<std::function<void()>>();
+    *moveOncePressed = [&, again = std::weak_ptr<std::function<void()>>(moveOncePressed)] {
+        if (!records::mfBackWB && !mainwin::Form1a->Timer38.Enabled()) {
+            if (auto next = again.lock()) ui::PostAfter(5, [next] { (*next)(); });
+            return;
+        }
+        recordSub->mdiArea()->setActiveSubWindow(recordSub);
+        moved = true;
+    };
+    ui::PostAfter(0, [moveOncePressed] { (*moveOncePressed)(); });
+    f.cmdBackWB.UserClick();
+    EXPECT_TRUE(SettleUntil([&] {
+        return moved && child::ActiveChild() == record && !records::ShownPageCheckPending() && !live->WebBrowser1.Busy();
+    }, 15000));
+    SettleStep();
+    EXPECT_TRUE(shows("first live")) << "Back did not take the live browser back";
+    EXPECT_EQ(PageLoads(2), before) << "the record's page was refreshed by the live browser's check";
     Exit(true);
 }
 

@@ -57,7 +57,8 @@ bool Holds(const std::string& a, std::string_view b) {
 
 // Until the link selector is done. A selector closed by its window's own
 // close button sets no flag: that counts as Cancel, so the command never
-// waits for a dialog that is gone.
+// waits for a dialog that is gone. The choice is looked for every few
+// milliseconds: the run begins as soon as the user's click has come.
 void WaitForSelector() {
     while (!gbLinksChosen) {
         if (!frmLinks.IsLoaded()) {
@@ -65,7 +66,7 @@ void WaitForSelector() {
             break;
         }
         ui::DoEvents();
-        WaitMs(10);
+        WaitMs(2);
     }
     gbLinksChosen = false;
 }

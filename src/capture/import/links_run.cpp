@@ -19,6 +19,7 @@
 #include "capture/fetch/fetch_prefetch.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/parse/parse.h"
+#include "capture/parse/parse_prefetch.h"
 #include "capture/import/import_engine.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
@@ -36,6 +37,7 @@
 #include "mainwin/form1a.h"
 #include "platform/inet/file_address.h"
 #include "platform/os/sound.h"
+#include "platform/vb/files.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/services.h"
 
@@ -405,7 +407,7 @@ struct Run {
     // The chosen pages fetched at once, then every file they name: one wait
     // for all of them instead of a page, and then its files, one after the
     // other.
-    void FetchAhead() const {
+    void FetchAhead(PagesPrefetched& listed) const {
         std::vector<std::string> pages;
         std::set<std::string> seen;
         std::string done = " ";
@@ -422,20 +424,32 @@ struct Run {
         Status("Searching for selected links ...");
         PrefetchPages(pages);
         std::vector<std::string> files;
+        std::vector<std::pair<std::string, std::string>> scanned;  // page, text
         const std::string pageUrl = gUrl;
         for (const std::string& page : pages) {
             const std::string file = FetchedFileOf(page);
             if (file.empty()) continue;
-            const std::string html = ReadFileQuick(file);
+            // As the page's import will read it.
+            std::string html;
+            try {
+                html = vb::ReadFileBytes(file);
+            } catch (const vb::Error&) {
+                continue;
+            }
             if (html.empty()) continue;
             gUrl = page;
             std::vector<std::string> named = PageReferences(html, sDocNum, "");
             files.insert(files.end(), named.begin(), named.end());
+            scanned.emplace_back(page, std::move(html));
             app::DoEventsBetweenSteps();
             if (gbCancelImport) break;
         }
         gUrl = pageUrl;
         if (!files.empty() && !gbCancelImport) Prefetch(files, sDocNum);
+        // Each page's import then finds its files at hand, and does not list
+        // them again to fetch them.
+        if (!gbCancelImport)
+            for (const auto& [page, html] : scanned) listed.Add(sDocNum, page, html);
     }
 
     void Finish();
@@ -544,7 +558,8 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         // The pages to be saved come in together first, and then every
         // file they name, so that the loop below finds them all at hand.
         KeepFetched fetched;
-        r.FetchAhead();
+        PagesPrefetched listed;
+        r.FetchAhead(listed);
 
         // Each anchor's href in the order of the page.
         for (const Href& h : Hrefs(r.sHtml)) {

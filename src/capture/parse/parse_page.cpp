@@ -580,7 +580,7 @@ std::string HtmlParse3(const std::string& html, const std::string& /*url*/, cons
     ParserSeam& seam = Seam();
     gsPageCharset = PageCharset(html, gsPageContentType);
     if (!seam.FileExists(docNum, "original.htm")) seam.WriteFile(docNum, "original.htm", html);
-    PrefetchFor(docNum, [&] { PageCollector(html, docNum).Run(); });
+    if (!PagePrefetched(docNum, gUrl, html)) PrefetchFor(docNum, [&] { PageCollector(html, docNum).Run(); });
     PageCollector page(html, docNum);
     std::string out = page.Run();
     if (!out.empty() && !gbCancelImport) out = CollectSrcdocFrames(out, docNum, 0);

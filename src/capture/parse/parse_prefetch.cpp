@@ -1,6 +1,8 @@
 #include "capture/parse/parse_prefetch.h"
 
 #include <exception>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/boxes.h"
@@ -117,6 +119,30 @@ std::vector<std::string> ReferencesOf(const std::function<void()>& scan) {
     std::vector<std::string> addresses;
     DryRun(scan, addresses);
     return addresses;
+}
+
+namespace {
+// The pages of the live PagesPrefetched, with their texts; null without one.
+std::set<std::pair<std::string, std::string>>* gPrefetched = nullptr;
+std::string PageKey(const std::string& docNum, const std::string& address) { return docNum + '\n' + address; }
+
+int gPrefetchedHolders = 0;
+}  // namespace
+
+PagesPrefetched::PagesPrefetched() {
+    if (gPrefetchedHolders++ == 0) gPrefetched = new std::set<std::pair<std::string, std::string>>;
+}
+PagesPrefetched::~PagesPrefetched() {
+    if (--gPrefetchedHolders > 0) return;
+    delete gPrefetched;
+    gPrefetched = nullptr;
+}
+void PagesPrefetched::Add(const std::string& docNum, const std::string& address, const std::string& html) {
+    if (gPrefetched) gPrefetched->emplace(PageKey(docNum, address), html);
+}
+
+bool PagePrefetched(const std::string& docNum, const std::string& address, const std::string& html) {
+    return gPrefetched && gPrefetched->count({PageKey(docNum, address), html}) > 0;
 }
 
 }  // namespace capture
