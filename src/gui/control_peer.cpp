@@ -6,6 +6,8 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -169,7 +171,54 @@ bool ControlPeer::ShownInModel() const {
 }
 
 void ControlPeer::ApplyVisible() {
-    if (widget_) widget_->setVisible(ShownInModel());
+    if (!widget_) return;
+    const bool shown = ShownInModel();
+    if (!shown) KeepFocusOnItsForm();
+    widget_->setVisible(shown);
+}
+
+namespace {
+
+// The record window a widget lies in, or the area that holds them for the
+// area itself and its bars; null for one of the main window's own controls
+// (or for a window of its own).
+QWidget* MdiPartOf(QWidget* w) {
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w) || qobject_cast<QMdiArea*>(w)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void ControlPeer::KeepFocusOnItsForm() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!widget_ || !focused || (focused != widget_ && !widget_->isAncestorOf(focused))) return;
+    // Left to itself, the toolkit hands the focus of a widget it hides or
+    // disables to the next one in its window's tab chain. The main window
+    // and its record windows are one window to it, so for a control of the
+    // main window that is often a control inside a record window: that
+    // window comes to the front and is the active one on the screen, while
+    // the program's active window, whose record the header shows and
+    // edits, is still the other. The focus goes to the same next control
+    // where that is one of the form's own, and otherwise to the form's own
+    // surface, until the program puts it somewhere.
+    QWidget* window = widget_->window();
+    QWidget* own = MdiPartOf(widget_);
+    QWidget* next = nullptr;
+    for (QWidget* w = focused->nextInFocusChain(); w && w != focused; w = w->nextInFocusChain()) {
+        if (w == widget_ || widget_->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() || !w->isEnabled() ||
+            w->window() != window || !w->isVisibleTo(window))
+            continue;
+        next = w;
+        break;
+    }
+    if (next && MdiPartOf(next) == own) {
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (QWidget* client = form_ ? form_->Client() : nullptr; client && client->isVisible())
+        client->setFocus(Qt::OtherFocusReason);
 }
 
 void ControlPeer::ApplyGeometry() {
@@ -189,7 +238,10 @@ void ControlPeer::ApplyCommon(std::string_view p) {
         ApplyVisible();
         if (control_->Align() != ui::vbAlignNone) form_->LayoutClient();
     }
-    if (all || p == "Enabled") widget_->setEnabled(control_->Enabled());
+    if (all || p == "Enabled") {
+        if (!control_->Enabled()) KeepFocusOnItsForm();
+        widget_->setEnabled(control_->Enabled());
+    }
     if (all || p == "Font") widget_->setFont(ToFont(control_->Font()));
     // A new widget already has the system's colours: a control in them
     // needs no palette of its own (each one is a restyle).

@@ -117,6 +117,9 @@ public:
     // Whether the control's widget is shown as the model says now.
     virtual bool ShownInModel() const;
     void ApplyVisible();
+    // Before the widget is hidden or disabled: the focus it holds stays on
+    // its own form.
+    void KeepFocusOnItsForm();
 
     void Changed(const ui::Change& change) override;
     void Detached() override;

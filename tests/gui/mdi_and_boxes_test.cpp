@@ -91,6 +91,18 @@ TEST_F(GuiTest, MdiChildrenAreSubWindowsAndSwitchingFiresTheModelsEventsInOrder)
     EXPECT_EQ(area->activeSubWindow(), Win(b));
     EXPECT_EQ(gLog, (std::vector<std::string>{"frmA_Deactivate (active frmB)", "frmB_Activate"}));
 
+    // The active child hidden by code: the child the model goes on with is
+    // the active one on the screen too.
+    a.Activate();
+    Settle();
+    ASSERT_EQ(area->activeSubWindow(), Win(a));
+    a.Hide();
+    Settle();
+    EXPECT_EQ(frame.ActiveForm(), &b);
+    EXPECT_EQ(area->activeSubWindow(), Win(b));
+    a.Show();
+    Settle();
+
     // With the children gone the frame's own menus come back; the Window
     // list names the children while they are there.
     EXPECT_TRUE(b.Unload());
@@ -114,6 +126,44 @@ TEST_F(GuiTest, ArrangePlacesTheSubWindowsWhereTheModelPutTheChildren) {
     EXPECT_EQ(wb->geometry().left(), gui::ToPx(b.Left()));
     EXPECT_GT(wb->geometry().left(), wa->geometry().left());
     EXPECT_EQ(wa->geometry().width(), gui::ToPx(a.Width()));
+}
+
+// A control of the frame that holds the focus and is hidden or disabled:
+// the focus stays on the frame and the active child stays in front, where
+// the toolkit would hand it on to a control of another child and bring
+// that child to the front behind the model's back.
+TEST_F(GuiTest, AFrameControlHiddenOrDisabledWithTheFocusLeavesTheActiveChildInFront) {
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        Frame frame;
+        ui::PictureBox bar(&frame, "picBar");
+        bar.Align(ui::vbAlignTop);
+        bar.Height(600);
+        ui::TextBox box(&frame, "txtBox", &bar);
+        box.Move(60, 60, 1500, 300);
+        frame.Show();
+        Child a("frmA"), b("frmB");
+        a.Show();
+        b.Show();
+        Settle();
+        QMdiArea* area = gui::View::Instance().MdiArea();
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->activeSubWindow(), Win(b));
+        box.SetFocus();
+        Settle();
+        ASSERT_TRUE(W(box)->hasFocus());
+        if (hide) box.Visible(false);
+        else box.Enabled(false);
+        Settle();
+        EXPECT_EQ(frame.ActiveForm(), &b);
+        EXPECT_EQ(area->activeSubWindow(), Win(b));
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).back(), Win(b));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(focus && (Win(a)->isAncestorOf(focus) || Win(b)->isAncestorOf(focus)));
+        EXPECT_TRUE(b.Unload());
+        EXPECT_TRUE(a.Unload());
+        Settle();
+    }
 }
 
 // Answers the next modal box with the button of that text, and keeps what

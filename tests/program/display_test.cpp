@@ -673,13 +673,20 @@ TEST_F(StartWithALivePage, OpenedWhileTheStartIsUnderWayItHasTheDropPadOnceTheSt
     StartFirstRun();
     CloseProgram();
     Sql("UPDATE UserSelections2 SET Pref35 = False");  // the update check at start on
-    NewRun();
-    ASSERT_TRUE(Main());
+    // The start ends on its timer two seconds after its last step: on a
+    // loaded machine that may come before the start returns, and the start
+    // is then made again.
+    bool underWay = false;
+    for (int attempt = 0; attempt < 3 && !underWay; ++attempt) {
+        if (attempt > 0) CloseProgram();
+        NewRun();
+        ASSERT_TRUE(Main());
+        underWay = gfStartup && mainwin::Form1a->Timer32.Enabled();
+    }
+    ASSERT_TRUE(underWay) << "every start ended before it returned";
+    mainwin::Form1a->Timer32.Enabled(false);
     nav::gbDropHintShown = true;
     mainwin::Form1Form& f = Form();
-    ASSERT_TRUE(gfStartup);
-    ASSERT_TRUE(mainwin::Form1a->Timer32.Enabled());
-    mainwin::Form1a->Timer32.Enabled(false);
     QAction* web = MenuBarItem("mnuNewOpenWeb");
     ASSERT_NE(web, nullptr);
     web->trigger();

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -534,6 +536,61 @@ TEST_F(Navigation, OpenNewWindowWithAndTheWindowMenu) {
     EXPECT_EQ(f.txtDate.Text(), vb::FormatAsDate(vb::Now(), "m/d/yyyy"));
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3"), 1);
+}
+
+// With two record windows open, a pane button whose view takes the place
+// of the list holding the focus leaves the active record window in front:
+// the window drawn on top of the others is the one whose record the
+// header shows and edits.
+TEST_F(Navigation, APaneButtonLeavesTheActiveRecordWindowInFrontWithTheRecordTheHeaderShows) {
+    mainwin::Form1Form& f = StartProgram(true);
+    auto* frame = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(frame, nullptr);
+    auto* area = frame->findChild<QMdiArea*>("MDIClient");
+    ASSERT_NE(area, nullptr);
+    // The record window drawn on top, and the active one's.
+    auto front = [area]() -> QWidget* {
+        const auto stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->isVisible()) return *it;
+        return nullptr;
+    };
+    auto activeWindow = [] { return Active() ? gui::View::Instance().WindowOf(*Active()) : nullptr; };
+    // The toolbar's new record opens a second window beside the tutorial's.
+    Press(5);
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    int shown = 0;
+    for (int i = 1; i <= child::UBoundMDI(); ++i)
+        if (child::frmChildForm* c = child::MDI(i); c && c->Visible()) ++shown;
+    ASSERT_EQ(shown, 2);
+    QWidget* second = activeWindow();
+    ASSERT_NE(second, nullptr);
+    const std::string title = f.txtTitle.Text();
+
+    struct Case {
+        const ui::Control& button;
+        const char* box;  // the box the view's button brings, or none
+    };
+    for (const Case& c : {Case{f.cmdFavorites, nullptr}, Case{f.cmdIEFavs, nullptr},
+                          Case{f.cmdSearchResults, "There are no search results."}}) {
+        SCOPED_TRACE(c.button.Name());
+        // The records list, and a click on the second record in it. The
+        // next view's button raises the list's button, which gives the
+        // list the focus just before the list is hidden.
+        Click(f.cmdAllRecs);
+        ClickListRow(title);
+        ASSERT_EQ(f.txtRecNum.Text(), "2");
+        ASSERT_EQ(front(), second);
+        if (c.box) AnswerMsgBox(ui::vbOK, c.box);
+        Click(c.button);
+        EXPECT_FALSE(W(f.lstAllRecs)->isVisible());
+        EXPECT_EQ(activeWindow(), second);
+        EXPECT_EQ(area->activeSubWindow(), second);
+        EXPECT_EQ(front(), second);
+        EXPECT_EQ(f.txtRecNum.Text(), "2");
+        EXPECT_EQ(child::GetChildDocNum(child::giMDI), 2);
+    }
+    Exit(true);
 }
 
 }  // namespace

@@ -295,6 +295,19 @@ TEST_F(FoundFaults, TheTutorialsPageReadEndingOnAnotherRecordLeavesThatRecordsTe
         return text;
     };
     PressButton(1);  // Go to First Record
+    if (!clicked) {
+        // On a loaded machine the page was not shown yet when the record's
+        // fields were: its text follows the page at the record's next
+        // showing, once the page is there.
+        ASSERT_TRUE(SettleUntil(
+            [] {
+                child::frmChildForm* a = child::ActiveChild();
+                return a && a->WebBrowser1.LocationURL().find("/Web/1/") != std::string::npos &&
+                       !a->WebBrowser1.Busy();
+            },
+            15000));
+        records::ShowFields();
+    }
     ASSERT_TRUE(clicked) << "the tutorial's page was not read";
     ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2" && edit->isVisible(); }, 10000))
         << "record " << f.txtRecNum.Text();

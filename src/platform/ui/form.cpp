@@ -772,6 +772,10 @@ void MDIForm::ChildHidden(Form* child) {
     if (active_ != child) return;
     Form* next = NextChildAfter(child);
     active_ = next;
+    // The view is told which child is active now: left to itself it keeps
+    // the hidden one active, and the one the program goes on with is drawn
+    // as inactive, the keys going elsewhere.
+    Notify(Change{"ActiveForm"});
     Notify(Change{"MenuBar"});
     child->Form_Deactivate();
     if (next) next->Form_Activate();
