@@ -31,6 +31,7 @@
 #include "child/nav_state.h"
 #include "mainwin/form1.h"
 #include "platform/os/keys.h"
+#include "many_pictures.h"
 #include "program_fixture.h"
 #include "platform/ui/loop.h"
 #include "support/file_size_limit.h"
@@ -249,14 +250,7 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
 // capture ends within a second and the record goes with its folder.
 TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     constexpr int kPictures = 3000;
-    std::string body = "<html><head><title>Many pictures</title></head><body><p>Words of a large page.</p>";
-    for (int i = 0; i < kPictures; ++i) body += "<img src=\"p/" + std::to_string(i) + ".gif\">";
-    server.Page("/large/page.htm", body + "</body></html>");
-    testhttp::Reply picture;
-    picture.body = "GIF89a";
-    picture.contentType = "image/gif";
-    picture.delay = std::chrono::milliseconds(20);
-    for (int i = 0; i < kPictures; ++i) server.Set("/large/p/" + std::to_string(i) + ".gif", picture);
+    ServeManyPictures(server, "/large/page.htm", kPictures, std::chrono::milliseconds(20));
     OpenLive(server.Url("/large/page.htm"));
     const long before = Rows()->RecordCount();
     const std::int32_t doc = records::GetLastDBRecord() + 1;
@@ -265,23 +259,15 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
         for (int i = 0; i < kPictures; ++i) n += server.Requests("/large/p/" + std::to_string(i) + ".gif");
         return n;
     };
-    // The bar's percentage as the window shows it; -1 before it is drawn.
-    auto bar = [] {
-        double percent = -1;
-        if (auto* p = capture::frmImportProg.IfLoaded())
-            for (const ui::DrawOp& op : p->Picture1.DrawOps())
-                if (op.kind == ui::DrawOp::FilledBox) percent = op.x2;
-        return percent;
-    };
     std::chrono::steady_clock::time_point pressedAt;
     int fetchedAtPress = 0;
     double barEarly = -1, barAtPress = -1;
     auto pressed = PressCancelWhen(app::vbYes, [&] {
         const int n = fetched();
-        if (n >= 30 && barEarly < 0) barEarly = bar();
+        if (n >= 30 && barEarly < 0) barEarly = ImportBarPercent();
         if (n < 300) return false;
         fetchedAtPress = n;
-        barAtPress = bar();
+        barAtPress = ImportBarPercent();
         pressedAt = std::chrono::steady_clock::now();
         return true;
     });

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +31,9 @@
 #include "desktop_fixture.h"
 #include "page_requests.h"
 #include "main_window_start.h"
+#include "many_pictures.h"
 #include "gui/qt_loop.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "gui/webengine/cookie_handover.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -298,6 +304,98 @@ TEST_F(LinksSave, ALivePageThatKeepsLoadingIsTakenAsItIsAndSaved) {
     ASSERT_NE(saved.docNum, 0);
     EXPECT_NE(Read(saved.mainFile).find("Words of a busy page"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(fs::path(saved.mainFile).parent_path() / "main.png"));
+}
+
+// A page whose own script keeps it busy for seconds at a time, as a page of
+// thousands of pictures is while they come, answers every question seconds
+// late. The page-saving commands ask it nothing the program already knows:
+// each saves the page, with its words and picture, in the time a still page
+// takes.
+TEST_F(LinksSave, APageBusyForSecondsAtATimeIsSavedWithoutWaitingOnIt) {
+    server.Page("/site/busy.html",
+                "<html><head><title>Busy page</title></head><body><h1>Words of a busy page</h1>"
+                "<img src=\"img/main.png\" alt=\"main\"><p><a href=\"page2.html\">page 2</a></p>"
+                "<div style=\"height:800px\"></div><script>"
+                "function hold(){if(window.letGo)return;var t=Date.now();while(Date.now()-t<4500){}setTimeout(hold,0)}"
+                "</script></body></html>");
+    const struct {
+        const char* name;
+        std::function<savedcopy::SaveResult()> save;
+    } commands[] = {
+        {"Save Web Page and Links", [] { return savedcopy::SaveWebPage(&savedcopy::TickEveryPage); }},
+        {"Save Web Page", [] { return savedcopy::SaveWithCommand(); }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/busy.html")));
+        auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&child::ActiveChild()->WebBrowser1.engine());
+        ASSERT_NE(engine, nullptr);
+        // The page as the program saw it at its load's end, busy from here.
+        const QPointer<QWebEnginePage> page = engine->page();
+        page->runJavaScript("hold()");
+        for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+        AnswerMsgBox(ui::vbOK, "Links Saved");
+        const auto start = std::chrono::steady_clock::now();
+        const savedcopy::SaveResult saved = command.save();
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        // Each question would have waited for the page to come free, four
+        // and a half seconds.
+        EXPECT_LT(took, 9000) << "the command waited on the page";
+        ASSERT_NE(saved.docNum, 0);
+        EXPECT_NE(Read(saved.mainFile).find("Words of a busy page"), std::string::npos);
+        EXPECT_EQ(Read(fs::path(saved.mainFile).parent_path() / "main.png"),
+                  savedcopy::SolidPng(qRgb(200, 30, 30), 6));
+        EXPECT_NE(vb::CStr(records::Rst()->Value("Text1")).find("Words of a busy page"), std::string::npos);
+        // The page is let go, so that the next one and the close are not held.
+        if (page) page->runJavaScript("window.letGo = true");
+    }
+}
+
+// A page of thousands of pictures, saved with its links, is stopped by
+// Cancel in the progress window while its pictures come in: the bar has
+// moved with them, the command ends at once and the record goes with its
+// folder.
+TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
+    ServeManyPictures(server, "/site/large.html", 3000, std::chrono::milliseconds(10),
+                      "<a href=\"page2.html\">page 2</a>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/large.html")));
+    const long before = Rows()->RecordCount();
+    const std::int32_t doc = records::GetLastDBRecord() + 1;
+    // The user watches the bar and presses Cancel once it is a tenth along,
+    // then takes the record away.
+    double barEarly = -1, barAtPress = -1;
+    std::chrono::steady_clock::time_point pressedAt;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (!p || !p->Visible() || barAtPress >= 0) return;
+        const double now = ImportBarPercent();
+        if (now > 0 && barEarly < 0) barEarly = now;
+        if (now < 10) return;
+        barAtPress = now;
+        pressedAt = std::chrono::steady_clock::now();
+        AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        p->cmdCancelImport_Click();
+    });
+    watch.start(5);
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto stopped = std::chrono::steady_clock::now();
+    watch.stop();
+    ASSERT_GE(barAtPress, 10) << "Cancel was never pressed";
+    // 30-45 ms at a load of 10 to 25; beside a full
+    // test run on a loaded one it took up to 1.6 s, the record's removal
+    // included.
+    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count();
+    RecordProperty("stop_ms", static_cast<int>(stopMs));
+    EXPECT_LT(stopMs, 2500);
+    EXPECT_GT(barAtPress, barEarly);
+    EXPECT_EQ(saved.docNum, 0);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+    EXPECT_EQ(server.Requests("/site/page2.html"), 0);
 }
 
 }  // namespace

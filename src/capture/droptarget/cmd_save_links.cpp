@@ -1,6 +1,7 @@
 #include "capture/droptarget/cmd_save_links.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/strings.h"
+#include "platform/web/engine.h"
 
 namespace capture {
 
@@ -135,6 +137,11 @@ private:
     mainwin::Form1Form& f_;
     bool other_ = false;
     int newChild_ = 0;
+    // From the first look at the page to the import's end the page is read
+    // once: its markup, as the browser last had it (the record takes
+    // nothing of its selection). A page still loading thousands of pictures
+    // answers each question seconds late.
+    std::optional<web::OneReading> reading_{std::in_place, web::OneReading::kMarkupAlone};
 
     bool Prepare();
     bool ChooseBeforeRecord();
@@ -325,6 +332,7 @@ void LinksCapture::Import() {
         // is the page saved first: its address is the record's source.
         if (!gsLinksPageUrl.empty()) gUrl = gsLinksPageUrl;
     }
+    reading_.reset();
     if (gbCancelImport && !gbSalvageImport) {
         // Cancelled during the linked pages.
         RemoveRecord();

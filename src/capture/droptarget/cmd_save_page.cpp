@@ -127,8 +127,10 @@ void SaveWebPageWB() {
             return;
         }
     }
-    // From here to the import's end the page is read as it is now, once.
-    std::optional<web::OneReading> reading(std::in_place);
+    // From here to the import's end the page is read as it is now, once:
+    // its markup, as the browser last had it; the record takes nothing of
+    // its selection.
+    std::optional<web::OneReading> reading(std::in_place, web::OneReading::kMarkupAlone);
     // The browser shows its error page: nothing of the page is saved, and a
     // record its caller made for it goes as after a failed import.
     if (cmd::RefusePageNotLoaded(slot)) {

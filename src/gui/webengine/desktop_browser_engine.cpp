@@ -367,7 +367,13 @@ void DesktopBrowserEngine::LoadEnded(bool ok) {
         if (!events_) return;
     }
     events_->DownloadComplete();
-    if (!reload && events_) events_->DocumentComplete(top_, url);
+    if (!reload && events_) {
+        // Its handler looks at the page several times over, and a page
+        // still busy with thousands of files answers each question seconds
+        // late: one reading serves the whole handler.
+        const web::OneReading reading;
+        events_->DocumentComplete(top_, url);
+    }
     if (events_) events_->StatusTextChange("Done");
 }
 

@@ -65,9 +65,10 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
     if (page_->url().isEmpty()) return nullptr;
     QVariant value;
     if (snapshot_ && !dirty_) {
-        // Within one capture's hold the reading made at its start holds.
+        // Within one capture's hold the reading made at its start holds; a
+        // hold that needs the markup alone takes the reading it finds.
         const unsigned hold = web::OneReading::Current();
-        if (hold != 0 && hold == readingHold_) return snapshot_;
+        if (hold != 0 && (hold == readingHold_ || web::OneReading::MarkupAlone())) return snapshot_;
         // Asked again from inside the loop a read of this page runs (the
         // next key of fast typing in a header box, each of which looks at
         // the page): the browser answers the later read first and holds the

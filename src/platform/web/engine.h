@@ -70,15 +70,22 @@ std::string LocalReachOf(const std::string& pagePath);
 // selection: a capture reads the page it saves several times over, and a
 // page still busy with its files answers each question late. The first read
 // inside the outermost hold still asks, so the hold begins with the page as
-// it is then. Holds nest.
+// it is then; unless the outermost hold needs the markup alone (a command
+// that saves the whole page, whose record takes nothing of the selection):
+// then even its first read is answered from a reading still current, so a
+// page of thousands of pictures, which answers each question seconds late,
+// is not asked at all. Holds nest; the outermost says what they need.
 class OneReading {
 public:
-    OneReading();
+    enum Need { kMarkupAndSelection, kMarkupAlone };
+    explicit OneReading(Need need = kMarkupAndSelection);
     ~OneReading();
     OneReading(const OneReading&) = delete;
     OneReading& operator=(const OneReading&) = delete;
     // The outermost hold alive now, counted from 1; 0 when none is.
     static unsigned Current();
+    // The outermost hold alive needs the page's markup alone.
+    static bool MarkupAlone();
 };
 
 struct NavigateRequest {

@@ -81,13 +81,18 @@ void SetLocalReachRule(LocalReachRule rule) { ReachRule() = std::move(rule); }
 namespace {
 unsigned gHoldDepth = 0;
 unsigned gHoldNumber = 0;
+OneReading::Need gHoldNeed = OneReading::kMarkupAndSelection;
 }  // namespace
 
-OneReading::OneReading() {
-    if (gHoldDepth++ == 0) ++gHoldNumber;
+OneReading::OneReading(Need need) {
+    if (gHoldDepth++ == 0) {
+        ++gHoldNumber;
+        gHoldNeed = need;
+    }
 }
 OneReading::~OneReading() { --gHoldDepth; }
 unsigned OneReading::Current() { return gHoldDepth > 0 ? gHoldNumber : 0; }
+bool OneReading::MarkupAlone() { return gHoldDepth > 0 && gHoldNeed == kMarkupAlone; }
 
 std::string LocalReachOf(const std::string& pagePath) {
     std::string folder = ReachRule() ? ReachRule()(pagePath) : std::string();
