@@ -378,6 +378,10 @@ void Form3Form::cmdDelImage_Click() {
     Logged("cmdDelImage_Click", 3, [&none] { none = !rstImages || (rstImages->BOF() && rstImages->EOF_()); });
     if (none) {
         Logged("cmdDelImage_Click", 3, [this] {
+            // The removed picture is no longer the one shown: a layout
+            // change must not load it again.
+            gsImagePath.clear();
+            gfImageListRefilled = false;
             ClearList();
             imgMain.Picture(nullptr);
             imgMain.Visible(false);

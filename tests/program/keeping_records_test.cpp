@@ -715,6 +715,11 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
         for (const std::string& row : seen) EXPECT_EQ(row.find("otter"), std::string::npos) << "the removed picture: " << row;
         if (left == 0) EXPECT_EQ(seen.back(), "line: ") << "nothing is named once no picture is left";
     }
+    // The larger layout, once no picture is left, shows none: not the last
+    // one removed.
+    Press(Form3->cmdZoomIn, [] { return Form3->cmdZoomIn.Caption() == "&Zoom Out"; });
+    EXPECT_FALSE(Form3->imgMain.Visible());
+    EXPECT_FALSE(Form3->imgMain.Picture());
 }
 
 // Back Up Database and Multiple Save As say what they wrote and where, in

@@ -15,6 +15,7 @@
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "db/text_index.h"
+#include "images/image_state.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/search_query.h"
@@ -63,6 +64,14 @@ void ProgramStart::TearDown() {
     gfUnloading = true;
     if (db) CloseDB();
     ui::EndAllForms();
+    // The image viewer's Unload lets go of the picture it showed; ended
+    // without it, that picture (a file of this test's folder, gone with it)
+    // would be the next start's viewer's first load.
+    gsImagePath.clear();
+    gfImageListRefilled = false;
+    gflgZoomIn = false;
+    giExploreMode = 0;
+    gsOpenStartDir.clear();
     child::ReleaseChildArrays();
     nav::ResetState();
     gfUnloading = false;
