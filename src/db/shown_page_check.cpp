@@ -10,6 +10,7 @@
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/text.h"
 #include "app/waits.h"
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
@@ -106,9 +107,8 @@ bool StillThere(const std::function<web::WebBrowser*()>& browser, const Window& 
     bool live = false;
     Quietly([&] {
         web::WebBrowser* b = window.browser;
-        if (!b) return;
         const std::string at = b->Busy() && !b->LastNavigated().empty() ? b->LastNavigated() : b->LocationURL();
-        live = at.rfind("http", 0) == 0 || at.rfind("ftp:", 0) == 0;
+        live = app::IsWebAddress(at);
     });
     return !live;
 }
