@@ -203,11 +203,13 @@ std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::st
         std::string holder = AddressOfName(docNum, candidate);
         // A name another address holds is taken: no need to look at its path.
         if (!holder.empty() && holder != address) continue;
-        std::string path = RecordPath(docNum, candidate);
-        if (path.empty()) return name;
+        // Only looked at here, not written: whatever writes the name proves
+        // its path then (RecordPath), as a name that is no single safe
+        // component is refused there.
+        if (LeafName(candidate) != candidate) return name;
         if (!address.empty() && holder == address) return candidate;
-        std::error_code ec;
-        if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) {
+        struct stat st {};
+        if (holder.empty() && ::lstat((RecordFolder(docNum) + candidate).c_str(), &st) != 0) {
             from = n;
             return candidate;
         }
