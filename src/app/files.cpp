@@ -3,9 +3,16 @@
 #include "app/records_view.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -143,22 +150,173 @@ std::int32_t DocNumFromPath(const std::string& path) {
     return n > INT32_MAX ? 0 : static_cast<std::int32_t>(n);
 }
 
-void ListFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each) {
+namespace {
+
+EntryKind KindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG: return EntryKind::File;
+        case DT_LNK: return EntryKind::Link;
+        case DT_UNKNOWN: return EntryKind::Unknown;
+        default: return EntryKind::Other;
+    }
+}
+
+// One reading of the folder.
+void ReadFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each) {
     DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
-        EntryKind kind = EntryKind::Other;
-        switch (e->d_type) {
-            case DT_REG: kind = EntryKind::File; break;
-            case DT_LNK: kind = EntryKind::Link; break;
-            case DT_UNKNOWN: kind = EntryKind::Unknown; break;
-            default: break;
-        }
-        each(name, kind);
+        each(name, KindOf(e->d_type));
     }
     ::closedir(dir);
+}
+
+std::string FolderKey(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// A kept listing: the names read once, then the kernel's notices of every
+// name that came or went since. A name that came is "Unknown" until it is
+// looked at once (a name cannot change its kind without going and coming
+// again, which is noticed).
+class KeptFolder {
+public:
+    explicit KeptFolder(std::string folder) : folder_(std::move(folder)) {}
+    ~KeptFolder() { Close(); }
+    KeptFolder(const KeptFolder&) = delete;
+    KeptFolder& operator=(const KeptFolder&) = delete;
+
+    int users = 1;
+    const std::thread::id owner = std::this_thread::get_id();
+
+    // Each kept entry; false when the listing cannot be trusted now (the
+    // caller reads the folder itself).
+    bool Each(const std::function<void(std::string_view name, EntryKind kind)>& each) {
+        // A callback that lists the same folder again reads it itself.
+        if (busy_) return false;
+        if (!Current() && !Watch()) return false;
+        busy_ = true;
+        struct Done {
+            bool& b;
+            ~Done() { b = false; }
+        } done{busy_};
+        for (auto& [name, kind] : names_) {
+            if (kind == EntryKind::Unknown) kind = LookAt(name);
+            each(name, kind);
+        }
+        return true;
+    }
+
+private:
+    // Takes in what the kernel reported; false when the kept names can no
+    // longer be trusted.
+    bool Current() {
+        if (fd_ < 0) return false;
+        // The folder's name must still lead to the folder watched (a parent
+        // renamed, the folder replaced).
+        struct stat st {};
+        if (::stat(folder_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return Close();
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? true : Close();
+            if (n == 0) return Close();
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                // Notices were lost, or the folder itself went.
+                if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) return Close();
+                if (e->len == 0) continue;
+                const std::string name(e->name);
+                if (e->mask & (IN_CREATE | IN_MOVED_TO)) names_[name] = EntryKind::Unknown;
+                else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) names_.erase(name);
+            }
+        }
+    }
+
+    // Starts watching and reads the folder once; false when it cannot be
+    // watched.
+    bool Watch() {
+        Close();
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ < 0) return false;
+        // Watched first, read second: whatever changes while it is read is
+        // reported too, and taken in after the reading in its order.
+        constexpr std::uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                       IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+        struct stat st {};
+        if (::inotify_add_watch(fd_, folder_.c_str(), mask) < 0 || ::lstat(folder_.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode))
+            return Close();
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        names_.clear();
+        ReadFolder(folder_, [&](std::string_view name, EntryKind kind) { names_[std::string(name)] = kind; });
+        return Current();
+    }
+
+    EntryKind LookAt(const std::string& name) const {
+        struct stat st {};
+        if (::lstat((folder_ + "/" + name).c_str(), &st) != 0) return EntryKind::Unknown;
+        if (S_ISREG(st.st_mode)) return EntryKind::File;
+        if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+        return EntryKind::Other;
+    }
+
+    bool Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        names_.clear();
+        return false;
+    }
+
+    std::string folder_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::map<std::string, EntryKind> names_;
+    bool busy_ = false;
+};
+
+std::mutex gKeptLock;
+std::map<std::string, std::unique_ptr<KeptFolder>>& Kept() {
+    static std::map<std::string, std::unique_ptr<KeptFolder>> kept;
+    return kept;
+}
+
+}  // namespace
+
+KeepListing::KeepListing(const std::string& folder) : folder_(FolderKey(folder)) {
+    std::lock_guard<std::mutex> hold(gKeptLock);
+    std::unique_ptr<KeptFolder>& k = Kept()[folder_];
+    if (k) ++k->users;
+    else k = std::make_unique<KeptFolder>(folder_);
+}
+
+KeepListing::~KeepListing() {
+    std::lock_guard<std::mutex> hold(gKeptLock);
+    auto it = Kept().find(folder_);
+    if (it != Kept().end() && --it->second->users == 0) Kept().erase(it);
+}
+
+void ListFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each) {
+    {
+        std::unique_lock<std::mutex> hold(gKeptLock);
+        if (!Kept().empty()) {
+            auto it = Kept().find(FolderKey(folder));
+            if (it != Kept().end()) {
+                // The listing is the window thread's; another thread reads
+                // the folder itself.
+                KeptFolder& k = *it->second;
+                hold.unlock();
+                if (std::this_thread::get_id() == k.owner && k.Each(each)) return;
+            }
+        }
+    }
+    ReadFolder(folder, each);
 }
 
 bool PlainFile(const std::string& folder, std::string_view name, EntryKind kind, bool followLinks) {

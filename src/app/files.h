@@ -36,6 +36,23 @@ enum class EntryKind { File, Link, Other, Unknown };
 // thousands of files is listed again at every page of a links run, and
 // building a whole path for each entry was most of that listing's cost.
 void ListFolder(const std::string& folder, const std::function<void(std::string_view name, EntryKind kind)>& each);
+// While one lives, the listing of `folder` is kept between readings: the
+// kernel reports every name added, removed or renamed in the folder
+// (inotify), whoever changed it, and ListFolder of that folder answers from
+// the kept names. A links run lists its record folder of hundreds of files
+// at every page, each time for the few files of one kind. Where the kernel
+// cannot watch the folder, or the folder's name no longer leads to the
+// folder watched, ListFolder reads the folder as always.
+class KeepListing {
+public:
+    explicit KeepListing(const std::string& folder);
+    ~KeepListing();
+    KeepListing(const KeepListing&) = delete;
+    KeepListing& operator=(const KeepListing&) = delete;
+
+private:
+    std::string folder_;
+};
 // Whether a listed entry is a plain file; a link counts as its target only
 // with `followLinks`, never otherwise. Asks the disk only when the listing
 // did not say (or for a link to follow).

@@ -90,8 +90,14 @@ public:
         f->Toolbar1.Buttons(vb::Variant(9))
             .Enabled(ui::Clipboard().GetFormat(ui::vbCFText) || ui::Clipboard().GetFormat(ui::vbCFRTF));
     }
+    // The count under "Total" counts what the pane shows: the records while
+    // the records list is up, the favourites tree's entries while the tree
+    // is; the search results keep theirs.
     void ShowRecordCount(long n) override {
-        if (Form1Form* f = Form1.IfLoaded()) f->txtRecCount.Caption(std::to_string(n));
+        Form1Form* f = Form1.IfLoaded();
+        if (!f) return;
+        if (f->lstAllRecs.Visible()) f->txtRecCount.Caption(std::to_string(n));
+        else if (f->TreeView1.Visible()) f->txtRecCount.Caption(std::to_string(f->TreeView1.Nodes().Count()));
     }
     void BindRecordsList(const std::string& path, const std::string& source) override {
         Form1Form* f = Form1.IfLoaded();

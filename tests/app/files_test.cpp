@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "app/capture_state.h"
@@ -126,6 +127,70 @@ TEST_F(FilesTest, ListedLinksArePlainFilesOnlyWhenFollowedToAFile) {
     bool any = false;
     ListFolder(root + "/missing", [&](std::string_view, EntryKind) { any = true; });
     EXPECT_FALSE(any);
+}
+
+// A listing kept across readings answers as a fresh reading would after
+// every kind of change made around it: files written, removed, renamed,
+// replaced by a link, a file replaced through a temporary name, the folder
+// removed and made again, its name leading to another folder.
+TEST_F(FilesTest, AKeptListingSeesEveryChangeWhoeverMadeIt) {
+    const std::string dir = root + "/rec";
+    WriteBytes(dir + "/a.js", "a");
+    WriteBytes(dir + "/b.png", "b");
+    using Seen = std::map<std::string, EntryKind>;
+    auto listed = [&] {
+        Seen seen;
+        ListFolder(dir + "/", [&](std::string_view name, EntryKind kind) { seen[std::string(name)] = kind; });
+        return seen;
+    };
+    const auto F = EntryKind::File;
+    KeepListing keep(dir);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Seen want;
+    } steps[] = {
+        {"as it was", [] {}, {{"a.js", F}, {"b.png", F}}},
+        {"a file added", [&] { WriteBytes(dir + "/c.js", "c"); }, {{"a.js", F}, {"b.png", F}, {"c.js", F}}},
+        {"a file removed", [&] { fs::remove(dir + "/a.js"); }, {{"b.png", F}, {"c.js", F}}},
+        {"a file renamed", [&] { fs::rename(dir + "/b.png", dir + "/b.gif"); }, {{"b.gif", F}, {"c.js", F}}},
+        {"a file replaced by a link",
+         [&] {
+             fs::remove(dir + "/c.js");
+             fs::create_symlink(root + "/elsewhere.js", dir + "/c.js");
+         },
+         {{"b.gif", F}, {"c.js", EntryKind::Link}}},
+        {"a file written through a temporary name", [&] { app::WriteWholeFile(dir + "/b.gif", "new"); },
+         {{"b.gif", F}, {"c.js", EntryKind::Link}}},
+        {"a folder added", [&] { fs::create_directory(dir + "/sub"); },
+         {{"b.gif", F}, {"c.js", EntryKind::Link}, {"sub", EntryKind::Other}}},
+        {"the folder removed and made again",
+         [&] {
+             fs::remove_all(dir);
+             WriteBytes(dir + "/e.txt", "e");
+         },
+         {{"e.txt", F}}},
+        {"its name leading to another folder",
+         [&] {
+             WriteBytes(root + "/other/o.txt", "o");
+             fs::rename(dir, root + "/old");
+             fs::create_directory_symlink(root + "/other", dir);
+         },
+         {{"o.txt", F}}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(listed(), step.want) << step.what;
+        // Listed again with nothing changed, and while it is being listed.
+        EXPECT_EQ(listed(), step.want) << step.what << ", again";
+        Seen inner;
+        ListFolder(dir, [&](std::string_view, EntryKind) {
+            if (inner.empty()) inner = listed();
+        });
+        if (!step.want.empty()) {
+            EXPECT_EQ(inner, step.want) << step.what << ", inside a listing";
+        }
+    }
 }
 
 class RmTreeTest : public AppEnv {

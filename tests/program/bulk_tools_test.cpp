@@ -399,6 +399,39 @@ TEST_F(BulkTools, ACompactionLeavesTheMainWindowWhereTheUserHasIt) {
     EXPECT_TRUE(SettleUntil([&] { return window->geometry() == moved; }, 5000));
 }
 
+TEST_F(BulkTools, TheCountUnderTotalStaysThePanesThroughACompactionAndARepair) {
+    StartProgram(true);
+    Exit(true);
+    AddRecord(2, "Second", "Two");
+    AddRecord(3, "Third", "Three");
+    mainwin::Form1Form& f = StartProgram(false);
+    auto said = [&](const char* text) {
+        const auto boxes = Boxes();
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [&](const auto& b) { return b.prompt.find(text) != std::string::npos; });
+    };
+    // The favourites pane, still empty: no entries, whatever the records.
+    ASSERT_TRUE(f.TreeView1.Visible());
+    ASSERT_EQ(f.TreeView1.Nodes().Count(), 0);
+    ASSERT_EQ(f.txtRecCount.Caption(), "0");
+    AnswerMsgBox(ui::vbOK, "Your database was compacted");
+    Trigger("mnuFileCompactDB");
+    ASSERT_TRUE(SettleUntil([&] { return said("compacted") == 1; }, 10000));
+    EXPECT_EQ(f.txtRecCount.Caption(), "0") << "the tree's count, not the records'";
+    AnswerMsgBox(ui::vbOK, "Your database was repaired");
+    Trigger("mnuFileRepairDB");
+    ASSERT_TRUE(SettleUntil([&] { return said("repaired") == 1; }, 10000));
+    EXPECT_EQ(f.txtRecCount.Caption(), "0");
+    // The records list: its records, before and after.
+    Click(f.cmdAllRecs);
+    ASSERT_TRUE(SettleUntil([&] { return f.lstAllRecs.Visible(); }, 5000));
+    EXPECT_EQ(f.txtRecCount.Caption(), "3");
+    AnswerMsgBox(ui::vbOK, "Your database was compacted");
+    Trigger("mnuFileCompactDB");
+    ASSERT_TRUE(SettleUntil([&] { return said("compacted") == 2; }, 10000));
+    EXPECT_EQ(f.txtRecCount.Caption(), "3");
+}
+
 TEST_F(BulkTools, DatesTypedDayFirstAreStoredForTheRecordAndTheSearch) {
     StartProgram(true);
     Exit(true);

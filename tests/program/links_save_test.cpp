@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantMap>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
@@ -246,6 +247,80 @@ TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
     ASSERT_NE(saved.docNum, 0);
     EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 1\r\rBroken/Failed Links: 1"));
     EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 1 broken/failed links");
+}
+
+// Pages of one run sharing files: a style sheet with a background picture
+// that the main page and both linked pages name, a picture whose bytes show
+// another type than its name (given its true type on saving), and one
+// relative sheet name in two folders. Every saved page shows its pictures
+// and backgrounds from the folder, and the two sheets stay apart.
+TEST_F(LinksSave, PagesSharingSheetsAndPicturesEachShowThemFromTheFolder) {
+    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x00\x00"
+                              "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;";
+    const std::string picture(gif, sizeof gif - 1);
+    const std::string sheet = "h1 { background: url(../img/bg.png); min-height: 8px; }";
+    server.Page("/shared/index.html",
+                "<html><head><title>Shared</title><link rel=\"stylesheet\" href=\"css/site.css\"></head><body>"
+                "<h1 id=\"main\">Shared words</h1><img src=\"img/shared.jpg\" alt=\"shared\">"
+                "<a href=\"a/one.html\">one</a> <a href=\"b/two.html\">two</a>"
+                "<div style=\"height:800px\"></div></body></html>");
+    for (const char* page : {"one", "two"})
+        server.Page(std::string("/shared/") + (page[0] == 'o' ? "a/" : "b/") + page + ".html",
+                    std::string("<html><head><link rel=\"stylesheet\" href=\"style.css\">"
+                                "<link rel=\"stylesheet\" href=\"../css/site.css\"></head><body><h1 id=\"") +
+                        page + "-head\">Page " + page + "</h1><p id=\"" + page +
+                        "\">words</p><img src=\"../img/shared.jpg\" alt=\"" + page + "\"></body></html>");
+    server.Page("/shared/css/site.css", sheet, "text/css");
+    server.Page("/shared/img/bg.png", savedcopy::SolidPng(qRgb(20, 200, 20), 4), "image/png");
+    server.Page("/shared/img/shared.jpg", picture, "image/jpeg");
+    const std::string ownPicture[] = {savedcopy::SolidPng(qRgb(200, 0, 0), 4), savedcopy::SolidPng(qRgb(0, 0, 200), 4)};
+    server.Page("/shared/a/style.css", "p { background: url(a.png); min-height: 8px; }", "text/css");
+    server.Page("/shared/b/style.css", "p { background: url(b.png); min-height: 8px; }", "text/css");
+    server.Page("/shared/a/a.png", ownPicture[0], "image/png");
+    server.Page("/shared/b/b.png", ownPicture[1], "image/png");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/shared/index.html")));
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) f.lvwLinks.UserCheck(f.lvwLinks.ListItems()(i), true);
+        Click(f.cmdOk);
+    });
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 2"));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    struct Shows {
+        fs::path file;
+        QStringList pictures, backgrounds;
+    } pages[] = {
+        {saved.mainFile, {"shared"}, {"main"}},
+        {folder / "one.html", {"one"}, {"one", "one-head"}},
+        {folder / "two.html", {"two"}, {"two", "two-head"}},
+    };
+    for (const Shows& page : pages) {
+        ASSERT_TRUE(fs::is_regular_file(page.file)) << page.file;
+        const savedcopy::View view = savedcopy::Open(page.file.string(), savedcopy::ShownProbe(), 300);
+        EXPECT_TRUE(view.loaded) << page.file;
+        const QVariantMap shown = view.answer.toMap();
+        EXPECT_EQ(shown.value("pictures").toStringList(), page.pictures) << page.file << "\n" << Read(page.file);
+        EXPECT_EQ(shown.value("backgrounds").toStringList(), page.backgrounds) << page.file;
+        EXPECT_TRUE(view.refused.empty()) << page.file << ": " << view.refused.front();
+        for (const std::string& f : view.localFiles) EXPECT_TRUE(inet::PathWithin(f, folder.string())) << f;
+    }
+    // Each page's own sheet names its own folder's picture.
+    auto between = [](const std::string& text, const std::string& open, const std::string& close) {
+        const std::size_t a = text.find(open);
+        const std::size_t b = a == std::string::npos ? a : text.find(close, a + open.size());
+        return b == std::string::npos ? std::string() : text.substr(a + open.size(), b - a - open.size());
+    };
+    for (int i = 0; i < 2; ++i) {
+        const std::string own = between(Read(pages[i + 1].file), "<link rel=\"stylesheet\" href=\"", "\"");
+        const std::string named = between(Read(folder / own), "url(", ")");
+        EXPECT_EQ(Read(folder / named), ownPicture[i]) << pages[i + 1].file << " names " << own << ", " << named;
+    }
+    // One file for the one picture, under its true type.
+    int gifs = 0;
+    for (const auto& e : fs::directory_iterator(folder)) gifs += e.path().extension() == ".gif";
+    EXPECT_EQ(gifs, 1);
 }
 
 // A video page's address left by an earlier capture does not make the

@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QImage>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QRadioButton>
+#include <QTimer>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +43,7 @@
 #include "platform/ui/printer.h"
 #include "platform/ui/services.h"
 #include "platform/vb/strings.h"
+#include "gui/webengine/print_preview.h"
 
 namespace programtest {
 namespace {
@@ -132,6 +141,7 @@ protected:
         os::SetMailFolder("");
         os::SetOpener(nullptr);
         ui::Printer().DeviceName("");
+        gui::PagePrintLayout() = gui::DefaultPrintLayout();
         DesktopStart::TearDown();
     }
     // The first start, then the records the test needs, current when the
@@ -272,6 +282,120 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     EXPECT_TRUE(HasLine(pages[0], {"Title:", "Falls", "Record: 2"})) << pages[0];
     EXPECT_NE(pages[0].find("Stored words of the falls"), std::string::npos) << pages[0];
     EXPECT_EQ(pages[0].find("Waterfalls of the valley"), std::string::npos) << "never the page's graphics";
+    NoUnansweredBoxes();
+}
+
+// The pixels of a grab in the heading's red.
+int RedPixels(const QImage& image) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+        }
+    return red;
+}
+
+template <typename T>
+T* ModalOf(const char* name = nullptr) {
+    QWidget* w = QApplication::activeModalWidget();
+    T* t = qobject_cast<T*>(w);
+    if (!t || (name && t->objectName() != name)) return nullptr;
+    return t;
+}
+
+void ClickLater(QAbstractButton* b) { QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection); }
+
+TEST_F(PrintAndMail, ASavedPageIsPreviewedOnThePagesOfPageSetupAndPrintedFromThePreview) {
+    StartProgram(true);
+    Exit(true);
+    std::string body = "<h1 style=\"color: rgb(210,20,20); font-size: 64px\">Harbour lights</h1>";
+    for (int i = 1; i <= 60; ++i) body += "<p>Light " + std::to_string(i) + " of the harbour wall.</p>";
+    AddSavedPageRecord(2, {{"page.htm", "<!DOCTYPE html><html><head><title>Harbour</title></head><body>" + body +
+                                            "</body></html>"}},
+                       "Title = 'Harbour', SectionName = 'https://harbour.example/'", true);
+    mainwin::Form1Form& f = StartProgram(false);
+    ui::SetServices(services_.get());
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Light 60") != std::string::npos; }, 20000));
+
+    // The user's part while the preview and its Page Setup are up.
+    int step = 0, previewPages = 0, redShown = 0;
+    std::string lost;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (step == 0) {
+            QDialog* d = ModalOf<QDialog>("PrintPreview");
+            auto* pages = d ? d->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!pages || pages->pageCount() < 1) return;
+            const int red = RedPixels(d->grab().toImage());
+            if (red == 0) return;  // not drawn yet
+            previewPages = pages->pageCount();
+            redShown = red;
+            step = 1;
+            ClickLater(d->findChild<QAbstractButton*>("PageSetup"));
+        } else if (step == 1) {
+            auto* setup = ModalOf<QPageSetupDialog>();
+            if (!setup) return;
+            auto* landscape = setup->findChild<QRadioButton*>("landscape");
+            if (!landscape) {
+                lost = "no landscape choice in Page Setup";
+                setup->reject();
+            } else {
+                landscape->click();
+                QMetaObject::invokeMethod(setup, "accept", Qt::QueuedConnection);
+            }
+            step = 2;
+        } else if (step == 2) {
+            QDialog* d = ModalOf<QDialog>("PrintPreview");
+            if (!d) return;
+            step = 3;
+            ClickLater(d->findChild<QAbstractButton*>("Print"));
+        }
+    });
+    user.start(20);
+    services_->AnswerPrinterDialog(true);
+    f.mnuFilePrintPreview.UserClick();
+    SettleUntil([&] { return fs::exists(pdf_); }, 20000);
+    user.stop();
+    ASSERT_TRUE(lost.empty()) << lost;
+    ASSERT_EQ(step, 3) << "the preview and its Page Setup came up, and its Print was clicked";
+    EXPECT_GE(previewPages, 2) << "sixty paragraphs under a tall heading fill more than one page";
+    EXPECT_GT(redShown, 200) << "the heading shows on the previewed page";
+    EXPECT_EQ(gui::PagePrintLayout().orientation(), QPageLayout::Landscape);
+
+    // Printed from the preview: the page itself, on the paper set up there.
+    const auto [w, h] = testpdf::PdfPageSize(pdf_);
+    EXPECT_GT(w, h) << "landscape pages, as Page Setup chose";
+    std::vector<std::string> pages = Printed();
+    ASSERT_FALSE(pages.empty());
+    EXPECT_NE(pages[0].find("Harbour lights"), std::string::npos) << pages[0];
+    EXPECT_EQ(services_->PdfJobs().size(), 1u);
+
+    // File > Page Setup alone: portrait again, and File > Print follows it.
+    step = 10;
+    QTimer setupUser;
+    QObject::connect(&setupUser, &QTimer::timeout, [&] {
+        auto* setup = ModalOf<QPageSetupDialog>();
+        if (!setup || step != 10) return;
+        if (auto* portrait = setup->findChild<QRadioButton*>("portrait")) portrait->click();
+        step = 11;
+        QMetaObject::invokeMethod(setup, "accept", Qt::QueuedConnection);
+    });
+    setupUser.start(20);
+    f.mnuFilePageSetup.UserClick();
+    setupUser.stop();
+    ASSERT_EQ(step, 11);
+    EXPECT_EQ(gui::PagePrintLayout().orientation(), QPageLayout::Portrait);
+    services_->AnswerMsgBox(ui::vbYes, "If you select a new printer");
+    services_->AnswerMsgBox(ui::vbYes, "print the entire Web");
+    services_->AnswerPrinterDialog(true);
+    f.mnuFilePrint.UserClick();
+    SettleUntil([&] { return fs::exists(pdf_); }, 10000);
+    const auto [w2, h2] = testpdf::PdfPageSize(pdf_);
+    EXPECT_LT(w2, h2);
+    EXPECT_FALSE(Printed().empty());
     NoUnansweredBoxes();
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -200,11 +203,13 @@ std::string FreeLeafName(std::string_view docNum, std::string_view leaf, std::st
         std::string holder = AddressOfName(docNum, candidate);
         // A name another address holds is taken: no need to look at its path.
         if (!holder.empty() && holder != address) continue;
-        std::string path = RecordPath(docNum, candidate);
-        if (path.empty()) return name;
+        // Only looked at here, not written: whatever writes the name proves
+        // its path then (RecordPath), as a name that is no single safe
+        // component is refused there.
+        if (LeafName(candidate) != candidate) return name;
         if (!address.empty() && holder == address) return candidate;
-        std::error_code ec;
-        if (holder.empty() && !fs::exists(fs::symlink_status(path, ec))) {
+        struct stat st {};
+        if (holder.empty() && ::lstat((RecordFolder(docNum) + candidate).c_str(), &st) != 0) {
             from = n;
             return candidate;
         }
@@ -332,7 +337,67 @@ std::map<std::string, std::string>& NameAddresses() {
     return addresses;
 }
 
+// The file of a scanned sheet as it lay once scanned.
+struct SheetFile {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::size_t digest = 0;
+};
+std::map<std::string, SheetFile>& ScannedSheets() {
+    static std::map<std::string, SheetFile> sheets;
+    return sheets;
+}
+
+bool StatOf(const std::string& path, SheetFile& f) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.size = st.st_size;
+    f.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+// The file's bytes, digested: a file rewritten in place within one tick of
+// the file system's clock keeps its time stamp.
+bool DigestOf(const std::string& path, std::size_t& digest) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    digest = std::hash<std::string>{}(bytes);
+    return true;
+}
+
 }  // namespace
+
+void NoteSheetScanned(std::string_view docNum, std::string_view address, std::string_view localName) {
+    if (address.empty() || localName.empty()) return;
+    SheetFile f;
+    f.name = std::string(localName);
+    const std::string path = RecordPath(docNum, localName);
+    if (path.empty() || !StatOf(path, f) || !DigestOf(path, f.digest)) {
+        ScannedSheets().erase(Key(docNum, address));
+        return;
+    }
+    ScannedSheets()[Key(docNum, address)] = std::move(f);
+}
+
+std::string ScannedSheet(std::string_view docNum, std::string_view address) {
+    auto it = ScannedSheets().find(Key(docNum, address));
+    if (it == ScannedSheets().end()) return {};
+    const SheetFile& noted = it->second;
+    SheetFile now;
+    const std::string path = NameOfAddress(docNum, address) == noted.name ? RecordPath(docNum, noted.name) : "";
+    if (path.empty() || !StatOf(path, now) || now.dev != noted.dev || now.ino != noted.ino ||
+        now.size != noted.size || now.mtimeNs != noted.mtimeNs || !DigestOf(path, now.digest) ||
+        now.digest != noted.digest)
+        return {};
+    return noted.name;
+}
 
 void AddSavedName(std::string_view reference, std::string_view localName) {
     if (reference.empty() || localName.empty() || IsWebResourceFile(reference) || IsHtmlFileName(reference)) return;
@@ -367,6 +432,9 @@ void ForgetRecordNames(std::string_view docNum) {
     for (auto* table : {&AddressNames(), &NameAddresses()})
         for (auto it = table->lower_bound(prefix); it != table->end() && it->first.compare(0, prefix.size(), prefix) == 0;)
             it = table->erase(it);
+    std::map<std::string, SheetFile>& sheets = ScannedSheets();
+    for (auto it = sheets.lower_bound(prefix); it != sheets.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = sheets.erase(it);
     std::map<std::string, int>& from = FreeFrom();
     for (auto it = from.lower_bound(prefix); it != from.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
         it = from.erase(it);
@@ -374,6 +442,7 @@ void ForgetRecordNames(std::string_view docNum) {
 
 void ClearSavedNames() {
     FreeFrom().clear();
+    ScannedSheets().clear();
     SavedNames().clear();
     AddressNames().clear();
     NameAddresses().clear();

@@ -88,6 +88,13 @@ std::string NameOfAddress(std::string_view docNum, std::string_view address);
 // The address that the name holds in that record folder, or "" when the
 // capture did not save it.
 std::string AddressOfName(std::string_view docNum, std::string_view localName);
+// A style sheet saved from `address` under `localName` whose file was
+// scanned for what it names and rewritten: noted with the file as it lies
+// now. ScannedSheet gives that name while the name still holds that address
+// and the file is still the one noted (not replaced, not rewritten since),
+// else "".
+void NoteSheetScanned(std::string_view docNum, std::string_view address, std::string_view localName);
+std::string ScannedSheet(std::string_view docNum, std::string_view address);
 // Forgets the saved names and addresses (the capture state's reset).
 void ClearSavedNames();
 // Forgets which address each file of one record folder holds: the folder

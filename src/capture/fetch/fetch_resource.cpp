@@ -719,6 +719,16 @@ bool GetWebCacheJS(const std::string& sFile, const std::string& sDocNum, const s
     }
 }
 
+std::string SheetSavedBefore(const std::string& address, const std::string& sDocNum) {
+    if (!gbLinksImport || gsLinksPageUrl.empty() || gbCancelImport || address.empty()) return {};
+    std::string name = ScannedSheet(sDocNum, address);
+    if (name.empty()) return {};
+    // As the fetch of the address would show it.
+    ShowResource(address);
+    CountSaved();
+    return name;
+}
+
 std::string FirstAddressOf(const std::string& reference) {
     std::string ref = ReplaceAll(reference, "dwww", "www");
     if (Has(ref, "http") && !Begins(ref, "http") && !Begins(ref, "ftp:")) {
@@ -816,7 +826,10 @@ bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::strin
             if (stop || !sLocalName.empty()) return;
             sFullUrl = a;
             std::string address = ResolveUrl(gUrl, a);
-            std::string name = FreeLeafName(sDocNum, sFile, address);
+            // One address keeps one file: the name it was saved under, while
+            // that file lies there (a picture given its true type since).
+            std::string name = NameOfAddress(sDocNum, address);
+            if (name.empty() || !Exists(RecordPath(sDocNum, name))) name = FreeLeafName(sDocNum, sFile, address);
             std::string path = RecordPath(sDocNum, name);
             if (path.empty()) return;
             if (longFile && bBigFile) {

@@ -64,6 +64,12 @@ bool GetWebCache(const std::string& sUrl, const std::string& sDocNum, const std:
 // The same for a script, or a resource that a script names.
 bool GetWebCacheJS(const std::string& sFile, const std::string& sDocNum, const std::string& sDomain,
                    std::string& sLocalFile, bool& bRefused);
+// A linked page of a links run naming a style sheet that an earlier page
+// saved and scanned in the record folder from the same address, its file
+// as that page left it: the sheet is shown and counted as saved and its
+// name given, and it is neither copied nor scanned again. "" otherwise (the
+// sheet is fetched as any other).
+std::string SheetSavedBefore(const std::string& address, const std::string& sDocNum);
 // The download step of the fetchers: refuses script code, concatenations
 // and the skip list's sites, tries the readings of a relative reference one
 // after another, and names and types the saved file. True when `sLocalName`

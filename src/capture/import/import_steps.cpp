@@ -506,33 +506,36 @@ std::vector<std::string> FilesEnding(const std::string& folder, std::string_view
 
 // Renames a saved picture to its true type under a free name, then points
 // the page at the new name; nothing changes when the rename fails.
-void Retype(std::string& html, const std::string& folder, const std::string& name, std::string_view from,
-            const std::string& to) {
+void Retype(std::string& html, std::string* alsoIn, const std::string& docNum, const std::string& folder,
+            const std::string& name, std::string_view from, const std::string& to) {
     std::string wanted = name.substr(0, name.size() - from.size()) + to;
     std::error_code ec;
     if (fs::exists(folder + wanted, ec)) wanted = GetUniqueFileIn(wanted, folder);
     fs::rename(folder + name, folder + wanted, ec);
     if (ec) return;
     html = ReplaceName(html, name, wanted);
+    if (alsoIn) *alsoIn = ReplaceName(*alsoIn, name, wanted);
+    if (const std::string address = AddressOfName(docNum, name); !address.empty())
+        RememberAddressName(docNum, address, wanted);
 }
 
 }  // namespace
 
-std::string FixImageTypes(std::string html, const std::string& docNum) {
+std::string FixImageTypes(std::string html, const std::string& docNum, std::string* alsoIn) {
     const std::string folder = RecordFolder(docNum);
     // One listing for both endings, taken before any rename: a picture
     // renamed to .gif here is a GIF, which the second loop leaves alone.
     const std::vector<std::vector<std::string>> found = FilesEnding(folder, {".jpg", ".gif"});
     const std::vector<std::string>& jpgs = found[0];
     for (const std::string& n : jpgs)
-        if (IsSavedGif(n, docNum)) Retype(html, folder, n, ".jpg", ".gif");
+        if (IsSavedGif(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".gif");
     for (const std::string& n : found[1])
-        if (IsSavedJpeg(n, docNum)) Retype(html, folder, n, ".gif", ".jpg");
+        if (IsSavedJpeg(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".gif", ".jpg");
     for (const std::string& n : jpgs) {
         std::error_code ec;
         if (!fs::exists(folder + n, ec)) continue;
-        if (IsSavedBmp(n, docNum)) Retype(html, folder, n, ".jpg", ".bmp");
-        else if (IsSavedPng(n, docNum)) Retype(html, folder, n, ".jpg", ".png");
+        if (IsSavedBmp(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".bmp");
+        else if (IsSavedPng(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".png");
     }
     return html;
 }

@@ -120,8 +120,11 @@ private:
 // The line feeds of a page whose lines end in a bare line feed become CR LF.
 std::string CrLfLineEnds(std::string html, bool ownBrowser);
 // Saved pictures whose bytes show another type get that type's extension,
-// on disk and in the page (whole references only).
-std::string FixImageTypes(std::string html, const std::string& docNum);
+// on disk and in the page (whole references only), and in `alsoIn` when
+// given (another text of the same page that is written later); the new name
+// becomes the one the picture's address is saved under, so a later page of
+// the record naming that picture takes the same file.
+std::string FixImageTypes(std::string html, const std::string& docNum, std::string* alsoIn = nullptr);
 // Writes the main page file; when its name cannot be written, a free name
 // after `fallback` ("index.html") is taken and WebRoot follows it. Returns
 // the name written, "" when no file could be written.

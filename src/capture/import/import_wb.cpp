@@ -367,7 +367,9 @@ bool GetWebDataWB() {
 
         // A salvage whose collector gave nothing keeps the page as received.
         if (r.html.empty()) r.html = asReceived;
-        r.html = FixImageTypes(r.html, r.docNum);
+        // The links run writes the main page again from the text it keeps,
+        // which must name the renamed pictures too.
+        r.html = FixImageTypes(r.html, r.docNum, gsLinksPageUrl.empty() ? nullptr : &gsLinksPageHtml);
         msFile = MainFileName(msFile, ".html");
         if (!gsLinksPageUrl.empty()) {
             if (gbLinksImport) app::DoEventsBetweenSteps();

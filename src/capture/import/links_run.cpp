@@ -559,6 +559,9 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         // The pages to be saved come in together first, and then every
         // file they name, so that the loop below finds them all at hand.
         KeepFetched fetched;
+        // Each page's import lists the record folder (its scripts, its
+        // pictures' types) as it grows by every page.
+        KeepListing listing(r.sRecFolder);
         PagesPrefetched listed;
         r.FetchAhead(listed);
 

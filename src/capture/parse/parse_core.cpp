@@ -158,7 +158,12 @@ bool Scanner::Fetchable(std::string_view reference) {
     return false;
 }
 
-FetchResult Scanner::Fetch(std::string_view reference, bool script) {
+FetchResult Scanner::Fetch(std::string_view reference, bool script) { return FetchAs(reference, script, nullptr); }
+
+FetchResult Scanner::FetchSheet(std::string_view reference, bool& again) { return FetchAs(reference, false, &again); }
+
+FetchResult Scanner::FetchAs(std::string_view reference, bool script, bool* sheetAgain) {
+    if (sheetAgain) *sheetAgain = false;
     ParseCapture& cap = Capture();
     if (cap.files >= kMaxFiles || cap.bytes >= kMaxBytes) {
         ++cap.leftOut;
@@ -166,9 +171,16 @@ FetchResult Scanner::Fetch(std::string_view reference, bool script) {
     }
     FetchRequest req{std::string(reference), Resolve(reference), docNum_, {}, script};
     req.host = ForeignHost(req.address);
-    cap.fetching.push_back(req.address);
-    FetchResult r = Seam().Fetch(req);
-    Capture().fetching.pop_back();
+    FetchResult r;
+    if (sheetAgain) r.localName = Seam().ScannedSheet(req);
+    if (!r.localName.empty()) {
+        r.fetched = true;
+        *sheetAgain = true;
+    } else {
+        cap.fetching.push_back(req.address);
+        r = Seam().Fetch(req);
+        Capture().fetching.pop_back();
+    }
     if (r.fetched && !r.localName.empty()) {
         ++Capture().files;
         Capture().bytes += std::max<std::int64_t>(0, Seam().FileSize(docNum_, r.localName));

@@ -51,6 +51,10 @@ public:
     // its host when it lies on another site; the address is remembered as
     // the source of the saved file.
     FetchResult Fetch(std::string_view reference, bool script = false);
+    // The same for a style sheet; `again` when it was saved and scanned
+    // before in this record folder and lies there unchanged (nothing was
+    // fetched, and it needs no scan).
+    FetchResult FetchSheet(std::string_view reference, bool& again);
     // Fetches and puts the local name at the span, or (with `orAddress`)
     // the reference's address when nothing was fetched.
     FetchResult FetchPut(std::size_t pos, std::size_t length, std::string_view reference, bool script = false,
@@ -91,6 +95,8 @@ public:
     std::string Result();
 
 private:
+    FetchResult FetchAs(std::string_view reference, bool script, bool* sheetAgain);
+
     Rewrite& rw_;
     std::string docNum_, base_, pageHost_;
     std::string folder_;  // the base's folder, for the plain relative names

@@ -75,10 +75,11 @@ void PageCollector::LinkedSheets() {
         }
         if (!sc_.Fetchable(ref)) continue;
         AdvanceProgress(ref, false);
-        const FetchResult r = sc_.Fetch(ref);
+        bool again = false;
+        const FetchResult r = sc_.FetchSheet(ref, again);
         if (r.fetched) {
             sc_.PutName(start, found.size(), r.localName);
-            CollectSheet(r.localName);
+            if (!again) CollectSheet(r.localName);
         } else {
             sc_.Put(start, found.size(), sc_.Unfetched(ref));
         }
@@ -99,10 +100,11 @@ PageCollector::Stop PageCollector::Imports() {
             continue;
         }
         AdvanceProgress(rule.ref, false);
-        const FetchResult r = sc_.Fetch(rule.ref);
+        bool again = false;
+        const FetchResult r = sc_.FetchSheet(rule.ref, again);
         if (r.fetched) {
             sc_.Put(m, rule.end - m, ImportText(AsReference(r.localName)));
-            CollectSheet(r.localName);
+            if (!again) CollectSheet(r.localName);
         } else if (rule.refLen > 0) {
             sc_.Put(rule.refPos, rule.refLen, sc_.Unfetched(rule.ref));
         }
@@ -125,6 +127,11 @@ PageCollector::Stop PageCollector::SheetMembers() {
         if (gsLinksPageUrl.empty() && Has(gsCssParsed, " " + name + " ")) continue;
         gsCssParsed += " " + name + " ";
         if (name.empty() || !Has(name, ".css")) continue;
+        // The sheet as it now lies is the one a later page may take.
+        auto scanned = [&] {
+            const auto& sources = Capture().sources;
+            if (auto it = sources.find(Lower(name)); it != sources.end()) seam.SheetScanned(doc_, it->second, name);
+        };
         std::string text = seam.ReadFile(doc_, name);
         if (Has(text, ".gif") || Has(text, ".jp") || Has(text, ".png") || Has(text, "url(")) {
             Rewrite rw(text);
@@ -138,9 +145,11 @@ PageCollector::Stop PageCollector::SheetMembers() {
                 seam.WriteFile(doc_, name, text);
             }
         } else if (!Has(text, ".css")) {
+            scanned();
             continue;
         }
         if (SheetInSheet(name) == Stop::Cancel) return Stop::Cancel;
+        scanned();
     }
     seam.ShowAnalyzing(false);
     return Stop::None;

@@ -32,6 +32,11 @@ public:
                                : GetWebCache(r.address, r.docNum, r.host, out.localName, out.refused);
         return out;
     }
+    std::string ScannedSheet(const FetchRequest& r) override { return SheetSavedBefore(r.address, r.docNum); }
+    void SheetScanned(const std::string& docNum, const std::string& address, const std::string& name) override {
+        // Only a links run saves the same sheets for page after page.
+        if (!gsLinksPageUrl.empty()) NoteSheetScanned(docNum, address, name);
+    }
     bool Prefetches() const override { return true; }
     void PrefetchDone() override { capture::DoneWithFetched(); }
     void Prefetch(const std::vector<std::string>& addresses, const std::string& docNum) override {

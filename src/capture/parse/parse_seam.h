@@ -66,6 +66,14 @@ public:
     virtual std::vector<std::string> ListFiles(const std::string& docNum) = 0;
     virtual std::int64_t FileSize(const std::string& docNum, const std::string& name) = 0;
 
+    // A style sheet already saved and scanned in the record folder from the
+    // request's address, its file unchanged since: its name (the sheet is
+    // then neither fetched nor scanned again), else "".
+    virtual std::string ScannedSheet(const FetchRequest& /*request*/) { return {}; }
+    // The sheet saved from `address` under `name` is scanned and rewritten.
+    virtual void SheetScanned(const std::string& /*docNum*/, const std::string& /*address*/,
+                              const std::string& /*name*/) {}
+
     // Fetchers that can download many references at once: the parsers then
     // list what a scan will ask for (a dry run) and hand it over first.
     virtual bool Prefetches() const { return false; }

@@ -108,10 +108,11 @@ void TextCssLinks(Scanner& sc) {
         if (Begins(ref, "//")) ref = "http:" + ref;
         else if (Begins(ref, "://")) ref = "http" + ref;
         if (!sc.Fetchable(ref)) continue;
-        const FetchResult r = sc.Fetch(ref);
+        bool again = false;
+        const FetchResult r = sc.FetchSheet(ref, again);
         if (r.fetched) {
             sc.PutName(lt + k, found.size(), r.localName);
-            CollectSheet(r.localName);
+            if (!again) CollectSheet(r.localName);
         } else if (ref != found) {
             sc.Put(lt + k, found.size(), ref);
         }

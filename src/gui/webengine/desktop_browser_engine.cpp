@@ -1,5 +1,6 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 
 #include "gui/webengine/cookie_handover.h"
 #include "gui/webengine/engine_internal.h"
+#include "gui/webengine/print_preview.h"
 #include "platform/inet/file_address.h"
 #include "platform/vb/error.h"
 #include "platform/ui/printer.h"
@@ -438,14 +440,14 @@ int DesktopBrowserEngine::QueryStatus(int command) {
 
 void DesktopBrowserEngine::PrintPage(bool prompt) {
     // The page as the user sees it, laid out by the browser itself: its
-    // pictures, styles and frames, on Letter pages with half-inch margins.
+    // pictures, styles and frames, on the pages of Page Setup (Letter with
+    // half-inch margins until the user changes them).
     ui::Services& services = ui::CurrentServices();
     ui::PrinterDialogRequest req;
     req.flags = 0x4;  // a page offers no selection to print
     if (prompt && !services.PrinterDialog(req)) return;
     const std::string printer = !req.printerName.empty() ? req.printerName : ui::Printer().DeviceName();
-    const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.5, 0.5, 0.5, 0.5),
-                             QPageLayout::Inch);
+    const QPageLayout layout = PagePrintLayout();
     QByteArray pdf;
     const bool laidOut = AwaitAnswer<QByteArray>(
         this, 60000, [&](const std::function<void(const QByteArray&)>& done) { page_->printToPdf(done, layout); },
@@ -471,8 +473,16 @@ void DesktopBrowserEngine::Exec(int command, int option) {
         return;
     case web::OLECMDID_COPY: page_->triggerAction(QWebEnginePage::Copy); return;
     case web::OLECMDID_PRINT: PrintPage(prompt); return;
-    case web::OLECMDID_PRINTPREVIEW: needHost(); host_->PrintPreview(Document()); return;
-    case web::OLECMDID_PAGESETUP: needHost(); host_->PageSetup(); return;
+    case web::OLECMDID_PRINTPREVIEW:
+        needHost();
+        if (page_->url().isEmpty() ||
+            !ShowPrintPreview(page_, [this] { PrintPage(true); }, QApplication::activeWindow()))
+            vb::Raise(web::errCommandNotSupported, "The page could not be laid out for printing");
+        return;
+    case web::OLECMDID_PAGESETUP:
+        needHost();
+        ShowPageSetup(QApplication::activeWindow());
+        return;
     case web::OLECMDID_SAVEAS: needHost(); host_->SaveAs(Document(), prompt); return;
     default: vb::Raise(web::errCommandNotSupported, "Command not supported");
     }
