@@ -333,6 +333,20 @@ TEST(RtfLinks, ALinkOfCopiedHtmlKeepsItsAddressThroughWritingAndReading) {
     EXPECT_FALSE(CharAt(other, 0).isAnchor());
 }
 
+// A page's pictures among its copied text leave no placeholder characters
+// in the text kept: the RTF holds no pictures.
+TEST(RtfLinks, PicturesOfCopiedHtmlLeaveNoCharacterInTheText) {
+    const std::string rtf = rtf::RtfFromHtml(
+        "<p>Kept with the page.</p><img src=\"a.png\"><img src=\"b.png\"> <a href=\"index.html\">home</a>");
+    EXPECT_EQ(rtf.find("\\u-4?"), std::string::npos) << rtf;
+    rtf::Document d;
+    d.SetRtf(rtf);
+    EXPECT_EQ(d.Text().find("\xEF\xBF\xBC"), std::string::npos) << d.Text();
+    EXPECT_NE(d.Text().find("Kept with the page."), std::string::npos) << d.Text();
+    EXPECT_NE(d.Text().find("home"), std::string::npos) << d.Text();
+    EXPECT_EQ(rtf::PlainTextOf(rtf).find("\xEF\xBF\xBC"), std::string::npos);
+}
+
 // The text read alone is the document's text for every sample file and for
 // the characters the document turns into breaks of its own.
 TEST(PlainTextOf, ReadsWhatTheDocumentShows) {

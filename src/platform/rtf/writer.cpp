@@ -104,6 +104,9 @@ private:
                 const int fs = std::max(from_, fpos);
                 const int fe = std::min(to_, fpos + frag.length());
                 if (fe <= fs) continue;
+                // A picture of copied HTML is a placeholder character, not
+                // text: the RTF keeps no picture, so it leaves no trace.
+                if (frag.charFormat().isImageFormat()) continue;
                 const QString text = fs == fpos && fe == fpos + frag.length() ? frag.text()
                                                                               : frag.text().mid(fs - fpos, fe - fs);
                 // A run with nothing to write leaves no trace in the RTF.
