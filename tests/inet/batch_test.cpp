@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "http/test_server.h"
 #include "platform/inet/download.h"
@@ -115,6 +116,53 @@ TEST_F(InetBatch, CancelStopsTheBatchAndKeepsNothingUnfinished) {
     }
 }
 
+// The transfers go on while the owner does other work, and it hears of
+// them in its own turns; more addresses join the batch under way; Cancel
+// stops what is still coming, keeping none of it, and the batch takes no
+// more.
+TEST_F(InetBatch, TheTransfersGoOnWhileTheOwnerWorksAndMoreJoinThem) {
+    std::vector<std::string> first, more;
+    for (int i = 0; i < 30; ++i) first.push_back(server->Url("/img/" + std::to_string(i) + ".png"));
+    for (int i = 30; i < 60; ++i) more.push_back(server->Url("/img/" + std::to_string(i) + ".png"));
+    server->Slow("/slow.png", 5000ms, "late");
+    inet::Session s(Opts());
+    std::vector<std::size_t> finished;
+    const std::thread::id owner = std::this_thread::get_id();
+    inet::BatchRequest b;
+    b.finished = [&](std::size_t index, const inet::Response&) {
+        EXPECT_EQ(std::this_thread::get_id(), owner);
+        finished.push_back(index);
+    };
+    auto batch = s.StartMany(first, b);
+    // The owner is busy and turns nothing: the transfers go on regardless.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server->TotalRequests() < 30 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(server->TotalRequests(), 30);
+    EXPECT_TRUE(finished.empty());
+    EXPECT_EQ(batch->Add(more), 30u);
+    EXPECT_EQ(batch->Add({server->Url("/slow.png")}), 60u);
+    EXPECT_EQ(batch->Size(), 61u);
+    for (std::size_t i = 0; i < 60; ++i) batch->WaitFor(i);
+    EXPECT_EQ(finished.size(), 60u);
+    ASSERT_FALSE(batch->Reported(60));
+    const auto start = std::chrono::steady_clock::now();
+    batch->Cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_TRUE(batch->Reported(60));
+    EXPECT_EQ(batch->Add({first[0]}), 61u);
+    EXPECT_TRUE(batch->Reported(61));
+    std::vector<inet::Response>& got = batch->Finish();
+    ASSERT_EQ(got.size(), 62u);
+    for (std::size_t i = 0; i < 60; ++i) {
+        EXPECT_TRUE(got[i].ok()) << i << ": " << got[i].message;
+        EXPECT_TRUE(cache->Lookup(i < 30 ? first[i] : more[i - 30])) << i;
+    }
+    EXPECT_EQ(got[60].outcome, Outcome::Cancelled);
+    EXPECT_EQ(got[61].outcome, Outcome::Cancelled);
+    EXPECT_FALSE(cache->Lookup(server->Url("/slow.png")));
+    EXPECT_EQ(server->TotalRequests(), 61);
+}
+
 TEST_F(InetBatch, AStalledServerEndsAtTheTimeOut) {
     server->Slow("/stall.png", 5000ms);
     inet::Options o = Opts();
@@ -215,7 +263,7 @@ TEST_F(InetBatch, AStreamTheCallerMayLeaveStopsOnceTheRestHasCome) {
     inet::Session s(Opts());
     inet::BatchRequest b;
     b.transferTimeout = 20000ms;
-    b.leavable = [](std::size_t, const inet::Response& head) {
+    b.leavable = [](const std::string&, const inet::Response& head) {
         return head.contentLength < 0 && head.contentType.rfind("audio/", 0) == 0;
     };
     b.leaveAfter = 300ms;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/errlog.h"
 #include "app/capture_state.h"
@@ -471,6 +472,116 @@ TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
     EXPECT_FALSE(capture::frmImportProg.IsLoaded());
     EXPECT_EQ(server.Requests("/site/page2.html"), 0);
+}
+
+// Four linked pages with two pictures each, the last with a third that
+// takes seconds to come, served to the run; the progress window's headlines
+// are watched.
+class LinksSaveWhilePicturesCome : public LinksSave {
+protected:
+    static constexpr int kPages = 4;
+    void Serve(std::chrono::milliseconds slowDelay, bool slowOnEveryPage) {
+        std::string links;
+        for (int i = 1; i <= kPages; ++i) {
+            const std::string n = std::to_string(i);
+            links += "<a href=\"p" + n + ".html\">page " + n + "</a> ";
+            std::string pictures = "<img src=\"img/p" + n + "a.png\" alt=\"a\"><img src=\"img/p" + n + "b.png\" alt=\"b\">";
+            if (slowOnEveryPage || i == kPages) pictures += "<img src=\"img/slow" + n + ".png\" alt=\"slow\">";
+            server.Page("/site/p" + n + ".html", "<html><head><title>Page " + n + "</title></head><body><p>Words of page " +
+                                                     n + "</p>" + pictures + "</body></html>");
+            server.Page("/site/img/p" + n + "a.png", Picture(i, 0), "image/png");
+            server.Page("/site/img/p" + n + "b.png", Picture(i, 1), "image/png");
+            testhttp::Reply slow;
+            slow.body = Picture(i, 2);
+            slow.contentType = "image/png";
+            slow.delay = slowDelay;
+            server.Set("/site/img/slow" + n + ".png", slow);
+        }
+        server.Page("/site/four.html", "<html><head><title>Four pages</title></head><body><h1>Four pages</h1>" + links +
+                                           "<div style=\"height:800px\"></div></body></html>");
+    }
+    static std::string Picture(int page, int which) {
+        return savedcopy::SolidPng(qRgb(40 * page, 60 * which, 90), 6);
+    }
+    // Calls `seen` when a linked page's headline first shows.
+    void WatchHeadlines(std::function<void(capture::frmImportProgForm&)> seen) {
+        QObject::connect(&watch_, &QTimer::timeout, [this, seen] {
+            auto* p = capture::frmImportProg.IfLoaded();
+            if (!p || headlineAt_ || p->Label1.Text().rfind("Saving link ", 0) != 0) return;
+            headlineAt_ = std::chrono::steady_clock::now();
+            if (seen) seen(*p);
+        });
+        watch_.start(2);
+    }
+    QTimer watch_;
+    std::optional<std::chrono::steady_clock::time_point> headlineAt_;
+};
+
+// The pictures of the linked pages come in while the pages are saved: the
+// first pages are saved while the last one's slow picture is still coming,
+// that page waits for it and is saved whole, and no picture is asked for
+// twice.
+TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
+    constexpr std::chrono::milliseconds kSlow{4000};
+    Serve(kSlow, false);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    WatchHeadlines({});
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto ended = std::chrono::steady_clock::now();
+    watch_.stop();
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 4\r\rLinks Skipped: 0\r\rBroken/Failed Links: 0"));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    for (int i = 1; i <= kPages; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE("page " + n);
+        EXPECT_NE(Read(folder / ("p" + n + ".html")).find("Words of page " + n), std::string::npos);
+        EXPECT_EQ(Read(folder / ("p" + n + "a.png")), Picture(i, 0));
+        EXPECT_EQ(Read(folder / ("p" + n + "b.png")), Picture(i, 1));
+        EXPECT_EQ(server.Requests("/site/img/p" + n + "a.png"), 1);
+        EXPECT_EQ(server.Requests("/site/img/p" + n + "b.png"), 1);
+    }
+    EXPECT_EQ(Read(folder / "slow4.png"), Picture(kPages, 2));
+    EXPECT_EQ(server.Requests("/site/img/slow4.png"), 1);
+    // The first linked page's saving began seconds before the run ended:
+    // it did not wait for a picture it does not name.
+    ASSERT_TRUE(headlineAt_) << "no linked page's headline was seen";
+    EXPECT_GT(ended - *headlineAt_, kSlow / 2);
+    const savedcopy::View last = savedcopy::Open((folder / "p4.html").string(), savedcopy::DecodedImagesProbe(), 300);
+    EXPECT_TRUE(last.loaded);
+    EXPECT_EQ(last.answer.toStringList(), (QStringList{"a", "b", "slow"}));
+    EXPECT_TRUE(last.refused.empty()) << last.refused.front();
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
+}
+
+// Cancel while a linked page waits for its pictures, which still come in
+// the background: the run stops at once and leaves no record, no record
+// folder and nothing it fetched.
+TEST_F(LinksSaveWhilePicturesCome, CancelWhileThePicturesComeStopsAtOnceAndLeavesNoRecord) {
+    Serve(std::chrono::milliseconds(8000), true);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    const long before = Rows()->RecordCount();
+    const std::int32_t doc = records::GetLastDBRecord() + 1;
+    WatchHeadlines([&](capture::frmImportProgForm& p) {
+        AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        p.cmdCancelImport_Click();
+    });
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto stopped = std::chrono::steady_clock::now();
+    watch_.stop();
+    ASSERT_TRUE(headlineAt_) << "Cancel was never pressed";
+    const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - *headlineAt_).count();
+    RecordProperty("stop_ms", static_cast<int>(stopMs));
+    EXPECT_LT(stopMs, 2500);
+    EXPECT_EQ(saved.docNum, 0);
+    EXPECT_EQ(Rows()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+    EXPECT_FALSE(Shown("Links Saved"));
 }
 
 }  // namespace

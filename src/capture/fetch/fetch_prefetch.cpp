@@ -1,6 +1,8 @@
 #include "capture/fetch/fetch_prefetch.h"
 
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
@@ -60,29 +62,46 @@ void SetPageFileBound(std::chrono::milliseconds bound) { gPageFileBound = bound;
 
 namespace {
 
-// Fetches `urls` at once into the capture's own folder (the URL cache
-// without one); each file that came joins the tables.
-void FetchTogether(const std::vector<std::string>& urls) {
-    if (urls.empty()) return;
-    std::shared_ptr<inet::UrlCache> cache = FetchCache();
-    inet::Session& session = inet::SharedSession();
+// A batch of the capture's fetches: one of a Prefetch's own, or the one a
+// FetchingAhead keeps going. Its addresses by their index in the batch.
+struct Fetching {
+    std::vector<std::string> urls;
+    std::unordered_map<std::string, std::size_t> byKey;  // inet::CacheKey -> the latest index
+    // The waits under way, innermost first: what each waits for that had
+    // not come when it began, and how many of those came since.
+    struct Watch {
+        std::vector<char> waiting;
+        std::size_t left = 0, came = 0;
+        Watch* outer = nullptr;
+    };
+    Watch* watch = nullptr;
+    std::unique_ptr<inet::Batch> batch;  // last: it ends before the rest goes
+
+    void Came(std::size_t index) {
+        for (Watch* w = watch; w; w = w->outer)
+            if (index < w->waiting.size() && w->waiting[index]) {
+                w->waiting[index] = 0;
+                ++w->came;
+            }
+    }
+    // The index of `address` in the batch while it is still on its way.
+    std::optional<std::size_t> UnderWay(const std::string& key) const {
+        if (!batch) return std::nullopt;
+        auto it = byKey.find(key);
+        if (it == byKey.end() || batch->Reported(it->second)) return std::nullopt;
+        return it->second;
+    }
+};
+
+Fetching* gAhead = nullptr;
+int gAheadHolders = 0;
+
+inet::BatchRequest RequestFor(Fetching& f) {
     inet::BatchRequest batch;
     batch.perHost = 6;
     batch.parallel = 12;
     batch.transferTimeout = PageFileBound();
-    // A batch long enough to be watched moves the progress bar as its files
-    // come in: on a page of thousands of pictures it is most of the wait.
-    int painted = -1;
-    batch.progress = [&painted](std::size_t done, std::size_t total) {
-        if (total >= kWatchedBatch) {
-            const int percent = static_cast<int>(done * 100 / total);
-            if (percent != painted)
-                if (frmImportProgForm* f = frmImportProg.IfLoaded()) {
-                    painted = percent;
-                    f->Picture1.ForeColor(kBarColor);
-                    PaintProgBar(f->Picture1, percent);
-                }
-        }
+    batch.progress = [](std::size_t, std::size_t) {
         app::DoEventsBetweenSteps();
         return !gbCancelImport;
     };
@@ -90,60 +109,200 @@ void FetchTogether(const std::vector<std::string>& urls) {
     // are in, the capture leaves it rather than hold on to the bound, and
     // the copy treats it as any file that could not be fetched (a piece of
     // it kept under its name would pass for the whole).
-    batch.leavable = [&urls](std::size_t index, const inet::Response& head) {
-        return MayBeLiveStream(urls[index], head);
+    batch.leavable = [](const std::string& address, const inet::Response& head) {
+        return MayBeLiveStream(address, head);
     };
     batch.leaveAfter = kStreamGrace;
     batch.folder = FetchedFolder();
-    batch.finished = [&](std::size_t index, const inet::Response& r) {
-        if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(urls[index]);
+    std::shared_ptr<inet::UrlCache> cache = FetchCache();
+    // Each file that came joins the tables.
+    batch.finished = [&f, cache](std::size_t index, const inet::Response& r) {
+        const std::string& url = f.urls[index];
+        f.Came(index);
+        if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
         if (!r.ok()) return;
         if (!r.file.empty()) {
-            AddFetched(urls[index], r.file);
-            if (!r.finalUrl.empty() && r.finalUrl != urls[index]) AddFetched(r.finalUrl, r.file);
+            AddFetched(url, r.file);
+            if (!r.finalUrl.empty() && r.finalUrl != url) AddFetched(r.finalUrl, r.file);
             return;
         }
         if (!cache) return;
-        if (auto entry = cache->Lookup(urls[index], true)) JoinCacheTables(*entry);
+        if (auto entry = cache->Lookup(url, true)) JoinCacheTables(*entry);
     };
-    session.GetMany(urls, batch);
-    if (gbCancelImport) DropFetched();
+    return batch;
 }
 
-}  // namespace
+// Asks for `urls` in the batch (starting it); their indices.
+std::vector<std::size_t> Start(Fetching& f, const std::vector<std::string>& urls) {
+    std::vector<std::size_t> indices;
+    if (urls.empty()) return indices;
+    for (const std::string& url : urls) {
+        indices.push_back(f.urls.size());
+        f.byKey[inet::CacheKey(url)] = f.urls.size();
+        f.urls.push_back(url);
+    }
+    if (!f.batch)
+        f.batch = inet::SharedSession().StartMany(urls, RequestFor(f));
+    else
+        f.batch->Add(urls);
+    return indices;
+}
 
-int Prefetch(const std::vector<std::string>& references, const std::string& docNum) {
-    if (gbCancelImport || references.empty()) return 0;
+// Waits until each of `files` came or failed. A wait long enough to be
+// watched moves the progress bar as its files come in: on a page of
+// thousands of pictures it is most of the wait. Cancel ends the batch; a
+// cancelled capture keeps none of what came.
+bool Await(Fetching& f, const std::vector<std::size_t>& files) {
+    if (f.batch) {
+        Fetching::Watch w;
+        w.waiting.assign(f.urls.size(), 0);
+        for (std::size_t index : files)
+            if (!f.batch->Reported(index) && !w.waiting[index]) {
+                w.waiting[index] = 1;
+                ++w.left;
+            }
+        const std::size_t total = files.size();
+        int painted = -1;
+        auto paint = [&] {
+            if (total < kWatchedBatch) return;
+            const int percent = static_cast<int>((total - w.left + w.came) * 100 / total);
+            if (percent == painted) return;
+            if (frmImportProgForm* p = frmImportProg.IfLoaded()) {
+                painted = percent;
+                p->Picture1.ForeColor(kBarColor);
+                PaintProgBar(p->Picture1, percent);
+            }
+        };
+        w.outer = f.watch;
+        f.watch = &w;
+        while (w.came < w.left && f.batch->Turn()) paint();
+        f.watch = w.outer;
+        paint();
+    }
+    if (!gbCancelImport) return true;
+    if (f.batch) f.batch->Cancel();
+    DropFetched();
+    return false;
+}
+
+// The addresses of `references` a fetcher would download and nothing holds
+// yet: those to ask for, and the indices of those already on their way.
+void Pick(const Fetching& f, const std::vector<std::string>& references, const std::string& docNum,
+          std::vector<std::string>& ask, std::vector<std::size_t>& coming) {
     std::shared_ptr<inet::UrlCache> cache = FetchCache();
-    std::vector<std::string> urls;
     std::set<std::string> seen;
     for (const std::string& ref : references) {
         if (!Wanted(ref) || SkippedByList(ref)) continue;
         std::string address = FirstAddressOf(ref);
         auto parts = inet::CrackUrl(address);
         if (address.empty() || !parts || !inet::IsFetchableScheme(parts->scheme) || parts->host.empty()) continue;
-        if (!seen.insert(inet::CacheKey(address)).second) continue;
+        std::string key = inet::CacheKey(address);
+        if (!seen.insert(key).second) continue;
         if (!NameOfAddress(docNum, address).empty()) continue;
+        if (auto index = f.UnderWay(key)) {
+            coming.push_back(*index);
+            continue;
+        }
         if (HoldsFetched(address) || FetchTimedOut(address) || (cache && cache->Lookup(address))) continue;
-        urls.push_back(address);
+        ask.push_back(address);
     }
-    FetchTogether(urls);
-    return static_cast<int>(urls.size());
 }
 
-int PrefetchPages(const std::vector<std::string>& addresses) {
-    if (gbCancelImport) return 0;
-    std::vector<std::string> urls;
+void PickPages(const Fetching& f, const std::vector<std::string>& addresses, std::vector<std::string>& ask,
+               std::vector<std::size_t>& coming) {
     std::set<std::string> seen;
     for (const std::string& address : addresses) {
         auto parts = inet::CrackUrl(address);
         if (address.empty() || !parts || !inet::IsFetchableScheme(parts->scheme) || parts->host.empty()) continue;
-        if (!seen.insert(inet::CacheKey(address)).second) continue;
+        std::string key = inet::CacheKey(address);
+        if (!seen.insert(key).second) continue;
+        if (auto index = f.UnderWay(key)) {
+            coming.push_back(*index);
+            continue;
+        }
         if (HoldsFetched(address) || FetchTimedOut(address)) continue;
-        urls.push_back(address);
+        ask.push_back(address);
     }
-    FetchTogether(urls);
-    return static_cast<int>(urls.size());
+}
+
+// Asks for what `pick` chooses in the run's batch, or in a batch of its
+// own; waits for it unless a run's batch carries it on. The number of
+// addresses asked for.
+template <typename Choose>
+int Fetch(Choose pick, bool wait, Expected* expected) {
+    if (gbCancelImport) return 0;
+    Fetching own;
+    Fetching& f = gAhead ? *gAhead : own;
+    std::vector<std::string> ask;
+    std::vector<std::size_t> coming;
+    pick(f, ask, coming);
+    std::vector<std::size_t> asked = Start(f, ask);
+    coming.insert(coming.end(), asked.begin(), asked.end());
+    if (wait || !gAhead)
+        Await(f, coming);
+    else if (expected)
+        expected->files = std::move(coming);
+    if (&f == &own) {
+        // Its end turns the loop once more, where the user may cancel.
+        own.batch.reset();
+        if (gbCancelImport) DropFetched();
+    }
+    return static_cast<int>(ask.size());
+}
+
+}  // namespace
+
+int Prefetch(const std::vector<std::string>& references, const std::string& docNum) {
+    if (references.empty()) return 0;
+    return Fetch([&](const Fetching& f, auto& ask, auto& coming) { Pick(f, references, docNum, ask, coming); },
+                 true, nullptr);
+}
+
+int PrefetchPages(const std::vector<std::string>& addresses) {
+    return Fetch([&](const Fetching& f, auto& ask, auto& coming) { PickPages(f, addresses, ask, coming); }, true,
+                 nullptr);
+}
+
+Expected StartPrefetch(const std::vector<std::string>& references, const std::string& docNum) {
+    Expected e;
+    if (!references.empty())
+        Fetch([&](const Fetching& f, auto& ask, auto& coming) { Pick(f, references, docNum, ask, coming); }, false,
+              &e);
+    return e;
+}
+
+Expected StartPrefetchPages(const std::vector<std::string>& addresses) {
+    Expected e;
+    Fetch([&](const Fetching& f, auto& ask, auto& coming) { PickPages(f, addresses, ask, coming); }, false, &e);
+    return e;
+}
+
+bool AwaitPrefetched(const Expected& expected) {
+    if (!gAhead) return !gbCancelImport;
+    return Await(*gAhead, expected.files);
+}
+
+void AwaitUnderWay(const std::string& address) {
+    if (!gAhead || !gAhead->batch || address.empty()) return;
+    if (auto index = gAhead->UnderWay(inet::CacheKey(address))) Await(*gAhead, {*index});
+}
+
+bool UnderWay(const std::string& address) {
+    return gAhead && gAhead->batch && gAhead->UnderWay(inet::CacheKey(address));
+}
+
+FetchingAhead::FetchingAhead() {
+    if (gAheadHolders++ == 0) gAhead = new Fetching;
+}
+
+FetchingAhead::~FetchingAhead() {
+    if (--gAheadHolders > 0) return;
+    Fetching* f = gAhead;
+    gAhead = nullptr;
+    // What nobody waited for is not waited for now.
+    if (f->batch) f->batch->Cancel();
+    if (gbCancelImport) DropFetched();
+    delete f;
 }
 
 }  // namespace capture

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,40 @@ int Prefetch(const std::vector<std::string>& references, const std::string& docN
 // them there as they would find a page the browser had just loaded.
 // Returns the number of addresses asked for.
 int PrefetchPages(const std::vector<std::string>& addresses);
+
+// A run over many pages keeps one batch going while it saves them: while
+// one of these lives, the prefetches above and below go into that batch and
+// come in the background, a Prefetch waits only for what it asked for (and
+// for what it names that is already on its way), and a fetcher about to
+// download a file on its way waits for it instead (AwaitUnderWay). Its end
+// stops what is still coming, keeping nothing unfinished; after a Cancel it
+// lets go of every file fetched.
+class FetchingAhead {
+public:
+    FetchingAhead();
+    ~FetchingAhead();
+    FetchingAhead(const FetchingAhead&) = delete;
+    FetchingAhead& operator=(const FetchingAhead&) = delete;
+};
+
+// What a start below asked for, or found already on its way.
+struct Expected {
+    std::vector<std::size_t> files;
+};
+// As Prefetch and PrefetchPages, without waiting for what they ask for
+// inside a FetchingAhead (without one they wait, and nothing is expected).
+Expected StartPrefetch(const std::vector<std::string>& references, const std::string& docNum);
+Expected StartPrefetchPages(const std::vector<std::string>& addresses);
+// Waits, the loop turning, until each of them came or failed; false when
+// the capture was cancelled meanwhile (the batch then ended, nothing
+// unfinished kept and nothing fetched kept).
+bool AwaitPrefetched(const Expected& expected);
+// A fetcher about to download `address` (absolute): when it is on its way
+// in the run's batch, waits for it, so that the fetcher finds its file
+// rather than ask for it a second time.
+void AwaitUnderWay(const std::string& address);
+// Whether `address` is on its way in the run's batch.
+bool UnderWay(const std::string& address);
 
 // How long the capture lets one file of a page come in (a minute). A page
 // may name a stream or a file that keeps coming (radio, a camera, a long

@@ -513,6 +513,8 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
         sRefText = ReplaceAll(sRefText, js ? part : "z", kSearchHost);
     }
     address = ResolveUrl(gUrl, sRefText);
+    // A file the capture is still fetching is waited for, not asked for again.
+    AwaitUnderWay(address);
 
     bool haveCopy = false;
     bool cssWithoutPath = Has(sUrl, ".css") && sUrl.find('/') == std::string::npos &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/capture_state.h"
@@ -225,7 +226,82 @@ const Social* SocialOf(const std::string& address) {
     return nullptr;
 }
 
+// The linked pages fetched ahead of their imports, and the files each names
+// asked for as soon as it is read: they come in the background while the
+// pages are saved, a few pages ahead of the one being saved, and each
+// page's import waits only for those of its files still on their way.
+class PagesAhead {
+public:
+    PagesAhead(std::string docNum, std::vector<std::string> pages, PagesPrefetched& listed)
+        : docNum_(std::move(docNum)), listed_(listed), pages_(std::move(pages)) {
+        if (pages_.empty() || gbCancelImport) return;
+        for (std::size_t i = 0; i < pages_.size(); ++i) at_.emplace(vb::bytes::LCase(pages_[i]), i);
+        Status("Searching for selected links ...");
+        AskForMore();
+    }
+
+    // Before the page's import: it and every page before it are read (once
+    // each has come), and the pages after it that have come already.
+    void Before(const std::string& page) {
+        auto it = at_.find(vb::bytes::LCase(page));
+        if (it == at_.end()) return;
+        const std::string pageUrl = gUrl;
+        while (read_ <= it->second && !gbCancelImport) ReadNext();
+        while (read_ < pages_.size() && read_ <= it->second + kReadAhead && !UnderWay(pages_[read_]) &&
+               !gbCancelImport)
+            ReadNext();
+        gUrl = pageUrl;
+    }
+
+private:
+    // Pages asked for beyond the last one read: enough to keep the
+    // connections busy, few enough that the files of the pages read are
+    // not queued behind all the others.
+    static constexpr std::size_t kPagesAsked = 12;
+    // Pages read beyond the one being saved, when they have come.
+    static constexpr std::size_t kReadAhead = 10;
+
+    void AskForMore() {
+        const std::size_t upTo = std::min(pages_.size(), read_ + kPagesAsked);
+        if (asked_ >= upTo) return;
+        StartPrefetchPages(std::vector<std::string>(pages_.begin() + static_cast<std::ptrdiff_t>(asked_),
+                                                    pages_.begin() + static_cast<std::ptrdiff_t>(upTo)));
+        asked_ = upTo;
+    }
+
+    void ReadNext() {
+        const std::string& page = pages_[read_++];
+        AskForMore();
+        AwaitUnderWay(page);
+        if (gbCancelImport) return;
+        const std::string file = FetchedFileOf(page);
+        if (file.empty()) return;
+        // As the page's import will read it.
+        std::string html;
+        try {
+            html = vb::ReadFileBytes(file);
+        } catch (const vb::Error&) {
+            return;
+        }
+        if (html.empty()) return;
+        gUrl = page;
+        StartPrefetch(PageReferences(html, docNum_, ""), docNum_);
+        // The page's import then does not list its files again to fetch
+        // them: it finds them at hand or on their way.
+        listed_.Add(docNum_, page, html);
+        AskForMore();
+        app::DoEventsBetweenSteps();
+    }
+
+    std::string docNum_;
+    PagesPrefetched& listed_;
+    std::vector<std::string> pages_;
+    std::map<std::string, std::size_t> at_;
+    std::size_t asked_ = 0, read_ = 0;
+};
+
 struct Run {
+    PagesAhead* pagesAhead = nullptr;
     std::string sHtml, sHtmlNew, sDocNum, sRecFolder, sBaseUrl, sFullBaseUrl, sPageDomain;
     std::string sLinksDone = " ", sFilesDone = " ";
     std::map<std::string, std::string> pagesSaved;  // page address (no fragment) -> its file
@@ -329,6 +405,7 @@ struct Run {
                 frmImportProg->Refresh();
                 frmImportProg->CustProgBar(0);
             }
+            if (pagesAhead) pagesAhead->Before(page);
             gUrl = StripUrlFragment(sLinkSelected);
             struct NotShown {
                 NotShown() { gbLinkedPageNotShown = true; }
@@ -405,10 +482,8 @@ struct Run {
                !SocialOf(c.sLinkSelected);
     }
 
-    // The chosen pages fetched at once, then every file they name: one wait
-    // for all of them instead of a page, and then its files, one after the
-    // other.
-    void FetchAhead(PagesPrefetched& listed) const {
+    // The chosen pages to be opened, in the order the loop meets them.
+    std::vector<std::string> PagesToOpen() const {
         std::vector<std::string> pages;
         std::set<std::string> seen;
         std::string done = " ";
@@ -421,36 +496,7 @@ struct Run {
             const std::string page = StripUrlFragment(c.sLinkSelected);
             if (seen.insert(vb::bytes::LCase(page)).second) pages.push_back(page);
         }
-        if (pages.empty() || gbCancelImport) return;
-        Status("Searching for selected links ...");
-        PrefetchPages(pages);
-        std::vector<std::string> files;
-        std::vector<std::pair<std::string, std::string>> scanned;  // page, text
-        const std::string pageUrl = gUrl;
-        for (const std::string& page : pages) {
-            const std::string file = FetchedFileOf(page);
-            if (file.empty()) continue;
-            // As the page's import will read it.
-            std::string html;
-            try {
-                html = vb::ReadFileBytes(file);
-            } catch (const vb::Error&) {
-                continue;
-            }
-            if (html.empty()) continue;
-            gUrl = page;
-            std::vector<std::string> named = PageReferences(html, sDocNum, "");
-            files.insert(files.end(), named.begin(), named.end());
-            scanned.emplace_back(page, std::move(html));
-            app::DoEventsBetweenSteps();
-            if (gbCancelImport) break;
-        }
-        gUrl = pageUrl;
-        if (!files.empty() && !gbCancelImport) Prefetch(files, sDocNum);
-        // Each page's import then finds its files at hand, and does not list
-        // them again to fetch them.
-        if (!gbCancelImport)
-            for (const auto& [page, html] : scanned) listed.Add(sDocNum, page, html);
+        return pages;
     }
 
     void Finish();
@@ -556,14 +602,17 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         r.sHtml = ReplaceAll(ReplaceAll(r.sHtml, "&#91;", "["), "&#93;", "]");
         r.sHtmlNew = r.sHtml;
 
-        // The pages to be saved come in together first, and then every
-        // file they name, so that the loop below finds them all at hand.
+        // The pages to be saved, and the files they name, come in the
+        // background while the loop below saves one page after another;
+        // what is still coming when it ends is stopped.
         KeepFetched fetched;
         // Each page's import lists the record folder (its scripts, its
         // pictures' types) as it grows by every page.
         KeepListing listing(r.sRecFolder);
         PagesPrefetched listed;
-        r.FetchAhead(listed);
+        std::optional<FetchingAhead> ahead(std::in_place);
+        PagesAhead pagesAhead(r.sDocNum, r.PagesToOpen(), listed);
+        r.pagesAhead = &pagesAhead;
 
         // Each anchor's href in the order of the page.
         for (const Href& h : Hrefs(r.sHtml)) {
@@ -591,6 +640,8 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
             gsCurLinkFile.clear();
             if (r.stopLoop || r.CancelChecks()) break;
         }
+        r.pagesAhead = nullptr;
+        ahead.reset();
         r.Finish();
     } catch (const vb::Error& e) {
         LogErr("GetLinks", e.Number(), e.Description(), 0,

@@ -1,8 +1,10 @@
 // Downloads over HTTP, HTTPS and FTP. A Session carries the settings and keeps
 // its connections open between transfers, so the many resources of one page
-// travel over a few connections. Transfers block the calling thread; the
-// progress callback runs on it between reads, which is where the caller lets
-// its message loop run and where it can cancel.
+// travel over a few connections. Single transfers block the calling thread;
+// the progress callback runs on it between reads, which is where the caller
+// lets its message loop run and where it can cancel. A batch's transfers run
+// on a thread of its own; its owner hears of them (and its callbacks run) in
+// the owner's thread, whenever it turns the batch.
 #pragma once
 
 #include <chrono>
@@ -157,9 +159,9 @@ struct BatchRequest {
     std::string referer;
     // Each transfer as a whole, as Request::transferTimeout.
     std::chrono::milliseconds transferTimeout{0};
-    // Called between turns of the transfer loop with the transfers finished
-    // so far and the total: the caller's message loop runs here. Returning
-    // false cancels the batch: the transfers under way stop and keep nothing.
+    // Called at each turn of the batch with the transfers finished so far
+    // and the total: the caller's message loop runs here. Returning false
+    // cancels the batch: the transfers under way stop and keep nothing.
     std::function<bool(std::size_t done, std::size_t total)> progress;
     // Called as each transfer ends, with its index in the list.
     std::function<void(std::size_t index, const Response& r)> finished;
@@ -167,11 +169,13 @@ struct BatchRequest {
     bool keepBodies = false;
     // Transfers the caller would rather leave unfinished than wait for:
     // once every other transfer of the batch is reported, those still
-    // coming of which `leavable` holds (given the answer's head, known from
-    // its first body byte on) are let run `leaveAfter` more, then stopped
-    // and reported as a Timeout, keeping nothing. A live stream (a radio's
-    // sound, a camera's video) never ends by itself.
-    std::function<bool(std::size_t index, const Response& head)> leavable;
+    // coming of which `leavable` holds (given the address as the caller
+    // gave it and the answer's head, known from its first body byte on) are
+    // let run `leaveAfter` more, then stopped and reported as a Timeout,
+    // keeping nothing. A live stream (a radio's sound, a camera's video)
+    // never ends by itself. `leavable` runs on the batch's own thread: it
+    // may look at its arguments only.
+    std::function<bool(const std::string& address, const Response& head)> leavable;
     std::chrono::milliseconds leaveAfter{0};
     // A folder of the caller's own (it must exist): each success goes into
     // a new file there (Response::file names it) instead of into the cache,
@@ -183,22 +187,35 @@ struct BatchRequest {
 
 class Session;
 
-// A batch of transfers under way (Session::StartMany). Its responses come
-// in the order of the addresses; each is reported (BatchRequest::finished)
-// from the thread that turns the batch. Destroying it finishes it.
+// A batch of transfers under way (Session::StartMany). Its transfers go on
+// in a thread of their own while the owner does other work; its responses
+// come in the order of the addresses, and each is reported
+// (BatchRequest::finished) in the owner's thread when it turns the batch.
+// Destroying it finishes it.
 class Batch {
 public:
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    // One turn of the transfer loop (the progress callback included); false
-    // once every address is reported.
+    // One turn: the transfers ended since the last are reported, then the
+    // progress callback runs; when none had ended, it waits a short while
+    // for one. False once every address added so far is reported.
     bool Turn();
+    // More addresses, after those the batch has (the same rules); the index
+    // of the first. A batch that is over reports them cancelled at once.
+    std::size_t Add(const std::vector<std::string>& urls);
+    // The addresses the batch was given so far.
+    std::size_t Size() const;
+    // Stops the transfers under way, keeping nothing unfinished (what was
+    // stored whole stays); every address not yet reported is reported
+    // cancelled. The batch is over.
+    void Cancel();
     // True once the address at `index` is reported.
     bool Reported(std::size_t index) const;
     // Turns the loop until the address at `index` is reported.
     void WaitFor(std::size_t index);
-    // Turns the loop until every address is reported; the responses.
+    // Turns the batch until every address is reported, and ends it; the
+    // responses.
     std::vector<Response>& Finish();
 
     struct State;
@@ -236,9 +253,9 @@ public:
     // answered); the responses come back in the order of `urls`.
     std::vector<Response> GetMany(const std::vector<std::string>& urls, const BatchRequest& batch = {});
     // The same batch started, to go on while its owner works: the transfers
-    // move whenever the owner turns the batch (Turn, WaitFor, Finish). One
-    // batch at a time: a new one finishes the one under way first. The
-    // session must outlive it.
+    // move in the batch's own thread, and the owner hears of them whenever
+    // it turns the batch (Turn, WaitFor, Finish). One batch at a time: a new
+    // one finishes the one under way first. The session must outlive it.
     std::unique_ptr<Batch> StartMany(const std::vector<std::string>& urls, const BatchRequest& batch = {});
     // Connections this session opened so far.
     int Connections() const { return connections_; }

@@ -37,6 +37,18 @@ protected:
         endless.chunkDelay = 50ms;
         server->Set(path, endless);
     }
+    int turns = 0;
+    std::function<void()> tick;
+    // The user's Cancel arrives while a batch runs, `n` loop turns in.
+    void CancelAtTurn(int n) {
+        tick = [this, n] {
+            if (++turns == n)
+                gbCancelImport = true;
+            else
+                Loop().Post(tick);
+        };
+        Loop().Post(tick);
+    }
     std::vector<std::string> Refs(int n) {
         std::vector<std::string> refs;
         for (int i = 0; i < n; ++i) refs.push_back("img/" + std::to_string(i) + ".png");
@@ -121,14 +133,7 @@ TEST_F(Prefetching, CancelEndsTheBatchAndLeavesNoFile) {
     std::vector<std::string> refs;
     for (int i = 0; i < 12; ++i) refs.push_back("slow/" + std::to_string(i) + ".png");
     // The user's Cancel arrives while the batch runs, a few loop turns in.
-    int turns = 0;
-    std::function<void()> tick = [&] {
-        if (++turns == 3)
-            gbCancelImport = true;
-        else
-            Loop().Post(tick);
-    };
-    Loop().Post(tick);
+    CancelAtTurn(3);
     auto start = std::chrono::steady_clock::now();
     Prefetch(refs, "7");
     EXPECT_GE(turns, 3);
@@ -136,6 +141,62 @@ TEST_F(Prefetching, CancelEndsTheBatchAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(Folder()));
     const std::string held = FetchedFolder();
     EXPECT_TRUE(held.empty() || fs::is_empty(held));
+    for (const auto& r : refs) EXPECT_FALSE(cache->Lookup(server->Url("/" + r), true)) << r;
+}
+
+}  // namespace
+
+namespace {
+
+// In a run over many pages the files come while the caller goes on: a wait
+// for some of them is not held by a slow one, a file on its way is not
+// asked for again, and a fetcher that wants it waits for it and finds it.
+TEST_F(Prefetching, InARunTheFilesComeWhileTheCallerGoesOn) {
+    server->Slow("/img/slow.png", 2000ms, "PNG slow");
+    FetchingAhead ahead;
+    const auto start = std::chrono::steady_clock::now();
+    const Expected slow = StartPrefetch({"img/slow.png"}, "7");
+    const Expected fast = StartPrefetch(Refs(20), "7");
+    EXPECT_EQ(slow.files.size(), 1u);
+    EXPECT_EQ(fast.files.size(), 20u);
+    ASSERT_TRUE(AwaitPrefetched(fast));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the fast files waited for the slow one";
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(HoldsFetched(server->Url("/img/" + std::to_string(i) + ".png"))) << i;
+    EXPECT_TRUE(UnderWay(server->Url("/img/slow.png")));
+    // Named again (by another page): waited for, not asked for again.
+    EXPECT_EQ(StartPrefetch({"img/slow.png", "img/0.png"}, "7").files.size(), 1u);
+    std::string local;
+    bool refused = false;
+    ASSERT_TRUE(GetWebCache("img/slow.png", "7", "", local, refused));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms);
+    EXPECT_EQ(fetchtest::ReadBytes(Folder() + local), "PNG slow");
+    ASSERT_TRUE(GetWebCache("img/3.png", "7", "", local, refused));
+    EXPECT_EQ(fetchtest::ReadBytes(Folder() + local), "PNG3");
+    EXPECT_EQ(server->Requests("/img/slow.png"), 1);
+    EXPECT_EQ(server->TotalRequests(), 21);
+}
+
+// The user's Cancel while a run's files still come in the background stops
+// them at once; nothing of the run's fetching is kept.
+TEST_F(Prefetching, CancelWhileARunsFilesComeStopsThemAndKeepsNone) {
+    std::vector<std::string> refs = Refs(5);
+    for (int i = 0; i < 6; ++i) {
+        server->Slow("/slow/" + std::to_string(i) + ".png", 3000ms);
+        refs.push_back("slow/" + std::to_string(i) + ".png");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        FetchingAhead ahead;
+        const Expected e = StartPrefetch(refs, "7");
+        CancelAtTurn(3);
+        EXPECT_FALSE(AwaitPrefetched(e));
+        EXPECT_FALSE(UnderWay(server->Url("/slow/0.png")));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
+    EXPECT_TRUE(fs::is_empty(Folder()));
+    const std::string held = FetchedFolder();
+    EXPECT_TRUE(held.empty() || fs::is_empty(held));
+    for (const auto& r : refs) EXPECT_FALSE(HoldsFetched(server->Url("/" + r))) << r;
     for (const auto& r : refs) EXPECT_FALSE(cache->Lookup(server->Url("/" + r), true)) << r;
 }
 
