@@ -65,6 +65,53 @@ void FramedList::IndexFrom(std::size_t from) {
     indexed_ = n;
 }
 
+void FramedList::EraseAll(std::string_view part) {
+    if (part.empty()) return;
+    using vb::bytes::Find;
+    using vb::bytes::npos;
+    if (part.find(' ') != std::string_view::npos) {
+        // Entries could join or split: indexed afresh.
+        Assign(vb::bytes::Replace(text_, part, "", 1, -1, vb::vbTextCompare));
+        return;
+    }
+    std::size_t at = Find(text_, part, 0, vb::vbTextCompare);
+    if (at == npos) return;
+    const std::size_t n = text_.size();
+    std::string out;
+    out.reserve(n);
+    std::size_t copied = 0, removedBeforeIndexed = 0;
+    while (at != npos) {
+        // The entry (run of non-blanks) that holds this match, whole: every
+        // match in it goes, left to right, as a replacement of the whole
+        // text would take them.
+        std::size_t start = at, end = at;
+        while (start > 0 && text_[start - 1] != ' ') --start;
+        while (end < n && text_[end] != ' ') ++end;
+        std::string run;
+        std::size_t from = start;
+        for (std::size_t m = at; m != npos && m + part.size() <= end; m = Find(text_, part, from, vb::vbTextCompare)) {
+            run.append(text_, from, m - from);
+            from = m + part.size();
+        }
+        run.append(text_, from, end - from);
+        // Only an entry framed on both sides is indexed.
+        if (start > 0 && end < n) {
+            entries_.erase(LowerAscii(std::string_view(text_).substr(start, end - start)));
+            if (!run.empty()) entries_.insert(LowerAscii(run));
+        }
+        if (start < indexed_) removedBeforeIndexed += (end - start) - run.size();
+        out.append(text_, copied, start - copied);
+        out += run;
+        copied = end;
+        at = end < n ? Find(text_, part, end, vb::vbTextCompare) : npos;
+    }
+    out.append(text_, copied, std::string::npos);
+    // The unclosed last entry, if any, starts as much earlier as was taken
+    // out before it.
+    indexed_ = indexed_ == n ? out.size() : indexed_ - removedBeforeIndexed;
+    text_ = std::move(out);
+}
+
 bool FramedList::Has(std::string_view name) const {
     if (name.empty() || name.find(' ') != std::string_view::npos) {
         std::string framed = " ";

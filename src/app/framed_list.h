@@ -23,6 +23,10 @@ public:
 
     // Appends " name ".
     void Add(std::string_view name);
+    // Removes every `part` from the text, case ignored (as the text's
+    // replacement by "" would), updating only the entries that held it: a
+    // links run takes its sheets out of a list of thousands at every page.
+    void EraseAll(std::string_view part);
     // True when the text holds " name ", ASCII letters compared without case
     // (the substring test the list was always searched with).
     bool Has(std::string_view name) const;

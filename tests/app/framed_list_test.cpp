@@ -35,4 +35,32 @@ TEST(FramedList, ANewTextForgetsTheOldEntries) {
     EXPECT_TRUE(l.empty());
 }
 
+// Taking a part out of every entry answers as the text made anew without
+// it: entries that held it changed or gone, the others kept, an entry still
+// open at the end going on with the next append.
+TEST(FramedList, APartTakenOutAnswersAsTheTextWithoutIt) {
+    const char* const texts[] = {
+        " a.css  b.gif  css/site.css  C.CSS ",
+        "a.css b.css ",             // the first run has no blank before it
+        " x.css.css  .css  y.gif",  // twice in one entry, an entry of it alone, an open last entry
+        " site.css",                // the open last entry holds it
+        " a.gif  b.gif ",           // nothing to take out
+    };
+    const char* const probes[] = {"a", "a.css", "b", "b.gif", "css/site", "css/site.css", "c", "x", "x.css",
+                                  "", "y.gif", "y.gifz", "site", "a.gif", "z"};
+    for (const char* text : texts) {
+        app::FramedList erased(text);
+        erased.EraseAll(".CSS");
+        std::string without = text;
+        for (std::size_t at; (at = without.find(".css")) != std::string::npos ||
+                             (at = without.find(".CSS")) != std::string::npos;)
+            without.erase(at, 4);
+        app::FramedList fresh(without);
+        EXPECT_EQ(erased.str(), fresh.str()) << text;
+        erased += "z ";
+        fresh += "z ";
+        for (const char* p : probes) EXPECT_EQ(erased.Has(p), fresh.Has(p)) << text << " / " << p;
+    }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
 #include "capture/import/import_steps.h"
+#include "capture/import/links_run.h"
 #include "capture/common/leaf_name.h"
 #include "capture/text/page_dates.h"
 #include "capture/common/page_text.h"
@@ -255,7 +256,11 @@ bool GetWebDataWB() {
         const std::string asReceived = r.html;
 
         if (!r.salvage) {
-            r.outerText = OuterTextOf(PageBrowser(), r.html);
+            // A linked page that no window shows keeps no text of its own
+            // (the record's is the main page's): all that is asked of its
+            // text below is whether there is any, as there is with any markup.
+            r.outerText = gbLinkedPageNotShown && gbLinksImport && !gfSaveAllText ? r.html
+                                                                                 : OuterTextOf(PageBrowser(), r.html);
             if (gbLinksImport && r.frameSet) {
                 Counted();
                 return false;

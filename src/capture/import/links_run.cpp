@@ -628,7 +628,7 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
             if (!Followed(c.sLink)) continue;
             // Style sheets saved for an earlier page count as not saved for
             // the next.
-            gsDupes = ReplaceAll(gsDupes.str(), ".css", "");
+            gsDupes.EraseAll(".css");
             gsCssParsed.clear();
             gsCssImports.clear();
             gcolCssFiles.reset();

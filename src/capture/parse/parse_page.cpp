@@ -139,7 +139,7 @@ std::string PageCollector::Run() {
     if (Imports() == Stop::Cancel) return Cancel();
     TextCssLinks(sc_);
     // The page's sheets are fetched now: what they name is fetched together.
-    PrefetchFor(doc_, [&] { SheetMembers(); });
+    if (gcolCssFiles && !gcolCssFiles->empty()) PrefetchFor(doc_, [&] { SheetMembers(); });
     if (SheetMembers() == Stop::Cancel) return Cancel();
     Flash();
     return Finish();
@@ -490,8 +490,7 @@ std::string PageCollector::Finish() {
     ApplyXList(out);
 
     // Saved scripts that read cookies or carry trackers become one comment.
-    for (const std::string& file : seam.ListFiles(doc_)) {
-        if (!Ends(file, ".js")) continue;
+    for (const std::string& file : seam.ListFilesEnding(doc_, ".js")) {
         std::string text = seam.ReadFile(doc_, file);
         if (!IsTrackerScript(file, text)) continue;
         if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;

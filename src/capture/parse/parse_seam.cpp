@@ -17,10 +17,15 @@
 #include "capture/fetch/video.h"
 #include "capture/common/write_file.h"
 #include "platform/ui/loop.h"
+#include "platform/vb/bytes.h"
 
 namespace capture {
 
 namespace {
+
+bool EndsIn(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && vb::bytes::EqualsNoCase(name.substr(name.size() - ending.size()), ending);
+}
 
 // The program's answers: the fetchers and address helpers of the capture,
 // the record folder through the file writer, and the import progress window.
@@ -66,11 +71,12 @@ public:
         const std::string path = RecordPath(docNum, name);
         if (!path.empty() && InRecordFolder(path, docNum)) capture::WriteFile(path, text);
     }
-    std::vector<std::string> ListFiles(const std::string& docNum) override {
+    std::vector<std::string> ListFiles(const std::string& docNum) override { return ListFilesEnding(docNum, {}); }
+    std::vector<std::string> ListFilesEnding(const std::string& docNum, std::string_view ending) override {
         std::vector<std::string> out;
         const std::string folder = RecordFolder(docNum);
         ListFolder(folder, [&](std::string_view name, EntryKind kind) {
-            if (PlainFile(folder, name, kind, false)) out.emplace_back(name);
+            if (EndsIn(name, ending) && PlainFile(folder, name, kind, false)) out.emplace_back(name);
         });
         return out;
     }
@@ -123,6 +129,13 @@ public:
 ParserSeam* gSeam = nullptr;
 
 }  // namespace
+
+std::vector<std::string> ParserSeam::ListFilesEnding(const std::string& docNum, std::string_view ending) {
+    std::vector<std::string> out;
+    for (std::string& name : ListFiles(docNum))
+        if (EndsIn(name, ending)) out.push_back(std::move(name));
+    return out;
+}
 
 ParserSeam& Seam() {
     static ProgramSeam program;

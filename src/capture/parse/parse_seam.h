@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -64,6 +65,8 @@ public:
     // or while the import is cancelled.
     virtual void WriteFile(const std::string& docNum, const std::string& name, const std::string& text) = 0;
     virtual std::vector<std::string> ListFiles(const std::string& docNum) = 0;
+    // The files whose names end in `ending` (in any case).
+    virtual std::vector<std::string> ListFilesEnding(const std::string& docNum, std::string_view ending);
     virtual std::int64_t FileSize(const std::string& docNum, const std::string& name) = 0;
 
     // A style sheet already saved and scanned in the record folder from the
