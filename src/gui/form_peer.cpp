@@ -476,6 +476,12 @@ void FormPeer::ChildActivatedByUser(QMdiSubWindow* sub) {
 }
 
 bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
+    // The MDI area fills what the bars leave of the client area at every
+    // size the client area takes, also one it takes while the model's own
+    // changes are applied (the saved size a window is shown in): laid out
+    // only at the client's first size, the area stayed a sliver and the
+    // record windows in it could not be seen.
+    if (watched == client_ && e->type() == QEvent::Resize && mdiArea_) LayoutClient();
     if (!form_ || View::Instance().Applying()) return false;
     ui::Form* f = form_;
     QWidget* window = Window();

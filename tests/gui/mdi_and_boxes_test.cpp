@@ -128,6 +128,30 @@ TEST_F(GuiTest, ArrangePlacesTheSubWindowsWhereTheModelPutTheChildren) {
     EXPECT_EQ(wa->geometry().width(), gui::ToPx(a.Width()));
 }
 
+// A frame shown in the size it was left in (set before it shows, as a
+// restart restores it): the MDI area fills the client area below the bar
+// docked at its top, so that its children can be seen.
+TEST_F(GuiTest, TheMdiAreaFillsAFrameShownInItsRestoredSize) {
+    Frame frame;
+    ui::PictureBox bar(&frame, "picHeader");
+    bar.Align(ui::vbAlignTop);
+    bar.Height(900);
+    frame.Move(0, 0, 9000, 7500);
+    Child a("frmA");
+    a.Show();
+    Settle();
+    auto* main = qobject_cast<QMainWindow*>(Win(frame));
+    ASSERT_NE(main, nullptr);
+    QMdiArea* area = gui::View::Instance().MdiArea();
+    ASSERT_NE(area, nullptr);
+    QWidget* client = main->centralWidget();
+    ASSERT_NE(client, nullptr);
+    ASSERT_GT(client->width(), 400) << "the frame took its restored size";
+    EXPECT_EQ(area->geometry(), QRect(0, gui::ToPx(900), client->width(), client->height() - gui::ToPx(900)));
+    EXPECT_FALSE(Win(a)->visibleRegion().isEmpty()) << "the child shows in the area";
+    EXPECT_TRUE(a.Unload());
+}
+
 // A control of the frame that holds the focus and is hidden or disabled:
 // the focus stays on the frame and the active child stays in front, where
 // the toolkit would hand it on to a control of another child and bring
