@@ -78,7 +78,8 @@ void FramedList::EraseAll(std::string_view part) {
     if (at == npos) return;
     const std::size_t n = text_.size();
     std::string out;
-    out.reserve(n);
+    // As much room as the text had: the list goes on growing.
+    out.reserve(text_.capacity());
     std::size_t copied = 0, removedBeforeIndexed = 0;
     while (at != npos) {
         // The entry (run of non-blanks) that holds this match, whole: every

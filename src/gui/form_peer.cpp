@@ -180,7 +180,15 @@ void FormPeer::Build() {
     for (ui::Control* c : form_->Controls()) EnsurePeer(c);
     ApplyCaption();
     ApplyLook();
-    RebuildMenus();  // before the size: the bar stands above the client area
+    if (sub_) {
+        // A new child's menus show in the frame's bar once it is the active
+        // child, which builds the bar again: a window shown and activated at
+        // once (a capture's new record) builds it once, not twice.
+        if (ui::MDIForm* mdi = ui::TheMDIForm())
+            if (FormPeer* f = View::Instance().PeerOf(*mdi)) f->RebuildMenusSoon();
+    } else {
+        RebuildMenus();  // before the size: the bar stands above the client area
+    }
     ApplyGeometry();
     LayoutClient();
     QWidget* w = Window();
@@ -328,6 +336,15 @@ void FormPeer::LayoutClient() {
     mdiArea_->lower();
 }
 
+void FormPeer::RebuildMenusSoon() {
+    if (menusPending_) return;
+    menusPending_ = true;
+    QMetaObject::invokeMethod(this, [this, built = menusBuilt_] {
+        menusPending_ = false;
+        if (menusBuilt_ == built) RebuildMenus();
+    }, Qt::QueuedConnection);
+}
+
 void FormPeer::RebuildMenus() {
     if (sub_ || !main_) {
         // A child's menus show in the frame's bar.
@@ -336,6 +353,7 @@ void FormPeer::RebuildMenus() {
         return;
     }
     View::Applier applying;
+    ++menusBuilt_;
     std::vector<ui::Menu*> menus;
     if (auto* mdi = dynamic_cast<ui::MDIForm*>(form_)) menus = mdi->MenuBar();
     else menus = form_->Menus();
@@ -387,13 +405,7 @@ void FormPeer::Changed(const ui::Change& c) {
             ui::Control* added = form_->Controls()[static_cast<std::size_t>(c.index)];
             if (auto* m = dynamic_cast<ui::Menu*>(added)) {
                 (void)m;
-                if (!menusPending_) {
-                    menusPending_ = true;
-                    QMetaObject::invokeMethod(this, [this] {
-                        menusPending_ = false;
-                        RebuildMenus();
-                    }, Qt::QueuedConnection);
-                }
+                RebuildMenusSoon();
             } else if (ControlPeer* cp = EnsurePeer(added)) {
                 cp->ApplyVisible();
             }

@@ -201,7 +201,12 @@ protected:
     void Apply(const ui::Change& c) override {
         auto* w = static_cast<QTextEdit*>(widget_.data());
         if (Is(c.property, {"Locked"})) w->setReadOnly(box_.Locked());
-        if (Is(c.property, {"SelStart", "SelLength", "Text", "TextRTF", "SelText", "SelRTF"})) {
+        if (Is(c.property, {"Visible"})) ShowDocument(box_.Visible());
+        if (Is(c.property, {"SelStart", "SelLength", "Text", "TextRTF", "SelText", "SelRTF"})) ShowCaret();
+    }
+    void ShowCaret() {
+        auto* w = static_cast<QTextEdit*>(widget_.data());
+        if (w->document() == doc_) {
             QTextCursor cur = w->textCursor();
             int end = static_cast<int>(w->document()->characterCount()) - 1;
             cur.setPosition(std::clamp(box_.SelStart(), 0, std::max(0, end)));
@@ -209,6 +214,22 @@ protected:
                             QTextCursor::KeepAnchor);
             w->setTextCursor(cur);
         }
+    }
+    // A box the program hides keeps its document off the editor, without
+    // the editor's layout: the text given to it meanwhile (a record
+    // window's text while the window shows the record's page) is not laid
+    // out line by line for a box nobody sees. It is when the box shows.
+    void ShowDocument(bool shown) {
+        auto* w = static_cast<QTextEdit*>(widget_.data());
+        if (!doc_ || (w->document() == doc_) == shown) return;
+        if (shown) {
+            w->setDocument(doc_);
+            ShowCaret();
+            return;
+        }
+        if (!hiddenDoc_) hiddenDoc_ = new QTextDocument(w);
+        w->setDocument(hiddenDoc_);
+        doc_->setDocumentLayout(nullptr);
     }
 
     void Detached() override {
@@ -228,6 +249,7 @@ protected:
 
 private:
     QPointer<QTextDocument> doc_;
+    QPointer<QTextDocument> hiddenDoc_;  // what the editor holds while the box is hidden
     void UserMovedCaret() {
         if (View::Instance().Applying() || !control_) return;
         QTextCursor cur = static_cast<QTextEdit*>(widget_.data())->textCursor();

@@ -18,6 +18,22 @@ namespace gui {
 
 namespace {
 
+// Runs `work` on the peer's behalf when the loop next runs: once, however
+// often it was asked for meanwhile (`queued` says it is asked for), and not
+// at all once the peer is gone.
+template <class Work>
+void WhenLoopRuns(QObject* peer, bool& queued, Work work) {
+    if (queued) return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        peer,
+        [&queued, work] {
+            queued = false;
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 // A tree node's picture: its image, and its selected image while it is the
 // chosen node.
 QIcon NodeIconOf(ui::ImageList* list, const ui::Node& n) {
@@ -206,19 +222,13 @@ private:
     static constexpr std::size_t kInsertsOneByOne = 64;
 
     void QueueCatchUp() {
-        if (catchUpQueued_) return;
-        catchUpQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                catchUpQueued_ = false;
-                if (!control_ || !widget_ || (!rebuildPending_ && pending_.empty())) return;
-                View::Applier applying;
-                CatchUp();
-                ShowSelection();
-                TellRows();
-            },
-            Qt::QueuedConnection);
+        WhenLoopRuns(this, catchUpQueued_, [this] {
+            if (!control_ || !widget_ || (!rebuildPending_ && pending_.empty())) return;
+            View::Applier applying;
+            CatchUp();
+            ShowSelection();
+            TellRows();
+        });
     }
     // Draws the nodes added since the last drawing.
     void CatchUp() {
@@ -420,7 +430,9 @@ protected:
             if (!View::Instance().Applying() && control_) lv_.UserClickColumn(i + 1);
         });
         connect(w, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
-            if (View::Instance().Applying() || !control_ || col != 0) return;
+            // Rows not drawn yet: the row ticked is not the model's row of
+            // that place, and the drawing shows the model's ticks anyway.
+            if (View::Instance().Applying() || !control_ || col != 0 || rebuildPending_) return;
             int row = static_cast<QTreeWidget*>(widget_.data())->indexOfTopLevelItem(it);
             if (row < 0 || row >= lv_.ListItems().Count()) return;
             ui::ListItem& item = lv_.ListItems()(row + 1);
@@ -436,6 +448,8 @@ protected:
             !View::Instance().Applying()) {
             auto* m = static_cast<QMouseEvent*>(e);
             ControlPeer::eventFilter(watched, e);
+            if (!control_) return false;
+            CatchUp();
             QTreeWidgetItem* it = w->itemAt(m->position().toPoint());
             int row = it ? w->indexOfTopLevelItem(it) : -1;
             if (control_ && row >= 0 && m->button() == Qt::LeftButton) lv_.UserClickItem(lv_.ListItems()(row + 1));
@@ -456,20 +470,47 @@ protected:
             w->setHeaderHidden(lv_.View() != ui::lvwReport || lv_.ColumnHeaders().Count() == 0);
         }
         if (Is(c.property, {"GridLines"})) w->setAlternatingRowColors(false);
-        if (c.property.empty() || c.property == "Checkboxes" || c.property == "Sorted" || c.property == "SortKey" ||
-            c.property == "SortOrder" || c.property == "ColumnHeaders" ||
-            (c.property == "ListItems" && c.kind != ui::Change::Updated)) {
-            w->clear();
-            QList<QTreeWidgetItem*> rows;
-            for (const auto& item : lv_.ListItems()) rows.push_back(Row(*item));
-            w->addTopLevelItems(rows);
-        } else if (c.property == "ListItems" && c.kind == ui::Change::Updated) {
+        if (c.property.empty()) {
+            Rebuild();
+        } else if (c.property == "Checkboxes" || c.property == "Sorted" || c.property == "SortKey" ||
+                   c.property == "SortOrder" || c.property == "ColumnHeaders" ||
+                   (c.property == "ListItems" && c.kind != ui::Change::Updated)) {
+            // A list filled row by row (the link selector's hundreds) is
+            // drawn once the program lets the loop run, or before anything
+            // needs a row: built anew for each row added, the rows drawn
+            // grew with the square of the rows.
+            rebuildPending_ = true;
+            QueueCatchUp();
+        } else if (c.property == "ListItems" && c.kind == ui::Change::Updated && !rebuildPending_) {
             if (QTreeWidgetItem* it = w->topLevelItem(c.index)) Fill(*it, lv_.ListItems()(c.index + 1));
         }
-        if (c.property == "EnsureVisible" && w->topLevelItem(c.index)) w->scrollToItem(w->topLevelItem(c.index));
+        if (c.property == "EnsureVisible") {
+            CatchUp();
+            if (w->topLevelItem(c.index)) w->scrollToItem(w->topLevelItem(c.index));
+        }
     }
 
 private:
+    void QueueCatchUp() {
+        WhenLoopRuns(this, catchUpQueued_, [this] {
+            if (control_ && widget_) CatchUp();
+        });
+    }
+    void CatchUp() {
+        if (!rebuildPending_) return;
+        View::Applier applying;
+        Rebuild();
+    }
+    void Rebuild() {
+        auto* w = static_cast<QTreeWidget*>(widget_.data());
+        rebuildPending_ = false;
+        w->clear();
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(lv_.ListItems().Count());
+        for (const auto& item : lv_.ListItems()) rows.push_back(Row(*item));
+        w->addTopLevelItems(rows);
+    }
+
     QTreeWidgetItem* Row(const ui::ListItem& item) {
         auto* it = new QTreeWidgetItem;
         Fill(*it, item);
@@ -494,6 +535,8 @@ private:
         }
     }
     ui::ListView& lv_;
+    bool rebuildPending_ = false;
+    bool catchUpQueued_ = false;
 };
 
 }  // namespace

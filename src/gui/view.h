@@ -191,6 +191,8 @@ public:
     void LayoutClient();
     // The menu bar again (menus changed, another child active).
     void RebuildMenus();
+    // The same when the loop next runs, unless the bar is built again before.
+    void RebuildMenusSoon();
 
     void Changed(const ui::Change& change) override;
     void Detached() override;
@@ -212,6 +214,7 @@ private:
     QPointer<QMdiArea> mdiArea_;
     std::map<const ui::Control*, ControlPeer*> peers_;
     bool menusPending_ = false;
+    int menusBuilt_ = 0;  // how many times the bar was built
     bool tearingDown_ = false;
     bool pressed_ = false;
     ui::DataObject dragData_;  // what is dragged over the form's surface now

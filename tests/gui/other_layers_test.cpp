@@ -1,5 +1,6 @@
 // Controls of the other layers in the desktop view: the rich-text box shows
 // its own document, a browser runs on Qt WebEngine.
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextEdit>
 #include <QWebEngineView>
@@ -47,6 +48,36 @@ TEST_F(GuiTest, TheRichTextBoxShowsItsOwnDocumentAndTypingRaisesChange) {
     EXPECT_EQ(f.Text1.SelStart(), 0);
     EXPECT_EQ(f.Text1.SelLength(), 5);
     EXPECT_EQ(f.Text1.SelText(), "Hello");
+}
+
+// Text given to a box the program hid (a record window's text while the
+// window shows the page) is not laid out for the hidden box, and is all
+// there, with its caret, when the box shows again; read while hidden it is
+// the text given.
+TEST_F(GuiTest, AHiddenRichTextBoxLaysOutItsTextOnlyWhenItShows) {
+    Viewer f;
+    f.Text1.Text("Hello");
+    f.Show();
+    Settle();
+    auto* edit = qobject_cast<QTextEdit*>(W(f.Text1));
+    ASSERT_NE(edit, nullptr);
+    QTextDocument* doc = rtf::QtDocument(f.Text1);
+    f.Text1.Visible(false);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Line " + std::to_string(i) + " of the page's words.\r\n";
+    text += "The end.";
+    f.Text1.Text(text);
+    f.Text1.SelStart(5);
+    Settle();
+    EXPECT_TRUE(doc->findChildren<QAbstractTextDocumentLayout*>().isEmpty()) << "laid out while hidden";
+    EXPECT_EQ(f.Text1.Text(), text);
+    f.Text1.Visible(true);
+    Settle();
+    EXPECT_EQ(edit->document(), doc);
+    EXPECT_TRUE(edit->toPlainText().endsWith("The end."));
+    EXPECT_EQ(edit->toPlainText().count('\n'), 200);
+    EXPECT_EQ(edit->textCursor().position(), 5);
+    EXPECT_GT(edit->document()->documentLayout()->documentSize().height(), 100);
 }
 
 TEST_F(GuiTest, AShownBrowserRunsOnQtWebEngine) {

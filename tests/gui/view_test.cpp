@@ -29,6 +29,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/text_compare.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/tree_view.h"
 #include "support/qt_wait.h"
@@ -491,6 +492,47 @@ TEST_F(GuiTest, ListViewTicksOfTheUserRaiseItemCheckAndThoseOfCodeDoNot) {
     row->setCheckState(0, Qt::Unchecked);  // as the user's tick does
     EXPECT_FALSE(f.lvRecords.ListItems()(1).Checked());
     EXPECT_EQ(checks, std::vector<std::string>{"r1 off"});
+}
+
+// A list filled row by row, as the link selector fills its hundreds of
+// links, sorted as it goes: the widget is drawn once, not anew for every
+// row, and shows every row in the model's order with its address, colour
+// and tick; a tick of the user's then lands on the row drawn there.
+TEST_F(GuiTest, AListViewFilledRowByRowIsDrawnOnceWithEveryRowInItsPlace) {
+    AllControls f;
+    f.lvRecords.Checkboxes(true);
+    f.lvRecords.ColumnHeaders().Add(-1, "u", "Address", 2000);
+    f.Show();
+    Settle();
+    auto* tree = static_cast<QTreeWidget*>(W(f.lvRecords));
+    int drawn = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, tree, [&] { ++drawn; });
+    f.lvRecords.Sorted(true);
+    constexpr int kRows = 300;
+    for (int i = 0; i < kRows; ++i) {
+        ui::ListItem& row = f.lvRecords.ListItems().Add(-1, "K" + std::to_string(i),
+                                                        "link " + std::to_string((i * 7919) % kRows));
+        row.SubItems(1, "http://h/" + std::to_string(i));
+        if (i % 3 == 0) row.ForeColor(0xFF0000);
+    }
+    f.lvRecords.ListItems()("K5").Checked(true);
+    Settle();
+    EXPECT_LE(drawn, 2);
+    const ui::ListItems& rows = f.lvRecords.ListItems();
+    ASSERT_EQ(tree->topLevelItemCount(), rows.Count());
+    for (int i = 1; i <= rows.Count(); ++i) {
+        const ui::ListItem& row = rows(i);
+        QTreeWidgetItem* it = tree->topLevelItem(i - 1);
+        ASSERT_EQ(it->text(0).toStdString(), row.Text()) << i;
+        EXPECT_EQ(it->text(1).toStdString(), row.SubItems(1)) << i;
+        EXPECT_EQ(it->checkState(0) == Qt::Checked, row.Key() == "K5") << i;
+        const bool blue = row.Key() != "r1" && std::stoi(row.Key().substr(1)) % 3 == 0;
+        EXPECT_EQ(it->foreground(0).color() == QColor(0, 0, 255), blue) << i;
+        if (i > 1) EXPECT_LE(ui::TextCompare(rows(i - 1).Text(), row.Text()), 0) << i;
+    }
+    tree->topLevelItem(10)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(rows(11).Checked());
+    EXPECT_EQ(rows.Count(), kRows + 1);
 }
 
 TEST_F(GuiTest, AnInputBoxGivesTheTextOrNothingOnCancel) {

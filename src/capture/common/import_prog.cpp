@@ -186,51 +186,84 @@ constexpr std::uint32_t kFrameMs = 15;
 
 // A text box of the window that takes a new text at most once a frame: the
 // first text of a frame shows at once, the last that came meanwhile when
-// the frame is up (unless the box was given another text since).
+// the frame is up (unless the box was given another text since). Headlines
+// (a linked page's "Saving link n of m") take the same rule among
+// themselves, and outrank the other texts: the first headline of a frame
+// shows at once, the newest of those that came meanwhile ends the frame,
+// and the last text after it shows a frame later.
 class FramedBox {
 public:
     explicit FramedBox(ui::TextBox frmImportProgForm::*box) : box_(box) {}
 
-    void Show(frmImportProgForm& f, const std::string& text, bool now = false) {
+    void Show(frmImportProgForm& f, const std::string& text, bool headline = false) {
         if (showing_ != ProgressShowings()) {
             // A new showing of the window: nothing of the last one is due.
             shown_.clear();
-            waiting_.reset();
-            at_ = 0;
+            Drop();
+            at_ = headAt_ = 0;
             showing_ = ProgressShowings();
         }
-        const bool sameBox = (f.*box_).Text() == shown_;
-        if (now || !sameBox || app::TickCount() - at_ >= kFrameMs) {
-            waiting_.reset();
-            Put(f, text);
+        const std::uint32_t now = app::TickCount();
+        if ((f.*box_).Text() != shown_ || (headline && now - headAt_ >= kFrameMs)) {
+            // The box was given another text (nothing waiting comes over
+            // it), or the frame's first headline.
+            Drop();
+            Put(f, text, headline);
             return;
         }
-        waiting_ = text;
-        if (queued_) return;
-        queued_ = true;
-        ui::PostAfter(kFrameMs, [this] {
-            queued_ = false;
-            frmImportProgForm* g = frmImportProg.IfLoaded();
-            if (!g || !waiting_ || showing_ != ProgressShowings()) return;
-            const std::string text = std::move(*waiting_);
-            waiting_.reset();
-            if ((g->*box_).Text() == shown_) Put(*g, text);
-        });
+        if (headline) {
+            head_ = text;
+            tail_.reset();
+        } else {
+            tail_ = text;
+        }
+        if (now - at_ >= kFrameMs) PutNext(f);
+        if (head_ || tail_) Queue();
     }
 
 private:
-    void Put(frmImportProgForm& f, const std::string& text) {
+    void Drop() {
+        head_.reset();
+        tail_.reset();
+    }
+    // The headline waiting, else the last text.
+    void PutNext(frmImportProgForm& f) {
+        const bool headline = head_.has_value();
+        std::optional<std::string>& next = headline ? head_ : tail_;
+        if (!next) return;
+        const std::string text = std::move(*next);
+        next.reset();
+        Put(f, text, headline);
+    }
+    void Queue() {
+        if (queued_) return;
+        queued_ = true;
+        const std::uint32_t since = app::TickCount() - at_;
+        ui::PostAfter(since < kFrameMs ? kFrameMs - since : 1, [this] {
+            queued_ = false;
+            frmImportProgForm* g = frmImportProg.IfLoaded();
+            if (!g || showing_ != ProgressShowings()) return;
+            if ((g->*box_).Text() != shown_) {
+                Drop();
+                return;
+            }
+            PutNext(*g);
+            if (head_ || tail_) Queue();
+        });
+    }
+    void Put(frmImportProgForm& f, const std::string& text, bool headline = false) {
         (f.*box_).Text(text);
         (f.*box_).Refresh();
         shown_ = (f.*box_).Text();
         at_ = app::TickCount();
+        if (headline) headAt_ = at_;
     }
 
     ui::TextBox frmImportProgForm::*box_;
-    std::string shown_;                   // what the box was last given here
-    std::optional<std::string> waiting_;  // the text that came since, for the frame's end
-    std::uint32_t at_ = 0;
-    int showing_ = 0;                     // the window's showing the above belong to
+    std::string shown_;                       // what the box was last given here
+    std::optional<std::string> head_, tail_;  // the headline and the text that came since, for the frame's end
+    std::uint32_t at_ = 0, headAt_ = 0;   // when a text and a headline were last shown
+    int showing_ = 0;                         // the window's showing the above belong to
     bool queued_ = false;
 };
 
@@ -240,7 +273,7 @@ FramedBox gStage(&frmImportProgForm::Label1);
 
 void ShowResourceName(frmImportProgForm& f, const std::string& text) { gResource.Show(f, text); }
 
-void ShowStage(frmImportProgForm& f, const std::string& text, bool now) { gStage.Show(f, text, now); }
+void ShowStage(frmImportProgForm& f, const std::string& text, bool headline) { gStage.Show(f, text, headline); }
 
 void FlashVerdict(const std::string& word, int ms) {
     frmImportProgForm* f = frmImportProg.IfLoaded();

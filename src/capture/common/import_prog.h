@@ -57,8 +57,11 @@ int ProgressShowings();
 void ShowResourceName(frmImportProgForm& f, const std::string& text);
 // The window's stage line (Label1) says `text`, by the same rule: a run of
 // many small pages (Save Page Links) changes its stage several times a page.
-// With `now` the text shows at once and begins a frame (a page's headline).
-void ShowStage(frmImportProgForm& f, const std::string& text, bool now = false);
+// Headlines (a page's "Saving link n of m") take the rule among themselves
+// and outrank the other texts: the first of a frame shows at once, the
+// newest of the rest when the frame is up, the last text after it a frame
+// later.
+void ShowStage(frmImportProgForm& f, const std::string& text, bool headline = false);
 
 // Sets the window's verdict label for `ms` and empties it again, without
 // holding up the program: the label clears itself when the time is up.

@@ -394,8 +394,9 @@ struct Run {
                 return;
             }
             if (frmImportProg.IsLoaded()) {
-                // The page's headline shows at once; what the page's steps
-                // say after it shows when its frame is up.
+                // The page's headline: the first of a frame shows at once,
+                // the newest of the rest when the frame is up; what the
+                // page's steps say after it a frame later.
                 ShowStage(*frmImportProg,
                           "Saving link " + std::to_string(lCurSelected) + " of " +
                               std::to_string(glTotalSelectedLinks) + ": " + sLink,

@@ -71,26 +71,37 @@ TEST_F(ImportProg, TheResourceBoxTakesANewNameOnceAFrameAndTheLastComes) {
     EXPECT_EQ(f.txtImage.Text(), "img/0006.png");
 }
 
-// The stage line of a run of small pages takes the same rule, and a page's
-// headline shows at once: what waited from the page before is dropped, and
+// The stage line of a run of small pages takes the same rule, and so do the
+// pages' headlines among themselves: pages saved faster than a frame show
+// the frame's first headline at once and the newest of the others when the
+// frame is up, never one older, and the last text after it a frame later;
 // an emptied resource box stays empty once its frame is up.
-TEST_F(ImportProg, TheStageLineTakesOneTextAFrameAndAHeadlineAtOnce) {
+TEST_F(ImportProg, TheStageLineTakesOneTextAndOneHeadlineAFrame) {
     frmImportProgForm& f = Window();
-    ShowStage(f, "Saving link 1 of 2: a.html", true);
+    ShowStage(f, "Saving link 1 of 4: a.html", true);
     ShowResourceName(f, "img/0001.png");
     ShowStage(f, "Retrieving images and other files: ");
     ShowStage(f, "Searching for selected links ...");
     ShowResourceName(f, "");
-    EXPECT_EQ(f.Label1.Text(), "Saving link 1 of 2: a.html");
+    EXPECT_EQ(f.Label1.Text(), "Saving link 1 of 4: a.html");
     EXPECT_EQ(f.txtImage.Text(), "img/0001.png");
     RunFor(15);
     EXPECT_EQ(f.Label1.Text(), "Searching for selected links ...");
     EXPECT_EQ(f.txtImage.Text(), "");
+    ShowStage(f, "Saving link 2 of 4: b.html", true);
+    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 4: b.html");
     ShowStage(f, "Retrieving images and other files: ");
-    ShowStage(f, "Saving link 2 of 2: b.html", true);
-    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 2: b.html");
+    ShowStage(f, "Saving link 3 of 4: c.html", true);
+    ShowStage(f, "Saving link 4 of 4: d.html", true);
+    ShowStage(f, "Retrieving images and other files: ");
+    ShowStage(f, "Searching for selected links ...");
+    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 4: b.html");
+    RunFor(15);
+    EXPECT_EQ(f.Label1.Text(), "Saving link 4 of 4: d.html");
+    RunFor(15);
+    EXPECT_EQ(f.Label1.Text(), "Searching for selected links ...");
     RunFor(30);
-    EXPECT_EQ(f.Label1.Text(), "Saving link 2 of 2: b.html");
+    EXPECT_EQ(f.Label1.Text(), "Searching for selected links ...");
 }
 
 TEST_F(ImportProg, CancelAnswers) {
