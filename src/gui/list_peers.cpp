@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -292,14 +293,35 @@ public:
     using QComboBox::QComboBox;
     void showPopup() override {
         QComboBox::showPopup();
+        // A list opened while a press is held (a press on the edit part
+        // gives the box the focus, and the box's GotFocus opens its list)
+        // would close at that press's release outside the list: Qt keeps
+        // only the release of a press on its own arrow from closing it.
+        QWidget* container = view()->parentWidget();
+        if (container && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            container->removeEventFilter(this);
+            container->installEventFilter(this);
+            keepAtRelease_ = true;
+        }
         if (dropped && !View::Instance().Applying()) dropped(true);
     }
     void hidePopup() override {
+        keepAtRelease_ = false;
         QComboBox::hidePopup();
         if (dropped && !View::Instance().Applying()) dropped(false);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (keepAtRelease_ && watched == view()->parentWidget()) {
+            if (e->type() == QEvent::MouseButtonPress) keepAtRelease_ = false;
+            if (e->type() == QEvent::MouseButtonRelease) {
+                keepAtRelease_ = false;
+                return true;
+            }
+        }
+        return QComboBox::eventFilter(watched, e);
+    }
     // A press the box leaves alone (on its edit part) stays the box's: passed
     // on, it would reach the container and take the focus from the box.
     void mousePressEvent(QMouseEvent* e) override {
@@ -310,6 +332,9 @@ protected:
         QComboBox::mouseReleaseEvent(e);
         e->accept();
     }
+
+private:
+    bool keepAtRelease_ = false;  // the release of the press that opened the list keeps it open
 };
 
 // A combo: the edit part's keys go to the model, a pick from the list

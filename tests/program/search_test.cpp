@@ -4,7 +4,10 @@
 // the dialog opens again as it was left.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,6 +272,41 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
     OpenSearchTools();
     EXPECT_EQ(mainwin::frmSearch.Get().chkGdate.Value(), ui::vbChecked);
     EXPECT_TRUE(mainwin::frmSearch.Get().Option2.Value());
+    Exit(true);
+}
+
+// A click on a keyword box opens its list on the screen, as the dialog's
+// hints say, and a keyword picked from it is the box's text.
+TEST_F(Search, AClickOnAKeywordBoxOpensItsListAndAPickFillsTheBox) {
+    StartProgram(true);
+    Exit(true);
+    Sql("UPDATE UserSelections SET NumberOfKeywords = 1");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('basalt', 1)");
+    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('granite', 1)");
+    StartProgram(false);
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    auto* box = qobject_cast<QComboBox*>(W(s.cbo1stKeyword));
+    ASSERT_TRUE(box && box->lineEdit());
+    box->window()->activateWindow();
+    ASSERT_TRUE(SettleUntil([&] { return box->window()->isActiveWindow(); }, 5000));
+    // Pressed and released through the window, as the desktop delivers
+    // them: once the list is open, the release goes to the list.
+    QWindow* win = box->window()->windowHandle();
+    ASSERT_NE(win, nullptr);
+    const QPoint at = box->lineEdit()->mapTo(box->window(), box->lineEdit()->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(SettleUntil([&] { return box->view()->isVisible(); }, 5000));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, at, 80);
+    Settle(300);
+    EXPECT_TRUE(box->view()->isVisible()) << "the release of the press that opened the list closed it";
+    EXPECT_TRUE(s.cbo1stKeyword.DroppedDown());
+    const int row = box->findText("granite");
+    ASSERT_GE(row, 0);
+    QAbstractItemView* list = box->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible() && !s.cbo1stKeyword.DroppedDown(); }, 5000));
+    EXPECT_EQ(s.cbo1stKeyword.Text(), "granite");
     Exit(true);
 }
 
