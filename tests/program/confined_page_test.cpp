@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/shown_page_check.h"
 #include "desktop_fixture.h"
 #include "gui/view.h"
 #include "http/test_server.h"
@@ -50,8 +51,10 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
     child::frmChildForm* c = child::MDI(child::giMDI);
     ASSERT_NE(c, nullptr);
     // The start ends with its display check of the tutorial's page; the
-    // window is taken elsewhere only after it.
+    // window is taken elsewhere only after it (on a busy machine the check
+    // can still be waiting when the start has ended).
     ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 10000));
+    ASSERT_TRUE(SettleUntil([] { return !records::ShownPageCheckPending(); }, 30000));
 
     // The tutorial's record folder gets a page of its own files; a picture of
     // the next record's folder ("Web/12" beside "Web/1"), one beside the data
