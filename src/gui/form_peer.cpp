@@ -337,12 +337,9 @@ void FormPeer::LayoutClient() {
 }
 
 void FormPeer::RebuildMenusSoon() {
-    if (menusPending_) return;
-    menusPending_ = true;
-    QMetaObject::invokeMethod(this, [this, built = menusBuilt_] {
-        menusPending_ = false;
+    WhenLoopRuns(this, menusPending_, [this, built = menusBuilt_] {
         if (menusBuilt_ == built) RebuildMenus();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void FormPeer::RebuildMenus() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "gui/convert.h"
+#include "gui/view_internal.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/tree_view.h"
@@ -17,22 +18,6 @@
 namespace gui {
 
 namespace {
-
-// Runs `work` on the peer's behalf when the loop next runs: once, however
-// often it was asked for meanwhile (`queued` says it is asked for), and not
-// at all once the peer is gone.
-template <class Work>
-void WhenLoopRuns(QObject* peer, bool& queued, Work work) {
-    if (queued) return;
-    queued = true;
-    QMetaObject::invokeMethod(
-        peer,
-        [&queued, work] {
-            queued = false;
-            work();
-        },
-        Qt::QueuedConnection);
-}
 
 // A tree node's picture: its image, and its selected image while it is the
 // chosen node.

@@ -1,6 +1,9 @@
 // What the view's own files share, beside view.h. Not for use outside src/gui.
 #pragma once
 
+#include <QMetaObject>
+#include <QObject>
+
 class QDropEvent;
 
 namespace ui {
@@ -14,5 +17,21 @@ namespace gui {
 void OfferEffect(QDropEvent& d, int effect);
 // Whether this is the peer of a menu item, which the view made.
 bool IsMenuPeer(const ui::Peer* peer);
+
+// Runs `work` on the peer's behalf when the loop next runs: once, however
+// often it was asked for meanwhile (`queued` says it is asked for), and not
+// at all once the peer is gone.
+template <class Work>
+void WhenLoopRuns(QObject* peer, bool& queued, Work work) {
+    if (queued) return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        peer,
+        [&queued, work] {
+            queued = false;
+            work();
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace gui

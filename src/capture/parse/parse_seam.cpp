@@ -6,6 +6,7 @@
 
 #include "app/capture_state.h"
 #include "app/files.h"
+#include "app/nocase.h"
 #include "app/uistate.h"
 #include "app/url_forms.h"
 #include "capture/fetch/fetch_cache.h"
@@ -17,15 +18,10 @@
 #include "capture/fetch/video.h"
 #include "capture/common/write_file.h"
 #include "platform/ui/loop.h"
-#include "platform/vb/bytes.h"
 
 namespace capture {
 
 namespace {
-
-bool EndsIn(std::string_view name, std::string_view ending) {
-    return name.size() >= ending.size() && vb::bytes::EqualsNoCase(name.substr(name.size() - ending.size()), ending);
-}
 
 // The program's answers: the fetchers and address helpers of the capture,
 // the record folder through the file writer, and the import progress window.
@@ -76,7 +72,7 @@ public:
         std::vector<std::string> out;
         const std::string folder = RecordFolder(docNum);
         ListFolder(folder, [&](std::string_view name, EntryKind kind) {
-            if (EndsIn(name, ending) && PlainFile(folder, name, kind, false)) out.emplace_back(name);
+            if (nocase::Ends(name, ending) && PlainFile(folder, name, kind, false)) out.emplace_back(name);
         });
         return out;
     }
@@ -133,7 +129,7 @@ ParserSeam* gSeam = nullptr;
 std::vector<std::string> ParserSeam::ListFilesEnding(const std::string& docNum, std::string_view ending) {
     std::vector<std::string> out;
     for (std::string& name : ListFiles(docNum))
-        if (EndsIn(name, ending)) out.push_back(std::move(name));
+        if (nocase::Ends(name, ending)) out.push_back(std::move(name));
     return out;
 }
 
