@@ -184,16 +184,20 @@ namespace {
 // A frame of the window's drawing, in milliseconds.
 constexpr std::uint32_t kFrameMs = 15;
 
-// A text box of the window that takes a new text at most once a frame: the
-// first text of a frame shows at once, the last that came meanwhile when
-// the frame is up (unless the box was given another text since). Headlines
+// A text of the window (a box's or a label's) that takes a new text at most
+// once a frame: the first text of a frame shows at once, the last that came
+// meanwhile when the frame is up (unless the box was given another text
+// since). Headlines
 // (a linked page's "Saving link n of m") take the same rule among
 // themselves, and outrank the other texts: the first headline of a frame
 // shows at once, the newest of those that came meanwhile ends the frame,
 // and the last text after it shows a frame later.
 class FramedBox {
 public:
-    explicit FramedBox(ui::TextBox frmImportProgForm::*box) : box_(box) {}
+    // The box's text as the window has it, and how a new one is put there.
+    using Get = std::string (*)(frmImportProgForm&);
+    using Put = void (*)(frmImportProgForm&, const std::string&);
+    FramedBox(Get get, Put put) : get_(get), put_(put) {}
 
     void Show(frmImportProgForm& f, const std::string& text, bool headline = false) {
         if (showing_ != ProgressShowings()) {
@@ -204,11 +208,11 @@ public:
             showing_ = ProgressShowings();
         }
         const std::uint32_t now = app::TickCount();
-        if ((f.*box_).Text() != shown_ || (headline && now - headAt_ >= kFrameMs)) {
+        if (get_(f) != shown_ || (headline && now - headAt_ >= kFrameMs)) {
             // The box was given another text (nothing waiting comes over
             // it), or the frame's first headline.
             Drop();
-            Put(f, text, headline);
+            Place(f, text, headline);
             return;
         }
         if (headline) {
@@ -233,7 +237,7 @@ private:
         if (!next) return;
         const std::string text = std::move(*next);
         next.reset();
-        Put(f, text, headline);
+        Place(f, text, headline);
     }
     void Queue() {
         if (queued_) return;
@@ -243,7 +247,7 @@ private:
             queued_ = false;
             frmImportProgForm* g = frmImportProg.IfLoaded();
             if (!g || showing_ != ProgressShowings()) return;
-            if ((g->*box_).Text() != shown_) {
+            if (get_(*g) != shown_) {
                 Drop();
                 return;
             }
@@ -251,15 +255,15 @@ private:
             if (head_ || tail_) Queue();
         });
     }
-    void Put(frmImportProgForm& f, const std::string& text, bool headline = false) {
-        (f.*box_).Text(text);
-        (f.*box_).Refresh();
-        shown_ = (f.*box_).Text();
+    void Place(frmImportProgForm& f, const std::string& text, bool headline) {
+        put_(f, text);
+        shown_ = get_(f);
         at_ = app::TickCount();
         if (headline) headAt_ = at_;
     }
 
-    ui::TextBox frmImportProgForm::*box_;
+    Get get_;
+    Put put_;
     std::string shown_;                       // what the box was last given here
     std::optional<std::string> head_, tail_;  // the headline and the text that came since, for the frame's end
     std::uint32_t at_ = 0, headAt_ = 0;   // when a text and a headline were last shown
@@ -267,13 +271,34 @@ private:
     bool queued_ = false;
 };
 
-FramedBox gResource(&frmImportProgForm::txtImage);
-FramedBox gStage(&frmImportProgForm::Label1);
+std::string TextOf(const ui::TextBox& b) { return b.Text(); }
+std::string TextOf(const ui::Label& l) { return l.Caption(); }
+void PutText(ui::TextBox& b, const std::string& text) { b.Text(text); }
+void PutText(ui::Label& l, const std::string& text) { l.Caption(text); }
+
+// The framed text of one of the window's boxes or labels.
+template <auto control>
+FramedBox Framed() {
+    return FramedBox([](frmImportProgForm& f) { return TextOf(f.*control); },
+                     [](frmImportProgForm& f, const std::string& text) {
+                         PutText(f.*control, text);
+                         (f.*control).Refresh();
+                     });
+}
+
+FramedBox gResource = Framed<&frmImportProgForm::txtImage>();
+FramedBox gStage = Framed<&frmImportProgForm::Label1>();
+FramedBox gFilesSaved = Framed<&frmImportProgForm::lblFilesSaved>();
+FramedBox gAnalyzing = Framed<&frmImportProgForm::lblAnalyzing>();
 }  // namespace
 
 void ShowResourceName(frmImportProgForm& f, const std::string& text) { gResource.Show(f, text); }
 
 void ShowStage(frmImportProgForm& f, const std::string& text, bool headline) { gStage.Show(f, text, headline); }
+
+void ShowFilesSaved(frmImportProgForm& f, std::int32_t count) { gFilesSaved.Show(f, std::to_string(count)); }
+
+void ShowAnalyzing(frmImportProgForm& f, bool on) { gAnalyzing.Show(f, on ? "Analyzing..." : ""); }
 
 void FlashVerdict(const std::string& word, int ms) {
     frmImportProgForm* f = frmImportProg.IfLoaded();

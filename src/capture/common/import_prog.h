@@ -62,6 +62,11 @@ void ShowResourceName(frmImportProgForm& f, const std::string& text);
 // newest of the rest when the frame is up, the last text after it a frame
 // later.
 void ShowStage(frmImportProgForm& f, const std::string& text, bool headline = false);
+// The count of files saved and the verdict label's "Analyzing..." (shown
+// while a file is parsed, emptied after it), by the same rule: a run of
+// small pages changes each several times a page.
+void ShowFilesSaved(frmImportProgForm& f, std::int32_t count);
+void ShowAnalyzing(frmImportProgForm& f, bool on);
 
 // Sets the window's verdict label for `ms` and empties it again, without
 // holding up the program: the label clears itself when the time is up.

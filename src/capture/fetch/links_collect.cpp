@@ -276,7 +276,6 @@ void FillLinksArray() {
         ++j;
         ui::ListItem& row = dialog.lvwLinks.ListItems().Add(-1, "K" + std::to_string(j),
                                                             Trimmed(text).empty() ? " (not found)" : text);
-        dialog.lblTotalLinks.Caption(std::to_string(j));
         if (!Trimmed(text).empty()) row.ToolTipText = text;
         row.SubItems(1, address);
         row.SubItemToolTip(1, address);

@@ -92,8 +92,10 @@ void Status(const std::string& text) {
     }
 }
 
+// Asked for at every page: the button is drawn again only when it comes or
+// goes.
 void SkipButton(bool visible) {
-    if (!frmImportProg.IsLoaded()) return;
+    if (!frmImportProg.IsLoaded() || frmImportProg->cmdSkipPage.Visible() == visible) return;
     frmImportProg->cmdSkipPage.Visible(visible);
     frmImportProg->cmdSkipPage.Refresh();
 }
@@ -401,8 +403,9 @@ struct Run {
                           "Saving link " + std::to_string(lCurSelected) + " of " +
                               std::to_string(glTotalSelectedLinks) + ": " + sLink,
                           true);
+                // What changed draws itself again; the rest of the window
+                // is not drawn anew for every page.
                 ShowResourceName(*frmImportProg, "");
-                frmImportProg->Refresh();
                 frmImportProg->CustProgBar(0);
             }
             if (pagesAhead) pagesAhead->Before(page);

@@ -104,6 +104,32 @@ TEST_F(ImportProg, TheStageLineTakesOneTextAndOneHeadlineAFrame) {
     EXPECT_EQ(f.Label1.Text(), "Searching for selected links ...");
 }
 
+// The count of files saved and the verdict label change several times a
+// page in a run of small pages: each takes the same rule, and the count the
+// window ends on is the last one.
+TEST_F(ImportProg, TheCountOfFilesSavedAndTheVerdictTakeOneTextAFrame) {
+    frmImportProgForm& f = Window();
+    for (int n = 1; n <= 40; ++n) {
+        ShowAnalyzing(f, true);
+        ShowFilesSaved(f, n);
+        ShowAnalyzing(f, false);
+    }
+    EXPECT_EQ(f.lblFilesSaved.Caption(), "1");
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "Analyzing...");
+    RunFor(15);
+    EXPECT_EQ(f.lblFilesSaved.Caption(), "40");
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "");
+    RunFor(20);
+    ShowFilesSaved(f, 41);
+    EXPECT_EQ(f.lblFilesSaved.Caption(), "41");
+    // A verdict flashed meanwhile is not overwritten by a text that waited.
+    ShowAnalyzing(f, true);
+    ShowAnalyzing(f, false);
+    FlashVerdict("Saved", 1000);
+    RunFor(30);
+    EXPECT_EQ(f.lblAnalyzing.Caption(), "Saved");
+}
+
 TEST_F(ImportProg, CancelAnswers) {
     struct Case {
         int answer;
