@@ -1,10 +1,13 @@
 #include "capture/fetch/fetch_cache.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 
 #include "app/capture_state.h"
@@ -191,28 +194,74 @@ void AddFetched(const std::string& address, const std::string& file) {
     JoinCacheTables(entry);
 }
 
-void DropFetched() {
+namespace {
+
+// Folders of fetched files on their way out, set aside in one folder of
+// their own beside them.
+std::atomic<int> gRemoving{0};
+std::filesystem::path SetAsideFolder(const std::string& fetched) {
+    return std::filesystem::path(fetched).parent_path() / ".fetched-gone";
+}
+
+// Removes a capture's fetched files once it is done with them, on a thread
+// of its own: the files of a run are thousands, and removing them took the
+// window's thread longer than saving some of its pages. The folder is first
+// put aside under another name (one step), so that nothing looks for them
+// again; what a program that ended before the removal was done left behind
+// goes with the next capture's set-aside files.
+void RemoveInBackground(const std::string& folder) {
+    namespace fs = std::filesystem;
+    static std::atomic<unsigned> setAside{0};
+    const fs::path gone = SetAsideFolder(folder);
+    std::error_code ec;
+    fs::create_directory(gone, ec);
+    const fs::path aside = gone / (std::to_string(::getpid()) + "-" + std::to_string(++setAside));
+    ec.clear();
+    fs::rename(folder, aside, ec);
+    if (ec) {
+        fs::remove_all(folder, ec);
+        return;
+    }
+    ++gRemoving;
+    std::thread([gone, aside] {
+        std::error_code e;
+        fs::remove_all(aside, e);
+        if (--gRemoving > 0) return;
+        // The last removal under way here: what is left is no one's.
+        std::vector<fs::path> left;
+        for (fs::directory_iterator it(gone, e), end; !e && it != end; it.increment(e)) left.push_back(it->path());
+        for (const fs::path& p : left) fs::remove_all(p, e);
+        fs::remove(gone, e);
+    }).detach();
+}
+
+void LetGoOfFetched(bool atOnce) {
     Fetched& f = Own();
     if (!f.folder.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(f.folder, ec);
+        if (atOnce) std::filesystem::remove_all(f.folder, ec);
+        else RemoveInBackground(f.folder);
     }
     f = Fetched{};
     f.dataPath = gsDataPath;
 }
 
-namespace {
 int gKeepFetched = 0;
+
 }  // namespace
 
+void DropFetched() { LetGoOfFetched(true); }
+
 void DoneWithFetched() {
-    if (gKeepFetched == 0) DropFetched();
+    if (gKeepFetched == 0) LetGoOfFetched(gbCancelImport);
 }
 
 KeepFetched::KeepFetched() { ++gKeepFetched; }
 KeepFetched::~KeepFetched() {
-    if (--gKeepFetched == 0) DropFetched();
+    if (--gKeepFetched == 0) LetGoOfFetched(gbCancelImport);
 }
+
+bool RemovingFetched() { return gRemoving > 0; }
 
 std::string FetchedFileOf(const std::string& address) {
     const Fetched& f = Own();

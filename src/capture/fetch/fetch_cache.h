@@ -96,11 +96,15 @@ void AddFetched(const std::string& address, const std::string& file);
 bool HoldsFetched(const std::string& address);
 // That file's path; "" when the capture holds none for `address`.
 std::string FetchedFileOf(const std::string& address);
-// Lets go of them all (a Cancel keeps none of what came).
+// Lets go of them all at once (a Cancel keeps none of what came).
 void DropFetched();
 // A page's collector is done with them: they go, unless a KeepFetched is
-// alive (a run over several pages fetches for all of them at once).
+// alive (a run over several pages fetches for all of them at once). After a
+// capture that was not cancelled they go in the background, the folder put
+// aside at once.
 void DoneWithFetched();
+// Whether files let go of that way are still being removed.
+bool RemovingFetched();
 // While one lives, DoneWithFetched keeps the files; the last one to go lets
 // go of them.
 class KeepFetched {

@@ -119,15 +119,11 @@ bool RenameInFolder(const std::string& docNum, const std::string& from, const st
 
 void ShowResource(const std::string& text) { ShowResourceName(*frmImportProg, text); }
 
-void ShowAnalyzing(bool on) {
-    frmImportProg->lblAnalyzing.Caption(on ? "Analyzing..." : "");
-    frmImportProg->lblAnalyzing.Refresh();
-}
+void ShowAnalyzing(bool on) { capture::ShowAnalyzing(*frmImportProg, on); }
 
 void CountSaved() {
     ++glFilesSaved;
-    frmImportProg->lblFilesSaved.Caption(std::to_string(glFilesSaved));
-    frmImportProg->lblFilesSaved.Refresh();
+    ShowFilesSaved(*frmImportProg, glFilesSaved);
     app::DoEventsBetweenSteps();
 }
 
@@ -304,18 +300,24 @@ struct FetchWork {
         std::error_code ec;
         // A file the capture fetched itself is linked into the folder: its
         // bytes are on the disk once. The capture's folder goes at its end,
-        // and every later write of a record's file replaces the file.
+        // and every later write of a record's file replaces the file. The
+        // name is most often free: a file it held (an earlier copy of the
+        // same address) is replaced only when the link finds it there.
         bool linked = false;
         if (IsFetchedFile(CacheFile)) {
-            fs::remove(dest, ec);
             fs::create_hard_link(CacheFile, dest, ec);
+            if (ec == std::errc::file_exists) {
+                ec.clear();
+                fs::remove(dest, ec);
+                fs::create_hard_link(CacheFile, dest, ec);
+            }
             linked = !ec;
         }
         if (!linked) {
             ec.clear();
             fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
         }
-        if (ec || !Exists(dest)) return false;
+        if (ec || (!linked && !Exists(dest))) return false;
         RememberAddressName(sDocNum, address, sFileClean);
         sLocalFile = sFileClean;
         result = true;

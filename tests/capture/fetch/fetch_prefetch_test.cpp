@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "app/capture_state.h"
 #include "capture/fetch/download.h"
@@ -81,6 +83,40 @@ TEST_F(Prefetching, TheFetchersThenFindEveryReferenceInTheCache) {
     EXPECT_FALSE(fs::exists(held));
     EXPECT_EQ(fetchtest::ReadBytes(Folder() + "0.png"), "PNG0");
     EXPECT_EQ(fs::hard_link_count(Folder() + "0.png"), 1u);
+}
+
+// A capture done with its fetched files lets them go at once and removes
+// them in the background, with what an earlier end of the program left
+// behind; a cancelled one removes them before it goes on.
+TEST_F(Prefetching, FetchedFilesGoInTheBackgroundOnceTheCaptureIsDone) {
+    auto waitForRemovals = [] {
+        for (int i = 0; i < 500 && RemovingFetched(); ++i) std::this_thread::sleep_for(10ms);
+        return !RemovingFetched();
+    };
+    for (const bool cancelled : {false, true}) {
+        gbCancelImport = false;
+        const int first = cancelled ? 10 : 0;
+        const std::vector<std::string> all = Refs(first + 10);
+        ASSERT_EQ(Prefetch(std::vector<std::string>(all.begin() + first, all.end()), "7"), 10) << cancelled;
+        std::string local;
+        bool refused = false;
+        const std::string kept = std::to_string(first + 3);
+        ASSERT_TRUE(GetWebCache("img/" + kept + ".png", "7", "", local, refused));
+        const std::string held = FetchedFolder();
+        const fs::path aside = fs::path(held).parent_path() / ".fetched-gone";
+        fs::create_directories(aside / "1-1" / "sub");
+        std::ofstream(aside / "1-1" / "sub" / "left.png") << "left";
+        gbCancelImport = cancelled;
+        DoneWithFetched();
+        EXPECT_FALSE(fs::exists(held)) << cancelled;
+        EXPECT_EQ(fetchtest::ReadBytes(Folder() + local), "PNG" + kept) << cancelled;
+        ASSERT_TRUE(waitForRemovals());
+        // Cancelled, nothing was put aside, and nothing taken from there.
+        EXPECT_EQ(fs::exists(aside), cancelled) << cancelled;
+        fs::remove_all(aside);
+        gbCancelImport = false;
+        ClearCacheTables();
+    }
 }
 
 // A stream on the page ends at the bound in the batch; the fetcher that
