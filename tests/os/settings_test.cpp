@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -135,6 +136,36 @@ TEST_F(SettingsStore, MalformedFileReadsAsFarAsItGoes) {
     ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Top", "0"));
     EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "7200");
     EXPECT_EQ(os::GetSetting("eNotra", "Tail", "Cut"), "off in the midd");
+}
+
+// Settings are asked for far more often than written, and a file read once
+// is not read again while it stays the same; whoever changes it, in place
+// or by putting another file in its place, is seen at the next read.
+TEST_F(SettingsStore, AFileChangedByAnyWriterIsReadAgain) {
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Height", "1"));
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "1");
+    const std::string file = os::SettingsFile("eNotra");
+    struct stat first {};
+    ASSERT_EQ(::stat(file.c_str(), &first), 0);
+    // In place, with as many bytes: told apart by its modification time
+    // alone (a nanosecond later).
+    tmp.Write("config/eNotra/eNotra.ini", "[Form1]\nHeight=2\n");
+    timespec times[2] = {first.st_atim, first.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "2");
+    // In place with another length, the file's times put back as they were.
+    tmp.Write("config/eNotra/eNotra.ini", "[Form1]\nHeight=333\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "333");
+    // Another file of the same length and times put in its place.
+    tmp.Write("config/eNotra/other.ini", "[Form1]\nHeight=444\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "config/eNotra/other.ini").c_str(), times, 0), 0);
+    std::filesystem::rename(tmp / "config/eNotra/other.ini", file);
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height"), "444");
+    EXPECT_EQ(os::GetAllSettings("eNotra", "Form1").size(), 1u);
+    std::filesystem::remove(file);
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Height", "gone"), "gone");
 }
 
 TEST_F(SettingsStore, UnreadableFileCountsAsEmpty) {

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/os/files.h"
 
@@ -78,16 +83,22 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-Section* FindSection(Ini& ini, const std::string& name) {
+const Section* FindSection(const Ini& ini, const std::string& name) {
     for (auto& s : ini)
         if (SameTextAscii(s.name, name)) return &s;
     return nullptr;
 }
+Section* FindSection(Ini& ini, const std::string& name) {
+    return const_cast<Section*>(FindSection(std::as_const(ini), name));
+}
 
-Entry* FindEntry(Section& sec, const std::string& key) {
+const Entry* FindEntry(const Section& sec, const std::string& key) {
     for (auto& e : sec.entries)
         if (SameTextAscii(e.key, key)) return &e;
     return nullptr;
+}
+Entry* FindEntry(Section& sec, const std::string& key) {
+    return const_cast<Entry*>(FindEntry(std::as_const(sec), key));
 }
 
 // True when the value was not stored yet.
@@ -147,10 +158,48 @@ std::string Format(const Ini& ini) {
     return out;
 }
 
-Ini Load(const std::string& file) {
-    auto text = ReadWholeFile(file);
-    return text ? Parse(*text) : Ini{};
+// A settings file as last read, kept while the file is the same one: the
+// program asks for settings far more often than anyone writes them (a run of
+// linked pages asks for one at every page), and every write here, as by a
+// careful editor, puts a new file in the old one's place.
+struct ReadIni {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    std::shared_ptr<const Ini> ini;
+};
+std::mutex gReadLock;
+std::map<std::string, ReadIni> gRead;
+
+bool SameFile(const ReadIni& r, const struct stat& st) {
+    return r.dev == st.st_dev && r.ino == st.st_ino && r.size == st.st_size && r.mtime.tv_sec == st.st_mtim.tv_sec &&
+           r.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
+
+std::shared_ptr<const Ini> Read(const std::string& file) {
+    static const auto kNone = std::make_shared<const Ini>();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return kNone;
+    {
+        std::lock_guard<std::mutex> hold(gReadLock);
+        auto it = gRead.find(file);
+        if (it != gRead.end() && SameFile(it->second, st)) return it->second.ini;
+    }
+    auto text = ReadWholeFile(file);
+    auto ini = std::make_shared<const Ini>(text ? Parse(*text) : Ini{});
+    // Kept only when the file did not change while it was read.
+    struct stat after {};
+    if (text && ::stat(file.c_str(), &after) == 0 && after.st_ino == st.st_ino && after.st_size == st.st_size &&
+        after.st_mtim.tv_sec == st.st_mtim.tv_sec && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
+        std::lock_guard<std::mutex> hold(gReadLock);
+        if (gRead.size() > 32) gRead.clear();
+        gRead[file] = ReadIni{st.st_dev, st.st_ino, st.st_size, st.st_mtim, ini};
+    }
+    return ini;
+}
+
+Ini Load(const std::string& file) { return *Read(file); }
 
 // Holds the user-wide lock of the settings folder while a file is rewritten.
 // One lock file serves every application name, so deleting a file never
@@ -212,9 +261,9 @@ std::string GetSetting(const std::string& app, const std::string& section, const
                        const std::string& defaultValue) {
     std::string file = SettingsFile(app);
     if (file.empty()) return defaultValue;
-    Ini ini = Load(file);
-    if (Section* sec = FindSection(ini, section))
-        if (Entry* e = FindEntry(*sec, key)) return e->value;
+    const auto ini = Read(file);
+    if (const Section* sec = FindSection(*ini, section))
+        if (const Entry* e = FindEntry(*sec, key)) return e->value;
     return defaultValue;
 }
 
@@ -271,8 +320,8 @@ std::vector<std::pair<std::string, std::string>> GetAllSettings(const std::strin
     std::vector<std::pair<std::string, std::string>> out;
     std::string file = SettingsFile(app);
     if (file.empty()) return out;
-    Ini ini = Load(file);
-    if (Section* sec = FindSection(ini, section))
+    const auto ini = Read(file);
+    if (const Section* sec = FindSection(*ini, section))
         for (auto& e : sec->entries) out.emplace_back(e.key, e.value);
     return out;
 }
