@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "app/errlog.h"
 #include "app/capture_state.h"
@@ -25,6 +26,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "capture/common/leaf_name.h"
+#include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/links_dialog.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
@@ -471,7 +473,10 @@ TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
     EXPECT_FALSE(capture::frmImportProg.IsLoaded());
-    EXPECT_EQ(server.Requests("/site/page2.html"), 0);
+    // The chosen page was asked for as the selector closed, once, and
+    // nothing of it is kept.
+    EXPECT_LE(server.Requests("/site/page2.html"), 1);
+    EXPECT_TRUE(!fs::exists(DataFolder() / "Web" / ".fetched") || fs::is_empty(DataFolder() / "Web" / ".fetched"));
 }
 
 // Four linked pages with two pictures each, the last with a third that
@@ -554,6 +559,44 @@ TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
     EXPECT_EQ(last.answer.toStringList(), (QStringList{"a", "b", "slow"}));
     EXPECT_TRUE(last.refused.empty()) << last.refused.front();
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
+}
+
+// The chosen pages are asked for as soon as the selector closes: they come
+// while the record is made and the main page saved, before the main page's
+// own picture is fetched for the record, and each is asked for once.
+TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsSaved) {
+    Serve(std::chrono::milliseconds(0), false);
+    std::string links;
+    for (int i = 1; i <= kPages; ++i) links += "<a href=\"p" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a> ";
+    server.Page("/site/four.html", "<html><head><title>Four pages</title></head><body><img src=\"img/main.png\">" +
+                                       links + "</body></html>");
+    // Never kept by a cache: the record's copy is fetched again.
+    testhttp::Reply picture;
+    picture.body = Picture(9, 0);
+    picture.contentType = "image/png";
+    picture.headers.push_back({"Cache-Control", "no-store"});
+    server.Set("/site/img/main.png", picture);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    const int livePictures = server.Requests("/site/img/main.png");
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    ASSERT_NE(saved.docNum, 0);
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    EXPECT_EQ(Read(folder / "main.png"), Picture(9, 0));
+    ASSERT_GT(server.Requests("/site/img/main.png"), livePictures) << "the record's picture came from a cache";
+    const int mainPicture = server.Last("/site/img/main.png")->order;
+    for (int i = 1; i <= kPages; ++i) {
+        const std::string n = std::to_string(i);
+        SCOPED_TRACE("page " + n);
+        EXPECT_NE(Read(folder / ("p" + n + ".html")).find("Words of page " + n), std::string::npos);
+        EXPECT_EQ(server.Requests("/site/p" + n + ".html"), 1);
+        EXPECT_LT(server.Last("/site/p" + n + ".html")->order, mainPicture);
+    }
+    // The files fetched for the run go once it is over, none left aside.
+    for (int i = 0; i < 500 && capture::RemovingFetched(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched-gone"));
 }
 
 // Cancel while a linked page waits for its pictures, which still come in

@@ -231,6 +231,9 @@ bool LinksCapture::ChooseBeforeRecord() {
         ResetCaptureState();
         return false;
     }
+    // The chosen pages come while the record is made and the main page
+    // saved.
+    AskForLinkedPages(msPreSaveHtml);
     return true;
 }
 
@@ -415,6 +418,10 @@ void LinksCapture::Run() {
     records::gfWBCapture = true;
     gfWebImport = true;
     giLastLiveBrowser = static_cast<std::int16_t>(child::giMDI);
+    // Whatever ends the command lets go of the linked pages asked for early.
+    struct LetGo {
+        ~LetGo() { LetGoOfLinkedPages(); }
+    } letGo;
     if (!ChooseBeforeRecord()) {
         CleanUp();
         return;

@@ -228,6 +228,11 @@ const Social* SocialOf(const std::string& address) {
     return nullptr;
 }
 
+// Linked pages asked for beyond the last one read: enough to keep the
+// connections busy, few enough that the files of the pages read are not
+// queued behind all the others.
+constexpr std::size_t kLinkedPagesAsked = 12;
+
 // The linked pages fetched ahead of their imports, and the files each names
 // asked for as soon as it is read: they come in the background while the
 // pages are saved, a few pages ahead of the one being saved, and each
@@ -256,10 +261,7 @@ public:
     }
 
 private:
-    // Pages asked for beyond the last one read: enough to keep the
-    // connections busy, few enough that the files of the pages read are
-    // not queued behind all the others.
-    static constexpr std::size_t kPagesAsked = 12;
+    static constexpr std::size_t kPagesAsked = kLinkedPagesAsked;
     // Pages read beyond the one being saved, when they have come.
     static constexpr std::size_t kReadAhead = 10;
 
@@ -549,6 +551,18 @@ void Run::Finish() {
     SetRecordField("LastMsgNum", vb::Variant(static_cast<std::int32_t>(lSaved)));
 }
 
+// The main page's HTML as the run reads its anchors.
+std::string RunHtml(const std::string& html) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(html, "A\r\nHREF", "A HREF"), "&#91;", "["), "&#93;", "]");
+}
+
+// The pages asked for before the run, and what keeps them until it begins.
+struct AskedEarly {
+    KeepFetched keep;
+    FetchingAhead ahead;
+};
+std::optional<AskedEarly> gAskedEarly;
+
 void CleanUp() {
     msFile.clear();
     msFileOrig.clear();
@@ -566,6 +580,21 @@ void CleanUp() {
 }
 
 }  // namespace
+
+void AskForLinkedPages(const std::string& sHtml) {
+    gAskedEarly.reset();
+    if (gbCancelImport || gsLinksPageUrl.empty()) return;
+    Run r;
+    r.sHtml = RunHtml(sHtml);
+    r.sPageDomain = GetDomain(gsLinksPageUrl);
+    std::vector<std::string> pages = r.PagesToOpen();
+    if (pages.empty()) return;
+    if (pages.size() > kLinkedPagesAsked) pages.resize(kLinkedPagesAsked);
+    gAskedEarly.emplace();
+    StartPrefetchPages(pages);
+}
+
+void LetGoOfLinkedPages() { gAskedEarly.reset(); }
 
 void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
     // Each linked page is loaded and imported under its own address and
@@ -591,7 +620,7 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         if (records::Header().txtRecNum && !records::Header().txtRecNum->Text().empty())
             r.sDocNum = records::Header().txtRecNum->Text();
         r.sRecFolder = RecordFolder(r.sDocNum);
-        r.sHtml = ReplaceAll(sHtmlIn, "A\r\nHREF", "A HREF");
+        r.sHtml = RunHtml(sHtmlIn);
         r.sBaseUrl = GetBaseUrl(gsLinksPageUrl);
         r.sFullBaseUrl = GetFullBaseUrl(gsLinksPageUrl);
         r.sPageDomain = GetDomain(gsLinksPageUrl);
@@ -602,7 +631,6 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
             c->WebBrowser1.Visible(true);
         }
         gfWebImport = true;
-        r.sHtml = ReplaceAll(ReplaceAll(r.sHtml, "&#91;", "["), "&#93;", "]");
         r.sHtmlNew = r.sHtml;
 
         // The pages to be saved, and the files they name, come in the
@@ -616,6 +644,8 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
         std::optional<FetchingAhead> ahead(std::in_place);
         PagesAhead pagesAhead(r.sDocNum, r.PagesToOpen(), listed);
         r.pagesAhead = &pagesAhead;
+        // The run's own batch carries on the pages asked for before it.
+        LetGoOfLinkedPages();
 
         // Each anchor's href in the order of the page.
         for (const Href& h : Hrefs(r.sHtml)) {

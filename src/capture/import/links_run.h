@@ -27,6 +27,14 @@ extern bool gbLinkedPageNotShown;
 // child shows the main page, msFile names its file.
 void GetLinks(const std::string& sHtml, const std::string& sPageUrl);
 
+// The first of the linked pages a run over `sHtml` (the main page as the
+// link selector read it) would open are asked for at once, in the
+// background, while the record is made and the main page saved: the run
+// finds them come. They are let go of when the run begins, or when the
+// command ends without one (LetGoOfLinkedPages).
+void AskForLinkedPages(const std::string& sHtml);
+void LetGoOfLinkedPages();
+
 // Rewrites every saved page of the run so that links to the pages saved
 // name their local files and links to the site's home the main page's file.
 void ReplaceLinks(std::int32_t lSavedLinkCount);

@@ -131,7 +131,7 @@ struct Server::Impl {
             ++total;
             ++counts[req.path];
             clients.insert({req.remote_addr, req.remote_port});
-            Seen seen{req.method, req.path, {}, {}};
+            Seen seen{req.method, req.path, {}, {}, total};
             auto q = req.target.find('?');
             if (q != std::string::npos) seen.query = req.target.substr(q + 1);
             for (const auto& [k, v] : req.headers) seen.headers[Lower(k)] = v;

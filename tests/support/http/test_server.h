@@ -49,6 +49,7 @@ struct Seen {
     std::string path;
     std::string query;
     std::map<std::string, std::string> headers;  // names in lower case
+    int order = 0;                               // 1 for the server's first request, and so on
 };
 
 // A server certificate made for 127.0.0.1 for one test run (HTTPS servers).
