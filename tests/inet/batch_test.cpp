@@ -117,7 +117,7 @@ TEST_F(InetBatch, CancelStopsTheBatchAndKeepsNothingUnfinished) {
 }
 
 // The transfers go on while the owner does other work, and it hears of
-// them in its own turns; more addresses join the batch under way; Cancel
+// them in its own turns or looks; more addresses join the batch under way; Cancel
 // stops what is still coming, keeping none of it, and the batch takes no
 // more.
 TEST_F(InetBatch, TheTransfersGoOnWhileTheOwnerWorksAndMoreJoinThem) {
@@ -139,6 +139,16 @@ TEST_F(InetBatch, TheTransfersGoOnWhileTheOwnerWorksAndMoreJoinThem) {
     while (server->TotalRequests() < 30 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(server->TotalRequests(), 30);
     EXPECT_TRUE(finished.empty());
+    // A look at what ended takes them in and never waits for more: with
+    // nothing left under way it answers at once that none ended.
+    while (finished.size() < 30 && std::chrono::steady_clock::now() < deadline) {
+        batch->TakeReports();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(finished.size(), 30u);
+    const auto looked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(batch->TakeReports());
+    EXPECT_LT(std::chrono::steady_clock::now() - looked, 10ms);
     EXPECT_EQ(batch->Add(more), 30u);
     EXPECT_EQ(batch->Add({server->Url("/slow.png")}), 60u);
     EXPECT_EQ(batch->Size(), 61u);

@@ -291,6 +291,10 @@ bool UnderWay(const std::string& address) {
     return gAhead && gAhead->batch && gAhead->UnderWay(inet::CacheKey(address));
 }
 
+void TakeArrived() {
+    if (gAhead && gAhead->batch) gAhead->batch->TakeReports();
+}
+
 FetchingAhead::FetchingAhead() {
     if (gAheadHolders++ == 0) gAhead = new Fetching;
 }

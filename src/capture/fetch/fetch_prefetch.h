@@ -59,6 +59,9 @@ bool AwaitPrefetched(const Expected& expected);
 void AwaitUnderWay(const std::string& address);
 // Whether `address` is on its way in the run's batch.
 bool UnderWay(const std::string& address);
+// The files of the run's batch that came meanwhile are taken in (they join
+// the tables), without waiting for any.
+void TakeArrived();
 
 // How long the capture lets one file of a page come in (a minute). A page
 // may name a stream or a file that keeps coming (radio, a camera, a long

@@ -252,6 +252,8 @@ public:
     void Before(const std::string& page) {
         auto it = at_.find(vb::bytes::LCase(page));
         if (it == at_.end()) return;
+        // What came since the batch last turned counts as come.
+        TakeArrived();
         const std::string pageUrl = gUrl;
         while (read_ <= it->second && !gbCancelImport) ReadNext();
         while (read_ < pages_.size() && read_ <= it->second + kReadAhead && !UnderWay(pages_[read_]) &&

@@ -1011,6 +1011,8 @@ Batch::~Batch() {
 
 bool Batch::Turn() { return s_->Turn(); }
 
+bool Batch::TakeReports() { return !s_->over && s_->TakeReports(); }
+
 bool Batch::Reported(std::size_t index) const { return index >= s_->reported.size() || s_->reported[index]; }
 
 void Batch::WaitFor(std::size_t index) {

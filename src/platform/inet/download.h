@@ -201,6 +201,9 @@ public:
     // progress callback runs; when none had ended, it waits a short while
     // for one. False once every address added so far is reported.
     bool Turn();
+    // The transfers ended since the last turn are reported, and nothing is
+    // waited for; false when none had ended.
+    bool TakeReports();
     // More addresses, after those the batch has (the same rules); the index
     // of the first. A batch that is over reports them cancelled at once.
     std::size_t Add(const std::vector<std::string>& urls);
