@@ -102,10 +102,7 @@ public:
         if (auto* f = frmImportProg.IfLoaded()) ShowResourceName(*f, text);
     }
     void ShowAnalyzing(bool on) override {
-        if (auto* f = frmImportProg.IfLoaded()) {
-            f->lblAnalyzing.Caption(on ? "Analyzing..." : "");
-            f->lblAnalyzing.Refresh();
-        }
+        if (auto* f = frmImportProg.IfLoaded()) capture::ShowAnalyzing(*f, on);
     }
     ui::PictureBox* ProgressBar() override {
         auto* f = frmImportProg.IfLoaded();
