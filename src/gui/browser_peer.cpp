@@ -2,6 +2,7 @@
 #include "gui/peers_internal.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QWebEngineView>
 
 #include "gui/webengine/desktop_browser_engine.h"
@@ -10,6 +11,44 @@
 namespace gui {
 
 namespace {
+
+// A view whose page has shown nothing yet keeps it hidden from the browser:
+// told it is shown, a page that was never loaded starts a blank document of
+// its own, and with it a renderer process, while the window's owner is
+// about to load something else (a new record window in the middle of a
+// capture). The page hears it is shown once it loads.
+class QuietView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+    void Hold(DesktopBrowserEngine& engine) {
+        held_ = true;
+        // Blank as a page not loaded yet would show.
+        QPalette blank = palette();
+        blank.setColor(QPalette::Window, Qt::white);
+        setPalette(blank);
+        setAutoFillBackground(true);
+        connect(&engine, &DesktopBrowserEngine::LoadAsked, this, [this] { Release(); });
+        connect(engine.page(), &QWebEnginePage::loadStarted, this, [this] { Release(); });
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (held_) QWidget::showEvent(e);
+        else QWebEngineView::showEvent(e);
+    }
+    void hideEvent(QHideEvent* e) override {
+        if (held_) QWidget::hideEvent(e);
+        else QWebEngineView::hideEvent(e);
+    }
+
+private:
+    void Release() {
+        if (!held_) return;
+        held_ = false;
+        if (isVisible()) page()->setVisible(true);
+    }
+    bool held_ = false;
+};
 
 // A shown browser runs on Qt WebEngine: the control gets an engine of its
 // own, whose page this view shows. Its events keep coming through the
@@ -20,7 +59,7 @@ public:
 
 protected:
     QWidget* Make(QWidget* parent) override {
-        auto* view = new QWebEngineView(parent);
+        auto* view = new QuietView(parent);
         auto* desktop = dynamic_cast<DesktopBrowserEngine*>(&browser_.engine());
         if (!desktop) {
             auto engine = std::make_unique<DesktopBrowserEngine>();
@@ -33,6 +72,7 @@ protected:
             const QString lower = QString::fromStdString(address).toLower();
             if (lower.startsWith("file:") || lower.startsWith('/')) browser_.Navigate(address);
         }
+        if (desktop->NeverAsked()) view->Hold(*desktop);
         view->setPage(desktop->page());
         Watch(view->focusProxy() ? static_cast<QObject*>(view->focusProxy()) : view);
         return view;

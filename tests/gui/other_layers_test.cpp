@@ -1,6 +1,10 @@
 // Controls of the other layers in the desktop view: the rich-text box shows
 // its own document, a browser runs on Qt WebEngine.
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
 #include <QTest>
 #include <QTextEdit>
 #include <QWebEngineView>
@@ -97,6 +101,47 @@ TEST_F(GuiTest, AShownBrowserRunsOnQtWebEngine) {
     f.Show();
     Settle();
     EXPECT_EQ(&f.WebBrowser1.engine(), engine);
+}
+
+// A browser shown before anything was loaded into it (a new record window
+// in the middle of a capture) starts no page of its own, and so no renderer
+// process beside the one the capture reads; once it loads, its page is
+// shown and drawn as any other.
+TEST_F(GuiTest, ABrowserShownBeforeItLoadsStartsNoPageUntilItDoes) {
+    Viewer f;
+    f.Show();
+    Settle(300);
+    auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&f.WebBrowser1.engine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->page()->isVisible());
+    EXPECT_EQ(engine->page()->renderProcessPid(), 0);
+
+    const std::string dir = ::testing::TempDir() + "quietview";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/red.htm";
+    std::ofstream(file) << "<html><body style=\"background:#d00000\">Red</body></html>";
+    f.WebBrowser1.Navigate(file);
+    auto* view = qobject_cast<QWebEngineView*>(W(f.WebBrowser1));
+    ASSERT_NE(view, nullptr);
+    const auto red = [&] {
+        const QImage shot = view->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(0xd0, 0, 0);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!red() && t.elapsed() < 20000) Settle(20);
+    EXPECT_TRUE(red()) << "the page was not drawn";
+    EXPECT_TRUE(engine->page()->isVisible());
+    EXPECT_GT(engine->page()->renderProcessPid(), 0);
+
+    // Hidden and shown again, it is drawn as before.
+    f.Hide();
+    Settle();
+    EXPECT_FALSE(engine->page()->isVisible());
+    f.Show();
+    Settle();
+    EXPECT_TRUE(engine->page()->isVisible());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -266,6 +266,8 @@ void DesktopBrowserEngine::Refresh(int level) {
 
 void DesktopBrowserEngine::MarkLoadAsked() {
     loadAsked_ = true;
+    everAsked_ = true;
+    emit LoadAsked();
     const int load = loadNumber_;
     QTimer::singleShot(2000, this, [this, load] {
         if (load == loadNumber_) loadAsked_ = false;

@@ -69,6 +69,8 @@ public:
 
     // The page, for the view that shows it.
     QWebEnginePage* page() const;
+    // Nothing was ever asked of the page to load (no Navigate, no Refresh).
+    bool NeverAsked() const { return !everAsked_; }
     // How long a document read waits for the page (milliseconds).
     void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
 
@@ -99,6 +101,12 @@ public:
 
     // Called by the page and the web channel.
     bool OnNavigationRequest(const QUrl& url, int type, bool isMainFrame);
+
+signals:
+    // A load of the page was asked for (before the browser begins it).
+    void LoadAsked();
+
+public:
     void OnPageEvent(const QVariantMap& event);
     bool Silent() const { return silent_; }
 
@@ -169,6 +177,7 @@ private:
     // whether or not the program took the page as it is).
     bool stillLoading_ = false;
     bool loadAsked_ = false;     // a load or refresh asked, the browser has not begun it
+    bool everAsked_ = false;
     int readTimeoutMs_ = 5000;
     int readsWaiting_ = 0;  // reads of the page waiting for its answer (RunAndWait), nested ones included
     // The capture's hold (web::OneReading) in which the snapshot's selection
