@@ -155,6 +155,16 @@ void FormPeer::Build() {
         FormPeer* frame = View::Instance().PeerOf(*ui::TheMDIForm());
         client_ = new FormClient(*form_, nullptr);
         sub_ = new QMdiSubWindow;
+        // The window's own Close answers Ctrl+F4, as a record window's does:
+        // the desktop's Close key also names Ctrl+W, which is the program's
+        // New Word Processor Record wherever the keyboard is, and would
+        // close the window instead from any part that leaves keys to Qt (a
+        // shown page).
+        if (QMenu* system = sub_->systemMenu())
+            for (QAction* a : system->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) a->setShortcuts(keys);
+            }
         sub_->setWidget(client_);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
         sub_->installEventFilter(this);

@@ -622,6 +622,39 @@ TEST_F(PageEvents, KeysThatArriveInThePageEditTheHeaderBoxBeingTypedInto) {
     Exit(true);
 }
 
+// Ctrl+W in a shown page is the program's New Word Processor Record, as in
+// every other field: the page's window stays and the new record's opens.
+// (Ctrl+F4 closes a record window.)
+TEST_F(PageEvents, CtrlWInThePageMakesAWordProcessorRecordAndLeavesThePagesWindow) {
+    StartProgram(true);
+    child::frmChildForm* c = TutorialShown();
+    ASSERT_NE(c, nullptr);
+    QWidget* page = PageWidget(*c);
+    ASSERT_NE(page, nullptr);
+    const std::int32_t last = records::GetLastDBRecord();
+    ASSERT_EQ(child::GetTotalChildren(), 1);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+    QTest::keyClick(page, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return records::GetLastDBRecord() == last + 1; }, 5000))
+        << "no new record; windows: " << child::GetTotalChildren();
+    EXPECT_TRUE(SettleUntil([] { return child::GetTotalChildren() == 2; }, 5000));
+    child::frmChildForm* made = child::ActiveChild();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, c);
+    EXPECT_TRUE(made->Text1.Visible());
+    EXPECT_NE(PageText(c->WebBrowser1).find("collection"), std::string::npos);
+    EXPECT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+    EXPECT_EQ(records::GetLastDBRecord(), last + 1) << "the key ran twice";
+    // Ctrl+F4 in the page closes the page's window.
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, page->height() - 5));
+    ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+    QTest::keyClick(page, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(SettleUntil([] { return child::GetTotalChildren() == 1; }, 5000));
+    EXPECT_EQ(child::ActiveChild(), made);
+    Exit(true);
+}
+
 // Enter that reaches the page while the address box is the field typed
 // into opens the typed address, as Enter in the box itself does; a Ctrl key
 // arriving the same way leaves the word processor's longer Ctrl guard to run.
