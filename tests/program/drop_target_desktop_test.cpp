@@ -306,7 +306,9 @@ TEST_F(DropTargetDesktop, SaveSelectedTextKeepsTheSelectionsBoldWordsAndLink) {
     ASSERT_TRUE(SettleUntil([&] { return selected; }, 5000));
 
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-    ASSERT_TRUE(f->rtbDropPad.Visible());
+    // The pad shows as the live window is the active one (its activation
+    // may come after the page on a busy machine).
+    ASSERT_TRUE(SettleUntil([&] { return f->rtbDropPad.Visible(); }, 5000));
     const long before = records::Rst()->RecordCount();
     ChoosePopupItem("SaveSelectedWB");
     f->rtbDropPad.UserClick();
