@@ -8,7 +8,7 @@
 #                                  the help, pictures, sounds, the template
 #                                  database). The program only starts from a
 #                                  folder whose name ends in "eNotra".
-#   <prefix>/bin/enotra            the launcher (scripts/run-enotra), which
+#   <prefix>/bin/enotra            the launcher (scripts/enotra.in), which
 #                                  finds the program folder relative to
 #                                  itself, so a staged or moved tree works
 #   <prefix>/share/applications/   the menu entry
@@ -47,7 +47,11 @@ install(TARGETS enotra RUNTIME DESTINATION ${ENOTRA_INSTALL_PROGRAM_DIR})
 # comes from its target above.
 install(DIRECTORY ${ENOTRA_PROGRAM_DIR}/ DESTINATION ${ENOTRA_INSTALL_PROGRAM_DIR}
         PATTERN enotra EXCLUDE)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/run-enotra DESTINATION bin RENAME enotra)
+# The launcher, with this version in it; the build's own copy in
+# <build>/bin starts the program of the build (`make run`).
+configure_file(${CMAKE_SOURCE_DIR}/scripts/enotra.in ${CMAKE_BINARY_DIR}/bin/enotra @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/enotra DESTINATION bin)
 install(FILES ${desktop_src}/${ENOTRA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${desktop_out}/${ENOTRA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${desktop_out}/icons/ DESTINATION share/icons/hicolor)
