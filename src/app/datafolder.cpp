@@ -1,5 +1,8 @@
 #include "app/datafolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -162,6 +165,37 @@ std::string FindMyDocs() {
 }  // namespace
 
 std::string InstallerTempFolder() { return SystemRoot() + "/eNotraTmp/"; }
+
+namespace {
+
+// Takes the rights of the group and of others from `path`, which must be
+// the user's own (a link is never followed). True when it was open to them.
+bool TakeOthersRights(const std::string& path, mode_t keep) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    const mode_t mode = st.st_mode & 07777;
+    if ((mode & ~keep) == 0) return false;
+    ::chmod(path.c_str(), mode & keep);
+    return true;
+}
+
+}  // namespace
+
+void KeepDataFolderPrivate() {
+    if (gsDataPath.empty()) return;
+    if (!gfDataApart) {
+        TakeOthersRights(gsDataPath + "/eNotra.mdb", 0700);
+        return;
+    }
+    TakeOthersRights(fs::path(gsDataPath).parent_path().string(), 0700);
+    if (!TakeOthersRights(gsDataPath, 0700)) return;
+    // A folder found open: once through what it holds (links not followed),
+    // so that copies taken of it keep no rights for others either.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(gsDataPath, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        TakeOthersRights(it->path().string(), 0700);
+}
 
 std::string SavedPagePath(const std::string& docNum, const std::string& webRoot) {
     if (!inet::IsPlainFileName(webRoot)) return {};

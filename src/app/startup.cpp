@@ -577,6 +577,8 @@ bool Main() {
         bool ready = false;
         s.Run(9, [&] { ready = SetUpDataFolder(oldLayout); });
         if (!ready) return false;
+        // Others on the machine may not read the user's records.
+        s.Run(9, [] { KeepDataFolderPrivate(); });
         // Synthetic keys go to the program's own focused control.
         if (!os::GetKeySink()) InstallFocusedControlKeySink();
 

@@ -127,7 +127,10 @@ void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime
         }
     }
     if (fsync(out) != 0) fail(errno);
-    fchmod(out, st.st_mode & 07777);
+    // A database and its copies are their owner's alone, whatever the
+    // rights of the file copied (the template of the program folder is
+    // open to every account).
+    fchmod(out, st.st_mode & 0700);
     if (keepTime) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);

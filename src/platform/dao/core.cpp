@@ -256,7 +256,12 @@ sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create) {
     sqlite3* db = nullptr;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    struct stat before {};
+    const bool made = create && stat(path.c_str(), &before) != 0;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    // A database the engine makes is its owner's alone, whatever the umask;
+    // its journals take the same rights from it.
+    if (rc == SQLITE_OK && made) chmod(path.c_str(), 0600);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
