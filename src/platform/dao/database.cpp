@@ -204,6 +204,13 @@ void Database::ExecuteNative(const std::string& sql) {
     core_->SchemaChanged();
 }
 
+void Database::MakeConnectionTriggers() {
+    core_->Check();
+    ++core_->nativeRuns;
+    detail::MakeConnectionTriggers(core_->db);
+    core_->SchemaChanged();
+}
+
 std::string Database::OwnChangesMark() const {
     core_->Check();
     std::string mark = std::to_string(core_->nativeRuns);
