@@ -547,10 +547,20 @@ bool Main() {
         bool already = false;
         s.Run(2, [&] { already = os::App.PrevInstance(); });
         if (already) {
+            // The running program's window comes forward first, so that the
+            // box stands over it.
+            os::App.AskRunningInstanceForward(3000);
             Box("eNotra is already running.", vbOKOnly | vbInformation);
             UnloadAllForms();
             return false;
         }
+
+        // A later start brings this one's main window forward.
+        s.Run(2, [] {
+            os::App.ListenForLaterStarts([] {
+                if (Startup().BringMainWindowForward) Startup().BringMainWindowForward();
+            });
+        });
 
         // Phase 2: environment and the program folder's name.
         bool oldLayout = false;

@@ -426,6 +426,13 @@ void FormPeer::Changed(const ui::Change& c) {
             main_->raise();
             main_->activateWindow();
         }
+    } else if (p == "Raise") {
+        if (main_ && main_->isVisible()) {
+            if (main_->isMinimized()) main_->showNormal();
+            View::Instance().ExpectActivation(main_);
+            main_->raise();
+            main_->activateWindow();
+        }
     } else if (p == "ActiveForm") {
         auto* mdi = dynamic_cast<ui::MDIForm*>(form_);
         if (mdi && mdiArea_ && mdi->ActiveForm()) {
