@@ -757,7 +757,7 @@ void frmPrefsForm::cmdBackColor_Click() {
 void frmPrefsForm::cmdNavWindowColor_Click() {
     Step([] {
         app::Box(app::Lines({"The method used to change the   ", "Favorites  window  background  ",
-                             "color  can  cause  instability  on ", "some systems and therfore has ",
+                             "color  can  cause  instability  on ", "some systems and therefore has ",
                              "been disabled  pending further ", "study."}),
                  app::vbOKOnly | app::vbInformation, app::kAppTitle);
     });

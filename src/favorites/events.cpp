@@ -231,7 +231,7 @@ void TreeView1_NodeClick(ui::Node*) {
         const vb::Error e = Caught();
         if (e.Number() == 3420 || e.Number() == vb::err::ObjectVariableNotSet) {
             LogErr("TreeView1_NodeClick 5", e.Number(), e.Description(), line, "sKey = " + sKey);
-            Box(app::Lines({"There was a problem synchronizing", "your  database.   It is very  likey a",
+            Box(app::Lines({"There was a problem synchronizing", "your  database.   It is very  likely a",
                             "minor problem.  It is recommended", "that you exit eNotra and then open  ", "it again.",
                             "", "Sorry for the inconvenience."}),
                 app::vbExclamation);

@@ -96,7 +96,7 @@ bool IsSyncError(std::int32_t n) { return n == 3420 || n == vb::err::ObjectVaria
 
 void SyncProblem(bool listWording) {
     app::Box(app::Lines({"There was a problem synchronizing",
-                         listWording ? "your  database.   It is very  likey a" : "your  database.   It is very likely a",
+                         listWording ? "your  database.   It is very  likely a" : "your  database.   It is very likely a",
                          "minor problem.  It is recommended", "that you exit eNotra and then open  ", "it again.", "",
                          "Sorry for the inconvenience."}),
              app::vbOKOnly | app::vbExclamation);
