@@ -401,6 +401,9 @@ void FormPeer::Changed(const ui::Change& c) {
                p == "OLEDropMode" || p == "Enabled" || p == "TopMost" || p == "MinButton" || p == "MaxButton" ||
                p == "Titlebar" || p == "ToolWindow" || p == "WhatsThisButton") {
         ApplyLook();
+        // Controls that show the form's background through them.
+        if (p == "BackColor")
+            for (auto& [c, peer] : peers_) peer->ApplyColours();
     } else if (p == "Frame") {
         ApplyLook();
         if (QWidget* w = Window()) w->update();

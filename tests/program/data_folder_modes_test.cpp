@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/startup.h"
 #include "program_fixture.h"
 
 namespace fs = std::filesystem;
