@@ -126,10 +126,9 @@ TEST_F(DarkDesktop, TextOnTheProgramsOwnBackgroundsStandsOut) {
     bool shown = false;
     OnModal("frmPrefs", [&](ui::Form& form) {
         auto& p = dynamic_cast<frmPrefsForm&>(form);
-        SettleUntil([&] { return gui::View::Instance().WindowOf(p) && gui::View::Instance().WindowOf(p)->isVisible(); },
-                    5000);
+        LaidOut(p);
         QWidget* win = gui::View::Instance().WindowOf(p);
-        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(win && win->isVisible());
         p.SSTab1.UserSelectTab(6);
         SettleStep();
         const QImage shot = win->grab().toImage();
