@@ -75,7 +75,7 @@ TEST_F(FavoritesTest, FilingAsksBeforeTheHelpFolderAndRefusesWithoutAFolder) {
     File(doc, top);  // the top folder itself asks nothing
     EXPECT_EQ(Links().size(), 1u);
     const std::int32_t other = Record("Other");
-    AnswerMsgBox(ui::vbCancel, "to the eNotra\\Help Favorites folder.");
+    AnswerMsgBox(ui::vbCancel, "to the eNotra/Help Favorites folder.");
     AnswerMsgBox(ui::vbOK, "eNotra Mini-Tutorial");
     File(other, help);
     EXPECT_TRUE(favorites::gfFavAddCancelled);

@@ -371,6 +371,20 @@ TEST_F(UpdateCheckTest, RefusedDuringACaptureAndOverPlainHttp) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Repair Installation says how the package manager mends the installation,
+// which it does while the program runs: the program is not offered to close.
+TEST_F(CommandsTest, RepairInstallationNamesThePackageManagersReinstall) {
+    Start();
+    AnswerMsgBox(ui::vbOK, "To repair a faulty eNotra installation,");
+    Form1->mnuHelpRepair_Click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].flags, ui::vbOKOnly | ui::vbInformation);
+    EXPECT_NE(Boxes()[0].prompt.find("sudo apt install --reinstall enotra"), std::string::npos);
+    EXPECT_EQ(harness::WordsOfAnotherSystem(Boxes()[0].prompt), std::vector<std::string>{});
+    EXPECT_TRUE(Form1.IsLoaded());
+    EXPECT_FALSE(mainwin::ProgramEnded());
+}
+
 class UninstallTest : public CommandsTest {};
 
 TEST_F(UninstallTest, CancelLeavesEverythingInPlace) {
@@ -437,6 +451,8 @@ TEST_F(UninstallTest, YesRemovesTheAccountsOwnAndNothingOfTheProgramFolder) {
     EXPECT_EQ(Listing(program), before);
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_NE(Boxes()[1].prompt.find("sudo apt remove enotra"), std::string::npos);
+    for (const auto& box : Boxes())
+        EXPECT_EQ(harness::WordsOfAnotherSystem(box.title + box.prompt), std::vector<std::string>{}) << box.prompt;
     EXPECT_FALSE(fs::exists(DataFile("eNotra.mdb")));
     EXPECT_FALSE(fs::exists(DataFile("fav01.mdb")));
     EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / "Web"));
