@@ -40,6 +40,10 @@ TEST_F(DesktopStart, ASecondStartBringsTheRunningMainWindowForward) {
     QProcess later;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kLaterStart, QString::fromStdString(os::App.Path() + "\n" + os::App.LockFolder()));
+    // The one case it plays, whatever part of the cases this process runs.
+    for (const char* own : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER",
+                            "GTEST_OUTPUT"})
+        env.remove(own);
     later.setProcessEnvironment(env);
     later.setProcessChannelMode(QProcess::MergedChannels);
     later.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LaterStart.SaysTheProgramRunsOverItsWindow"});
