@@ -295,6 +295,32 @@ TEST_F(SaveTest, AChangedChildOfAnotherRecordWritesOnlyItsText) {
     EXPECT_EQ(other.ShownCaption(), caption);
 }
 
+// The header was filled for record 7 and edited there, and record 9 became
+// current before the save (its window holds an edit of its own): the
+// boxes go into record 7 alone, record 9 gets its window's text and keeps
+// its own header columns, and record 9 stays current.
+TEST_F(SaveTest, TheHeaderIsStoredIntoTheRecordItWasFilledForOnly) {
+    auto& nine = OpenChild(9);
+    nine.Text1.Text("new text of nine");
+    gfNoRichText = true;
+    main->txtTitle.Text("Header of seven");
+    main->txtSource.Text("notes of seven");
+    main->txtURL.Text("https://example.org/seven");
+    GoTo(9);
+    gfRecChanged = true;
+    *Slots().giChangedMDI = 2;
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "Header of seven");
+    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), "notes of seven");
+    EXPECT_EQ(vb::CStr(Column(7, "SectionName")), "https://example.org/seven");
+    EXPECT_EQ(vb::CStr(Column(9, "Text1")), "new text of nine");
+    EXPECT_EQ(vb::CStr(Column(9, "Title")), "Title 9");
+    EXPECT_TRUE(Column(9, "ForumName").IsNull() || vb::CStr(Column(9, "ForumName")) != "notes of seven");
+    EXPECT_TRUE(Column(9, "SectionName").IsNull() ||
+                vb::CStr(Column(9, "SectionName")) != "https://example.org/seven");
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 9);
+}
+
 // The write into another record's row fails after the save moved there:
 // the current row is again the one the header shows, so the next save
 // cannot put this header into that other record.
