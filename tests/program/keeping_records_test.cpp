@@ -530,6 +530,57 @@ TEST_F(KeepingRecords, ThePopupFilesTheRecordInTheFolderRightClicked) {
     EXPECT_EQ(TreeChildren("Misc"), std::vector<std::string>{});
 }
 
+// A record filed while a record node is the tree's selected node goes into
+// that node's folder, beside it, never under the record node: after a
+// click on the node and a move by the toolbar, after a click on the node
+// and a move by the Go To box, and by the popup on a node right-clicked.
+TEST_F(KeepingRecords, ARecordFiledWhileARecordNodeIsSelectedGoesIntoThatNodesFolder) {
+    mainwin::Form1Form& f = StartWithTextRecords(2);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh"); }, 3000));
+    MakeFolders(f, {"Misc", "Birds"});
+    ClickNode("Birds");
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 1; });
+    auto onRecord = [&](int doc, const char* title) {
+        return [&f, doc, title] { return HeaderShows(f, doc, title) && !records::gfRecSwitching; };
+    };
+
+    // A click on the node of record 2, Next, the Add button.
+    ClickNode("Storks of the Marsh");
+    ASSERT_TRUE(SettleUntil(onRecord(2, "Storks of the Marsh"), 5000));
+    PressButton(f, 3);
+    ASSERT_TRUE(SettleUntil(onRecord(3, "Hedgehogs at Dusk"), 5000));
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 2; });
+
+    // A click on the node of record 3, record 5 by the Go To box, the Add
+    // button.
+    ClickNode("Hedgehogs at Dusk");
+    ASSERT_TRUE(SettleUntil(onRecord(3, "Hedgehogs at Dusk"), 5000));
+    QWidget* box = OpenGoTo();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000));
+    KeyIn(box, "5");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(onRecord(5, "Night Owls"), 5000));
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 3; });
+
+    // Record 6, filed by the popup on the node of record 2.
+    PressButton(f, 3);
+    ASSERT_TRUE(SettleUntil(onRecord(6, "River Otters"), 5000));
+    const auto found = Tree()->findItems("Storks of the Marsh", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint node = Tree()->visualItemRect(found.front()).center();
+    QTest::mouseMove(Tree()->viewport(), node);
+    ChoosePopupItem("mnuAddDocToFolder");
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, node);
+    EXPECT_TRUE(SettleUntil([] { return TreeChildren("Birds").size() == 4; }, 3000));
+
+    EXPECT_EQ(TreeChildren("Birds"),
+              (std::vector<std::string>{"Storks of the Marsh", "Hedgehogs at Dusk", "Night Owls", "River Otters"}));
+    EXPECT_EQ(TreeChildren("Misc"), std::vector<std::string>{});
+    for (const char* record : {"Storks of the Marsh", "Hedgehogs at Dusk", "Night Owls"})
+        EXPECT_EQ(TreeChildren(record), std::vector<std::string>{}) << record;
+}
+
 // The keyword box keeps every key typed from the moment it is clicked, its
 // Delete button leaves the word being typed, and its buttons show what
 // they do.
