@@ -209,8 +209,9 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
 // Both ends of a range are in it and nothing past them is: by dates the
 // first and the last day are taken whole (a record of late in the evening
 // of the last day too) and the day after each end is kept; by numbers the
-// two named records go and their neighbours stay. Each run deletes through
-// the dialog as the user does, and each record is read back from the file.
+// two named records go and their neighbours stay; all records leave the
+// tutorial's. Each run deletes through the dialog as the user does, and
+// each record is read back from the file.
 TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
     StartProgram(true);
     Exit(true);
@@ -257,6 +258,15 @@ TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
     MassDelete(false, "10", "11", ui::vbNo, "record(s) were deleted.");
     EXPECT_EQ(DeletedSaid(), "2");
     EXPECT_EQ(left(), (std::vector<int>{1, 2, 6, 7, 8, 9, 12})) << "by numbers 10 to 11";
+
+    // All records: every one but the tutorial's, whose page stays.
+    Click(d.chkDeleteAll);
+    AnswerMsgBox(ui::vbYes, "ALL records in your database.");
+    AnswerMsgBox(ui::vbNo, "record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    EXPECT_EQ(DeletedSaid(), "6");
+    EXPECT_EQ(left(), std::vector<int>{1});
+    EXPECT_TRUE(fs::exists(DataFolder() / "Web" / "1"));
     Click(d.cmdCancelDelete);
     Exit(true);
 }
