@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -210,8 +211,9 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
 // first and the last day are taken whole (a record of late in the evening
 // of the last day too) and the day after each end is kept; by numbers the
 // two named records go and their neighbours stay; all records leave the
-// tutorial's. Each run deletes through the dialog as the user does, and
-// each record is read back from the file.
+// tutorial's. The favourites entries of the records deleted go with them.
+// Each run deletes through the dialog as the user does, and each record is
+// read back from the file.
 TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
     StartProgram(true);
     Exit(true);
@@ -235,8 +237,26 @@ TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
         Sql("UPDATE Imports SET [File Date] = " + std::string(r.date) + " WHERE DocNum = " + std::to_string(r.doc));
     }
     for (int n = 9; n <= 12; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n));
+    // Records 2 (kept until the end), 3 (gone by its date) and 10 (gone by
+    // its number) filed in a favourites folder.
+    Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('0_', 'kCoast', 'Coast', 1, 2)");
+    for (int n : {2, 3, 10}) {
+        const std::string key = "'kRec" + std::to_string(n) + "'";
+        Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('kCoast', " + key + ", 'Note " +
+            std::to_string(n) + "', 3, 3)");
+        Sql("INSERT INTO tvdocnum ([key], docnum) VALUES (" + key + ", " + std::to_string(n) + ")");
+    }
     Sql("UPDATE UserSelections SET LastCurrentRec = 2");
     StartProgram(false);
+    auto filed = [this] { return Rows("SELECT COUNT(*) FROM tvdocnum"); };
+    // The favourites pane shows the folder with these entries (once the
+    // database is open anew after a run).
+    auto coastShows = [this](const std::vector<std::string>& nodes) {
+        return SettleUntil([&] { return !Tree()->findItems("Coast", Qt::MatchExactly).isEmpty() &&
+                                        TreeChildren("Coast") == nodes; },
+                           5000);
+    };
+    ASSERT_TRUE(coastShows({"Note 2", "Note 3", "Note 10"}));
     auto left = [this] {
         std::vector<int> out;
         auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
@@ -253,11 +273,14 @@ TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
         if (!r.deleted) expected.push_back(r.doc);
     for (int n = 9; n <= 12; ++n) expected.push_back(n);
     EXPECT_EQ(left(), expected) << "by dates 10 to 12 March 2015";
+    EXPECT_TRUE(coastShows({"Note 2", "Note 10"})) << "after the dates";
 
     // By numbers, 10 to 11 of 9 .. 12.
     MassDelete(false, "10", "11", ui::vbNo, "record(s) were deleted.");
     EXPECT_EQ(DeletedSaid(), "2");
     EXPECT_EQ(left(), (std::vector<int>{1, 2, 6, 7, 8, 9, 12})) << "by numbers 10 to 11";
+    EXPECT_TRUE(coastShows({"Note 2"})) << "after the numbers";
+    EXPECT_EQ(filed(), 1);
 
     // All records: every one but the tutorial's, whose page stays.
     Click(d.chkDeleteAll);
@@ -267,6 +290,8 @@ TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
     EXPECT_EQ(DeletedSaid(), "6");
     EXPECT_EQ(left(), std::vector<int>{1});
     EXPECT_TRUE(fs::exists(DataFolder() / "Web" / "1"));
+    EXPECT_TRUE(coastShows({})) << "after all records";
+    EXPECT_EQ(filed(), 0);
     Click(d.cmdCancelDelete);
     Exit(true);
 }
