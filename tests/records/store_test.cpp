@@ -447,6 +447,32 @@ TEST_F(RecordsTest, SaveText1WritesAShortenedHeaderBoxAndKeepsTheCopyInStep) {
     EXPECT_EQ(main->txtSource.Text(), "short");
 }
 
+// The changed window shows record 12 while the header shows record 7, with
+// record 7 or (in the middle of a move) record 12 current: the window's
+// text goes into record 12, and nothing of the header's boxes does.
+TEST_F(RecordsTest, SaveText1KeepsTheHeaderOfAnotherRecordOutOfTheWindowsRecord) {
+    AddRows(12);
+    OpenChild(7);
+    GoTo(7);
+    ShowFields();
+    auto& twelve = OpenChild(12);
+    gfNoRichText = true;
+    for (std::int32_t current : {7, 12}) {
+        SCOPED_TRACE(current);
+        main->txtTitle.Text("Header of seven");
+        main->txtSource.Text("notes of seven");
+        twelve.Text1.Text("twelve's text " + std::to_string(current));
+        GoTo(current);
+        gfRecChanged = true;
+        gsLastFocus = "Text1";
+        *Slots().giChangedMDI = 2;
+        SaveText1();
+        EXPECT_EQ(vb::CStr(Column(12, "Text1")), "twelve's text " + std::to_string(current));
+        EXPECT_EQ(vb::CStr(Column(12, "Title")), "Title 12");
+        EXPECT_NE(vb::ToText(Column(12, "ForumName")), "notes of seven");
+    }
+}
+
 TEST_F(RecordsTest, SaveText1OfAnActiveChildGoesIntoItsOwnRecord) {
     AddRows(12);
     auto& c = OpenChild(12);
