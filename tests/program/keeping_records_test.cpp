@@ -394,7 +394,6 @@ TEST_F(KeepingRecords, EveryWayToARecordShowsItsHeaderFirstAndNeverTheRecordLeft
         {"the records list", 4,
          [&] {
              Press(f.cmdAllRecs, [&] { return list->isVisible() && list->model()->rowCount() == 6; });
-             watch.start();
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
          }},
         {"Go To", 5,
@@ -403,7 +402,6 @@ TEST_F(KeepingRecords, EveryWayToARecordShowsItsHeaderFirstAndNeverTheRecordLeft
              ASSERT_NE(box, nullptr);
              ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000));
              KeyIn(box, "5");
-             watch.start();
              QTest::keyClick(box, Qt::Key_Return);
          }},
         {"a search hit", 3,
@@ -416,13 +414,11 @@ TEST_F(KeepingRecords, EveryWayToARecordShowsItsHeaderFirstAndNeverTheRecordLeft
              Click(s.cmdStartGsearch);
              ASSERT_EQ(Hits(), std::vector<std::string>{"Hedgehogs at Dusk"});
              if (mainwin::frmSearch.IsLoaded()) mainwin::frmSearch.Get().Hide();
-             watch.start();
              ClickHit("Hedgehogs at Dusk");
          }},
         {"the favourites tree", 2,
          [&] {
              Press(f.cmdFavorites, [] { return Tree()->isVisible(); });
-             watch.start();
              ClickNode("Storks of the Marsh");
          }},
     };
@@ -1017,4 +1013,3 @@ TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
 
 }  // namespace
 }  // namespace programtest
-
