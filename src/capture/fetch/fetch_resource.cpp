@@ -51,6 +51,7 @@ std::int16_t miNestedJS = 0;
 bool gbNestedJSOverflow = false;
 bool gbCacheWarned = false;
 std::string gsCurLinkFile;
+bool gbFetchedOnly = false;
 
 FetchHooksTable& FetchHooks() {
     static FetchHooksTable hooks;
@@ -332,6 +333,7 @@ struct FetchWork {
     }
 
     bool Download() {
+        if (gbFetchedOnly) return false;
         int spare = 0;
         bool refusedThere = false;
         std::string name;
@@ -350,7 +352,7 @@ struct FetchWork {
     // The image's address read from the page shown, when the download
     // failed.
     bool ImageFallback() {
-        if (!IsImageFile(sUrl)) return false;
+        if (gbFetchedOnly || !IsImageFile(sUrl)) return false;
         if (!Exists(Path(sFileClean))) {
             std::string found;
             if (gfWebImport && FetchHooks().FindImageSrcWB)
@@ -450,7 +452,7 @@ struct FetchWork {
 
 std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
     if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
-    if (gbCancelImport || !InRecordFolder(path) || FetchTimedOut(url)) return {};
+    if (gbCancelImport || gbFetchedOnly || !InRecordFolder(path) || FetchTimedOut(url)) return {};
     // A page answered for a picture, a script or a style sheet is a server's
     // error page, not the file.
     std::string wanted = ref.empty() ? url : ref;

@@ -4,6 +4,7 @@
 
 #include "app/capture_state.h"
 #include "capture/parse/parse_scan.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
@@ -180,6 +181,12 @@ FetchResult Scanner::FetchAs(std::string_view reference, bool script, bool* shee
         cap.fetching.push_back(req.address);
         r = Seam().Fetch(req);
         Capture().fetching.pop_back();
+        // Asked for and not had; what Cancel stopped is no file the page
+        // lacks.
+        auto& missed = Capture().missed;
+        if (!r.fetched && !r.refused && !gbCancelImport && !gbFetchedOnly &&
+            std::find(missed.begin(), missed.end(), req.address) == missed.end())
+            missed.push_back(req.address);
     }
     if (r.fetched && !r.localName.empty()) {
         ++Capture().files;
