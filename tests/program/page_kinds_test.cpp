@@ -167,7 +167,7 @@ const Kind kRooted{"/kinds/script/deep/rooted.htm", {"Rooted page words", "Loade
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
-                   {"BODY@same.htm", "BODY@sandboxed.htm", "BODY@scripted.htm", "BODY@object.htm"},
+                   {"BODY@same.htm", "BODY@sandboxed.htm", "BODY@scripted.htm", "BODY@object.htm", "sd"},
                    {},
                    {}};
 const Kind kFrameSet{"/kinds/frames/frameset.htm",
@@ -176,6 +176,20 @@ const Kind kFrameSet{"/kinds/frames/frameset.htm",
                      {"BODY@same.htm", "BODY@sandboxed.htm"},
                      {},
                      {}};
+
+// Frames that load each other in a circle, and one that loads itself.
+const Kind kCircle{"/kinds/circle/a.htm", {"Circle A words"}, {"circle-a", "circle-b", "circle-self"}, {}, {}, {}};
+// Seven pictures whose names differ only in letter case or in how their
+// accented letter is written (composed or not): seven files.
+const Kind kNamesAlike{"/kinds/case/names.htm",
+                       {"Names alike words"},
+                       {"upper-first", "lower", "upper", "composed", "decomposed", "a-umlaut-upper", "a-umlaut-lower"},
+                       {},
+                       {},
+                       {}};
+// An SVG drawing by <embed> (with a picture of its own), an <object> that
+// shows a page without saying its type, and a page by <embed>.
+const Kind kEmbedded{"/kinds/embed/embed.htm", {"Embed words"}, {"object2"}, {}, {}, {}};
 
 // What both ways of saving share: the server, the copy opened with the
 // network cut and judged.
@@ -283,6 +297,27 @@ protected:
             if (e.path().extension() == ".png") ++copies[Read(e.path())];
         }
         for (const auto& [bytes, n] : copies) EXPECT_EQ(n, 1) << "one picture saved " << n << " times";
+    }
+
+    // The seven pictures of kNamesAlike lie in the folder, each its own
+    // file with the bytes its server gave.
+    static void SevenNamesSevenFiles(const fs::path& folder) {
+        std::set<std::string> kept;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".png") kept.insert(Read(e.path()));
+        // Each picture of the page is of a colour of its own.
+        EXPECT_EQ(kept.size(), 7u) << "pictures of names alike saved over each other";
+    }
+    // The embedded drawing and pages are saved with their own files, and
+    // the drawing names its picture in the folder.
+    static void EmbeddedSavedWhole(const fs::path& main) {
+        const fs::path folder = main.parent_path();
+        const std::string page = Read(main);
+        for (const char* file : {"drawing.svg", "inside.png", "object2.htm", "object2.png", "embedded.htm", "embedded.png"})
+            EXPECT_TRUE(fs::is_regular_file(folder / file)) << file << " not saved";
+        EXPECT_NE(page.find("src=\"drawing.svg\""), std::string::npos) << page;
+        EXPECT_NE(page.find("src=\"embedded.htm\""), std::string::npos) << page;
+        EXPECT_NE(Read(folder / "drawing.svg").find("href=\"inside.png\""), std::string::npos) << Read(folder / "drawing.svg");
     }
 
     std::unique_ptr<testhttp::Server> server;
@@ -448,6 +483,20 @@ TEST_F(PageKinds, FramesOfEveryKindAreSavedWithTheirParts) {
     EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
 }
 
+TEST_F(PageKinds, FramesInACircleAreSavedOnceEach) { Judge(Save(kCircle.path), kCircle); }
+
+TEST_F(PageKinds, NamesThatDifferOnlyInCaseOrNormalisationAreFilesOfTheirOwn) {
+    const fs::path main = Save(kNamesAlike.path);
+    Judge(main, kNamesAlike);
+    SevenNamesSevenFiles(main.parent_path());
+}
+
+TEST_F(PageKinds, AnSvgByEmbedAndPagesByObjectAndEmbedAreSavedWhole) {
+    const fs::path main = Save(kEmbedded.path);
+    Judge(main, kEmbedded);
+    EmbeddedSavedWhole(main);
+}
+
 TEST_F(PageKinds, AFrameSetIsSavedWithItsFramesAndTheirSheets) { Judge(Save(kFrameSet.path), kFrameSet); }
 
 // Scripts kept in a copy build addresses of the page's server at run time
@@ -579,6 +628,20 @@ TEST_F(PageKindsHeadless, BasesRelativeAndAbsolute) {
 TEST_F(PageKindsHeadless, FramesOfEveryKind) { Judge(Save(kFrames.path), kFrames); }
 
 TEST_F(PageKindsHeadless, AFrameSet) { Judge(Save(kFrameSet.path), kFrameSet); }
+
+TEST_F(PageKindsHeadless, FramesInACircle) { Judge(Save(kCircle.path), kCircle); }
+
+TEST_F(PageKindsHeadless, NamesThatDifferOnlyInCaseOrNormalisation) {
+    const fs::path main = Save(kNamesAlike.path);
+    Judge(main, kNamesAlike);
+    SevenNamesSevenFiles(main.parent_path());
+}
+
+TEST_F(PageKindsHeadless, AnSvgByEmbedAndPagesByObjectAndEmbed) {
+    const fs::path main = Save(kEmbedded.path);
+    Judge(main, kEmbedded);
+    EmbeddedSavedWhole(main);
+}
 
 TEST_F(PageKindsHeadless, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
     Judge(Save(kRooted.path), kRooted);

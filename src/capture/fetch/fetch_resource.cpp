@@ -439,6 +439,17 @@ struct FetchWork {
         if (!newName.empty()) sLocalFile = LeafName(newName);
     }
 
+    // The drawing step: an SVG shown by <embed>, <object> or a frame loads
+    // the pictures, sheets and fonts it names itself, so they are fetched
+    // against its own address and named in it.
+    void DrawingStep() {
+        const std::string path = Path(sLocalFile);
+        std::string text = ReadFileQuick(path);
+        if (!(Has(text, "href") || Has(text, "url("))) return;
+        if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
+        if (!text.empty()) WriteFileQuick(path, text);
+    }
+
     void ServerScriptName() {
         if (!Ends(sLocalFile, ".php")) return;
         std::string ending = ServerScriptEnding(Path(sLocalFile));
@@ -560,6 +571,8 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
             if (!stopped && IsHtmlFileName(sLocalFile) && !Has(sLocalFile, ".xml") &&
                 (js || (!bScriptHandled && !bScriptOrCss)))
                 FramePageStep();
+            else if (!stopped && Ends(sLocalFile, ".svg"))
+                DrawingStep();
             app::DoEventsBetweenSteps();
         }
         ServerScriptName();

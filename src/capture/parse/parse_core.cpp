@@ -1,6 +1,7 @@
 #include "capture/parse/parse_core.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/capture_state.h"
 #include "capture/parse/parse_scan.h"
@@ -250,15 +251,33 @@ bool Scanner::PutName(std::size_t pos, std::size_t length, std::string_view loca
     return rw_.Replace(pos, length, AsReference(localName));
 }
 
+namespace {
+
+// A handled reference's key: as written, but for the hex digits of its
+// escapes, whose case names no other file ("%c3%bc" is "%C3%BC").
+std::string HandledKey(std::string_view key) {
+    std::string k(key);
+    for (std::size_t i = 0; i + 2 < k.size(); ++i)
+        if (k[i] == '%' && std::isxdigit(static_cast<unsigned char>(k[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(k[i + 2]))) {
+            k[i + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i + 1])));
+            k[i + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i + 2])));
+            i += 2;
+        }
+    return k;
+}
+
+}  // namespace
+
 bool Scanner::Handled(std::string_view key, std::optional<std::string>* with) const {
-    auto it = handled_.find(Lower(key));
+    auto it = handled_.find(HandledKey(key));
     if (it == handled_.end()) return false;
     if (with) *with = it->second;
     return true;
 }
 
 void Scanner::MarkHandled(std::string_view key, std::optional<std::string> with) {
-    handled_.emplace(Lower(key), std::move(with));
+    handled_.emplace(HandledKey(key), std::move(with));
 }
 
 bool Scanner::Again(std::string_view key, std::size_t pos, std::size_t length) {
