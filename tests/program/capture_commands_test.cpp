@@ -284,7 +284,9 @@ TEST_F(CaptureHeadless, TwoLinksToOnePageSavedUnderAFreeNameBothLeadToIt) {
     const std::string main((std::istreambuf_iterator<char>(mainIn)), {});
     EXPECT_NE(main.find("href=\"index1.html#top\">first"), std::string::npos) << main;
     EXPECT_NE(main.find("href=\"index1.html#end\">again"), std::string::npos) << main;
-    EXPECT_EQ(server.Requests("/other/index.html"), 1);
+    // Opened once in the record's window and fetched once by the capture:
+    // the second link is not followed again.
+    EXPECT_EQ(server.Requests("/other/index.html"), 2);
     EXPECT_FALSE(IsImportBusy());
 }
 

@@ -284,7 +284,6 @@ TEST_F(CapturingWithTheWizard, ThePagesKeywordsAreOfferedWithATypedTitleAfterIts
     ASSERT_NE(OpenLive(address), nullptr);
     for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
         mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizWebTitle"));
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     auto watch = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
     FromTheDropPad("SavePageLinksWB");

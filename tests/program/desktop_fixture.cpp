@@ -91,6 +91,9 @@ void DesktopStart::SetUp() {
     // answers its question by waiting on. A case about that question scripts
     // its own answer, which comes first.
     Services().AnswerWheneverAsked("This page is taking a long");
+    // So may a linked page of Save Web Page and Links outlast the time it is
+    // given before its question: the patient user answers No and waits on.
+    Services().AnswerWheneverAsked("not have finished", ui::vbNo);
     ui::SetCurrentLoop(&ProgramLoop());
     gui::View::Instance().Install();
 }

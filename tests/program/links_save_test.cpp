@@ -151,9 +151,6 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
         }
         Click(f.cmdOk);
     });
-    // On a busy machine the chosen page may take over 30 s to load; the
-    // user then keeps waiting for it (the fixture forgets answers not asked for).
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     ChoosePopupItem("SavePageLinksWB");
     form1->rtbDropPad.UserClick();
     *watch = false;
@@ -203,17 +200,17 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     web::DocumentPtr shown = record->WebBrowser1.Document();
     ASSERT_TRUE(shown && shown->body());
     EXPECT_NE(shown->body()->innerText().find("Main page words"), std::string::npos);
-    // In the whole command the window loaded the saved main page once (a
-    // second time would only load it over) and the linked page never: the
-    // capture reads that from the server itself, once.
+    // In the whole command the record's window showed the chosen page once,
+    // to save it as shown, and the saved main page once (a second time would
+    // only load it over); the capture itself asked for the page once more.
     std::vector<std::string> asked = requests.Take();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), server.Url("/site/page2.html")), 0)
-        << testing::PrintToString(asked);
+    const auto shownPage = std::count(asked.begin(), asked.end(), server.Url("/site/page2.html"));
+    EXPECT_EQ(shownPage, 1) << testing::PrintToString(asked);
     EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
                             [&](const std::string& url) { return inet::FileAddressToPath(url) == saved.mainFile; }),
               1)
         << testing::PrintToString(asked);
-    EXPECT_EQ(server.Requests("/site/page2.html"), 1);
+    EXPECT_EQ(server.Requests("/site/page2.html"), shownPage + 1);
 
     // Each copy, opened with the network cut, shows its text and picture
     // from the record folder, and the link between them leads there.
@@ -242,7 +239,6 @@ TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
                 "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"page2.html\">"
                 "<frame src=\"page2.html\"></frameset></html>");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/mixed.html")));
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbOK, "save links on Web");
     AnswerMsgBox(ui::vbOK, "Frame  pages  cannot");
     AnswerMsgBox(ui::vbOK, "Links Saved");
@@ -288,7 +284,6 @@ TEST_F(LinksSave, PagesSharingSheetsAndPicturesEachShowThemFromTheFolder) {
     server.Page("/shared/a/a.png", ownPicture[0], "image/png");
     server.Page("/shared/b/b.png", ownPicture[1], "image/png");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/shared/index.html")));
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
         for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) f.lvwLinks.UserCheck(f.lvwLinks.ListItems()(i), true);
@@ -417,7 +412,6 @@ TEST_F(LinksSave, APageBusyForSecondsAtATimeIsSavedWithoutWaitingOnIt) {
         // The page as the program saw it at its load's end, busy from here.
         const QPointer<QWebEnginePage> page = engine->page();
         page->runJavaScript("hold()");
-        for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
         AnswerMsgBox(ui::vbOK, "Links Saved");
         const auto start = std::chrono::steady_clock::now();
         const savedcopy::SaveResult saved = command.save();
@@ -433,6 +427,17 @@ TEST_F(LinksSave, APageBusyForSecondsAtATimeIsSavedWithoutWaitingOnIt) {
         EXPECT_NE(vb::CStr(records::Rst()->Value("Text1")).find("Words of a busy page"), std::string::npos);
         // The page is let go, so that the next one and the close are not held.
         if (page) page->runJavaScript("window.letGo = true");
+        // The record's window goes on to show the saved copy as the user
+        // waits: the linked page it showed shared the busy page's renderer,
+        // which let it go only between the script's busy spells.
+        child::frmChildForm* record = child::MDI(child::FindChildByDocNum(saved.docNum));
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(SettleUntil(
+            [&] {
+                return !record->WebBrowser1.Busy() &&
+                       inet::FileAddressToPath(record->WebBrowser1.LocationURL()) == saved.mainFile;
+            },
+            20000));
     }
 }
 
@@ -463,7 +468,6 @@ TEST_F(LinksSave, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
         p->cmdCancelImport_Click();
     });
     watch.start(5);
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     const auto stopped = std::chrono::steady_clock::now();
     watch.stop();
@@ -524,20 +528,42 @@ protected:
         });
         watch_.start(2);
     }
+    // The browser's own requests are counted from here on: the record's
+    // window loads each linked page it saves, and its pictures, as the user
+    // would see it.
+    void CountBrowserRequests() {
+        gui::SharedBrowserProfile()->setUrlRequestInterceptor(&browserRequests_);
+        counting_ = true;
+    }
+    // The requests of the capture itself for `path`: the server's, less the
+    // browser's.
+    int AskedByCapture(const std::string& path) {
+        std::vector<std::string> more = browserRequests_.Take();
+        browserAsked_.insert(browserAsked_.end(), more.begin(), more.end());
+        return server.Requests(path) -
+               static_cast<int>(std::count(browserAsked_.begin(), browserAsked_.end(), server.Url(path)));
+    }
+    void TearDown() override {
+        if (counting_) gui::SharedBrowserProfile()->setUrlRequestInterceptor(nullptr);
+        LinksSave::TearDown();
+    }
     QTimer watch_;
     std::optional<std::chrono::steady_clock::time_point> headlineAt_;
+    Requests browserRequests_;
+    std::vector<std::string> browserAsked_;
+    bool counting_ = false;
 };
 
 // The pictures of the linked pages come in while the pages are saved: the
 // first pages are saved while the last one's slow picture is still coming,
-// that page waits for it and is saved whole, and no picture is asked for
-// twice.
+// that page waits for it and is saved whole, and the capture asks for no
+// picture twice.
 TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
     constexpr std::chrono::milliseconds kSlow{4000};
     Serve(kSlow, false);
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    CountBrowserRequests();
     WatchHeadlines({});
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     const auto ended = std::chrono::steady_clock::now();
@@ -551,11 +577,11 @@ TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
         EXPECT_NE(Read(folder / ("p" + n + ".html")).find("Words of page " + n), std::string::npos);
         EXPECT_EQ(Read(folder / ("p" + n + "a.png")), Picture(i, 0));
         EXPECT_EQ(Read(folder / ("p" + n + "b.png")), Picture(i, 1));
-        EXPECT_EQ(server.Requests("/site/img/p" + n + "a.png"), 1);
-        EXPECT_EQ(server.Requests("/site/img/p" + n + "b.png"), 1);
+        EXPECT_EQ(AskedByCapture("/site/img/p" + n + "a.png"), 1);
+        EXPECT_EQ(AskedByCapture("/site/img/p" + n + "b.png"), 1);
     }
     EXPECT_EQ(Read(folder / "slow4.png"), Picture(kPages, 2));
-    EXPECT_EQ(server.Requests("/site/img/slow4.png"), 1);
+    EXPECT_EQ(AskedByCapture("/site/img/slow4.png"), 1);
     // The first linked page's saving began seconds before the run ended:
     // it did not wait for a picture it does not name.
     ASSERT_TRUE(headlineAt_) << "no linked page's headline was seen";
@@ -583,8 +609,8 @@ TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsS
     picture.headers.push_back({"Cache-Control", "no-store"});
     server.Set("/site/img/main.png", picture);
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    CountBrowserRequests();
     const int livePictures = server.Requests("/site/img/main.png");
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     ASSERT_NE(saved.docNum, 0);
@@ -596,13 +622,90 @@ TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsS
         const std::string n = std::to_string(i);
         SCOPED_TRACE("page " + n);
         EXPECT_NE(Read(folder / ("p" + n + ".html")).find("Words of page " + n), std::string::npos);
-        EXPECT_EQ(server.Requests("/site/p" + n + ".html"), 1);
-        EXPECT_LT(server.Last("/site/p" + n + ".html")->order, mainPicture);
+        EXPECT_EQ(AskedByCapture("/site/p" + n + ".html"), 1);
+        EXPECT_LT(server.First("/site/p" + n + ".html")->order, mainPicture);
     }
     // The files fetched for the run go once it is over, none left aside.
     for (int i = 0; i < 500 && capture::RemovingFetched(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched-gone"));
+}
+
+// A linked page whose own script builds what it shows (its words, and a
+// picture at an address put together as it runs) is saved as the record's
+// window showed it: the copy shows both, from the record folder alone.
+TEST_F(LinksSaveWhilePicturesCome, ALinkedPageItsScriptBuildsIsSavedWithWhatTheScriptBuilt) {
+    server.Page("/site/built.html",
+                "<html><head><title>Built</title></head><body><h1>A page and one it links</h1>"
+                "<a href=\"made.html\">made</a><div style=\"height:800px\"></div></body></html>");
+    server.Page("/site/made.html",
+                "<html><head><title>Made</title></head><body><div id=\"out\"></div><script>"
+                "var out = document.getElementById('out');"
+                "var h = document.createElement('h2'); h.textContent = 'Words the ' + 'script wrote';"
+                "out.appendChild(h);"
+                "var img = new Image(); img.alt = 'made'; img.src = 'img/ma' + 'de.png'; out.appendChild(img);"
+                "</script></body></html>");
+    server.Page("/site/img/made.png", Picture(7, 1), "image/png");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/built.html")));
+    CountBrowserRequests();
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 0\r\rBroken/Failed Links: 0"));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    ASSERT_TRUE(fs::is_regular_file(folder / "made.html"));
+    // The record's window showed the page, which ran its script there.
+    EXPECT_EQ(server.Requests("/site/made.html") - AskedByCapture("/site/made.html"), 1);
+    const int served = server.TotalRequests();
+    const savedcopy::View made = savedcopy::Open((folder / "made.html").string(), savedcopy::DecodedImagesProbe(), 300);
+    EXPECT_TRUE(made.loaded);
+    EXPECT_NE(made.text.find("Words the script wrote"), std::string::npos) << made.text;
+    EXPECT_EQ(made.answer.toStringList(), QStringList{"made"});
+    EXPECT_TRUE(made.refused.empty()) << made.refused.front();
+    for (const std::string& f : made.localFiles) EXPECT_TRUE(inet::PathWithin(f, folder.string())) << f;
+    EXPECT_EQ(server.TotalRequests(), served);
+}
+
+// A linked page that never ends loading: the user is asked about it once
+// the time it is given has passed (at the test programs' pace, twentyfold
+// shorter), answers No and is asked again as long after, then takes it as
+// it is: the copy holds what the browser had shown of it.
+TEST_F(LinksSaveWhilePicturesCome, APageThatNeverEndsLoadingIsAskedAboutInItsTimeAndTakenAsItIs) {
+    server.Page("/site/waits.html",
+                "<html><head><title>Waits</title></head><body><h1>A page and one that never ends</h1>"
+                "<a href=\"endless.html\">endless</a><div style=\"height:800px\"></div></body></html>");
+    testhttp::Reply endless;
+    endless.body = "<html><head><title>Endless</title></head><body><p>Words of a page that never ends</p>" +
+                   std::string(400000, ' ') + "</body></html>";
+    endless.contentType = "text/html; charset=utf-8";
+    endless.chunkSize = 256;
+    endless.chunkDelay = std::chrono::milliseconds(300);  // ten minutes and more
+    server.Set("/site/endless.html", endless);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/waits.html")));
+    WatchHeadlines({});
+    AnswerMsgBox(ui::vbNo, "MAY  not have finished");
+    AnswerMsgBox(ui::vbYes, "MAY  not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto ended = std::chrono::steady_clock::now();
+    watch_.stop();
+    ASSERT_NE(saved.docNum, 0);
+    int asked = 0;
+    for (const auto& box : Services().Records())
+        asked += box.title == "        Page May Not be Fully Loaded" && box.prompt.rfind("This page  MAY  not", 0) == 0;
+    EXPECT_EQ(asked, 2);
+    // Each question came once its page had had its time: a second to begin
+    // and thirty to load, then thirty more, each shortened as the loop
+    // shortens the program's pauses.
+    ASSERT_TRUE(headlineAt_) << "no linked page's headline was seen";
+    const int scale = std::max(1, ui::CurrentLoop().PauseScale());
+    EXPECT_GE(ended - *headlineAt_, std::chrono::milliseconds(1000 / scale + 2 * (30000 / scale)));
+    EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 0\r\rBroken/Failed Links: 0"));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    ASSERT_TRUE(fs::is_regular_file(folder / "endless.html"));
+    const savedcopy::View copy = savedcopy::Open((folder / "endless.html").string(), savedcopy::ShownProbe(), 300);
+    EXPECT_TRUE(copy.loaded);
+    EXPECT_NE(copy.text.find("Words of a page that never ends"), std::string::npos) << copy.text;
 }
 
 // Cancel while a linked page waits for its pictures, which still come in
@@ -617,7 +720,6 @@ TEST_F(LinksSaveWhilePicturesCome, CancelWhileThePicturesComeStopsAtOnceAndLeave
         AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
         p.cmdCancelImport_Click();
     });
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     const auto stopped = std::chrono::steady_clock::now();
     watch_.stop();
@@ -650,7 +752,6 @@ TEST_F(LinksSaveWhilePicturesCome, ARunCancelledOutrightLeavesTheNextOneToStartC
         p->cmdCancelImport_Click();
     });
     press.start(2);
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     EXPECT_EQ(savedcopy::SaveWebPage(&savedcopy::TickEveryPage).docNum, 0);
     press.stop();
     ASSERT_TRUE(pressed) << "Cancel was never pressed";
@@ -659,7 +760,6 @@ TEST_F(LinksSaveWhilePicturesCome, ARunCancelledOutrightLeavesTheNextOneToStartC
                 "<html><head><title>Three pages</title></head><body><h1>Three pages</h1><a href=\"p1.html\">1</a> "
                 "<a href=\"p2.html\">2</a> <a href=\"p3.html\">3</a><div style=\"height:800px\"></div></body></html>");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/three.html")));
-    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     ASSERT_NE(saved.docNum, 0);

@@ -62,6 +62,16 @@ TEST_F(ServicesTest, AStandingAnswerPressesTheFirstButtonOnlyWhereNoScriptedAnsw
     EXPECT_TRUE(Services().UnusedAnswers().empty());
 }
 
+// A standing answer may name its button: a box that offers it gets it, one
+// that does not gets its first.
+TEST_F(ServicesTest, AStandingAnswerPressesItsOwnButtonWhereTheBoxOffersIt) {
+    Services().AnswerWheneverAsked("not have finished", ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("This page MAY not have finished", ui::vbYesNo), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("This page MAY not have finished", ui::vbYesNo), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("It may not have finished", ui::vbOKCancel), ui::vbOK);
+    EXPECT_EQ(Services().Records().back().result, ui::vbOK);
+}
+
 TEST_F(ServicesTest, InputBoxCancelGivesEmptyText) {
     AnswerInputBox("12", "record");
     AnswerInputBox(std::nullopt);

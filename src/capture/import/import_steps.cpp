@@ -92,9 +92,6 @@ records::ChildWindow RecordChild() {
 }
 
 web::WebBrowser* PageBrowser() {
-    // A linked page the links run fetched is in no window: the record's
-    // window shows another page, whose document is not this one's.
-    if (gbLinkedPageNotShown) return nullptr;
     const std::string canon = CanonUrl(gUrl);
     auto shows = [&](child::frmChildForm* c) {
         if (!c) return false;

@@ -15,6 +15,7 @@
 #include "capture/import/script_paths.h"
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_prefetch.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/common/import_folder.h"
@@ -85,6 +86,11 @@ bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
     gsPageContentType.clear();
     r.html = GetHtmlFromCache();
+    // A linked page taken as it is while its own copy is still coming (a
+    // page that never ends loading): what the browser shows of it is all
+    // there is, and asking the server for it again would wait as long.
+    if (r.html.empty() && gbLinksImport && UnderWay(gUrl))
+        if (web::WebBrowser* b = PageBrowser()) r.html = HtmlOfBrowser(*b);
     if (TooLarge(r.html)) return false;
     // A frame set goes on to the browser's own save of the whole page with
     // its frames (below), whichever browser showed it.
@@ -295,11 +301,11 @@ bool GetWebDataWB() {
         const std::string asReceived = r.html;
 
         if (!r.salvage) {
-            // A linked page that no window shows keeps no text of its own
-            // (the record's is the main page's): all that is asked of its
-            // text below is whether there is any, as there is with any markup.
-            r.outerText = gbLinkedPageNotShown && gbLinksImport && !gfSaveAllText ? r.html
-                                                                                 : OuterTextOf(PageBrowser(), r.html);
+            // A linked page keeps no text of its own (the record's is the
+            // main page's): all that is asked of its text below is whether
+            // there is any, as there is with any markup, and the shown page
+            // is not read for it.
+            r.outerText = gbLinksImport && !gfSaveAllText ? r.html : OuterTextOf(PageBrowser(), r.html);
             if (gbLinksImport && r.frameSet) {
                 Counted();
                 return false;
@@ -398,8 +404,9 @@ bool GetWebDataWB() {
                 if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
             }
             r.html = MakeInert(r.html, r.frameSet, true, asReceived);
-            // What the page's scripts drew while the user saw it, kept too.
-            if (!r.frameSet && !gbLinksImport) {
+            // What the page's scripts drew while the user saw it, kept too:
+            // a linked page is shown in the record's window before its save.
+            if (!r.frameSet) {
                 r.html = KeepPicturesScriptsPlaced(r.html, asReceived, gUrl, r.docNum, PageBrowser());
                 KeepFilesScriptsNameByPath(r.html, gUrl, r.docNum);
                 r.html = RootPathsAsTheCopysFolder(std::move(r.html));

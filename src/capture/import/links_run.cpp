@@ -40,7 +40,9 @@
 #include "platform/inet/file_address.h"
 #include "platform/os/sound.h"
 #include "platform/vb/files.h"
+#include "platform/web/web_browser.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 
 namespace capture {
@@ -48,7 +50,6 @@ namespace capture {
 std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
 std::string msFileOrig;
 bool gbNoLinksSaved = false;
-bool gbLinkedPageNotShown = false;
 
 namespace fs = std::filesystem;
 using nocase::Begins;
@@ -233,6 +234,15 @@ const Social* SocialOf(const std::string& address) {
     return nullptr;
 }
 
+// Waits at most `ms` for `over`, the loop running meanwhile: the time a
+// linked page is given to begin, and to load before its question. Both are
+// ceilings, so a page whose load has ended is saved at once. The test
+// programs, which shorten the program's pauses, meet the question about a
+// page that never ends at their own pace.
+void WaitAtMost(std::int32_t ms, const std::function<bool()>& over) {
+    WaitUntil(ms / std::max(1, ui::CurrentLoop().PauseScale()), over);
+}
+
 // Linked pages asked for beyond the last one read: enough to keep the
 // connections busy, few enough that the files of the pages read are not
 // queued behind all the others.
@@ -252,19 +262,30 @@ public:
         AskForMore();
     }
 
-    // Before the page's import: it and every page before it are read (once
-    // each has come), and the pages after it that have come already.
-    void Before(const std::string& page) {
+    // Before the page's import: every page before it is read (once each has
+    // come), the page itself once it has come (at once when `awaitIt`, as
+    // when the browser has loaded it; else only if it is there), and the
+    // pages after it that have come already.
+    void Before(const std::string& page, bool awaitIt) {
         auto it = at_.find(vb::bytes::LCase(page));
         if (it == at_.end()) return;
         // What came since the batch last turned counts as come.
         TakeArrived();
         const std::string pageUrl = gUrl;
-        while (read_ <= it->second && !gbCancelImport) ReadNext();
-        while (read_ < pages_.size() && read_ <= it->second + kReadAhead && !UnderWay(pages_[read_]) &&
-               !gbCancelImport)
-            ReadNext();
+        const std::size_t at = it->second;
+        while (read_ < at && !gbCancelImport) ReadNext();
+        if (read_ == at && !gbCancelImport && (awaitIt || !UnderWay(pages_[at]))) ReadNext();
+        if (read_ > at)
+            while (read_ < pages_.size() && read_ <= at + kReadAhead && !UnderWay(pages_[read_]) && !gbCancelImport)
+                ReadNext();
         gUrl = pageUrl;
+    }
+
+    // The page is taken as the browser shows it, or given up, while its own
+    // copy is still coming: it is not read, and no later page waits for it.
+    void Passed(const std::string& page) {
+        auto it = at_.find(vb::bytes::LCase(page));
+        if (it != at_.end() && read_ == it->second) ++read_;
     }
 
 private:
@@ -363,6 +384,37 @@ struct Run {
         sFilesDone += " " + sLinkOrig + " ";
     }
 
+    // The page just asked of `wb`, waited for: first the time the browser
+    // is given to begin it, then the time it may load before the user is
+    // asked whether to take it as it is. Each wait ends as soon as the
+    // page's load has ended. False when the link is given up (Skip) or the
+    // run is over (Cancel).
+    bool WaitForPage(web::WebBrowser& wb) {
+        auto ended = [&] { return !wb.Busy() && wb.ReadyState() == web::READYSTATE_COMPLETE; };
+        auto over = [&] { return ended() || gbCancelImport || gbSkipLink; };
+        WaitAtMost(1000, over);
+        if (frmImportProg.IsLoaded()) frmImportProg->CustProgBar(0);
+        for (;;) {
+            if (!over()) WaitAtMost(30000, over);
+            if (CancelChecks()) {
+                stopLoop = true;
+                return false;
+            }
+            if (ended()) return true;
+            if (gbSkipLink) {
+                gbSkipLink = false;
+                ++lNotSaved;
+                return false;
+            }
+            if (ui::MsgBox("This page  MAY  not have finished  \rloading after 30 seconds. \r\rIf you want to  go on to "
+                           "the next  \rpage, click  \"Skip this link.\"\r\rDo you want to try  to process this   \r"
+                           "page anyway ? If you answer \"No,\"  \reNotra will continue  waiting for the \rpage to "
+                           "load.",
+                           ui::vbQuestion | ui::vbYesNo, "        Page May Not be Fully Loaded") == ui::vbYes)
+                return true;
+        }
+    }
+
     void PageLink(const std::string& sLinkOrig, std::string sLink, std::string sLinkSelected) {
         std::string sFragment;
         std::size_t hash = sLink.find('#');
@@ -386,18 +438,20 @@ struct Run {
                            ui::vbInformation, "      This Link Is Being Skipped");
                 return;
             }
-            // The page is read as the server sends it (fetched with the
-            // others before the loop), not loaded into the window first:
-            // the import takes the page's HTML from there anyway, and a
-            // window loading one page after another only held the run up.
-            if (!child::ActiveChild()) {
+            child::frmChildForm* shown = child::ActiveChild();
+            if (!shown) {
                 ++lNotSaved;
                 return;
             }
+            web::WebBrowser& wb = shown->WebBrowser1;
+            // A completion left from the page before must not end the wait.
+            gbIndexDocComplete = false;
+            wb.Navigate(sLinkSelected);
             if (CancelChecks()) {
                 stopLoop = true;
                 return;
             }
+            app::DoEventsOnce();
             ++lCurSelected;
             if (lCurSelected > glTotalSelectedLinks + 1) glTotalSelectedLinks = lCurSelected;
             if (lCurLink > glTotalLinks + 2000 || lCurSelected >= glTotalSelectedLinks + 1) {
@@ -415,14 +469,25 @@ struct Run {
                 // What changed draws itself again; the rest of the window
                 // is not drawn anew for every page.
                 ShowResourceName(*frmImportProg, "");
-                frmImportProg->CustProgBar(0);
             }
-            if (pagesAhead) pagesAhead->Before(page);
+            // While the browser loads the page, the pages up to it are read
+            // and the files they name asked for, so that its import finds
+            // them come or on their way.
+            if (pagesAhead) pagesAhead->Before(page, false);
+            const bool waited = WaitForPage(wb);
+            const bool loaded = !wb.Busy() && wb.ReadyState() == web::READYSTATE_COMPLETE;
+            if (pagesAhead) {
+                if (waited && loaded) pagesAhead->Before(page, true);
+                else pagesAhead->Passed(page);
+            }
+            if (!waited) return;
             gUrl = StripUrlFragment(sLinkSelected);
-            struct NotShown {
-                NotShown() { gbLinkedPageNotShown = true; }
-                ~NotShown() { gbLinkedPageNotShown = false; }
-            } notShown;
+            if (CancelChecks()) {
+                stopLoop = true;
+                return;
+            }
+            SkipButton(false);
+            app::DoEventsOnce();
             bool saved = GetWebDataWB();
             if (gbSkipLink) {
                 gbSkipLink = false;

@@ -1,6 +1,6 @@
 // Save Page Links, second stage: every chosen link of the saved main page is
 // saved into the same record folder (a file link fetched, a page link
-// fetched and saved by the page import), the saved
+// opened in the record's window and saved by the page import), the saved
 // pages are made to point at each other, and the record gets its summary.
 #pragma once
 
@@ -19,9 +19,6 @@ extern std::vector<std::pair<std::string, std::string>> gsSavedLinkMap;
 extern std::string msFileOrig;
 // No link was saved in the last run.
 extern bool gbNoLinksSaved;
-// The linked page being imported is not shown in any window: the run
-// fetched it, and its import reads no live document (none shows it).
-extern bool gbLinkedPageNotShown;
 
 // The run: `sHtml` is the saved main page's HTML (gsLinksPageHtml); the page
 // address is gsLinksPageUrl. The new record is the current one, the active

@@ -160,7 +160,9 @@ HeadlessServices::Answer HeadlessServices::Take(const std::string& kind, const s
     return a;
 }
 
-void HeadlessServices::AnswerWheneverAsked(std::string match) { standing_.push_back(std::move(match)); }
+void HeadlessServices::AnswerWheneverAsked(std::string match, int result) {
+    standing_.emplace_back(std::move(match), result);
+}
 
 std::vector<std::string> HeadlessServices::UnusedAnswers() const {
     std::vector<std::string> out;
@@ -221,11 +223,13 @@ void HeadlessServices::ChoosePopupItem(std::string itemName) {
 
 int HeadlessServices::MsgBox(const MessageBoxRequest& box) {
     if (Find("MsgBox", box.title, box.prompt) == answers_.end())
-        for (const std::string& match : standing_)
+        for (const auto& [match, result] : standing_)
             if (box.prompt.find(match) != std::string::npos) {
-                const int first = box.Answers().front();
-                records_.push_back(Record{"MsgBox", box.title, box.prompt, box.flags, first, ""});
-                return first;
+                const auto offered = box.Answers();
+                const int pressed = std::find(offered.begin(), offered.end(), result) != offered.end() ? result
+                                                                                                        : offered.front();
+                records_.push_back(Record{"MsgBox", box.title, box.prompt, box.flags, pressed, ""});
+                return pressed;
             }
     Answer a = Take("MsgBox", box.title, box.prompt);
     auto offered = box.Answers();

@@ -279,9 +279,10 @@ public:
     void AnswerMsgBox(int result, std::string match = "");
     // A standing answer for a box that comes up or not as the machine's speed
     // decides (a slow page's "keep waiting?"): whenever a message box holding
-    // `match` comes with no scripted answer of its own, its first button is
-    // pressed. Kept until Reset, never counted as unused.
-    void AnswerWheneverAsked(std::string match);
+    // `match` comes with no scripted answer of its own, `result` is pressed
+    // (0, or a button the box lacks: its first button). Kept until Reset,
+    // never counted as unused.
+    void AnswerWheneverAsked(std::string match, int result = 0);
     void AnswerInputBox(std::optional<std::string> text, std::string match = "");
     void AnswerFileDialog(std::optional<std::string> path, std::string match = "");
     // A file dialog in which the user first browses the folders (each as the
@@ -373,7 +374,7 @@ private:
     [[noreturn]] void Fail(const std::string& message);
 
     std::deque<Answer> answers_;
-    std::vector<std::string> standing_;
+    std::vector<std::pair<std::string, int>> standing_;
     std::vector<Record> records_;
     std::vector<std::string> failures_;
     DataObject clipboard_;

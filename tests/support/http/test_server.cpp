@@ -114,7 +114,7 @@ struct Server::Impl {
     bool stopping = false;
     std::map<std::string, Reply> replies;
     std::map<std::string, int> counts;
-    std::map<std::string, Seen> last;
+    std::map<std::string, Seen> first, last;
     std::set<std::pair<std::string, int>> clients;
     int total = 0;
 
@@ -135,6 +135,7 @@ struct Server::Impl {
             auto q = req.target.find('?');
             if (q != std::string::npos) seen.query = req.target.substr(q + 1);
             for (const auto& [k, v] : req.headers) seen.headers[Lower(k)] = v;
+            first.emplace(req.path, seen);
             last[req.path] = std::move(seen);
             auto it = replies.find(req.path);
             if (it != replies.end()) rule = it->second;
@@ -381,6 +382,13 @@ int Server::Connections() const {
     return static_cast<int>(impl_->clients.size());
 }
 
+std::optional<Seen> Server::First(const std::string& path) const {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->first.find(path);
+    if (it == impl_->first.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<Seen> Server::Last(const std::string& path) const {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->last.find(path);
@@ -391,6 +399,7 @@ std::optional<Seen> Server::Last(const std::string& path) const {
 void Server::ResetCounts() {
     std::lock_guard lock(impl_->mutex);
     impl_->counts.clear();
+    impl_->first.clear();
     impl_->last.clear();
     impl_->clients.clear();
     impl_->total = 0;

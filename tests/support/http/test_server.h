@@ -93,7 +93,8 @@ public:
     int TotalRequests() const;
     // Distinct client connections seen (by client port).
     int Connections() const;
-    // The last request for a path, if any.
+    // The first and the last request for a path, if any.
+    std::optional<Seen> First(const std::string& path) const;
     std::optional<Seen> Last(const std::string& path) const;
     void ResetCounts();
 
