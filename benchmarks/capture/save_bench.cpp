@@ -1,28 +1,37 @@
-// The page-save benchmark: the page of mkpage.py (twenty kinds of reference
-// and N numbered pictures, a linked page) served from the local test server
-// and saved in one run by the program (save_page --links: the whole program
-// started headless, Save Web Page and Links with the linked page ticked) and
-// by wget (-p -k -E -nH -r -l 1). Each copy is then opened in Qt WebEngine
-// with the network cut and judged by what it shows: the kinds kept, the
-// pictures decoded, the requests that would still leave. Times: the
-// program's capture alone and its whole run (start included), against
-// wget's whole run.
+// The page-save benchmarks, in one run, each figure also in the table
+// printed at the end:
 //
-// Beside both, curl's request ceiling: every file of the site fetched eight
-// at a time (curl --parallel), with nothing else done. Where nginx is
-// installed the site is served by it (the server a site would have);
-// otherwise by the test server. Peak memory: the program's own process
-// ("peak rss kb" of save_page) and wget's.
+// - The headless capture: the page of mkpage.py (twenty kinds of reference
+//   and N numbered pictures, a linked page) served from the local test
+//   server and saved by the program (save_page --links: the whole program
+//   started headless, Save Web Page and Links with the linked page ticked)
+//   and by wget (-p -k -E -nH -r -l 1), beside curl's request ceiling:
+//   every file of the site fetched eight at a time (curl --parallel), with
+//   nothing else done.
+// - The desktop command: the same page saved by the main window's Save Web
+//   Page command on Qt WebEngine (save_page --command --desktop: Quick
+//   Save, the record's copy shown), beside wget -p -k -E -nH.
+// - The linked site: a generated site (mksite.py: an index linking 100
+//   pages of five pictures each) saved by Save Web Page and Links on Qt
+//   WebEngine with every page ticked (save_page --links --desktop), beside
+//   wget -r -l 1 -p -k -E and beside a crawler that runs each page's scripts
+//   in a browser as the program does (single-file of single-file-cli 1.x
+//   driving chromium, --crawl-links --crawl-max-depth=1): found on PATH,
+//   or named by ENOTRA_BENCH_CRAWLER, with chromium on PATH or named by
+//   ENOTRA_BENCH_CHROMIUM; "not installed" otherwise.
 //
-// The linked-site benchmark saves a generated site (mksite.py: an index
-// linking 100 pages of five pictures each) by Save Web Page and Links with
-// every page ticked, beside wget -r -l 1 -p -k -E, and counts in each copy
-// the pages and pictures saved and the references that still lead away.
+// Each copy is judged by what it holds: a bench page's copy opened in Qt
+// WebEngine with the network cut (the kinds kept, the pictures decoded, the
+// requests that would still leave), a site's copy by its pages, pictures
+// and references that still lead away. Times: the program's capture alone
+// (its start left out; save_page reports it), with its whole run beside it,
+// against each peer's whole run. Where nginx is installed the sites are
+// served by it (the server a site would have); otherwise by the test
+// server. Peak memory: the program's own process ("peak rss kb" of
+// save_page) and wget's.
 //
-// Run by hand: build/benchmarks/capture/bench_save_bench; with
-// ENOTRA_BENCH_DESKTOP=1 in the environment the program saves through Qt
-// WebEngine on the offscreen view (save_page --desktop) instead of the
-// headless browser; ENOTRA_BENCH_SAVER=path runs that save_page instead of
+// Run as build/benchmarks/capture/bench_save_bench (make bench runs it
+// with the others); ENOTRA_BENCH_SAVER=path runs that save_page instead of
 // this build's. --benchmark_repetitions=N gives the mean and spread.
 #include <benchmark/benchmark.h>
 
@@ -32,8 +41,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,9 +79,16 @@ QApplication& App() {
     return *app;
 }
 
-bool Desktop() {
-    const char* v = std::getenv("ENOTRA_BENCH_DESKTOP");
-    return v && *v && std::string(v) != "0";
+// One line of the table printed at the end: the program's time and each
+// peer's (-1 where it did not run), and what each copy kept.
+struct Row {
+    std::string what;
+    double ours = -1, ourRun = -1, wget = -1, curl = -1, crawler = -1;
+    std::string kept;
+};
+std::vector<Row>& Table() {
+    static std::vector<Row> rows;
+    return rows;
 }
 
 std::string LastLine(std::string s) {
@@ -217,13 +235,23 @@ struct BenchSite {
         const char* other = std::getenv("ENOTRA_BENCH_SAVER");
         return other && *other ? std::string(other) : std::string(ENOTRA_BINARY_DIR) + "/benchmarks/capture/save_page";
     }
-    // The program's saving run of the index page, into `out`.
-    Ran SaveByProgram(const fs::path& out) const {
-        return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + " --links" +
-                       (Desktop() ? " --desktop" : ""),
+    // The program's saving run of the index page, into `out`, with
+    // save_page's `options` ("--links", "--command --desktop", ...).
+    Ran SaveByProgram(const fs::path& out, const std::string& options) const {
+        return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + " " + options,
                    work / "save_page.err");
     }
 };
+
+// The saved main file save_page names, or "" when it made no record (the
+// benchmark is then skipped with its error output shown).
+std::string SavedCopy(benchmark::State& state, const Ran& program) {
+    const std::string copy = LastLine(program.out);
+    if (program.status == 0 && !copy.empty()) return copy;
+    std::cerr << program.err;
+    state.SkipWithError("save_page made no record");
+    return {};
+}
 
 void BM_SavePageBesideWget(benchmark::State& state) {
     App();
@@ -245,22 +273,18 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         fs::remove_all(ours);
         fs::remove_all(peer);
         const int before = server.TotalRequests();
-        const Ran program = bench.SaveByProgram(ours);
+        const Ran program = bench.SaveByProgram(ours, "--links");
         const int programRequests = server.TotalRequests() - before;
         const Ran wget = Run("/usr/bin/time -f 'peak rss kb: %M' wget -q -p -k -E -nH -r -l 1 -P " +
                                  Quote(peer.string()) + " " + Quote(url),
                              work / "wget.err");
         const double curl = CurlCeiling(site, base, work);
-        const std::string copy = LastLine(program.out);
-        if (program.status != 0 || copy.empty()) {
-            std::cerr << program.err;
-            state.SkipWithError("save_page made no record");
-            break;
-        }
+        const std::string copy = SavedCopy(state, program);
+        if (copy.empty()) break;
         const double capture = CaptureMs(program.err);
         const savedcopy::BenchJudgement mine = savedcopy::JudgeBenchCopy(site.string(), copy);
         const savedcopy::BenchJudgement theirs = savedcopy::JudgeBenchCopy(site.string(), (peer / "index.html").string());
-        Report(Desktop() ? "program (desktop)" : "program", n, mine, capture);
+        Report("program", n, mine, capture);
         std::cout << "  whole run " << static_cast<long>(program.ms) << " ms, ";
         if (nginx.ok) std::cout << "peak rss " << PeakRssKb(program.err) << " kB\n";
         else std::cout << programRequests << " requests to the server, peak rss " << PeakRssKb(program.err) << " kB\n";
@@ -283,11 +307,58 @@ void BM_SavePageBesideWget(benchmark::State& state) {
         state.counters["rss_kb_wget"] = static_cast<double>(PeakRssKb(wget.err));
         state.counters["ratio"] = wget.ms > 0 ? capture / wget.ms : 0;
         state.counters["run_ratio"] = wget.ms > 0 ? program.ms / wget.ms : 0;
+        Table().push_back({"headless Save Web Page and Links, bench page of " + std::to_string(n) + " pictures",
+                           capture, program.ms, wget.ms, curl, -1,
+                           std::to_string(mine.kept.size()) + " kinds, " + std::to_string(mine.imagesDecoded) +
+                               " pictures (wget " + std::to_string(theirs.kept.size()) + ", " +
+                               std::to_string(theirs.imagesDecoded) + ")"});
     }
 }
 BENCHMARK(BM_SavePageBesideWget)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The large page: run by name (--benchmark_filter=BM_SavePageBesideWget/20000).
 BENCHMARK(BM_SavePageBesideWget)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bench page saved by the main window's Save Web Page command on the
+// desktop (the copy shown in the record's window included), beside wget
+// saving the page alone.
+void BM_SaveCommandBesideWget(benchmark::State& state) {
+    App();
+    const int n = static_cast<int>(state.range(0));
+    BenchSite bench("mkpage.py", n);
+    if (!bench.made) {
+        state.SkipWithError("mkpage.py failed");
+        return;
+    }
+    const fs::path& work = bench.work;
+    const std::string url = bench.base + "index.html";
+    for (auto _ : state) {
+        const fs::path ours = work / "ours", peer = work / "wget";
+        fs::remove_all(ours);
+        fs::remove_all(peer);
+        const Ran program = bench.SaveByProgram(ours, "--command --desktop");
+        const Ran wget = Run("wget -q -p -k -E -nH -P " + Quote(peer.string()) + " " + Quote(url), work / "wget.err");
+        const std::string copy = SavedCopy(state, program);
+        if (copy.empty()) break;
+        const double capture = CaptureMs(program.err);
+        const savedcopy::BenchJudgement mine = savedcopy::JudgeBenchCopy(bench.site.string(), copy);
+        const savedcopy::BenchJudgement theirs =
+            savedcopy::JudgeBenchCopy(bench.site.string(), (peer / "index.html").string());
+        Report("program (desktop command)", n, mine, capture);
+        std::cout << "  whole run " << static_cast<long>(program.ms) << " ms\n";
+        Report("wget   ", n, theirs, wget.ms);
+        std::cout << "command " << static_cast<long>(capture) << " ms = " << (wget.ms > 0 ? capture / wget.ms : 0)
+                  << " x wget\n";
+        state.counters["capture_ms"] = capture;
+        state.counters["wget_ms"] = wget.ms;
+        state.counters["ratio"] = wget.ms > 0 ? capture / wget.ms : 0;
+        Table().push_back({"desktop Save Web Page command, bench page of " + std::to_string(n) + " pictures",
+                           capture, program.ms, wget.ms, -1, -1,
+                           std::to_string(mine.kept.size()) + " kinds, " + std::to_string(mine.imagesDecoded) +
+                               " pictures (wget " + std::to_string(theirs.kept.size()) + ", " +
+                               std::to_string(theirs.imagesDecoded) + ")"});
+    }
+}
+BENCHMARK(BM_SaveCommandBesideWget)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A saved copy of the site as found in `folder`: its pages, its pictures,
 // and the pictures and sheets its pages name that are not files beside them.
@@ -321,6 +392,54 @@ SiteCopy CountSiteCopy(const fs::path& folder) {
     return c;
 }
 
+// The crawler that runs each page's scripts in a browser: single-file
+// (single-file-cli 1.x) and the chromium it drives, each on PATH or named by
+// its setting; empty where either is missing.
+struct Crawler {
+    std::string program, browser;
+    static std::string Found(const char* setting, const char* name) {
+        if (const char* v = std::getenv(setting); v && *v) return fs::exists(v) ? std::string(v) : std::string();
+        const Ran r = Run(std::string("command -v ") + name, "/dev/null");
+        return r.status == 0 ? LastLine(r.out) : std::string();
+    }
+    Crawler() : program(Found("ENOTRA_BENCH_CRAWLER", "single-file")), browser(Found("ENOTRA_BENCH_CHROMIUM", "chromium")) {}
+    bool Installed() const { return !program.empty() && !browser.empty(); }
+    // Saves `url` and the pages it links to, one file each, into `out`.
+    Ran Save(const std::string& url, const fs::path& out, const fs::path& work) const {
+        fs::create_directories(out);
+        return Run(Quote(program) + " --browser-executable-path=" + Quote(browser) +
+                       " --browser-args='[\"--no-sandbox\",\"--headless=new\"]' --crawl-links --crawl-max-depth=1"
+                       " --filename-template='{url-pathname-flat}.html' --output-directory=" +
+                       Quote(out.string()) + " " + Quote(url),
+                   work / "crawler.err");
+    }
+};
+
+// The crawler's copy: a file for each page, its pictures held inside it.
+SiteCopy CountCrawledCopy(const fs::path& folder) {
+    SiteCopy c;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string html = all.str();
+        if (html.find("The words of page") != std::string::npos) ++c.pages;
+        for (std::size_t at = html.find("data:image/png"); at != std::string::npos; at = html.find("data:image/png", at + 1))
+            ++c.pictures;
+        const std::regex ref(R"re((?:src|href)="(http[^"]+\.(?:png|css))")re");
+        c.away += static_cast<int>(std::distance(std::sregex_iterator(html.begin(), html.end(), ref), std::sregex_iterator()));
+    }
+    return c;
+}
+
+std::string Kept(const SiteCopy& c) {
+    return std::to_string(c.pages) + " pages, " + std::to_string(c.pictures) + " pictures, " + std::to_string(c.away) +
+           " away";
+}
+
+// Save Web Page and Links over the linked site on the desktop, beside wget
+// and the crawler.
 void BM_SaveSiteBesideWget(benchmark::State& state) {
     App();
     const int pages = static_cast<int>(state.range(0));
@@ -331,28 +450,42 @@ void BM_SaveSiteBesideWget(benchmark::State& state) {
     }
     const fs::path& work = bench.work;
     const std::string url = bench.base + "index.html";
+    const Crawler crawler;
     for (auto _ : state) {
-        const fs::path ours = work / "ours", peer = work / "wget";
+        const fs::path ours = work / "ours", peer = work / "wget", crawled = work / "crawled";
         fs::remove_all(ours);
         fs::remove_all(peer);
-        const Ran program = bench.SaveByProgram(ours);
+        fs::remove_all(crawled);
+        const Ran program = bench.SaveByProgram(ours, "--links --desktop");
         const Ran wget = Run("wget -q -p -k -E -nH -r -l 1 -P " + Quote(peer.string()) + " " + Quote(url),
                              work / "wget.err");
-        const std::string copy = LastLine(program.out);
-        if (program.status != 0 || copy.empty()) {
-            std::cerr << program.err;
-            state.SkipWithError("save_page made no record");
-            break;
-        }
+        const std::string copy = SavedCopy(state, program);
+        if (copy.empty()) break;
         const double capture = CaptureMs(program.err);
         const SiteCopy mine = CountSiteCopy(fs::path(copy).parent_path()), theirs = CountSiteCopy(peer);
-        std::cout << (Desktop() ? "program (desktop)" : "program") << " " << pages << " linked pages: " << mine.pages
-                  << " pages, " << mine.pictures << " pictures, " << mine.away << " references away, "
+        std::cout << "program (desktop) " << pages << " linked pages: " << Kept(mine) << ", "
                   << static_cast<long>(capture) << " ms (whole run " << static_cast<long>(program.ms) << " ms)\n";
-        std::cout << "wget    " << pages << " linked pages: " << theirs.pages << " pages, " << theirs.pictures
-                  << " pictures, " << theirs.away << " references away, " << static_cast<long>(wget.ms) << " ms\n";
+        std::cout << "wget    " << pages << " linked pages: " << Kept(theirs) << ", " << static_cast<long>(wget.ms)
+                  << " ms\n";
         std::cout << "capture " << static_cast<long>(capture) << " ms = " << (wget.ms > 0 ? capture / wget.ms : 0)
                   << " x wget; whole run " << (wget.ms > 0 ? program.ms / wget.ms : 0) << " x wget\n";
+        Row row{"desktop Save Web Page and Links, " + std::to_string(pages) + " linked pages", capture, program.ms,
+                wget.ms, -1, -1, Kept(mine) + " (wget " + Kept(theirs)};
+        if (crawler.Installed()) {
+            const Ran crawl = crawler.Save(url, crawled, work);
+            const SiteCopy byCrawler = CountCrawledCopy(crawled);
+            std::cout << "crawler " << pages << " linked pages: " << Kept(byCrawler) << ", "
+                      << static_cast<long>(crawl.ms) << " ms; capture = " << (crawl.ms > 0 ? capture / crawl.ms : 0)
+                      << " x the crawler\n";
+            row.crawler = crawl.ms;
+            row.kept += "; crawler " + Kept(byCrawler);
+            state.counters["crawler_ms"] = crawl.ms;
+            state.counters["crawler_ratio"] = crawl.ms > 0 ? capture / crawl.ms : 0;
+        } else {
+            std::cout << "crawler (single-file-cli with chromium): not installed\n";
+        }
+        row.kept += ")";
+        Table().push_back(row);
         state.counters["pages"] = mine.pages;
         state.counters["pages_wget"] = theirs.pages;
         state.counters["pictures"] = mine.pictures;
@@ -366,6 +499,35 @@ void BM_SaveSiteBesideWget(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSiteBesideWget)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The table: every figure of the run, each time beside its peers' and as a
+// multiple of each.
+void PrintTable() {
+    if (Table().empty()) return;
+    auto ms = [](double v) { return v < 0 ? std::string("-") : std::to_string(static_cast<long>(v)); };
+    auto times = [](double ours, double peer) {
+        if (ours < 0 || peer <= 0) return std::string("-");
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f x", ours / peer);
+        return std::string(b);
+    };
+    std::printf("\n%-66s %9s %9s %9s %9s %9s %9s %9s %11s\n", "what", "ours ms", "whole ms", "wget ms", "x wget",
+                "curl ms", "x curl", "crawl ms", "x crawler");
+    for (const Row& r : Table()) {
+        std::printf("%-66s %9s %9s %9s %9s %9s %9s %9s %11s\n", r.what.c_str(), ms(r.ours).c_str(),
+                    ms(r.ourRun).c_str(), ms(r.wget).c_str(), times(r.ours, r.wget).c_str(), ms(r.curl).c_str(),
+                    times(r.ours, r.curl).c_str(), ms(r.crawler).c_str(), times(r.ours, r.crawler).c_str());
+        std::printf("  kept: %s\n", r.kept.c_str());
+    }
+    if (!Crawler().Installed()) std::printf("crawler (single-file-cli with chromium): not installed\n");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

@@ -101,7 +101,10 @@ int gAheadHolders = 0;
 
 inet::BatchRequest RequestFor(Fetching& f) {
     inet::BatchRequest batch;
-    batch.perHost = 6;
+    // Eight connections to one server, as a parallel command-line fetcher
+    // opens: a page's thousands of files from its own server come in at
+    // that pace, where a browser's six left the capture a third slower.
+    batch.perHost = 8;
     batch.parallel = 12;
     batch.transferTimeout = PageFileBound();
     batch.progress = [](std::size_t, std::size_t) {

@@ -63,7 +63,7 @@ TEST_F(Prefetching, TheFetchersThenFindEveryReferenceInTheCache) {
     refs.push_back("img/0.png");  // asked twice, fetched once
     EXPECT_EQ(Prefetch(refs, "7"), 40);
     EXPECT_EQ(server->TotalRequests(), 40);
-    EXPECT_LE(server->Connections(), 6);
+    EXPECT_LE(server->Connections(), 8);
     EXPECT_TRUE(fs::is_empty(Folder()));  // nothing in the record folder yet
     for (int i = 0; i < 40; ++i) {
         std::string local;
