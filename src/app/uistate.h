@@ -10,6 +10,10 @@ bool IsImportBusy();
 // address. An open wizard is brought forward, since finishing it is what
 // the user has to do first.
 bool CaptureRefused();
+// The same for a command the user gave who is told why nothing happens: a
+// box says that a capture is under way (an open wizard is brought forward
+// instead, which shows what is left to do). True when the command ends here.
+bool RefusedWhileCapturing();
 
 // True when the current child shows a saved page ("web") in its visible
 // browser but has no page document attached (or it has no body): the

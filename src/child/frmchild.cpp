@@ -897,10 +897,6 @@ void frmChildForm::Form_Unload(int& Cancel) {
                 return;
             }
             SetBackForward(false, false);
-            if (WindowState() == ui::vbMaximized) {
-                WindowState(ui::vbNormal);
-                app::DoEventsOnce();
-            }
         });
         if (!closedEarly) {
             gfRecChanged = false;
@@ -936,12 +932,8 @@ void frmChildForm::Form_Unload(int& Cancel) {
     }
     gfDontRunMouseDown = true;
     ArmTimer("Timer14", 1000);
-    Step([&] {
-        if (WindowState() == ui::vbMaximized) {
-            WindowState(ui::vbNormal);
-            app::DoEventsOnce();
-        }
-    });
+    // A maximised child that closes leaves the workspace maximised: the
+    // child shown in its place is maximised too.
     auto walk = [&](auto&& take) {
         for (ui::Form* f : ui::Forms()) {
             auto* c = dynamic_cast<frmChildForm*>(f);

@@ -242,10 +242,12 @@ void RunMove(Move m) {
     });
     if (stop) return;
     // The header is the new record's at once, before its window has shown
-    // it: nothing the user does meanwhile sees the record left.
+    // it: nothing the user does meanwhile sees the record left. The records
+    // list's highlight moves with it.
     step(7, [] {
         records::ShowHeaderBoxes();
         records::ShowKeys();
+        records::SyncNavBox(false);
     });
     step(8, [] { records::CheckWebRecord(); });
     step(9, [] {
@@ -450,7 +452,7 @@ void ListClick() {
     Skip([f] {
         records::ChildWindow c = records::Children().ActiveChild ? records::Children().ActiveChild()
                                                                  : records::ChildWindow{};
-        if (c) c.form->SetFocus();
+        if (c) records::FocusRecordWindow(*c.form);
     });
     Skip([] { Call(Links().SetDoc); });
     CleanState();

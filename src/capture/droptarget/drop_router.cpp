@@ -1050,10 +1050,12 @@ void Drop::ImageRoute(bool web) {
 
 bool IsDroppedAddress(const std::string& text) { return !text.empty() && IsDroppedAddressText(text); }
 
+// The main window comes back into view as its user left it: out of the
+// task bar when minimised, still maximised when it was.
 void RaiseMainWindow() {
     mainwin::Form1Form* f = Main();
     if (!f) return;
-    mainwin::Skip([f] { f->WindowState(ui::vbNormal); });
+    mainwin::Skip([f] { f->Unminimize(); });
     mainwin::Skip([] { ui::DoEvents(); });
     mainwin::Skip([f] { f->SetFocus(); });
 }

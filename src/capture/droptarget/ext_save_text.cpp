@@ -18,6 +18,7 @@
 #include "capture/droptarget/cmd_save_text.h"
 #include "capture/common/cmd_state.h"
 #include "capture/droptarget/cmd_wait.h"
+#include "capture/droptarget/drop_router.h"
 #include "capture/droptarget/ext_address.h"
 #include "capture/droptarget/form4.h"
 #include "capture/import/import_engine.h"
@@ -119,16 +120,6 @@ void MarkBrowserCapture() {
     records::gfOtherBrowser = true;
 }
 
-void BringMainForward() {
-    mainwin::Skip([] {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) return;
-        f->WindowState(ui::vbNormal);
-        ui::DoEvents();
-        f->SetFocus();
-    });
-}
-
 std::string CurrentDocNum() {
     try {
         return vb::CStr(records::Rst()->Value("DocNum"));
@@ -206,7 +197,7 @@ void OwnBrowserRoute() {
     Step([] { child::ShowNewChild("addrec"); });
     ui::DoEvents();
     const int newChild = child::giMDI;
-    BringMainForward();
+    RaiseMainWindow();
     child::frmChildForm* a = child::ActiveChild();
     bool loaded = a != nullptr;
     if (a) {
@@ -308,7 +299,7 @@ void RemoveFailedRecord() {
 // The page captured where it is: the record made and filled by the import
 // engine from the other browser's document.
 void DirectRoute() {
-    BringMainForward();
+    RaiseMainWindow();
     Step([] {
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Visible(true);
     });
@@ -391,7 +382,7 @@ void SaveSelectionFromDropTarget() {
         return;
     }
     gbCaptureNav = true;
-    BringMainForward();
+    RaiseMainWindow();
     step([] {
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Visible(true);
     });

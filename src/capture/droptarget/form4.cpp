@@ -182,7 +182,7 @@ void form4Form::RestoreEnotra_Click() {
     Step([] {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
         if (!f) return;
-        f->WindowState(ui::vbNormal);
+        f->Unminimize();
         f->SetFocus();
     });
     Step([] { ui::DoEvents(); });
@@ -223,7 +223,7 @@ void UnloadDropTarget() {
 }
 
 void mnuToolsDropTarget() {
-    if (IsImportBusy()) return;
+    if (RefusedWhileCapturing()) return;
     ShowDropPad();
 }
 

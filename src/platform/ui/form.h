@@ -136,7 +136,14 @@ public:
     float ScaleLeft() const { return 0; }
     float ScaleTop() const { return 0; }
     int WindowState() const { return windowState_; }
+    // Setting an MDI child's state follows the desktop's MDI rules: a
+    // shown child that is maximised becomes the active child.
     void WindowState(int s);
+    // A minimised window comes back in the state it had before, maximised
+    // or normal; a window that is not minimised keeps its state. What the
+    // program does to bring a window back into view, so that it never
+    // takes a maximised window out of its user's state.
+    void Unminimize();
     bool Visible() const { return visible_; }
     void Visible(bool v);
     bool Enabled() const { return enabled_; }
@@ -268,6 +275,7 @@ private:
     bool inLoad_ = false;
     bool layingOut_ = false;
     int windowState_ = vbNormal;
+    int stateBeforeMinimized_ = vbNormal;
     int borderStyle_ = vbSizable;
     int modalDepth_ = 0;
     float left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
@@ -340,6 +348,7 @@ protected:
 private:
     friend class Form;
     Form* NextChildAfter(Form* leaving) const;
+    void KeepWorkspaceMaximized(Form* gone, Form* next);
     Form* active_ = nullptr;
     std::vector<Form*> children_;  // load order
     std::vector<Form*> zorder_;    // front first
