@@ -2,6 +2,10 @@
 // under way, which about sixty handlers use in place of a lock.
 #pragma once
 
+// The status words beside the main window's light while the file explorer
+// (or a local page it led to) is what the window shows.
+inline constexpr const char kExplorerStatus[] = "    eNotra    Explorer";
+
 // True while a capture runs: a capture flag is set, or the import wizard is
 // loaded (shown or hidden).
 bool IsImportBusy();

@@ -645,7 +645,7 @@ void frmChildForm::KindDisplayOnline(int g) {
         if (!Has(cap, "(") && !Has(cap, ":"))
             Main().SetStatusLabel("   eNotra   Browser");
         else if (!Has(url, "http") && !Has(url, "file://") && !Has(url, "feed:") && !Has(url, "ftp:"))
-            Main().SetStatusLabel("    eNotra    Explorer");
+            Main().SetStatusLabel(kExplorerStatus);
         else
             Main().SetStatusLabel("   eNotra   Browser");
     });

@@ -204,6 +204,9 @@ extern std::string gsLastRecDate;  // the newest record's date before the captur
 extern bool gfWBCapture, gfSaveSelectedText, gfUrlDropRecord, gfOtherBrowser, gfPdfSource, gbLocalText;
 extern bool gfForceSaveText, gfLinksSave, gfLinksAbort;
 extern std::string gsLocalFile, gUrlWB, gPreUrl, gsIETitle, gsPageTitle, LastApp;
+// The file explorer's last pick (its token and gsLocalFile) names no source
+// of a later drop: what a drop brings is never mixed with it.
+void ForgetExplorerPick();
 extern bool gfKeepChildText, gfCtrlKey, gfBulkOperation, gfShowAfterDelete, gfCompacting, gfBackFwdNav;
 extern bool mbTextChange, mfLegitChange, mfBackWB, mfForwardWB;
 extern std::string gsClosedChildSize;

@@ -33,6 +33,11 @@ std::string gsLastRecDate;
 bool gfWBCapture = false, gfSaveSelectedText = false, gfUrlDropRecord = false, gfOtherBrowser = false;
 bool gfPdfSource = false, gbLocalText = false, gfForceSaveText = false, gfLinksSave = false, gfLinksAbort = false;
 std::string gsLocalFile, gUrlWB, gPreUrl, gsIETitle, gsPageTitle, LastApp;
+
+void ForgetExplorerPick() {
+    glExplorerHwnd = 0;
+    gsLocalFile.clear();
+}
 bool gfKeepChildText = false, gfCtrlKey = false, gfBulkOperation = false, gfShowAfterDelete = false;
 bool gfCompacting = false, gfBackFwdNav = false;
 bool mbTextChange = false, mfLegitChange = false, mfBackWB = false, mfForwardWB = false;

@@ -682,13 +682,15 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     EXPECT_EQ(records::Rst()->RecordCount(), rows);
     EXPECT_FALSE(gfRtbDropPadDrop);
 
-    // Text dragged out of a file the program's own explorer opened: a
+    // Text dragged out of a file the program's own explorer opened, while
+    // its dialog is open (the main window shows the explorer's state): a
     // record of the text alone, not of the live page beside it.
     for (int i = 1; i <= child::UBoundMDI(); ++i)
         if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->UserActivate();
     for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
     rows = records::Rst()->RecordCount();
     glExplorerHwnd = 7;
+    f_->lblImportStatus.Caption(kExplorerStatus);
     ui::DataObject fromExplorer;
     fromExplorer.SetText("Lines of a file opened in the explorer");
     dropOnPad(fromExplorer);

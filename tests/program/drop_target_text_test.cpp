@@ -232,12 +232,14 @@ TEST_F(DropTargetText, TheRecordWindowsToolsItemOpensTheDropTarget) {
     RunFor(500);
     ASSERT_TRUE(capture::form4.IsLoaded());
     EXPECT_TRUE(capture::form4->Visible());
-    // Not while a capture runs.
+    // Not while a capture runs: the user is told why.
     capture::form4->Unload();
     gfSaveAllText = true;
+    AnswerMsgBox(ui::vbOK, "eNotra is saving a capture now.");
     ChooseMenu(*item);
     RunFor(200);
     EXPECT_FALSE(capture::form4.IsLoaded());
+    EXPECT_TRUE(Shown("eNotra is saving a capture now."));
     gfSaveAllText = false;
 }
 

@@ -271,6 +271,10 @@ void Drop::Run() {
         effect_ = ui::vbDropEffectNone;
         return;
     }
+    // What comes to the drop target comes from another program: the file
+    // the explorer picked last is not its source (a dropped file names
+    // itself again).
+    records::ForgetExplorerPick();
     try {
         {
             Do(1, [] {
