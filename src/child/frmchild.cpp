@@ -322,6 +322,13 @@ std::string frmChildForm::ForwardsTo(const std::string& item) const {
     return it == forward_.end() ? std::string() : it->second;
 }
 
+std::string frmChildForm::WindowListText() const {
+    const std::string shown = vb::Trim(vb::CStr(Text1.Tag()));
+    if (Lower(shown) == "online") return Caption() + "  (live page)";
+    if (IsNumberText(shown)) return Caption() + "  (Record #" + shown + ")";
+    return Caption();
+}
+
 bool frmChildForm::Available(const std::string& item) const {
     std::string n = Lower(item);
     std::string handler = ForwardsTo(item);

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +33,8 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "capture/droptarget/form4.h"
+#include "capture/wizard/wizard.h"
+#include "child/showchild.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
@@ -379,6 +384,123 @@ TEST_F(CaptureWindows, TheDropTargetAskedForDuringACaptureSaysACaptureIsUnderWay
                             [&](const auto& b) { return b.prompt.find(said) != std::string::npos; }),
               2);
     EXPECT_FALSE(capture::form4.IsLoaded());
+    Exit(true);
+}
+
+// A text record, a live page opened beside it and copied text added to the
+// record from the pad's menu; then the record's window closed: the next
+// Add Copied Text to Current Document says why it cannot add (no window
+// shows the record), not that the record is a web page.
+TEST_F(CaptureWindows, AddToCurrentWithTheRecordsWindowClosedSaysSo) {
+    testhttp::Server server;
+    server.Page("/live.htm", "<html><head><title>Live</title></head><body><p>Live page words</p></body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    QAction* add = MenuBarItem("mnuEditAddRecord");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_TRUE(SettleUntil([&] { return child::ActiveChild() && child::fState(child::giMDI).Icon == "rtb"; }, 10000));
+    child::frmChildForm* text = child::ActiveChild();
+    const std::string docNum = f.txtRecNum.Text();
+    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
+    ASSERT_NE(box, nullptr);
+    Click(box, box->rect().center());
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    KeyIn(box->lineEdit(), server.Url("/live.htm"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            child::frmChildForm* live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
+            return live && f.ActiveForm() == live && f.rtbDropPad.Visible() &&
+                   PageText(live->WebBrowser1).find("Live page words") != std::string::npos;
+        },
+        20000));
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText("Copied words to add");
+    ChoosePopupItem("AddCopiedToCurrentWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return text->Text1.Text().find("Copied words to add") != std::string::npos; }, 10000));
+
+    // The record's window closed by its user; back on the live page.
+    text->UserClose();
+    child::frmChildForm* live = child::MDI(child::giLastBrowser);
+    ASSERT_NE(live, nullptr);
+    live->SetFocus();
+    ASSERT_TRUE(SettleUntil([&] { return f.ActiveForm() == live && f.rtbDropPad.Visible(); }, 5000));
+    ASSERT_EQ(f.txtRecNum.Text(), docNum) << "the text record is still the current one";
+    const std::string why = "The current record (Record #" + docNum +
+                            ")\ris a word processor record, but\rno window shows it now.\r\r"
+                            "Show it in a window, and then\radd the text again.";
+    AnswerMsgBox(ui::vbOK, "no window shows it now.");
+    ChoosePopupItem("AddCopiedToCurrentWB");
+    f.rtbDropPad.UserClick();
+    SettleStep();
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().prompt, why);
+    Exit(true);
+}
+
+class CaptureWindowsWizard : public CaptureWindows {
+protected:
+    bool WantsWizard() const override { return true; }
+};
+
+// A live page saved through the wizard, whose "Enter a title" the user
+// chooses and leaves as it comes: the box offers the page's title, which
+// the record keeps. The Window menu then names the live page and the
+// record saved from it apart.
+TEST_F(CaptureWindowsWizard, EnterATitleOffersThePagesTitleAndTheWindowMenuTellsTheWindowsApart) {
+    testhttp::Server server;
+    server.Page("/heron.htm", "<html><head><title>Heron pond</title></head><body><p>Herons at the pond</p></body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    nav::gbDropHintShown = true;
+    AnswerMsgBox(ui::vbNo, "eNotra Mini-Tutorial");  // the wizard's first hint
+    gsTxtAddress = gsTxtAddressSave = server.Url("/heron.htm");
+    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    child::frmChildForm* live = nullptr;
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
+            return live && !live->WebBrowser1.Busy() && f.rtbDropPad.Visible() &&
+                   PageText(live->WebBrowser1).find("Herons at the pond") != std::string::npos;
+        },
+        20000));
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([] { return capture::eWiz.IsLoaded() && capture::eWiz->Visible(); }, 20000));
+    capture::eWizForm& wiz = *capture::eWiz;
+    gui::View& view = gui::View::Instance();
+    QWidget* later = view.WidgetOf(wiz.oTitleLater);
+    ASSERT_NE(later, nullptr);
+    QTest::mouseClick(later, Qt::LeftButton, {}, QPoint(8, later->height() / 2));
+    auto* typed = qobject_cast<QLineEdit*>(view.WidgetOf(wiz.txtEnterTitle));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_TRUE(SettleUntil([&] { return typed->text() == "Heron pond"; }, 5000)) << typed->text().toStdString();
+    EXPECT_EQ(typed->selectedText(), typed->text()) << "typing replaces the title offered";
+    auto* next = qobject_cast<QPushButton*>(view.WidgetOf(wiz.cmdNext));
+    ASSERT_NE(next, nullptr);
+    for (int page = 1; page <= 2; ++page) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        ASSERT_TRUE(SettleUntil([&] { return wiz.Tab1.Tab() == page; }, 5000));
+    }
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 5000));
+    ASSERT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 10000));
+    EXPECT_EQ(Stored("Title", doc), "Heron pond");
+
+    QMenu* windows = nullptr;
+    for (QAction* a : MainWindow()->menuBar()->actions())
+        if (a->menu() && a->text().remove('&') == "Window") windows = a->menu();
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    std::vector<std::string> listed;
+    for (QAction* a : windows->actions())
+        if (a->isCheckable()) listed.push_back(a->text().toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"&1 eNotra Scrivlet Tutorial  (Record #1)", "&2 Heron pond  (live page)",
+                                                "&3 Heron pond  (Record #" + std::to_string(doc) + ")"}));
     Exit(true);
 }
 

@@ -88,6 +88,25 @@ bool TakesAddedText(int slot) {
     return !savedPage && ShowsCurrentTextRecord(slot);
 }
 
+// Why text cannot be added to the current record: it is a saved page (the
+// lines the command gives for that), or a word-processor record that no
+// window shows, where the text would have nowhere to go.
+void RefuseAddToCurrent(std::initializer_list<std::string> webPageLines) {
+    bool savedPage = true;
+    std::string docNum;
+    Step([&] {
+        savedPage = vb::HasValue(records::Rst()->Value("WebRoot"));
+        docNum = vb::CStr(records::Rst()->Value("DocNum"));
+    });
+    if (savedPage) {
+        app::Box(app::Lines(webPageLines), app::vbInformation);
+        return;
+    }
+    app::Box(app::Lines({"The current record (Record #" + docNum + ")", "is a word processor record, but",
+                         "no window shows it now.", "", "Show it in a window, and then", "add the text again."}),
+             app::vbInformation);
+}
+
 // The clipboard holds text that is more than blanks.
 bool ClipboardHoldsText(std::string& text, bool& plain) {
     bool found = false;
@@ -211,9 +230,8 @@ void AddCopiedToCurrentFromDropTarget() {
     // into a saved page, and never into a record no window shows.
     const int slot = child::giMDI;
     if (!TakesAddedText(slot)) {
-        app::Box(app::Lines({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
-                             "The  current  record  is  a   ", "Web  page."}),
-                 app::vbInformation);
+        RefuseAddToCurrent({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
+                            "The  current  record  is  a   ", "Web  page."});
         reset();
         return;
     }
@@ -257,9 +275,8 @@ void AddSelectionToCurrentFromDropTarget() {
         });
     };
     if (!TakesAddedText(child::giMDI)) {
-        app::Box(app::Lines({"You can only add selected  ", "text to a word processor   ", "document. ", "",
-                             "The  current  record  is  a ", "Web  page."}),
-                 app::vbInformation);
+        RefuseAddToCurrent({"You can only add selected  ", "text to a word processor   ", "document. ", "",
+                            "The  current  record  is  a ", "Web  page."});
         EndAddFromDropTarget();
         return;
     }
@@ -314,9 +331,8 @@ void EndAddWB() {
 int TargetOfAddWB() {
     const int slot = child::giPrevMDI;
     if (TakesAddedText(slot)) return slot;
-    app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
-                         "The  current  record is a web", "page."}),
-             app::vbInformation);
+    RefuseAddToCurrent({"You can only add copied text", "to a word processor record.", "",
+                        "The  current  record is a web", "page."});
     EndAddWB();
     return 0;
 }

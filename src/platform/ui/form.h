@@ -172,6 +172,9 @@ public:
     // What the window's title shows: the notice while it lasts, else the
     // caption.
     const std::string& ShownCaption() const { return notice_.empty() ? Caption() : notice_; }
+    // How the frame's Window menu names this child: its caption, unless
+    // the child tells windows of one caption apart.
+    virtual std::string WindowListText() const { return Caption(); }
     // Shows `menu`'s items at the mouse (or at x, y twips) and runs the
     // chosen item's Click before returning.
     void PopupMenu(Menu& menu, int flags = 0, float x = -1, float y = -1);
