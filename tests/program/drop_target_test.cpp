@@ -476,11 +476,11 @@ TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     ASSERT_FALSE(records::Rst()->NoMatch());
     const std::string docText = RowText();
     ui::Clipboard().SetText("Words for no record");
-    AnswerMsgBox(ui::vbOK, "You can only add  copied");
+    AnswerMsgBox(ui::vbOK, "no window shows it now.");
     ChoosePopupItem("AddCopiedToCurrent");
     pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
     RunFor(500);
-    EXPECT_TRUE(Shown("You can only add  copied"));
+    EXPECT_TRUE(Shown("no window shows it now."));
     EXPECT_EQ(ShownText().find("Words for no record"), std::string::npos);
     EXPECT_EQ(RowText(), docText);
     records::Rst()->FindFirst("DocNum = ?", {vb::Variant(other)});
@@ -819,12 +819,13 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     EXPECT_FALSE(IsImportBusy());
 
     // The record's window closed: no word processor shows the record, so
-    // the selection goes nowhere, not into the live page's hidden editor.
+    // the selection goes nowhere, not into the live page's hidden editor,
+    // and the box says why.
     const std::string row = RowText();
     ASSERT_TRUE(CloseWindow(*record));
     backToLive();
     ASSERT_TRUE(live->WebBrowser1.Document()->SelectText("Chosen bold words of the page."));
-    AnswerMsgBox(ui::vbOK, "You can only add copied text");
+    AnswerMsgBox(ui::vbOK, "no window shows it now.");
     ChoosePopupItem("AddSelectionToCurrentWB");
     f_->rtbDropPad.UserClick();
     RunFor(1000);

@@ -266,6 +266,8 @@ void AddCopiedToCurrentFromDropTarget() {
     reset();
 }
 
+// The other program's selection (or, with nothing selected, the text the
+// user copied there), headed by the page a browser names beside it.
 void AddSelectionToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f || CaptureRefused()) return;
@@ -274,7 +276,8 @@ void AddSelectionToCurrentFromDropTarget() {
             LogErr("AddSelectionToCurrent_Click", e.Number(), e.Description(), 0, "Last App = " + records::LastApp);
         });
     };
-    if (!TakesAddedText(child::giMDI)) {
+    const int slot = child::giMDI;
+    if (!TakesAddedText(slot)) {
         RefuseAddToCurrent({"You can only add selected  ", "text to a word processor   ", "document. ", "",
                             "The  current  record  is  a ", "Web  page."});
         EndAddFromDropTarget();
@@ -283,33 +286,27 @@ void AddSelectionToCurrentFromDropTarget() {
     gsTask = "External add selection to current";
     gfAddSelection = true;
     records::gfForceSaveText = true;
-    if (IsBrowserSource()) {
-        gbCaptureNav = true;
-    } else if (gOS != "Windows NT 4.0" && !IsIEOpen()) {
-        app::Box("Couldn't find an open Web browser.", app::vbInformation);
-        EndAddFromDropTarget();
-        return;
-    }
-    RaiseMainWindow();
-    step([&] { f->Toolbar1.Visible(true); });
-    step([] {
-        if (records::Others().GetUrl) records::Others().GetUrl();
-    });
-    // The other browser's selection: it tells the user why it cannot be had.
-    bool copied = false;
-    step([&] { copied = CopySelectionOnPage2(); });
-    if (!copied) {
-        EndAddFromDropTarget();
-        return;
-    }
+    const ui::DataObject selection = OtherProgramText();
     std::string text;
     bool plain = false;
-    if (!ClipboardHoldsText(text, plain)) {
+    step([&] {
+        if (selection.GetFormat(ui::vbCFRTF)) text = selection.GetText(ui::vbCFRTF);
+        else if (selection.GetFormat(ui::vbCFHTML)) text = rtf::RtfFromHtml(selection.GetText(ui::vbCFHTML));
+        if (!text.empty() && vb::Trim(PlainOf(text)).empty()) text.clear();
+        if (text.empty() && selection.GetFormat(ui::vbCFText)) {
+            text = selection.GetText(ui::vbCFText);
+            plain = true;
+        }
+    });
+    if (vb::Trim(text).empty()) {
         app::Box(app::Lines({"Couldn't find any selected   ", "text on this Web page."}), app::vbInformation);
         EndAddFromDropTarget();
         return;
     }
-    const int slot = child::giMDI;
+    gUrl = StripUrlFragment(SourcePageOf(selection));
+    if (!gUrl.empty()) gbCaptureNav = true;
+    RaiseMainWindow();
+    step([&] { f->Toolbar1.Visible(true); });
     FocusTarget(*f, slot);
     step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
     SaveAdded(*f, slot);
