@@ -179,16 +179,6 @@ TEST_F(CaptureWindows, AnAddressEnteredOverAMaximisedRecordShowsItsPageWithTheBr
     QMdiSubWindow* recordSub = Sub(*record);
     ASSERT_NE(recordSub, nullptr);
 
-    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
-    ASSERT_NE(box, nullptr);
-    auto enter = [&](const std::string& address) {
-        Click(box, box->rect().center());
-        ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() == &f.txtAddress; }, 2000));
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        KeyIn(box->lineEdit(), address);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    };
     auto livePageShown = [&](const std::string& words, const std::string& address) {
         child::frmChildForm* live = nullptr;
         const bool shown = SettleUntil(
@@ -217,7 +207,7 @@ TEST_F(CaptureWindows, AnAddressEnteredOverAMaximisedRecordShowsItsPageWithTheBr
         }
         recordSub->showMaximized();
         ASSERT_TRUE(SettleUntil([&] { return record->WindowState() == ui::vbMaximized; }, 5000));
-        enter(server.Url(page));
+        EnterAddress(server.Url(page));
         if (HasFatalFailure()) return;
         livePageShown(std::string(page) == "/first.htm" ? "First live words" : "Second live words", server.Url(page));
     }
@@ -402,13 +392,7 @@ TEST_F(CaptureWindows, AddToCurrentWithTheRecordsWindowClosedSaysSo) {
     ASSERT_TRUE(SettleUntil([&] { return child::ActiveChild() && child::fState(child::giMDI).Icon == "rtb"; }, 10000));
     child::frmChildForm* text = child::ActiveChild();
     const std::string docNum = f.txtRecNum.Text();
-    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
-    ASSERT_NE(box, nullptr);
-    Click(box, box->rect().center());
-    box->lineEdit()->selectAll();
-    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-    KeyIn(box->lineEdit(), server.Url("/live.htm"));
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EnterAddress(server.Url("/live.htm"));
     ASSERT_TRUE(SettleUntil(
         [&] {
             child::frmChildForm* live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;

@@ -121,13 +121,7 @@ TEST_F(ExplorerDesktop, WhatADropBringsIsNeverTakenForTheExplorersLastPick) {
     ASSERT_EQ(opener_->opened, std::vector<std::string>{notes.string()});
     EXPECT_TRUE(SettleUntil(ShowsSavedRecord, 5000)) << "the window still shows the explorer: " << f.lblImportStatus.Caption();
     // Later the user opens a live page and drags its text to the pad.
-    auto* box = qobject_cast<QComboBox*>(W(f.txtAddress));
-    ASSERT_NE(box, nullptr);
-    Click(box, box->rect().center());
-    box->lineEdit()->selectAll();
-    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-    KeyIn(box->lineEdit(), server.Url("/live.htm"));
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EnterAddress(server.Url("/live.htm"));
     ASSERT_TRUE(SettleUntil(
         [&] {
             child::frmChildForm* live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
