@@ -362,6 +362,13 @@ OpenFailure FirstOpenFailure(const vb::Error& e, long line, long marker) {
         // each of its steps (and log each failure): take the short one.
         return close(true);
     }
+    if (n == vb::err::DbCorrupt && gfReadOnlyDB) {
+        MsgBox(app::Lines({"Your database", gsDBPath, "appears to be corrupt, and it is read-only:",
+                           "eNotra cannot repair it.", "", "eNotra leaves the file as it is and closes."}),
+               app::vbCritical | app::vbSystemModal);
+        LogErr("frmMain Load", n, e.Description(), line, "read-only");
+        return close(true);
+    }
     if (n == vb::err::DbCorrupt) {
         const std::string kept = FreeDamagedName();
         const bool repair = AskF2(kept);
