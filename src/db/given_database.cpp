@@ -107,14 +107,16 @@ std::optional<Refusal> Examine(const std::string& path) {
     if (!schema.readable)
         return Refusal{vb::err::DbCorrupt,
                        {"Your database file", path, "is too badly damaged to be repaired: the list", "of its tables cannot be read."}};
-    if (!schema.imports || !schema.settings) {
-        const std::string missing = !schema.imports && !schema.settings ? "Imports and UserSelections"
-                                    : !schema.imports                    ? "Imports"
-                                                                         : "UserSelections";
+    if (!schema.imports && !schema.settings)
         return Refusal{vb::err::TableNotFound,
-                       {"The file", path, "is not a database of eNotra: it is a database", "without eNotra's table" +
-                        std::string(missing.find(" and ") != std::string::npos ? "s " : " ") + missing + "."}};
-    }
+                       {"The file", path, "is not a database of eNotra: it is another program's",
+                        "database, without eNotra's tables Imports and UserSelections."}};
+    if (!schema.imports || !schema.settings)
+        return Refusal{vb::err::TableNotFound,
+                       {"Your database file", path,
+                        std::string("lacks its table ") + (schema.imports ? "UserSelections, which holds its settings:"
+                                                                          : "Imports, which holds its records:"),
+                        "eNotra cannot run on it, and a repair cannot make it again."}};
     return std::nullopt;
 }
 

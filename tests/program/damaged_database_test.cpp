@@ -129,6 +129,15 @@ TEST_F(DamagedDatabase, EachFileThatIsNoSoundDatabaseGetsOneBoxAndIsLeftAsItWas)
              sqlite3_close(c);
          },
          "without eNotra's tables"},
+        {"its settings table gone",
+         [&] {
+             Put(file, real);
+             sqlite3* c = nullptr;
+             sqlite3_open(file.c_str(), &c);
+             sqlite3_exec(c, "DROP TABLE UserSelections", nullptr, nullptr, nullptr);
+             sqlite3_close(c);
+         },
+         "lacks its table UserSelections"},
         {"a folder in its place",
          [&] {
              fs::remove_all(file);
