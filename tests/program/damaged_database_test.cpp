@@ -53,6 +53,15 @@ protected:
         ProgramStart::SetUp();
         StartFirstRun();
         CloseProgram();
+        // Compacted, as the program leaves it after a compaction: the list
+        // of tables on the first pages, so that a cut near the end leaves it
+        // readable whatever tables the collection holds.
+        {
+            sqlite3* c = nullptr;
+            ASSERT_EQ(sqlite3_open(DatabaseFile().c_str(), &c), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(c, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(c);
+        }
         real = Bytes(DatabaseFile());
         ASSERT_GT(real.size(), 8192u);
         pageSize = static_cast<std::size_t>(Number(DatabaseFile().string(), "PRAGMA page_size"));
@@ -109,8 +118,8 @@ TEST_F(DamagedDatabase, EachFileThatIsNoSoundDatabaseGetsOneBoxAndIsLeftAsItWas)
     const std::vector<Case> cases = {
         {"an empty file", [&] { Put(file, ""); }, "is empty"},
         {"cut inside its header", [&] { Put(file, real.substr(0, 50)); }, "was cut short"},
-        {"cut after its first page", [&] { Put(file, real.substr(0, pageSize)); }, "damaged"},
         // Whether the list of tables still reads depends on where it lies.
+        {"cut after its first page", [&] { Put(file, real.substr(0, pageSize)); }, "corrupt|damaged"},
         {"cut at half its pages", [&] { Put(file, real.substr(0, real.size() / pageSize / 2 * pageSize)); },
          "corrupt|damaged"},
         {"cut inside its last page", [&] { Put(file, real.substr(0, real.size() - pageSize / 2)); }, "corrupt"},

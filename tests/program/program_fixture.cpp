@@ -12,6 +12,7 @@
 #include "child/child_globals.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "db/compact.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "db/text_index.h"
@@ -55,6 +56,11 @@ void ProgramStart::NewRun() {
     records::gfOtherBrowser = false;
     child::ResetChildState();
     giDownloadTimeout = 5;
+    // A compaction or repair that could not carry the favourites across (a
+    // repair at a start) marks the rest of its run for no backup at exit; a
+    // new run makes its backup again.
+    gfSkipExitBackup = false;
+    gfCompacting = false;
 }
 
 void ProgramStart::TearDown() {
