@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/globals.h"
+#include "app/startup.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"

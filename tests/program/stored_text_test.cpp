@@ -1,6 +1,7 @@
 // A record's stored text as its window shows it.
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "mainwin/form1.h"
