@@ -119,6 +119,8 @@ void SetUpProgress(std::int32_t) {}
 // The fetchers' first address of a reference (read ahead by the links run):
 // the reference itself, since every address answers the same bytes here.
 std::string FirstAddressOf(const std::string& reference) { return reference; }
+// The fetchers' "keep what came" mode of a cancelled capture: never here.
+bool gbFetchedOnly = false;
 }  // namespace capture
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
