@@ -65,6 +65,10 @@ QApplication& App() {
 // the process, as the program's is.
 class ScriptedQtLoop : public gui::QtLoop {
 public:
+    // The pauses a case asked to have at the user's own length (1), or 0:
+    // as the environment says (tests/support/main shortens them).
+    int pace = 0;
+    int PauseScale() const override { return pace > 0 ? pace : gui::QtLoop::PauseScale(); }
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override {
         while (form && !done()) {
             auto action = ui::DefaultHeadlessLoop().TakeModalScript(form->Name());
@@ -76,8 +80,8 @@ public:
     }
 };
 
-gui::QtLoop& ProgramLoop() {
-    static gui::QtLoop* loop = new ScriptedQtLoop;
+ScriptedQtLoop& ProgramLoop() {
+    static ScriptedQtLoop* loop = new ScriptedQtLoop;
     return *loop;
 }
 
@@ -95,7 +99,10 @@ void DesktopStart::SetUp() {
     gui::View::Instance().Install();
 }
 
+void DesktopStart::AtUsersPace() { ProgramLoop().pace = 1; }
+
 void DesktopStart::TearDown() {
+    ProgramLoop().pace = 0;
     for (ui::Form* f : ui::Forms()) f->AttachPeer(nullptr);
     gui::View::Instance().Uninstall();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

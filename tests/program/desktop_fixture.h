@@ -38,6 +38,9 @@ class DesktopStart : public ProgramStart {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // From here to the end of the case the program's pauses last as long
+    // as they do for a user (the test programs shorten them twentyfold).
+    static void AtUsersPace();
     // Lets both clocks run: the program's timers and Qt's own events.
     void Settle(int ms, std::source_location at = std::source_location::current());
     // Settles until `done` holds or `ms` have passed; whether it holds.

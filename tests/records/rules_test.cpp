@@ -327,33 +327,41 @@ TEST_F(RecordsTest, CheckWebRecordWarnsOfAMissingSavedFile) {
     EXPECT_EQ(main->txtSize.Text(), "0");
 }
 
+// A record's page that never displays is refreshed four times, then the
+// user is asked; the check comes after the record is shown, so the move
+// ends with the page's first wait. Each refresh waits only until its page
+// has come to its end (a page of a few words here, at once).
 TEST_F(RecordsTest, ThePageThatNeverDisplaysIsRefreshedFourTimesThenTheUserIsAsked) {
     AddRows(4);
     std::filesystem::create_directories(dataPath + "/Web/4");
     std::ofstream(dataPath + "/Web/4/index.htm") << "<html><body>x</body></html>";
     Exec("UPDATE Imports SET WebRoot = 'index.htm' WHERE DocNum = 4");
-    OpenChild(2);
+    auto& c = OpenChild(2);
+    int loads = 0;
+    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
     Children().FindOpenRecordChild = [](bool& active) { return 1; };
-    int checks = 0;
-    Children().PageDisplays = [&] {
-        ++checks;
-        return false;
-    };
+    Children().PageDisplays = [] { return false; };
     bool noticeShown = false;
     Others().ShowMessage = [&](const std::string& text, bool) { noticeShown = text.find("MAY be a problem") != std::string::npos; };
     GoTo(4);
     AnswerMsgBox(ui::vbNo, "display ");
     auto t0 = Loop().GetTickCount();
     CheckWebRecord();
-    EXPECT_GE(Loop().GetTickCount() - t0, 17200u);
-    EXPECT_TRUE(noticeShown);
-    EXPECT_EQ(checks, 4);
-    EXPECT_EQ(vb::CStr(RstPrefs()->Value("PrefText03")), "True");
+    // The move gave the page its first wait and no more.
+    EXPECT_GE(Loop().GetTickCount() - t0, 1500u);
+    EXPECT_LT(Loop().GetTickCount() - t0, 3200u);
+    EXPECT_FALSE(noticeShown);
     EXPECT_EQ(slots[1].Icon, "web");
+    RunFor(20000);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(loads, 5);  // the page and its four refreshes
+    EXPECT_EQ(vb::CStr(RstPrefs()->Value("PrefText03")), "True");
     // Declined: the next time neither notice nor question.
     noticeShown = false;
     CheckWebRecord();
+    RunFor(20000);
     EXPECT_FALSE(noticeShown);
+    EXPECT_EQ(loads, 10);
 }
 
 TEST_F(RecordsTest, AddRecImageOnlyMakesADatedRecordWithOneBlank) {
