@@ -336,6 +336,44 @@ TEST_F(WholePage, OneOfWhichNothingWasDrawnIsRefreshedFourTimesAndAskedAbout) {
              "<div style=\"display:none\"><p>Three pictures</p><img src=\"a.png\"><img src=\"b.png\"></div>", true});
 }
 
+// The same pages reached by Next, one after another at the user's pace.
+TEST_F(WholePage, ReachedByAMoveIsNeitherRefreshedNorAskedAbout) {
+    StartFirstRun();
+    CloseProgram();
+    const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+    std::string long_;
+    for (int i = 0; i < 40; ++i) long_ += "<p>A paragraph of a long saved page, line " + std::to_string(i) + ".</p>";
+    const std::vector<std::string> bodies{
+        "<p>Page 2</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\">",
+        "<p>Page 3</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"gone.png\">",
+        "<p>Page 4</p>" + long_ + "<img src=\"a.png\"><img src=\"gone.png\">"};
+    for (int n = 2; n <= 4; ++n)
+        AddSavedPageRecord(n, {{"page.htm", "<!DOCTYPE html><html><body>" + bodies[n - 2] + "</body></html>"},
+                               {"a.png", png}, {"b.png", png}, {"c.png", png}},
+                           "Title = 'Page " + std::to_string(n) + "'", false);
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'False'");
+    NewRun();
+    AtUsersPace();
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(SettleUntil([] { return StartEnded() && !records::ShownPageCheckPending(); }, 30000));
+    WatchNotices();
+    mainwin::Form1Form& f = Form();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    for (int n = 2; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        f.Toolbar1.UserClickButton(3);
+        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(n));
+        EXPECT_TRUE(SettleUntil([&] { return !c->WebBrowser1.Busy() && !records::ShownPageCheckPending(); }, 30000));
+        SettleStep();
+        EXPECT_NE(PageText(c->WebBrowser1).find("Page " + std::to_string(n)), std::string::npos);
+        EXPECT_EQ(PageLoads(n), 1) << "the page was refreshed";
+    }
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(Questions(), 0u);
+    Exit(true);
+}
+
 void WholePage::StartOn(const Case& k) {
     SCOPED_TRACE(k.what);
     if (!made_) {

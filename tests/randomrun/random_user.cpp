@@ -378,6 +378,10 @@ std::function<void()> gHandTick;
 
 class UserLoop : public gui::QtLoop {
 public:
+    // The program's pauses at a user's own length (1), or as the
+    // environment says (0; tests/support/main shortens them).
+    int pace = 0;
+    int PauseScale() const override { return pace > 0 ? pace : gui::QtLoop::PauseScale(); }
     void DoEvents() override {
         gui::QtLoop::DoEvents();
         static bool inside = false;
@@ -407,8 +411,8 @@ public:
     }
 };
 
-gui::QtLoop& TheUserLoop() {
-    static gui::QtLoop* loop = new UserLoop;
+UserLoop& TheUserLoop() {
+    static UserLoop* loop = new UserLoop;
     return *loop;
 }
 
@@ -1326,7 +1330,8 @@ void RandomRun::Driver::Report(std::string& report) {
     for (const auto& b : journal_.broken) out << "  broken: " << b << "\n";
     out << "Steps:\n";
     for (const auto& s : journal_.steps) out << "  " << s << "\n";
-    out << "Run the same sequence with: tests/randomrun/replay " << o_.seed << " " << last << "\n";
+    out << "Run the same sequence with: " << (o_.usersPace ? "" : "ENOTRA_PAUSE_SCALE=20 ")
+        << "tests/randomrun/replay " << o_.seed << " " << last << "\n";
     report = out.str();
 }
 
@@ -1616,6 +1621,10 @@ bool RandomRun::RunSequence(const Options& o, std::string& report) {
         return false;
     }
     User().home = S().Home();
+    TheUserLoop().pace = o.usersPace ? 1 : 0;
+    struct PaceBack {
+        ~PaceBack() { TheUserLoop().pace = 0; }
+    } paceBack;
     Driver driver(
         *this, o, [this](int ms) { Settle(ms); },
         [this](const std::function<bool()>& done, int ms) { return SettleUntil(done, ms); }, DatabaseFile(),
