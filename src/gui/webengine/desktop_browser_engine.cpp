@@ -293,7 +293,9 @@ void DesktopBrowserEngine::Stop() { page_->triggerAction(QWebEnginePage::Stop); 
 std::string DesktopBrowserEngine::LocationURL() const { return ToStd(page_->url()); }
 
 web::Drawing DesktopBrowserEngine::PageDrawing() const {
-    if (loadPending_ || loadAsked_ || page_->url().isEmpty()) return web::Drawing::Coming;
+    if (loadPending_ || loadAsked_) return web::Drawing::Coming;
+    // No page asked for and none shown: nothing will come.
+    if (page_->url().isEmpty()) return busy_ ? web::Drawing::Coming : web::Drawing::Blank;
     if (drawing_ == web::Drawing::Drawn || busy_) return drawing_;
     // A view the user cannot see paints nothing of the page.
     const QWebEngineView* view = QWebEngineView::forPage(page_);
