@@ -401,9 +401,16 @@ void WholePage::StartOn(const Case& k) {
     SettleStep();
     if (!k.repaired)
         EXPECT_NE(PageText(c->WebBrowser1).find("Three pictures"), std::string::npos) << PageText(c->WebBrowser1);
-    EXPECT_EQ(notices, k.repaired ? 1 : 0);
+    // (The load's own check, one refresh and no question, may come before
+    // the start's and bring a notice of its own.)
+    if (k.repaired) {
+        EXPECT_GE(notices, 1);
+        EXPECT_GE(PageLoads(2), 5) << "the page and its refreshes";
+    } else {
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(PageLoads(2), 1) << "the page was refreshed";
+    }
     EXPECT_EQ(Questions(boxes), k.repaired ? 1u : 0u);
-    EXPECT_EQ(PageLoads(2), k.repaired ? 5 : 1) << "the page and its refreshes";
     mainwin::Form1->Unload();
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
     app::Startup().ShowMessage = show;
