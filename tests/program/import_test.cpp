@@ -203,15 +203,19 @@ TEST_F(ImportTest, SaveWebPageMakesOneRecordWithItsFilesAndShowsTheSavedCopy) {
 
 TEST_F(ImportTest, CancelsThreeAnswers) {
     // Cancel is pressed while the page's slow picture downloads: Yes deletes
-    // the record and its folder, No keeps the record with the page as saved
-    // so far, Cancel lets the capture go on. Each case has a page of its own,
-    // so nothing of it is in the cache of an earlier one.
+    // the record and its folder, No keeps the record with what came before
+    // (its sheet, not the picture still on its way), Cancel lets the capture
+    // go on. Each case has a page of its own, so nothing of it is in the
+    // cache of an earlier one.
     struct Case {
         int answer;
         bool result;
         bool rowKept;
+        bool sheetSaved;
         bool pictureSaved;
-    } cases[] = {{app::vbYes, false, false, false}, {app::vbNo, true, true, false}, {app::vbCancel, true, true, true}};
+    } cases[] = {{app::vbYes, false, false, false, false},
+                 {app::vbNo, true, true, true, false},
+                 {app::vbCancel, true, true, true, true}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -237,7 +241,9 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
             EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "page.htm");
             const std::string saved = Read(Folder(doc) / "page.htm");
             EXPECT_NE(saved.find("Words of a slow page."), std::string::npos);
-            EXPECT_EQ(fs::exists(Folder(doc) / "site.css"), c.pictureSaved);
+            EXPECT_EQ(fs::exists(Folder(doc) / "site.css"), c.sheetSaved);
+            if (fs::exists(Folder(doc) / "site.css"))
+                EXPECT_NE(saved.find("href=\"site.css\""), std::string::npos) << saved;
             EXPECT_EQ(fs::exists(Folder(doc) / "photo.gif"), c.pictureSaved) << ::testing::PrintToString(Files(doc));
         }
         EXPECT_FALSE(capture::frmImportProg.IsLoaded());
@@ -262,24 +268,32 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     std::chrono::steady_clock::time_point pressedAt;
     int fetchedAtPress = 0;
     double barEarly = -1, barAtPress = -1;
+    // Cancel once the bar shows a tenth of the pictures come (less a point
+    // for its rounding). The bar counts the pictures that came, the server
+    // those asked for: the fetches still under way between the two are as
+    // many as the machine is slow, so the press waits for the bar itself.
     auto pressed = PressCancelWhen(app::vbYes, [&] {
         const int n = fetched();
-        if (n >= 30 && barEarly < 0) barEarly = ImportBarPercent();
-        if (n < 300) return false;
+        const double bar = ImportBarPercent();
+        if (n >= 30 && barEarly < 0) barEarly = bar;
+        if (n < 300 || bar < 100.0 * 300 / kPictures - 1) return false;
         fetchedAtPress = n;
-        barAtPress = ImportBarPercent();
+        barAtPress = bar;
         pressedAt = std::chrono::steady_clock::now();
         return true;
     });
     EXPECT_FALSE(SaveWebPage());
     const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(*pressed);
+    ASSERT_TRUE(*pressed) << "the bar never showed a tenth of the pictures";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count(), 1000);
     // At most the fetches under way when Cancel came were finished.
     EXPECT_LT(fetched(), fetchedAtPress + 100);
-    // The bar moved while the pictures came in, before any was saved.
+    // The bar moved while the pictures came in, before any was saved, and
+    // kept up with them: a tenth shown long before half were asked for, and
+    // never more than were asked for.
     EXPECT_GT(barAtPress, barEarly);
-    EXPECT_GE(barAtPress, 100.0 * 300 / kPictures - 1);
+    EXPECT_LT(fetchedAtPress, kPictures / 2);
+    EXPECT_LE(barAtPress, 100.0 * fetchedAtPress / kPictures + 1);
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(Folder(doc)));
     // Nor are the pictures that came in before Cancel kept anywhere else.
