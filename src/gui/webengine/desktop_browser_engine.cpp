@@ -297,6 +297,10 @@ web::Drawing DesktopBrowserEngine::PageDrawing() const {
     // No page asked for and none shown: nothing will come.
     if (page_->url().isEmpty()) return busy_ ? web::Drawing::Coming : web::Drawing::Blank;
     if (drawing_ == web::Drawing::Drawn || busy_) return drawing_;
+    // A page whose script told nothing well after its load (one the
+    // program's script does not reach) is one this engine cannot judge.
+    if (drawing_ == web::Drawing::Coming && loadEnded_.isValid() && loadEnded_.elapsed() > kDrawingToldMs)
+        return web::Drawing::Unknown;
     // A view the user cannot see paints nothing of the page.
     const QWebEngineView* view = QWebEngineView::forPage(page_);
     if (!view || !view->isVisible() || view->window()->isMinimized()) return web::Drawing::Unseen;
@@ -397,6 +401,7 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
 
 void DesktopBrowserEngine::LoadEnded(bool ok) {
     loadPending_ = false;
+    loadEnded_.start();
     // A load asked while another was starting may end with no start of its
     // own; a load cut off by the next one asked leaves that one's mark.
     if (ok) loadAsked_ = false;

@@ -190,6 +190,10 @@ private:
     double drawnOrigin_ = 0;
     double lastOrigin_ = 0;
     bool newDocument_ = false;  // the load begun last brought a document of its own
+    QElapsedTimer loadEnded_;   // since the last load ended
+    // How long after its load a page's script tells how it is drawn, at the
+    // most (it tells within some frames of the load).
+    static constexpr int kDrawingToldMs = 3000;
     // The page before the load begun last, as it was drawn.
     web::Drawing keptDrawing_ = web::Drawing::Coming;
     double keptOrigin_ = 0;
