@@ -9,12 +9,14 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
@@ -57,8 +59,51 @@ protected:
         QAction* a = Button(index);
         ASSERT_NE(a, nullptr) << index;
         ASSERT_TRUE(a->isEnabled()) << "button " << index;
+        Watch();
         a->trigger();
         SettleMove();
+        ExpectHeaderKeptUpWithTheWindow("button " + std::to_string(index));
+    }
+    // What the user sees at every turn of the loop while a move runs (it
+    // lets events run while the record's page loads): the header's record
+    // number and title, and the caption of the active record window.
+    struct Seen {
+        std::string recNum, title, window;
+    };
+    std::vector<Seen> seen_;
+    QTimer sampler_;
+    void Watch() {
+        seen_.clear();
+        sampler_.disconnect();
+        QObject::connect(&sampler_, &QTimer::timeout, [this] {
+            auto* recNum = qobject_cast<QLineEdit*>(W(Form().txtRecNum));
+            auto* title = qobject_cast<QLineEdit*>(W(Form().txtTitle));
+            child::frmChildForm* c = Active();
+            QWidget* window = c ? gui::View::Instance().WindowOf(*c) : nullptr;
+            if (!recNum || !title || !window) return;
+            seen_.push_back({recNum->text().toStdString(), title->text().toStdString(),
+                             window->windowTitle().toStdString()});
+        });
+        sampler_.start(0);
+    }
+    // Once the record window the user looks at names the record reached,
+    // the header shows that record too: never the record left while the
+    // window already shows the new one.
+    void ExpectHeaderKeptUpWithTheWindow(const std::string& what) {
+        sampler_.stop();
+        const std::string recNum = Form().txtRecNum.Text(), title = Form().txtTitle.Text();
+        for (const Seen& s : seen_)
+            if (s.window == title && s.window != s.title) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header showed record "
+                              << s.recNum << " \"" << s.title << "\"";
+                break;
+            }
+        for (const Seen& s : seen_)
+            if (s.window == title && s.recNum != recNum) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header named record "
+                              << s.recNum << ", not " << recNum;
+                break;
+            }
     }
     // Text records 3, 5 and 9 beside the tutorial's, `current` the record
     // the program starts on; deletions ask no question.
@@ -87,8 +132,10 @@ protected:
             if (model->index(i, 0).data().toString().toStdString() == text) {
                 list->scrollTo(model->index(i, 0));
                 QRect r = list->visualRect(model->index(i, 0));
+                Watch();
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
                 SettleMove();
+                ExpectHeaderKeptUpWithTheWindow("row " + text);
                 return;
             }
         FAIL() << "no row " << text;
