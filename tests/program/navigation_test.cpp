@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -638,6 +639,49 @@ TEST_F(Navigation, APaneButtonLeavesTheActiveRecordWindowInFrontWithTheRecordThe
         EXPECT_EQ(child::GetChildDocNum(child::giMDI), 2);
     }
     Exit(true);
+}
+
+// Two record windows side by side: a click into the one behind makes its
+// record current, as the header shows it, and what is typed into the
+// header then goes to that record, not to the one whose window was active.
+TEST_F(Navigation, AClickIntoAnotherRecordsWindowShowsItsRecordInTheHeaderAndTakesTheHeadersEdits) {
+    mainwin::Form1Form& f = StartWithNotes(3);
+    auto* frame = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(frame, nullptr);
+    child::frmChildForm* first = Active();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ActiveText(), "Text 3");
+    QAction* last = MenuAction(frame->menuBar(), "mnuNewOpenLast");
+    ASSERT_TRUE(last && last->isEnabled());
+    last->trigger();
+    SettleUntil([&] { return !records::gfRecSwitching && Active() != first && ActiveText() == "Text 9"; }, 10000);
+    child::frmChildForm* second = Active();
+    ASSERT_NE(second, first);
+    auto* recNum = qobject_cast<QLineEdit*>(W(f.txtRecNum));
+    auto* title = qobject_cast<QLineEdit*>(W(f.txtTitle));
+    ASSERT_TRUE(recNum && title);
+    ASSERT_EQ(recNum->text().toStdString(), "9");
+    f.mnuWindowArrange2.UserClick();  // tiled: both in view
+    QWidget* firstWindow = gui::View::Instance().WindowOf(*first);
+    ASSERT_TRUE(SettleUntil([&] { return firstWindow->isVisible() && W(first->Text1)->isVisible(); }, 5000));
+
+    // The user clicks into the first window's text.
+    auto* edit = qobject_cast<QTextEdit*>(W(first->Text1));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(SettleUntil([&] { return Active() == first && recNum->text() == "3"; }, 5000))
+        << "the header shows record " << recNum->text().toStdString();
+    EXPECT_EQ(title->text().toStdString(), "Note 3");
+    EXPECT_EQ(gui::View::Instance().MdiArea()->activeSubWindow(), firstWindow);
+
+    // The title typed now is record 3's.
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    KeyIn(title, " revised");
+    SettleStep();
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3 AND Title = 'Note 3 revised'"), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 9 AND Title = 'Note 9'"), 1);
 }
 
 }  // namespace
