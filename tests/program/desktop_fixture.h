@@ -102,4 +102,9 @@ Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::Dro
 // one or two.
 int Colours(const QImage& image, const QRect& region);
 
+// Whether the picture of `window` shows, in the one-line box `box`, dark
+// text from the box's left as wide as `text` runs in the box's font; `why`
+// says what it shows instead.
+bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why);
+
 }  // namespace programtest

@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 #include <cstdlib>
-#include <utility>
 
 #include "app/errlog.h"
 #include "app/startup.h"
@@ -16,21 +15,6 @@
 
 namespace programtest {
 namespace {
-
-// Where a picture of `region` shows ink darker than the box's own paper:
-// the first and last such column (-1 when there is none).
-std::pair<int, int> InkColumns(const QImage& image, const QRect& region) {
-    const QRect r = region.intersected(image.rect());
-    int first = -1, last = -1;
-    for (int x = r.left(); x <= r.right(); ++x)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 100) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
 
 bool ShowsColour(const QImage& image, const QRect& region, QColor want) {
     const QRect r = region.intersected(image.rect());
@@ -87,12 +71,8 @@ TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(title->text().toStdString(), "eNotra Scrivlet Tutorial");
-    const QRect box(title->mapTo(win, QPoint(0, 0)), title->size());
-    const auto [first, last] = InkColumns(shot, box.adjusted(3, 3, -3, -3));
-    ASSERT_GE(first, 0) << "the title box is blank";
-    const int runs = title->fontMetrics().horizontalAdvance(title->text());
-    EXPECT_LT(first - box.left(), 16) << "the title does not start at the box's left";
-    EXPECT_NEAR(last - first, runs, 8) << "the box shows another width of text than the title's";
+    std::string why;
+    EXPECT_TRUE(ShowsTextAsWide(shot, title, win, title->text(), &why)) << why;
 
     if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
     f->Unload();
