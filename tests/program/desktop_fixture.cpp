@@ -351,6 +351,17 @@ int Colours(const QImage& image, const QRect& region) {
     return static_cast<int>(seen.size());
 }
 
+bool ShowsColour(const QImage& image, const QRect& region, QColor want) {
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
 bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why) {
     const QRect r = QRect(box->mapTo(window, QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3).intersected(image.rect());
     int first = -1, last = -1;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <cstdlib>
 
 #include "app/errlog.h"
 #include "app/startup.h"
@@ -15,17 +14,6 @@
 
 namespace programtest {
 namespace {
-
-bool ShowsColour(const QImage& image, const QRect& region, QColor want) {
-    const QRect r = region.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 12)
-                return true;
-        }
-    return false;
-}
 
 TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
