@@ -207,8 +207,10 @@ TEST_F(CheckFieldsTest, DifferingCopiesTakeOver) {
 }
 
 TEST_F(CheckFieldsTest, NotesLongerThanTheCopyAreNotCut) {
-    std::string notes(250, 'n');
-    Show(vb::Variant(notes.substr(0, 245) + sep + "5/3/2009"), notes);
+    // The copy holds the notes' first 245 characters (some of two bytes):
+    // it agrees with them, whichever end a wrong reading took.
+    const std::string notes = Distinct(250);
+    Show(vb::Variant(Distinct(245) + sep + "5/3/2009"), notes);
     EXPECT_EQ(main->txtSource.Text(), notes);
     EXPECT_EQ(vb::CStr(Column(3, "ForumName")), notes);
 }
