@@ -38,4 +38,7 @@ std::string ErrorLogPath();
 std::string ProgramVersion();
 // The revision number of this build (the update check compares it).
 int ProgramBuild();
+// What the error log holds, as the boxes that ask the user to send it say:
+// lines joined with CR.
+std::string LogContentsText();
 }  // namespace app

@@ -131,6 +131,11 @@ void ShowHeaderBoxes() {
     SaveButton(false);
 }
 
+void ShowHeaderAndKeys() {
+    ShowHeaderBoxes();
+    ShowKeys();
+}
+
 void ShowFields() {
     if (gfUnloading) return;
     auto& H = Header();

@@ -110,13 +110,13 @@ void AddRecToTV() {
         const std::string p = sel.Parent() ? sel.Parent()->Text() : std::string();
         if (Same(t, "eNotra Scrivlet Tutorial") || Same(t, "eNotra Tutorial") || (Same(t, "Help") && Same(p, "eNotra"))) {
             const int answer = app::Box(app::Lines({"This  record is about to be  added    ",
-                                                    "to the eNotra\\Help Favorites folder.   ", "",
+                                                    "to the eNotra/Help Favorites folder.   ", "",
                                                     "If this is what you want, then click ",
                                                     "\"OK\", otherwise click \"Cancel.\""}),
                                         app::vbOKCancel | app::vbInformation | app::vbDefaultButton2);
             if (answer != app::vbOK) {
                 Info(app::Lines({"To add this record  to another folder,  ", "first  select a folder  or create  a new",
-                                 "one by right-clicking an exisintg folder.  ", "Then click the  Add  button (plus sign) ",
+                                 "one by right-clicking an existing folder.  ", "Then click the  Add  button (plus sign) ",
                                  "just above eNotra Favorites.", "", "To avoid this in the future, select the ",
                                  "Favorites folder before beginning the  ", "import."}),
                      "                    eNotra Mini-Tutorial");

@@ -147,8 +147,7 @@ bool AcquireHtml(Run& r) {
             if (!gsLinksPageUrl.empty()) Counted();
             else
                 app::Box(app::Lines({"Couldn't  retrieve  the  HTML   ", "for this Web page.", "",
-                                     "Please empty the Temporary ", "Internet Cache,  refresh the  ",
-                                     "page, and try again.   "}),
+                                     "Please refresh the page, ", "and try again.   "}),
                          app::vbOKOnly + app::vbInformation);
             return false;
         }
