@@ -98,6 +98,7 @@ bool Displayed() {
 }
 
 void FocusBrowser() {
+    if (child::AddressTyped()) return;
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
     } catch (...) {

@@ -81,8 +81,9 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     EXPECT_EQ(bar.front(), QString::fromStdString(b.Item("mnuFile")->Caption()));
     EXPECT_EQ(bar.size(), 9);
     QStringList listed;
-    EXPECT_EQ(CheckedWindow(main, &listed), "&2 Record Two");
-    EXPECT_EQ(listed, (QStringList{"&1 Record One", "&2 Record Two"}));
+    // The Window menu names each record's window with its record's number.
+    EXPECT_EQ(CheckedWindow(main, &listed), "&2 Record Two  (Record #2)");
+    EXPECT_EQ(listed, (QStringList{"&1 Record One  (Record #1)", "&2 Record Two  (Record #2)"}));
 
     // A menu of the inactive child changes: the bar does not show it.
     a.Item("mnuTools")->Caption("&Tools of One");
@@ -101,7 +102,7 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     EXPECT_EQ(bar, ModelBar(a));
     EXPECT_TRUE(bar.contains("&Tools of One"));
     listed.clear();
-    EXPECT_EQ(CheckedWindow(main, &listed), "&1 Record One");
+    EXPECT_EQ(CheckedWindow(main, &listed), "&1 Record One  (Record #1)");
 
     // And back through the model (the Window menu's list does this).
     b.UserActivate();

@@ -1413,7 +1413,7 @@ bool RandomRun::Driver::Run(std::string& report) {
     std::signal(SIGBUS, OnCrash);
     std::signal(SIGFPE, OnCrash);
     std::vector<std::string> faults;
-    auto old = vb::SetFaultListener([&](const std::string& what, const std::source_location& where) {
+    auto old = vb::SetFaultListener([&](const std::string& what, const vb::SourcePlace& where) {
         journal_.Break("an error skip passed over a fault: " + what + " at " + where.file_name() + ":" +
                        std::to_string(where.line()));
     });

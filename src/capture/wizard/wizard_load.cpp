@@ -382,6 +382,8 @@ void eWizForm::ArmTitlePage() {
                 Available(*box);
             }
         }
+        // A title typed for the record before is not this one's.
+        txtEnterTitle.Text("");
         Greyed(txtEnterTitle);
 
         const Candidate web{&oWebTitle, &txtWebTitle}, line{&oLineNum, &txtLineNum}, subject{&oSubject, &txtSubject};
@@ -394,12 +396,14 @@ void eWizForm::ArmTitlePage() {
             oTitleLater.Enabled(true);
             oTitleLater.Value(true);
             Available(txtEnterTitle);
+            OfferTitleToEnter();
             return;
         default: return;
         }
         if (ChooseFirst(order, [](const Candidate& c) { Unavailable(*c.o, *c.box); })) return;
         oTitleLater.Enabled(true);
         oTitleLater.Value(true);
+        OfferTitleToEnter();
     });
 }
 
