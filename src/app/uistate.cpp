@@ -34,6 +34,21 @@ bool CaptureRefused() {
     return true;
 }
 
+bool RefusedWhileCapturing() {
+    if (!IsImportBusy()) return false;
+    bool wizardShown = false;
+    try {
+        ui::Form* wizard = ui::FindForm("eWiz");
+        wizardShown = wizard && wizard->Visible();
+    } catch (...) {
+        app::PassOver();
+    }
+    if (wizardShown) return CaptureRefused();
+    app::Box(app::Lines({"eNotra is saving a capture now.", "", "Please wait until it is done,", "and then try again."}),
+             app::vbOKOnly | app::vbInformation, "   Capture Under Way");
+    return true;
+}
+
 namespace {
 
 web::WebBrowser* BrowserOf(ui::Form* child) {

@@ -90,6 +90,7 @@ bool IsUpdatePage(const std::string& url) {
 }
 
 void FocusBrowser() {
+    if (child::AddressTyped()) return;
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
     } catch (...) {

@@ -153,13 +153,10 @@ void CheckWebRecord() {
     int slot = Children().FindOpenRecordChild ? Children().FindOpenRecordChild(isActive) : 0;
     step(12, [&] {
         if (slot == 0 || *Slots().gfChildRecSwitch || *Children().fState(slot).Closed) return;
-        auto& maxed = *Slots().giMaxChild;
-        if (maxed != 0 && maxed != slot) {
-            ChildWindow m = ChildAt(maxed);
-            if (m) m.form->WindowState(ui::vbNormal);
-        }
+        // Made active, the record's window takes a maximised window's
+        // place maximised: the workspace stays as its user left it.
         try {
-            ChildAt(slot).form->SetFocus();
+            FocusRecordWindow(*ChildAt(slot).form);
         } catch (const vb::Error&) {
         }
     });

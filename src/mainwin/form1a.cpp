@@ -297,7 +297,7 @@ void Form1aForm::Timer32_Timer() {
     Skip([&] {
         web::WebBrowser* wb = BrowserOf(CurrentChildWindow());
         if (!wb || wb->Busy() || webRoot.IsNull()) return;
-        Form1->txtAddress.Text(PlainPathFromLocation(wb->LocationURL()));
+        Form1->ShowAddress(PlainPathFromLocation(wb->LocationURL()));
         wb->SetFocus();
     });
     Skip([] {

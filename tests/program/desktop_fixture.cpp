@@ -364,6 +364,40 @@ int Colours(const QImage& image, const QRect& region) {
     return static_cast<int>(seen.size());
 }
 
+bool ShowsColour(const QImage& image, const QRect& region, QColor want) {
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why) {
+    const QRect r = QRect(box->mapTo(window, QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3).intersected(image.rect());
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    const int runs = box->fontMetrics().horizontalAdvance(text);
+    auto say = [why](const std::string& s) {
+        if (why) *why = s;
+        return false;
+    };
+    if (first < 0) return say("the box is blank");
+    if (first - r.left() > 16) return say("the text does not start at the box's left");
+    if (std::abs(last - first - runs) > 8)
+        return say("the box shows " + std::to_string(last - first) + " pixels of text, not the " +
+                   std::to_string(runs) + " of \"" + text.toStdString() + "\"");
+    return true;
+}
+
 Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed) {
     QDragEnterEvent enter(at, allowed, mime, Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);

@@ -3,6 +3,7 @@
 // user sees, read back from the windows.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QMimeData>
 #include <QPoint>
@@ -109,5 +110,14 @@ Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::Dro
 // How many colours a region shows (every second pixel): a blank area shows
 // one or two.
 int Colours(const QImage& image, const QRect& region);
+
+// Whether a region of a picture shows a colour (each of its parts within
+// a few steps).
+bool ShowsColour(const QImage& image, const QRect& region, QColor want);
+
+// Whether the picture of `window` shows, in the one-line box `box`, dark
+// text from the box's left as wide as `text` runs in the box's font; `why`
+// says what it shows instead.
+bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why);
 
 }  // namespace programtest

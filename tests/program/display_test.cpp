@@ -78,10 +78,12 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->isVisible());
     EXPECT_GT(area->width(), 100);
-    // The text is there before the page is painted: wait for the paint.
+    // The text is there before the page is painted: wait for the paint,
+    // the page's heading in its own colour.
+    const QColor heading(0x2e, 0x7d, 0x9b);
     QImage shot;
-    SettleUntil([&] { return Colours(shot = area->grab().toImage(), shot.rect()) > 16; }, 10000);
-    EXPECT_GT(Colours(shot, shot.rect()), 16);
+    SettleUntil([&] { return ShowsColour(shot = area->grab().toImage(), shot.rect(), heading); }, 10000);
+    EXPECT_TRUE(ShowsColour(shot, shot.rect(), heading)) << "the page's area does not show the page";
 
     // The start-up display check has run and found the page shown.
     EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 20000));

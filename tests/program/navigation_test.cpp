@@ -9,12 +9,14 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -80,8 +82,51 @@ protected:
         QAction* a = Button(index);
         ASSERT_NE(a, nullptr) << index;
         ASSERT_TRUE(a->isEnabled()) << "button " << index;
+        Watch();
         a->trigger();
         SettleMove();
+        ExpectHeaderKeptUpWithTheWindow("button " + std::to_string(index));
+    }
+    // What the user sees at every turn of the loop while a move runs (it
+    // lets events run while the record's page loads): the header's record
+    // number and title, and the caption of the active record window.
+    struct Seen {
+        std::string recNum, title, window;
+    };
+    std::vector<Seen> seen_;
+    QTimer sampler_;
+    void Watch() {
+        seen_.clear();
+        sampler_.disconnect();
+        QObject::connect(&sampler_, &QTimer::timeout, [this] {
+            auto* recNum = qobject_cast<QLineEdit*>(W(Form().txtRecNum));
+            auto* title = qobject_cast<QLineEdit*>(W(Form().txtTitle));
+            child::frmChildForm* c = Active();
+            QWidget* window = c ? gui::View::Instance().WindowOf(*c) : nullptr;
+            if (!recNum || !title || !window) return;
+            seen_.push_back({recNum->text().toStdString(), title->text().toStdString(),
+                             window->windowTitle().toStdString()});
+        });
+        sampler_.start(0);
+    }
+    // Once the record window the user looks at names the record reached,
+    // the header shows that record too: never the record left while the
+    // window already shows the new one.
+    void ExpectHeaderKeptUpWithTheWindow(const std::string& what) {
+        sampler_.stop();
+        const std::string recNum = Form().txtRecNum.Text(), title = Form().txtTitle.Text();
+        for (const Seen& s : seen_)
+            if (s.window == title && s.window != s.title) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header showed record "
+                              << s.recNum << " \"" << s.title << "\"";
+                break;
+            }
+        for (const Seen& s : seen_)
+            if (s.window == title && s.recNum != recNum) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header named record "
+                              << s.recNum << ", not " << recNum;
+                break;
+            }
     }
     // Text records 3, 5 and 9 beside the tutorial's, `current` the record
     // the program starts on; deletions ask no question.
@@ -110,8 +155,10 @@ protected:
             if (model->index(i, 0).data().toString().toStdString() == text) {
                 list->scrollTo(model->index(i, 0));
                 QRect r = list->visualRect(model->index(i, 0));
+                Watch();
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
                 SettleMove();
+                ExpectHeaderKeptUpWithTheWindow("row " + text);
                 return;
             }
         FAIL() << "no row " << text;
@@ -746,6 +793,49 @@ TEST_F(Navigation, APaneButtonLeavesTheActiveRecordWindowInFrontWithTheRecordThe
         EXPECT_EQ(child::GetChildDocNum(child::giMDI), 2);
     }
     Exit(true);
+}
+
+// Two record windows side by side: a click into the one behind makes its
+// record current, as the header shows it, and what is typed into the
+// header then goes to that record, not to the one whose window was active.
+TEST_F(Navigation, AClickIntoAnotherRecordsWindowShowsItsRecordInTheHeaderAndTakesTheHeadersEdits) {
+    mainwin::Form1Form& f = StartWithNotes(3);
+    auto* frame = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(frame, nullptr);
+    child::frmChildForm* first = Active();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ActiveText(), "Text 3");
+    QAction* last = MenuAction(frame->menuBar(), "mnuNewOpenLast");
+    ASSERT_TRUE(last && last->isEnabled());
+    last->trigger();
+    SettleUntil([&] { return !records::gfRecSwitching && Active() != first && ActiveText() == "Text 9"; }, 10000);
+    child::frmChildForm* second = Active();
+    ASSERT_NE(second, first);
+    auto* recNum = qobject_cast<QLineEdit*>(W(f.txtRecNum));
+    auto* title = qobject_cast<QLineEdit*>(W(f.txtTitle));
+    ASSERT_TRUE(recNum && title);
+    ASSERT_EQ(recNum->text().toStdString(), "9");
+    f.mnuWindowArrange2.UserClick();  // tiled: both in view
+    QWidget* firstWindow = gui::View::Instance().WindowOf(*first);
+    ASSERT_TRUE(SettleUntil([&] { return firstWindow->isVisible() && W(first->Text1)->isVisible(); }, 5000));
+
+    // The user clicks into the first window's text.
+    auto* edit = qobject_cast<QTextEdit*>(W(first->Text1));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(SettleUntil([&] { return Active() == first && recNum->text() == "3"; }, 5000))
+        << "the header shows record " << recNum->text().toStdString();
+    EXPECT_EQ(title->text().toStdString(), "Note 3");
+    EXPECT_EQ(gui::View::Instance().MdiArea()->activeSubWindow(), firstWindow);
+
+    // The title typed now is record 3's.
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    KeyIn(title, " revised");
+    SettleStep();
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3 AND Title = 'Note 3 revised'"), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 9 AND Title = 'Note 9'"), 1);
 }
 
 }  // namespace

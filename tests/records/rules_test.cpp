@@ -93,17 +93,18 @@ TEST_F(RecordsTest, ChangeDupeTitleCases) {
     AddRows(57);
     GoTo(57);
     main->txtRecNum.Text("57");
-    // A free title is stored as it is, cut to 245 characters.
-    ChangeDupeTitle(std::string(250, 'f'));
-    EXPECT_EQ(vb::CStr(Column(57, "Title")), std::string(245, 'f'));
+    // A free title is stored as it is, cut to 245 characters: its start is
+    // kept, counted in characters (every tenth takes two bytes).
+    const std::string start = Distinct(245);
+    ChangeDupeTitle(start + "TAIL!");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), start);
     // A long title still ends different from the other one's: the mark
-    // fits inside the 245 characters.
-    std::string longTitle(245, 'w');
+    // fits inside the 245 characters, after the title's first 240.
+    const std::string longTitle = Distinct(245);
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 13", {vb::Variant(longTitle)});
     ChangeDupeTitle(longTitle);
     EXPECT_EQ(vb::CStr(Column(13, "Title")), longTitle);
-    EXPECT_EQ(vb::Len(vb::CStr(Column(57, "Title"))), 245);
-    EXPECT_EQ(vb::Right(vb::CStr(Column(57, "Title")), 5), "  #57");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), Distinct(240) + "  #57");
     // Quotes and bars are cleaned before the titles are compared.
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 14", {vb::Variant("A 'B' C")});
     ChangeDupeTitle("A \"B\"|C");
@@ -206,8 +207,10 @@ TEST_F(CheckFieldsTest, DifferingCopiesTakeOver) {
 }
 
 TEST_F(CheckFieldsTest, NotesLongerThanTheCopyAreNotCut) {
-    std::string notes(250, 'n');
-    Show(vb::Variant(notes.substr(0, 245) + sep + "5/3/2009"), notes);
+    // The copy holds the notes' first 245 characters (some of two bytes):
+    // it agrees with them, whichever end a wrong reading took.
+    const std::string notes = Distinct(250);
+    Show(vb::Variant(Distinct(245) + sep + "5/3/2009"), notes);
     EXPECT_EQ(main->txtSource.Text(), notes);
     EXPECT_EQ(vb::CStr(Column(3, "ForumName")), notes);
 }

@@ -271,6 +271,10 @@ void Drop::Run() {
         effect_ = ui::vbDropEffectNone;
         return;
     }
+    // What comes to the drop target comes from another program: the file
+    // the explorer picked last is not its source (a dropped file names
+    // itself again).
+    records::ForgetExplorerPick();
     try {
         {
             Do(1, [] {
@@ -1057,10 +1061,12 @@ void Drop::ImageRoute(bool web) {
 
 bool IsDroppedAddress(const std::string& text) { return !text.empty() && IsDroppedAddressText(text); }
 
+// The main window comes back into view as its user left it: out of the
+// task bar when minimised, still maximised when it was.
 void RaiseMainWindow() {
     mainwin::Form1Form* f = Main();
     if (!f) return;
-    mainwin::Skip([f] { f->WindowState(ui::vbNormal); });
+    mainwin::Skip([f] { f->Unminimize(); });
     mainwin::Skip([] { ui::DoEvents(); });
     mainwin::Skip([f] { f->SetFocus(); });
 }

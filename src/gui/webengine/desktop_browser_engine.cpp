@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
@@ -51,6 +52,18 @@ QUrl ToQUrl(const std::string& address) {
     const QString a = QString::fromStdString(address);
     if (a.startsWith('/')) return QUrl::fromLocalFile(a);
     return QUrl(a, QUrl::TolerantMode);
+}
+
+// What the browser says of an error status is the text of its own error
+// page's template, markup and empty slots included ("No webpage was found
+// for the web address: <strong jscontent=...></strong>"): the words alone,
+// with the address it names where the slot stood empty.
+std::string StatusText(const QString& browserText, const QUrl& url) {
+    QString text = browserText;
+    text.remove(QRegularExpression("<[^>]*>"));
+    text = text.simplified();
+    if (text.endsWith(':')) text += ' ' + url.toDisplayString();
+    return text.toStdString();
 }
 
 }  // namespace
@@ -152,7 +165,7 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            loadFailure_ = {info.errorCode(), info.errorString().toStdString()};
+            loadFailure_ = {info.errorCode(), StatusText(info.errorString(), info.url())};
         } else if (info.errorCode() != -3) {
             loadFailure_ = {info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ? web::INET_E_RESOURCE_NOT_FOUND
                                                                                          : web::INET_E_CANNOT_CONNECT,
