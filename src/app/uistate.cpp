@@ -66,6 +66,9 @@ bool IsWBBlank() {
         web::WebBrowser* wb = BrowserOf(child);
         if (!wb || !wb->Visible()) return false;
         if (!r.CurrentChildKind || LowerAscii(r.CurrentChildKind()) != "web") return false;
+        // A page whose content the browser has drawn has its document and
+        // body: nothing to read of it (a page still loading answers late).
+        if (wb->PageDrawing() == web::Drawing::Drawn) return false;
         web::DocumentPtr doc = r.ChildDoc ? r.ChildDoc() : nullptr;
         // Reading the body and its document fails (error 91) when the
         // child has no page document, or the document no body.

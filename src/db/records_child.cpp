@@ -211,10 +211,15 @@ void CheckWebRecord() {
                 if (a.WebBrowser1) a.WebBrowser1->Navigate(SavedFileAddress(gsDataPath, docNum, root));
             });
             ui::DoEvents();
-            // The record's own page loaded (its load's end sets the flag) and
-            // showing is what the check after this wait looks for.
-            WaitForDisplay(1500, [] { return gbIndexDocComplete && PageShows(); });
-            step(46, [&] { CheckShownPage(); });
+            // The page is given its time to show, and no more than it takes;
+            // the check itself is made after the move (its refreshes take
+            // seconds, and the user may go on meanwhile).
+            WaitUntil(1500, [] { return PageShows(); });
+            step(46, [&] {
+                ShownPageCheck how;
+                how.defer = true;
+                CheckShownPage(std::move(how));
+            });
             gfDontRunActivate = false;
         }
     } else {

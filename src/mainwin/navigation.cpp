@@ -346,6 +346,8 @@ void InTurn(const std::function<void()>& move, int step = 0) {
 
 bool MoveRunning() { return gbMoving; }
 
+void SwitchInTurn(const std::function<void()>& go) { InTurn(go); }
+
 void cmdFirstRec() { InTurn([] { RunMove(Move::First); }); }
 void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }, -1); }
 void cmdNextRec() { InTurn([] { RunMove(Move::Next); }, 1); }

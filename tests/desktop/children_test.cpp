@@ -95,7 +95,9 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     ASSERT_TRUE(WaitFor([&] { return frame->ActiveForm() == &a; }, 2000));
     Settle();
     EXPECT_EQ(child::giMDI, 1);
-    EXPECT_EQ(store.Cur().DocNum, 1);  // the activation made its record current
+    // The activation made its record current and had the header show it.
+    EXPECT_EQ(store.Cur().DocNum, 1);
+    EXPECT_EQ(store.title, "Record One");
     bar = BarTexts(main);
     EXPECT_EQ(bar, ModelBar(a));
     EXPECT_TRUE(bar.contains("&Tools of One"));

@@ -381,7 +381,14 @@ void Drop::ImageAddressRoute() {
     gbDropImageUrl = true;
     gbImageDragPage = true;
     Do(106, [] { child::ShowNewChild("web"); });
-    Do(107, [] { WaitMs(1000); });
+    // The picture's page is given its second to load before the window is
+    // named, and no more than it takes.
+    Do(107, [] {
+        WaitUntil(1000, [] {
+            child::frmChildForm* a = child::ActiveChild();
+            return !a || (!a->WebBrowser1.Busy() && !a->WebBrowser1.LocationURL().empty());
+        });
+    });
     Do(108, [] {
         if (child::frmChildForm* a = child::ActiveChild())
             a->Caption(" This image can be saved by dragging it to the Drop Target (dizevoz)");

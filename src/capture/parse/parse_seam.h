@@ -37,7 +37,7 @@ class ParserSeam {
 public:
     virtual ~ParserSeam() = default;
 
-    // Subsystem 10: the fetchers and their address helpers (the neutral
+    // The resource fetchers and their address helpers (the neutral
     // answers serve a seam that fetches from memory).
     virtual FetchResult Fetch(const FetchRequest& request) = 0;
     // The bare file name when a file of that name lies in the record folder,
