@@ -49,6 +49,8 @@ std::string ProgramVersion() {
 
 int ProgramBuild() { return os::App.Revision(); }
 
+std::string ShownVersion() { return "Version " + std::to_string(os::App.Major()) + "." + std::to_string(os::App.Minor()); }
+
 }  // namespace app
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "mainwin/links.h"
+#include "mainwin/options.h"
 
 namespace mainwin {
 
@@ -80,11 +81,13 @@ const std::map<std::string, Test>& Handlers() {
         {"mnuToolsMaxWorkspace_Click", Filled([] { return Links().MaximizeBrowser; })},
         {"mnuToolsTestDB_Click", Filled([] { return Database().TestDatabase; })},
         {"mnuHelpContents_Click", Hook(&Hooks::ShowHelpContents)},
-        {"mnuHelpFlash_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuHelpFlash_Click",
+         [] { return static_cast<bool>(app::Startup().ShowNewChild) && OnlinePageMissing("mnuHelpFlash").empty(); }},
         {"mnuHelpBestResults_Click", Hook(&Hooks::ShowNotes)},
         {"mnuHelpTips_Click", Hook(&Hooks::ShowTips)},
         {"mnuHelpShorcutKeys_Click", Hook(&Hooks::ShowShortcut)},
-        {"mnuHelpSupport_Click", Filled([] { return app::Startup().ShowNewChild; })},
+        {"mnuHelpSupport_Click",
+         [] { return static_cast<bool>(app::Startup().ShowNewChild) && OnlinePageMissing("mnuHelpSupport").empty(); }},
         {"mnuHelpEmail_Click", Hook(&Hooks::EmailSupport)},
         {"mnuHelpUpdate_Click", kOwn},
         {"mnuHelpUninstall_Click", kOwn},

@@ -7,6 +7,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QWindow>
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QTimer>
@@ -21,6 +25,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +39,7 @@
 #include "mail/frm_email.h"
 #include "images/form3.h"
 #include "mainwin/goto_dialog.h"
+#include "mainwin/date_dialog.h"
 #include "mainwin/multi_save.h"
 #include "platform/os/mail.h"
 #include "platform/os/shell.h"
@@ -814,6 +820,145 @@ TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
     EXPECT_EQ(bullets().size(), 4u);
 }
 
+
+// The Date box's dialog, with the main window maximised: it opens in front,
+// modal, over the middle of its owner, and the user can answer it.
+TEST_F(KeepingRecords, TheDateDialogOpensInFrontOverTheMaximisedMainWindow) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    f.WindowState(ui::vbMaximized);
+    SettleStep();
+    QWidget* main = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(main, nullptr);
+    bool seen = false, inFront = false, modal = false;
+    QPoint offset;
+    OnModal("frmDateChange", [&](ui::Form& form) {
+        QWidget* d = gui::View::Instance().WindowOf(form);
+        seen = d && d->isVisible();
+        if (d) {
+            modal = d->windowHandle() && QGuiApplication::modalWindow() == d->windowHandle();
+            inFront = d->isActiveWindow() || QApplication::activeWindow() == d;
+            offset = d->frameGeometry().center() - main->frameGeometry().center();
+        }
+        if (auto* cancel = W(mainwin::frmDateChange->cmdCancel)) QTest::mouseClick(cancel, Qt::LeftButton);
+        else form.Hide();
+    });
+    Press(f.txtDate, [] { return !mainwin::frmDateChange.IsLoaded() || !mainwin::frmDateChange->Visible(); });
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(inFront);
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y() << " from the owner's middle";
+}
+
+// A title pasted longer than a title holds is cut where the column ends,
+// and the user is told.
+TEST_F(KeepingRecords, APastedTitleThatIsTooLongIsCutAndTheUserIsTold) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::string longer(300, 'w');
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(longer, ui::vbCFText);
+    QWidget* box = W(f.txtTitle);
+    ASSERT_NE(box, nullptr);
+    DesktopStart::Click(box, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    AnswerMsgBox(ui::vbOK, "A title holds at most 245 characters.");
+    QAction* paste = MenuBarItem("mnuEditPaste");
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    EXPECT_TRUE(SettleUntil([&] { return Shown("A title holds at most 245 characters."); }, 3000));
+    EXPECT_TRUE(Shown("its last 55 characters were left out."));
+    EXPECT_EQ(f.txtTitle.Text(), longer.substr(0, 245));
+}
+
+// A record deleted while the search results list it leaves the list.
+TEST_F(KeepingRecords, ADeletedRecordLeavesTheSearchResults) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    s.str1.Text("");
+    Type(s.str1, "Text of");
+    Click(s.cmdStartGsearch);
+    if (mainwin::frmSearch.IsLoaded()) mainwin::frmSearch.Get().Hide();
+    ASSERT_EQ(Hits().size(), 5u);
+    ClickHit("Garden Frogs");
+    ASSERT_EQ(Current(), 4);
+    AnswerMsgBox(ui::vbOK, "Delete Record #4 ?");
+    PressButton(f, 6);
+    EXPECT_TRUE(SettleUntil([&] { return Current() != 4 && !records::gfRecSwitching; }, 10000));
+    std::vector<std::string> hits = Hits();
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"Hedgehogs at Dusk", "Night Owls", "River Otters", "Storks of the Marsh"}));
+    EXPECT_EQ(f.txtRecCount.Caption(), "4") << "the count of the results shown";
+}
+
+// A title another record has already takes the record's number as its
+// mark, in the header, the row and the caption of the record's window.
+TEST_F(KeepingRecords, ADuplicateTitlesMarkShowsInTheRecordWindowsCaption) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QWidget* box = W(f.txtTitle);
+    ASSERT_NE(box, nullptr);
+    DesktopStart::Click(box, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    KeyIn(box, "Night Owls");
+    QTest::keyClick(box, Qt::Key_Tab);
+    const std::string marked = "Night Owls" + records::DupeMark(4);
+    EXPECT_TRUE(SettleUntil([&] { return StoredTitle(4) == marked; }, 3000)) << StoredTitle(4);
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    // Once the save's notice has had its time in the caption.
+    EXPECT_TRUE(SettleUntil([&] { return window->windowTitle().toStdString() == marked; }, 8000))
+        << window->windowTitle().toStdString();
+}
+
+// A keyword typed into the entry box for one record is not carried into
+// the next one.
+TEST_F(KeepingRecords, TheKeywordEntryBoxStartsEmptyOnTheNextRecord) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QWidget* keys = W(f.txtAddKey);
+    ASSERT_NE(keys, nullptr);
+    DesktopStart::Click(keys, keys->rect().center());
+    KeyIn(keys, "frogs");
+    ASSERT_EQ(f.txtAddKey.Text(), "frogs");
+    PressButton(f, 3);  // Next
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 5, "Night Owls"); }, 10000));
+    EXPECT_EQ(f.txtAddKey.Text(), "");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(keys)->text().toStdString(), "");
+}
+
+// What the header and the Help menu show: every header box named beside
+// it, and the online Help items that this copy has no page for greyed,
+// with a tip that says why.
+TEST_F(KeepingRecords, TheHeaderNamesItsBoxesAndHelpItemsWithoutAPageSayWhyTheyAreGrey) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::pair<ui::Label*, ui::TextBox*> named[] = {
+        {&f.Label1, &f.txtTitle}, {&f.Label2, &f.txtURL}, {&f.Label3, &f.txtSource}};
+    const char* captions[] = {"Title", "Source", "Notes"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = qobject_cast<QLabel*>(W(*named[i].first));
+        QWidget* box = W(*named[i].second);
+        ASSERT_TRUE(label && box);
+        EXPECT_TRUE(label->isVisible()) << captions[i];
+        EXPECT_EQ(label->text().toStdString(), captions[i]);
+        EXPECT_LE(label->geometry().right(), box->geometry().left()) << captions[i] << " stands left of its box";
+        EXPECT_LT(std::abs(label->geometry().center().y() - box->geometry().center().y()), box->height());
+    }
+    auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(window, nullptr);
+    for (const char* item : {"mnuHelpFlash", "mnuHelpSupport"}) {
+        QAction* a = MenuAction(window->menuBar(), item);
+        ASSERT_NE(a, nullptr) << item;
+        EXPECT_FALSE(a->isEnabled()) << item;
+        EXPECT_NE(a->toolTip().toStdString().find("page is set up"), std::string::npos) << item;
+    }
+}
 
 }  // namespace
 }  // namespace programtest

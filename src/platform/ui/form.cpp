@@ -158,6 +158,8 @@ void Form::Show(int modal, Form* owner) {
     // (it shows itself when its Load is done).
     if (mdiChild_ && gMDI && !gMDI->Visible() && !gMDI->Loading()) gMDI->Show();
     bool wasVisible = visible_;
+    // A view shows a modal window modal from its first showing.
+    if (modal == vbModal && !wasVisible) Notify(Change{"Modal", Change::Action, 0});
     visible_ = true;
     if (!wasVisible) {
         if (auto& hook = ShowHook()) hook(*this);
