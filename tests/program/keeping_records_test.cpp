@@ -952,11 +952,11 @@ TEST_F(KeepingRecords, TheHeaderNamesItsBoxesAndHelpItemsWithoutAPageSayWhyTheyA
     }
     auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
     ASSERT_NE(window, nullptr);
-    for (const char* item : {"mnuHelpFlash", "mnuHelpSupport"}) {
-        QAction* a = MenuAction(window->menuBar(), item);
-        ASSERT_NE(a, nullptr) << item;
-        EXPECT_FALSE(a->isEnabled()) << item;
-        EXPECT_NE(a->toolTip().toStdString().find("page is set up"), std::string::npos) << item;
+    for (ui::Menu* item : {&f.mnuHelpFlash, &f.mnuHelpSupport}) {
+        QAction* a = MenuAction(window->menuBar(), item->Name());
+        ASSERT_NE(a, nullptr) << item->Name();
+        EXPECT_FALSE(a->isEnabled()) << item->Name();
+        EXPECT_NE(item->ToolTipText().find("page is set up"), std::string::npos) << item->Name();
     }
 }
 
