@@ -35,6 +35,7 @@ bool gbSkipGoog = false;
 bool gbInternalDrop = false;
 bool gbNoSourceUrl = false;
 std::int64_t glExplorerHwnd = 0;
+bool gfExplorerOpen = false;
 
 ImageAttachHooks& ImageAttach() {
     static ImageAttachHooks hooks;

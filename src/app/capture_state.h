@@ -87,6 +87,10 @@ extern bool gbNoSourceUrl;
 // gsLocalFile). The explorer clears it when the dialog is cancelled, and the
 // reset of the capture state when a capture ends.
 extern std::int64_t glExplorerHwnd;
+// True while the explorer's dialog is up. It shows the main window's drop pad
+// for the files dragged out of it, so a page finishing its load meanwhile
+// leaves that pad shown.
+extern bool gfExplorerOpen;
 
 // Where the drop target and the drop pad hand a dropped picture: a file of
 // the browser's cache (AddWebImage, the page's address in gUrl when known)

@@ -134,6 +134,9 @@ void CloseeNotraExplorer() {
     // a few times at most; no process is ever ended for it.
     try {
         ui::CloseFileDialogs(" eNotra Explorer ");
+        // Closed now, though its dialog's loop only ends once the caller is
+        // done: what the caller shows meanwhile may take the pad away.
+        gfExplorerOpen = false;
     } catch (...) {
         app::PassOver();
     }

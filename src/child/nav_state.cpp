@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 
+#include "app/capture_state.h"
 #include "app/datafolder.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -191,6 +192,11 @@ void ErrorLook() {
 }
 
 void SetDropPad(bool visible) {
+    // The explorer's dialog shows the pad for the files dragged out of it:
+    // a page that ends its load while the dialog is up (the start's first
+    // record, on a slow start) leaves the pad where it is, as the user is
+    // about to drop on it.
+    if (!visible && gfExplorerOpen) return;
     gfPadShown = visible;
     if (child::Main().ShowDropPad) child::Main().ShowDropPad(visible);
 }

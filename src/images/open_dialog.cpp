@@ -93,6 +93,13 @@ std::string ShowOpenImage(long owner, std::string& filter, long flags, std::stri
         };
         req.closed = [] { records::gsLocalFile.clear(); };
     }
+    // Restored, not cleared: an explorer opened again from inside the first
+    // one's loop leaves the first one still up when it closes.
+    struct OpenWhile {
+        bool before = gfExplorerOpen;
+        explicit OpenWhile(bool explorer) { gfExplorerOpen = gfExplorerOpen || explorer; }
+        ~OpenWhile() { gfExplorerOpen = before; }
+    } open(explorer);
     if (!ui::CurrentServices().FileDialog(req)) return "";
     return StripCrLf(vb::Trim(req.chosenPath));
 }

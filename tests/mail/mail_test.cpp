@@ -6,7 +6,10 @@
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
@@ -304,18 +307,46 @@ TEST_F(MailParts, RangePagesCoverTheWholeTextOnceAndStopWhereNothingFits) {
 }
 
 // A line taller than the printed page: the printing ends, with a word, and
-// does not run on with empty pages.
+// does not run on with empty pages. The font is named (the build's packages
+// bring it) and kept to a size every font engine measures: at some 800
+// points a TrueType font's ascent overflows on the layout's 1440 dots to
+// the inch and its line comes out lower than the page. The page's band is
+// made low instead, and both sides of the case are measured: the ordinary
+// lines fit in it, the tall one is well over it.
 TEST_F(MailParts, ALineTallerThanAPageEndsThePrintingWithAWord) {
+    const float margin = 7000;  // above and below, in twips
+    const double band = ui::Printer().Height() - 2 * margin;
+    QImage twips(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(1440 / 0.0254 + 0.5);
+    twips.setDotsPerMeterX(dotsPerMeter);
+    twips.setDotsPerMeterY(dotsPerMeter);
+    auto lineHeight = [&](double points) {
+        QFont font("DejaVu Sans");
+        font.setPointSizeF(points);
+        return QFontMetricsF(font, &twips).height();
+    };
+    ASSERT_LT(lineHeight(12) * 2, band);
+    ASSERT_GT(lineHeight(200), band * 1.5);
+
     ui::Form form("frmPrint", true);
     rtf::RichTextBox text(&form, "Text1");
-    text.TextRTF("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 First line.\\par "
-                 "\\fs2400 TALL\\par \\fs24 After it.\\par }");
+    text.TextRTF("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 First line.\\par "
+                 "\\fs400 TALL\\par \\fs24 After it.\\par }");
     AnswerMsgBox(ui::vbOK, "The rest of this text could not");
-    mail::PrintRTF(text, 1440, 1440, 1440, 1440);
+    mail::PrintRTF(text, 1440, margin, 1440, margin);
     ui::Printer().EndDoc();
     EXPECT_TRUE(Services().UnusedAnswers().empty());
     ASSERT_FALSE(Services().PrintJobs().empty());
-    EXPECT_LE(Services().PrintJobs().back().pages.size(), 2u);
+    // The text's pieces on each page (the header's lines left out): the
+    // first line alone, then a page the tall line did not fit on.
+    std::vector<std::vector<std::pair<int, int>>> ranges;
+    for (const auto& page : Services().PrintJobs().back().pages) {
+        ranges.emplace_back();
+        for (const auto& item : page.items)
+            if (item.document) ranges.back().emplace_back(item.start, item.end);
+    }
+    const std::vector<std::vector<std::pair<int, int>>> expected{{{0, 12}}, {}};
+    EXPECT_EQ(ranges, expected);
 }
 
 }  // namespace

@@ -182,6 +182,12 @@ mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
     return Form();
 }
 
+void DesktopStart::StartFirstRun() {
+    ProgramStart::StartFirstRun();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(SettleUntil(StartEnded, 10000)) << "the first start did not end";
+}
+
 bool DesktopStart::StartEnded() {
     const mainwin::Form1aForm* a = mainwin::Form1a.IfLoaded();
     return !gfStartup && (!a || (!a->Timer32.Enabled() && !a->Timer39.Enabled()));

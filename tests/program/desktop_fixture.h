@@ -38,6 +38,11 @@ class DesktopStart : public ProgramStart {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The first start as the user meets it: its set-up questions answered,
+    // and over (its record's page shown, its closing timers run) before the
+    // test acts, as a user acts once the program has started. The base's
+    // wait runs the headless clock, which the desktop loop does not use.
+    void StartFirstRun();
     // Lets both clocks run: the program's timers and Qt's own events.
     void Settle(int ms, std::source_location at = std::source_location::current());
     // Settles until `done` holds or `ms` have passed; whether it holds.

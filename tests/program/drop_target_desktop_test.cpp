@@ -19,9 +19,12 @@
 #include <QWebEnginePage>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/capture_state.h"
+#include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "capture/droptarget/form4.h"
@@ -39,6 +42,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "platform/vb/strings.h"
+#include "platform/web/web_browser.h"
 
 namespace programtest {
 namespace {
@@ -74,6 +78,16 @@ protected:
         return c ? c->Text1.Text() : std::string();
     }
     std::string Row(const char* column) { return vb::ToText(records::Rst()->Value(column)); }
+
+    struct ExplorerDrop {
+        bool seen = false;       // the explorer's dialog came up
+        bool padShown = false;   // the pad showed as the file was let go over it
+        bool stillOpen = false;  // the dialog stayed up after the drop
+    };
+    // Clicks Explore; once its dialog is up and `meanwhile` (asked at every
+    // tick until it holds) is done, the file is dragged out of the dialog
+    // onto the main window's pad.
+    ExplorerDrop DropOutOfTheExplorer(const fs::path& file, const std::function<bool()>& meanwhile);
 
     QWidget* pad_ = nullptr;
 };
@@ -111,7 +125,14 @@ private:
     gui::QtServices qt_;
 };
 
-TEST_F(DropTargetDesktop, AFileDroppedOutOfTheExplorerClosesItsDialog) {
+bool ExplorerOpen() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(w) && w->isVisible() && w->windowTitle() == " eNotra Explorer ") return true;
+    return false;
+}
+
+DropTargetDesktop::ExplorerDrop DropTargetDesktop::DropOutOfTheExplorer(const fs::path& file,
+                                                                        const std::function<bool()>& meanwhile) {
     mainwin::Form1Form& f = *mainwin::Form1.IfLoaded();
     ExplorerOnTheDesktop services;
     ui::SetServices(&services);
@@ -119,40 +140,87 @@ TEST_F(DropTargetDesktop, AFileDroppedOutOfTheExplorerClosesItsDialog) {
         ui::HeadlessServices& own;
         ~Back() { ui::SetServices(&own); }
     } back{Services()};
-    const fs::path file = S().WriteFile(S().Home() / "dropped" / "letter.txt", "A letter kept in a file");
-    auto explorerOpen = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QFileDialog*>(w) && w->isVisible() && w->windowTitle() == " eNotra Explorer ") return true;
-        return false;
-    };
     // The explorer's dialog runs its own loop inside the button's click: the
     // drag comes from within it, while the loop turns.
-    bool seen = false, dropped = false, stillOpen = false;
+    ExplorerDrop r;
     int ticks = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++ticks;
-        if (!dropped && explorerOpen()) {
-            seen = dropped = true;
+        if (!r.seen && ExplorerOpen() && meanwhile()) {
+            r.seen = true;
+            QWidget* pad = W(f.rtbDropPad);
+            r.padShown = pad && pad->isVisible();
             QMimeData mime;
             mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-            DropOn(W(f.rtbDropPad), QPoint(6, 6), &mime, Qt::CopyAction);
-        } else if (ticks > 100 && explorerOpen()) {
+            DropOn(pad, QPoint(6, 6), &mime, Qt::CopyAction);
+        } else if (ticks > 150 && ExplorerOpen()) {
             // Left open: closed here, so that the click comes back to tell.
-            stillOpen = true;
+            r.stillOpen = r.seen;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QFileDialog*>(w)) d->reject();
         }
     });
-    const long before = records::Rst()->RecordCount();
     watch.start(100);
     Click(f.cmdExplore);
     watch.stop();
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(stillOpen) << "the explorer stays open over the file it gave";
-    EXPECT_FALSE(explorerOpen());
+    return r;
+}
+
+TEST_F(DropTargetDesktop, AFileDroppedOutOfTheExplorerClosesItsDialog) {
+    const fs::path file = S().WriteFile(S().Home() / "dropped" / "letter.txt", "A letter kept in a file");
+    const long before = records::Rst()->RecordCount();
+    const ExplorerDrop r = DropOutOfTheExplorer(file, [] { return true; });
+    EXPECT_TRUE(r.seen);
+    EXPECT_TRUE(r.padShown);
+    EXPECT_FALSE(r.stillOpen) << "the explorer stays open over the file it gave";
+    EXPECT_FALSE(ExplorerOpen());
     EXPECT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 5000));
     // The file is the new record.
+    EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
+    EXPECT_NE(ShownText().find("A letter kept in a file"), std::string::npos) << ShownText();
+}
+
+// The explorer opened while the start is still under way (a slow start, a
+// quick user): the record's page ends its load behind the dialog, by the
+// start's rules, and the pad the explorer showed stays there for the file
+// dragged out of it.
+TEST_F(DropTargetDesktop, APageEndingItsLoadBehindTheExplorerLeavesItsPad) {
+    CloseProgram();
+    // The start ends on its timer: on a loaded machine that may come before
+    // the start returns, and the start is then made again.
+    bool underWay = false;
+    for (int attempt = 0; attempt < 3 && !underWay; ++attempt) {
+        if (attempt > 0) CloseProgram();
+        NewRun();
+        ASSERT_TRUE(::Main());
+        underWay = gfStartup && mainwin::Form1a->Timer32.Enabled();
+    }
+    ASSERT_TRUE(underWay) << "every start ended before it returned";
+    mainwin::Form1a->Timer32.Enabled(false);  // held under way until the drop
+    child::frmChildForm* record = child::ActiveChild();
+    ASSERT_NE(record, nullptr);
+    // A second page of the record's own, where its window may go.
+    const fs::path page = S().WriteFile(DataFolder() / "Web" / "1" / "late.htm", "<html><body><p>Late words</p></body></html>");
+    auto navigated = std::make_shared<int>(0);
+    record->WebBrowser1.NavigateComplete2.Connect([navigated](const web::FramePtr&, const std::string&) { ++*navigated; });
+    bool asked = false;
+    auto pageEnded = [&] {
+        if (!asked) {
+            asked = true;
+            record->WebBrowser1.Navigate(QUrl::fromLocalFile(QString::fromStdString(page.string())).toString().toStdString());
+        }
+        return *navigated > 0;
+    };
+
+    const fs::path file = S().WriteFile(S().Home() / "dropped" / "letter.txt", "A letter kept in a file");
+    const long before = records::Rst()->RecordCount();
+    const ExplorerDrop r = DropOutOfTheExplorer(file, pageEnded);
+    EXPECT_TRUE(r.seen) << "the page behind the explorer did not end its load";
+    EXPECT_TRUE(r.padShown) << "the page's load took away the pad the explorer showed";
+    EXPECT_FALSE(r.stillOpen) << "the explorer stays open over the file it gave";
+    mainwin::Form1a->Timer32.Enabled(true);
+    EXPECT_TRUE(SettleUntil([] { return StartEnded() && !IsImportBusy(); }, 10000));
     EXPECT_EQ(records::Rst()->RecordCount(), before + 1);
     EXPECT_NE(ShownText().find("A letter kept in a file"), std::string::npos) << ShownText();
 }

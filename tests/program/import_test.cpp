@@ -262,24 +262,32 @@ TEST_F(ImportTest, CancelStopsALargePageAtOnceAndLeavesNoRecord) {
     std::chrono::steady_clock::time_point pressedAt;
     int fetchedAtPress = 0;
     double barEarly = -1, barAtPress = -1;
+    // Cancel once the bar shows a tenth of the pictures come (less a point
+    // for its rounding). The bar counts the pictures that came, the server
+    // those asked for: the fetches still under way between the two are as
+    // many as the machine is slow, so the press waits for the bar itself.
     auto pressed = PressCancelWhen(app::vbYes, [&] {
         const int n = fetched();
-        if (n >= 30 && barEarly < 0) barEarly = ImportBarPercent();
-        if (n < 300) return false;
+        const double bar = ImportBarPercent();
+        if (n >= 30 && barEarly < 0) barEarly = bar;
+        if (n < 300 || bar < 100.0 * 300 / kPictures - 1) return false;
         fetchedAtPress = n;
-        barAtPress = ImportBarPercent();
+        barAtPress = bar;
         pressedAt = std::chrono::steady_clock::now();
         return true;
     });
     EXPECT_FALSE(SaveWebPage());
     const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(*pressed);
+    ASSERT_TRUE(*pressed) << "the bar never showed a tenth of the pictures";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - pressedAt).count(), 1000);
     // At most the fetches under way when Cancel came were finished.
     EXPECT_LT(fetched(), fetchedAtPress + 100);
-    // The bar moved while the pictures came in, before any was saved.
+    // The bar moved while the pictures came in, before any was saved, and
+    // kept up with them: a tenth shown long before half were asked for, and
+    // never more than were asked for.
     EXPECT_GT(barAtPress, barEarly);
-    EXPECT_GE(barAtPress, 100.0 * 300 / kPictures - 1);
+    EXPECT_LT(fetchedAtPress, kPictures / 2);
+    EXPECT_LE(barAtPress, 100.0 * fetchedAtPress / kPictures + 1);
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(fs::exists(Folder(doc)));
     // Nor are the pictures that came in before Cancel kept anywhere else.
