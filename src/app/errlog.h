@@ -38,7 +38,7 @@ std::string ErrorLogPath();
 std::string ProgramVersion();
 // The revision number of this build (the update check compares it).
 int ProgramBuild();
-// "Version 3.3": the program's version as its windows show it, from the
-// same number the error log and the package carry.
+// "Version 1.0.0": the program's version as its windows show it, the same
+// number the error log and the package carry.
 std::string ShownVersion();
 }  // namespace app

@@ -242,7 +242,7 @@ Form1Form::Form1Form()
       mnuHelpAbout(this, "mnuHelpAbout", &mnuHelp, "&About eNotra Scrivlet"),
       mnuTV(this, "mnuTV", nullptr, "TV"),
       mnuTVShift(this, "mnuTVShift", &mnuTV, "Press Shift+Click to Open in a New Window"),
-      mnuTVAlt(this, "mnuTVAlt", &mnuTV, "Press Alt+Click to Drag Folders and Records"),
+      mnuTVAlt(this, "mnuTVAlt", &mnuTV, "Drag, or Press Alt+Click, to Move Folders and Records"),
       mnuTVSep1(this, "mnuTVSep1", &mnuTV, "-"),
       mnuAddDocToFolder(this, "mnuAddDocToFolder", &mnuTV, "Add C&urrent Record to This Folder"),
       mnuTVSep2(this, "mnuTVSep2", &mnuTV, "-"),

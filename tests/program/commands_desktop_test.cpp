@@ -98,6 +98,7 @@ const Routine kMenuRoutines[] = {
 class Commands : public DesktopStart {
 protected:
     mainwin::Form1Form* Start() {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!Main()) return nullptr;

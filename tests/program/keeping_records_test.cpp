@@ -37,6 +37,8 @@
 #include "child/child_globals.h"
 #include "dialogs/frm_webtext.h"
 #include "mail/frm_email.h"
+#include "dialogs/frm_message.h"
+#include "app/settings.h"
 #include "images/form3.h"
 #include "mainwin/goto_dialog.h"
 #include "mainwin/date_dialog.h"
@@ -729,17 +731,29 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
 }
 
 // Back Up Database and Multiple Save As say what they wrote and where, in
-// the status bar, with no box to close.
+// the status bar, with no box to close, and the bar shows all of it.
 TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
     auto status = [&] { return QString::fromStdString(f.StatusBar1.Panels(vb::Variant(1)).Text()); };
+    // The panel's words as the bar shows them: whole, or how much is cut.
+    auto cut = [&](const QString& text) -> std::string {
+        QWidget* bar = W(f.StatusBar1);
+        if (!bar) return "no status bar";
+        for (QLabel* l : bar->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) {
+                const int need = l->fontMetrics().horizontalAdvance(text), room = l->contentsRect().width();
+                return need <= room ? std::string() : std::to_string(need) + " px of text in " + std::to_string(room);
+            }
+        return "not shown";
+    };
     QAction* backup = MenuBarItem("mnuFileBackupDatabase");
     ASSERT_NE(backup, nullptr);
     backup->trigger();
     ASSERT_TRUE(SettleUntil([&] { return status().contains("Database backed up to"); }, 8000)) << status().toStdString();
     const std::string copy = status().mid(status().indexOf(" to ") + 4).toStdString();
     EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
 
     const std::filesystem::path out = S().Root() / "exported";
     QAction* multi = MenuBarItem("mnuFileMultipleSaveAs");
@@ -753,6 +767,7 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     d.txtFileName.Text("0001");
     Press(d.cmdStartSave, [&] { return status().contains("records saved"); });
     const std::string said = status().toStdString();
+    EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
     EXPECT_NE(said.find("3 records saved as "), std::string::npos) << said;
     EXPECT_NE(said.find(out.string()), std::string::npos) << said;
     int files = 0;
@@ -957,6 +972,142 @@ TEST_F(KeepingRecords, TheHeaderNamesItsBoxesAndHelpItemsWithoutAPageSayWhyTheyA
         ASSERT_NE(a, nullptr) << item->Name();
         EXPECT_FALSE(a->isEnabled()) << item->Name();
         EXPECT_NE(item->ToolTipText().find("page is set up"), std::string::npos) << item->Name();
+    }
+}
+
+// The program's pauses, watched: `seen` runs as each begins, on the loop
+// the program runs on, before the pause itself.
+class PauseWatch : public ui::Loop {
+public:
+    explicit PauseWatch(std::function<void()> seen) : inner_(ui::CurrentLoop()), seen_(std::move(seen)) {
+        ui::SetCurrentLoop(this);
+    }
+    ~PauseWatch() override { ui::SetCurrentLoop(&inner_); }
+    void DoEvents() override { inner_.DoEvents(); }
+    void DoEventsBetweenSteps() override { inner_.DoEventsBetweenSteps(); }
+    void Sleep(std::uint32_t ms) override {
+        seen_();
+        inner_.Sleep(ms);
+    }
+    void Wait(std::uint32_t ms) override { inner_.Wait(ms); }
+    std::uint32_t GetTickCount() override { return inner_.GetTickCount(); }
+    int PauseScale() const override { return inner_.PauseScale(); }
+    void Post(std::function<void()> work) override { inner_.Post(std::move(work)); }
+    int StartTimer(std::uint32_t ms, std::function<void()> tick) override { return inner_.StartTimer(ms, std::move(tick)); }
+    void StopTimer(int id) override { inner_.StopTimer(id); }
+    void RunUntil(const std::function<bool()>& done, ui::Form* form) override { inner_.RunUntil(done, form); }
+
+private:
+    ui::Loop& inner_;
+    std::function<void()> seen_;
+};
+
+// Exit backs the database up (a new collection's set-up turns that on):
+// the notice up meanwhile says what is done, and the screen shows it
+// painted, its words on its background, while the copy is made.
+TEST_F(KeepingRecords, TheExitsBackupNoticeSaysWhatItDoesAndIsPaintedDuringTheCopy) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::filesystem::path copy = DataFolder() / "Backup" / "eNotra.mdb";
+    std::filesystem::remove(copy);
+    std::string said;
+    QImage shot;
+    QRect words;
+    {
+        PauseWatch watch([&] {
+            ui::Form* m = ui::FindForm("frmMessage");
+            if (!said.empty() || !m || !m->Visible()) return;
+            auto* label = qobject_cast<QLabel*>(W(static_cast<frmMessageForm*>(m)->Label1));
+            QWidget* window = gui::View::Instance().WindowOf(*m);
+            if (!label || !window || !window->screen()) return;
+            said = label->text().toStdString();
+            words = QRect(label->mapTo(window, QPoint(0, 0)), label->size());
+            shot = window->screen()->grabWindow(window->winId()).toImage();
+        });
+        Exit(true);
+    }
+    EXPECT_NE(said.find("Backing up your database to"), std::string::npos) << said;
+    EXPECT_NE(said.find((DataFolder() / "Backup").string()), std::string::npos) << said;
+    ASSERT_FALSE(shot.isNull()) << "nothing of the notice reached the screen";
+    SaveShot(shot, "exit_backup_notice.png");
+    const QRect area = words.intersected(shot.rect());
+    ASSERT_FALSE(area.isEmpty());
+    int background = 0, ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - 245) < 8 && std::abs(c.green() - 245) < 8 && std::abs(c.blue() - 237) < 8) ++background;
+            else if (c.lightness() < 110) ++ink;
+        }
+    EXPECT_GT(background, area.width() * area.height() / 2) << "the notice's own background";
+    EXPECT_GT(ink, 20) << "its words";
+    EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
+// A press on a favourites folder whose pointer slips onto the next row by
+// less than the desktop's drag distance is a click: no drag, nothing moved,
+// no question. The tree's hints name the plain drag the tree answers to.
+TEST_F(KeepingRecords, ASlipOntoTheNextRowShorterThanTheDragDistanceMovesNothing) {
+    mainwin::Form1Form& f = StartWithTextRecords(3);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
+    MakeFolders(f, {"Misc", "Birds"});
+    QTreeWidget* t = Tree();
+    ASSERT_TRUE(Item("Misc") && Item("Birds"));
+    const QRect misc = t->visualItemRect(Item("Misc")), birds = t->visualItemRect(Item("Birds"));
+    ASSERT_EQ(birds.top(), misc.bottom() + 1) << "the two rows stand one under the other";
+    const QPoint from(misc.center().x(), misc.bottom() - 1);
+    const QPoint to = from + QPoint(0, std::max(3, QApplication::startDragDistance() / 2));
+    ASSERT_TRUE(birds.contains(to)) << "the slip ends on the next row";
+    QTest::mouseMove(t->viewport(), from);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(t->viewport(), to);
+    SettleStep();
+    EXPECT_FALSE(f.mbIndrag) << "no drag began";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, to);
+    SettleStep();
+    EXPECT_FALSE(Shown("make this drag and drop ?"));
+    EXPECT_TRUE(TreeChildren("Birds").empty());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tv AS c, tv AS p WHERE c.[text] = 'Misc' AND c.parent = p.[key]"), 0);
+
+    // The hints: the status bar's, the popup's item and the box it shows.
+    QTest::mouseMove(t->viewport(), birds.center());
+    EXPECT_TRUE(SettleUntil([&] { return f.StatusBar1.Panels(vb::Variant(1)).Text().find("Drag an item") != std::string::npos; },
+                            3000));
+    EXPECT_NE(f.mnuTVAlt.Caption().find("Drag"), std::string::npos) << f.mnuTVAlt.Caption();
+    AnswerMsgBox(ui::vbOK, "drag and drop  a folder");
+    ChoosePopupItem("mnuTVAlt");
+    QTest::mouseClick(t->viewport(), Qt::RightButton, {}, birds.center());
+    EXPECT_TRUE(SettleUntil([&] { return Shown("press the mouse"); }, 3000));
+}
+
+// Help > E-mail Support hands the request to the desktop's mail program,
+// addressed to support; with no mail program the user is told where to
+// write.
+TEST_F(KeepingRecords, EmailSupportHandsTheRequestToTheMailProgramOrSaysWhereToWrite) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    for (const bool mailProgram : {true, false}) {
+        SCOPED_TRACE(mailProgram ? "a mail program" : "none");
+        auto handOff = std::make_shared<os::RecordingMailHandOff>();
+        handOff->answer = mailProgram;
+        if (!mailProgram) handOff->program.clear();
+        os::SetMailHandOff(handOff);
+        AnswerMsgBox(ui::vbOK, "This will e-mail a support");
+        AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
+        if (!mailProgram) AnswerMsgBox(ui::vbOK, "No e-mail program opened");
+        QAction* item = MenuBarItem("mnuHelpEmail");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(SettleUntil([&] { return !handOff->sent.empty(); }, 5000));
+        SettleStep();
+        os::SetMailHandOff(nullptr);
+        ASSERT_EQ(handOff->sent.size(), 1u);
+        const os::MailMessage& m = handOff->sent[0].message;
+        ASSERT_EQ(m.recipients.size(), 1u);
+        EXPECT_EQ(m.recipients[0].address, app::SupportAddress());
+        EXPECT_EQ(m.subject, "eNotra Support Request");
+        EXPECT_EQ(Shown("Please write to " + app::SupportAddress()), !mailProgram);
     }
 }
 

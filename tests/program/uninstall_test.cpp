@@ -21,6 +21,7 @@ namespace {
 // run in a process of their own; this one then looks at what is left.
 TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
     const int rc = testproc::InChildProcess([this] {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!Main()) return 1;

@@ -15,6 +15,7 @@ namespace programtest {
 namespace {
 
 TEST_F(ProgramStart, NavigationAndStoreHooksAnswerFromTheMainWindowAndDatabase) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
