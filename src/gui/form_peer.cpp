@@ -213,6 +213,7 @@ void FormPeer::Build() {
             View::Instance().ExpectActivation(main_);
             KeepAboveOwner(*form_, main_);
             PlaceOverOwner();
+            ModalBeforeShowing();
             main_->show();
         }
     }
@@ -333,6 +334,11 @@ void FormPeer::ApplyGeometry() {
     }
 }
 
+void FormPeer::ModalBeforeShowing() {
+    if (main_ && form_->ShowingModal() && !main_->isVisible() && main_->windowModality() != Qt::ApplicationModal)
+        main_->setWindowModality(Qt::ApplicationModal);
+}
+
 void FormPeer::PlaceOverOwner() {
     // A window of the program's own that its code does not place (at the
     // top left corner, where a new form stands) opens where desktop dialogs
@@ -426,6 +432,7 @@ void FormPeer::Changed(const ui::Change& c) {
                 KeepAboveOwner(*form_, main_);
                 ApplyGeometry();  // fitted to what its load placed
                 PlaceOverOwner();
+                ModalBeforeShowing();
             }
             w->show();
         } else {
@@ -447,9 +454,9 @@ void FormPeer::Changed(const ui::Change& c) {
         if (client_) client_->update();
         // A window asked to show itself now does so before the program goes
         // on: a notice put up before a pause in which nothing is handled
-        // (the backup at the exit) showed as an empty frame. Only the window
-        // system's own events run meanwhile, never the user's.
-        if (main_ && main_->isVisible() && !form_->IsMDIForm()) {
+        // (the backup at the exit) showed as an empty frame. Events but the
+        // user's run meanwhile, so only where the program asks for it.
+        if (c.index == 1 && main_ && main_->isVisible() && !form_->IsMDIForm()) {
             QElapsedTimer waited;
             waited.start();
             QWindow* h = main_->windowHandle();
@@ -492,11 +499,12 @@ void FormPeer::Changed(const ui::Change& c) {
         if (c.index == ui::vbArrangeIcons && mdiArea_) mdiArea_->tileSubWindows();
     } else if (p == "Modal") {
         if (main_) {
-            // The model says so before it shows the window (index 0), so the
-            // window is mapped once, modal from the start: hidden and shown
+            // A window shown modal is made modal before it first shows (see
+            // ModalBeforeShowing), so it is mapped once: hidden and shown
             // again at once, it could stay unmapped on an X desktop while
-            // it held every other window of the program. Once shown it is
-            // put in front, where the user can answer it.
+            // it held every other window of the program. Only a window
+            // already up when it turns modal goes through that. Once shown
+            // it is put in front, where the user can answer it.
             if (main_->windowModality() != Qt::ApplicationModal) {
                 const bool shown = main_->isVisible();
                 if (shown) main_->hide();

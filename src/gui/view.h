@@ -203,6 +203,7 @@ private:
     ControlPeer* EnsurePeer(ui::Control* c);
     void ApplyGeometry();
     void PlaceOverOwner();
+    void ModalBeforeShowing();
     void ApplyCaption();
     void ApplyLook();
     void Teardown();

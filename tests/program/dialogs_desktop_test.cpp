@@ -255,7 +255,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     {
         std::ifstream log(gsDataPath + "/eNotra.log");
         for (std::string line; logged.empty() && std::getline(log, line);)
-            if (line.rfind("eNotra Ver   : ", 0) == 0) logged = vb::Trim(line.substr(15));
+            if (line.rfind("eNotra Ver   : ", 0) == 0) logged = QString::fromStdString(line.substr(15)).trimmed().toStdString();
     }
     ASSERT_FALSE(logged.empty()) << "the log names the version";
     bool aboutShown = false;

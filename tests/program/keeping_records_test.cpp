@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -836,8 +837,22 @@ TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
 }
 
 
+// Counts the times each top-level window was hidden.
+class HideCount : public QObject {
+public:
+    HideCount() { qApp->installEventFilter(this); }
+    ~HideCount() override { qApp->removeEventFilter(this); }
+    std::map<QObject*, int> hidden;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) ++hidden[o];
+        return false;
+    }
+};
+
 // The Date box's dialog, with the main window maximised: it opens in front,
-// modal, over the middle of its owner, and the user can answer it.
+// modal, over the middle of its owner, and the user can answer it. Its
+// window is mapped once: a window hidden and shown again at once to make
+// it modal could stay unmapped on an X desktop, holding every other window.
 TEST_F(KeepingRecords, TheDateDialogOpensInFrontOverTheMaximisedMainWindow) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
@@ -846,10 +861,13 @@ TEST_F(KeepingRecords, TheDateDialogOpensInFrontOverTheMaximisedMainWindow) {
     QWidget* main = gui::View::Instance().WindowOf(f);
     ASSERT_NE(main, nullptr);
     bool seen = false, inFront = false, modal = false;
+    int hidden = -1;
     QPoint offset;
+    HideCount hides;
     OnModal("frmDateChange", [&](ui::Form& form) {
         QWidget* d = gui::View::Instance().WindowOf(form);
         seen = d && d->isVisible();
+        hidden = hides.hidden[d];
         if (d) {
             modal = d->windowHandle() && QGuiApplication::modalWindow() == d->windowHandle();
             inFront = d->isActiveWindow() || QApplication::activeWindow() == d;
@@ -862,6 +880,7 @@ TEST_F(KeepingRecords, TheDateDialogOpensInFrontOverTheMaximisedMainWindow) {
     EXPECT_TRUE(seen);
     EXPECT_TRUE(modal);
     EXPECT_TRUE(inFront);
+    EXPECT_EQ(hidden, 0) << "times the dialog's window was hidden while it opened";
     EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y() << " from the owner's middle";
 }
 

@@ -158,12 +158,18 @@ void Form::Show(int modal, Form* owner) {
     // (it shows itself when its Load is done).
     if (mdiChild_ && gMDI && !gMDI->Visible() && !gMDI->Loading()) gMDI->Show();
     bool wasVisible = visible_;
-    // A view shows a modal window modal from its first showing.
-    if (modal == vbModal && !wasVisible) Notify(Change{"Modal", Change::Action, 0});
     visible_ = true;
     if (!wasVisible) {
-        if (auto& hook = ShowHook()) hook(*this);
-        Changed("Visible");
+        // A view shows a modal window modal from its first showing.
+        showingModal_ = modal == vbModal;
+        try {
+            if (auto& hook = ShowHook()) hook(*this);
+            Changed("Visible");
+        } catch (...) {
+            showingModal_ = false;
+            throw;
+        }
+        showingModal_ = false;
     }
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -530,6 +536,11 @@ void Form::ShowCaptionNotice(const std::string& text, std::uint32_t ms) {
 
 void Form::Refresh() {
     Notify(Change{"Refresh", Change::Action});
+    if (loaded_ && visible_) Form_Paint();
+}
+
+void Form::ShowNow() {
+    Notify(Change{"Refresh", Change::Action, 1});
     if (loaded_ && visible_) Form_Paint();
 }
 
