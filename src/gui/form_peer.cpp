@@ -190,7 +190,11 @@ void FormPeer::Build() {
     }
     client_->installEventFilter(this);
     client_->setMouseTracking(true);
-    client_->setFocusPolicy(Qt::ClickFocus);
+    // A press on a control that takes no focus (a toolbar, a label, a
+    // status bar) leaves the focus where it is, as on any desktop: were the
+    // surface behind them to take it from a click, what the user types next
+    // would go to no box. The surface itself takes it from a press on it.
+    client_->setFocusPolicy(Qt::NoFocus);
     // Containers before what they contain.
     for (ui::Control* c : form_->Controls()) EnsurePeer(c);
     ApplyCaption();
@@ -638,6 +642,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(e);
                 pressed_ = true;
+                if (!client_->childAt(m->position().toPoint())) client_->setFocus(Qt::MouseFocusReason);
                 // Where a move of the window by the mouse starts from.
                 window->setProperty("enotraPressedAt", m->globalPosition().toPoint());
                 f->UserMouseDown(ToButton(m->button()), ToShift(m->modifiers()), ToTwips(m->position().x()),

@@ -17,7 +17,6 @@
 #include "mainwin/wp_internal.h"
 #include "mainwin/form1a.h"
 #include "platform/rtf/rich_text_box.h"
-#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 #include "platform/web/web_browser.h"
 
@@ -233,15 +232,6 @@ void Form1Form::ToolbarEmailGate() {
 void Form1Form::Toolbar1_ButtonMenuClick(ui::ButtonMenu* ButtonMenu) {
     Skip([&] {
         if (ButtonMenu && Links().FontSizeMenu) Links().FontSizeMenu(ButtonMenu->Key());
-    });
-    // The size is chosen for what is typed next: the text the size went to
-    // takes the focus back once the list has closed, so no key goes to the
-    // toolbar.
-    ui::Post([] {
-        Skip([] {
-            rtf::RichTextBox& t = ActiveText1();
-            if (t.VisibleOnScreen() && t.EnabledForInput()) t.SetFocus();
-        });
     });
 }
 

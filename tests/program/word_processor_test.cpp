@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -552,16 +553,24 @@ TEST_F(WordProcessor, TextTypedAfterASizeFromTheToolbarGoesIntoTheRecord) {
     auto* sizes = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions()[mainwin::kButtonCount - 1]));
     ASSERT_NE(sizes, nullptr);
     ASSERT_NE(sizes->defaultAction()->menu<QMenu*>(), nullptr);
-    // The list opens as it does under the arrow, and its sixth size is chosen.
-    QTimer::singleShot(0, [sizes] {
-        QMenu* menu = sizes->defaultAction()->menu<QMenu*>();
-        QTimer::singleShot(200, [menu] {
-            if (menu->isVisible() && menu->actions().size() > 5) menu->actions()[5]->trigger();
-            menu->hide();
-        });
-    });
-    sizes->showMenu();
-    ASSERT_TRUE(SettleUntil([&] { return edit->hasFocus(); }, 5000)) << "the focus went back to the text";
+    // A click on the button's arrow opens the list, and a click on its
+    // sixth size chooses it, as the user makes them.
+    bool chosen = false;
+    std::function<void()> pick = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().size() <= 5) {
+            QTimer::singleShot(50, pick);
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[5]).center());
+        chosen = true;
+    };
+    QTimer::singleShot(50, pick);
+    QTest::mouseClick(sizes, Qt::LeftButton, {}, QPoint(sizes->width() - 3, sizes->height() / 2));
+    ASSERT_TRUE(SettleUntil([&] { return chosen && !QApplication::activePopupWidget(); }, 5000));
+    ASSERT_TRUE(SettleUntil([&] { return edit->hasFocus(); }, 5000))
+        << "the focus went back to the text, not to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     Type(edit, " wide");
     EXPECT_TRUE(SettleUntil([&] { return edit->toPlainText().contains("south wide"); }, 5000))
         << edit->toPlainText().toStdString();
