@@ -17,7 +17,7 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: build
-	./scripts/run-enotra $(BUILD_DIR)/eNotra/enotra
+	$(BUILD_DIR)/bin/enotra
 
 # Most test processes wait on pages and timers rather than compute, so even
 # a small machine runs eight side by side.

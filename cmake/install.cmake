@@ -8,12 +8,14 @@
 #                                  the help, pictures, sounds, the template
 #                                  database). The program only starts from a
 #                                  folder whose name ends in "eNotra".
-#   <prefix>/bin/enotra            the launcher (scripts/run-enotra), which
+#   <prefix>/bin/enotra            the launcher (scripts/enotra.in), which
 #                                  finds the program folder relative to
 #                                  itself, so a staged or moved tree works
 #   <prefix>/share/applications/   the menu entry
 #   <prefix>/share/icons/hicolor/  the icon, 16 to 256 pixels and scalable
 #   <prefix>/share/metainfo/       the description software centres show
+#   <prefix>/share/doc/enotra/     the copyright and the changelog
+#   <prefix>/share/man/man1/       the launcher's manual page
 #
 # The program folder is read-only for users: everything a user's start
 # makes goes into that user's own folders.
@@ -47,11 +49,36 @@ install(TARGETS enotra RUNTIME DESTINATION ${ENOTRA_INSTALL_PROGRAM_DIR})
 # comes from its target above.
 install(DIRECTORY ${ENOTRA_PROGRAM_DIR}/ DESTINATION ${ENOTRA_INSTALL_PROGRAM_DIR}
         PATTERN enotra EXCLUDE)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/run-enotra DESTINATION bin RENAME enotra)
+# The launcher, with this version in it; the build's own copy in
+# <build>/bin starts the program of the build (`make run`).
+configure_file(${CMAKE_SOURCE_DIR}/scripts/enotra.in ${CMAKE_BINARY_DIR}/bin/enotra @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/enotra DESTINATION bin)
 install(FILES ${desktop_src}/${ENOTRA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${desktop_out}/${ENOTRA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${desktop_out}/icons/ DESTINATION share/icons/hicolor)
 install(FILES ${desktop_src}/${ENOTRA_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# The copyright, the changelog and the manual page, compressed as Debian
+# keeps them (gzip -9, no name or time in the header, so a build is the
+# same each time).
+set(package_src ${CMAKE_SOURCE_DIR}/resources/package)
+set(package_out ${CMAKE_BINARY_DIR}/package)
+file(STRINGS ${package_src}/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^enotra \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "resources/package/changelog begins with no entry for ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+configure_file(${package_src}/enotra.1.in ${package_out}/enotra.1 @ONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${package_out}/changelog.gz ${package_out}/enotra.1.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${package_src}/changelog > ${package_out}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${package_out}/enotra.1 > ${package_out}/enotra.1.gz
+  DEPENDS ${package_src}/changelog ${package_out}/enotra.1
+  COMMENT "Compressing the changelog and the manual page")
+add_custom_target(enotra_package_docs ALL DEPENDS ${package_out}/changelog.gz ${package_out}/enotra.1.gz)
+install(FILES ${package_src}/copyright ${package_out}/changelog.gz DESTINATION share/doc/enotra)
+install(FILES ${package_out}/enotra.1.gz DESTINATION share/man/man1)
 
 # `make uninstall`: removes what the last install wrote, as listed in its
 # manifest, and nothing else.
@@ -66,12 +93,15 @@ set(CPACK_PACKAGE_NAME eNotra)
 set(CPACK_PACKAGE_VENDOR "eNotra")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Keep web pages, text and files as records in a local database")
+# The long description: lines of at most 80 columns, as Debian shows it.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "eNotra keeps what you find on the web and in other programs: whole web pages with their images, scripts, "
-    "style sheets and frames, page text, dropped text, rich text, files and pictures, each as a numbered record "
-    "in a local database with its title, source, date, notes, keywords and images. It shows saved pages offline, "
-    "has its own browser for the live web and a rich-text editor for text records, files records in a tree of "
-    "folders and searches them by keywords, text and dates.")
+    "eNotra keeps what you find on the web and in other programs: whole web\n"
+    "pages with their images, scripts, style sheets and frames, page text,\n"
+    "dropped text, rich text, files and pictures, each as a numbered record in a\n"
+    "local database with its title, source, date, notes, keywords and images.\n"
+    "It shows saved pages offline, has its own browser for the live web and a\n"
+    "rich-text editor for text records, files records in a tree of folders and\n"
+    "searches them by keywords, text and dates.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "eNotra support <support@enotra.invalid>")
 set(CPACK_DEBIAN_PACKAGE_NAME enotra)  # Debian package names are lower case

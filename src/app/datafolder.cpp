@@ -1,5 +1,8 @@
 #include "app/datafolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -72,7 +75,7 @@ void RemoveTempFolder(const std::string& folder) {
     if (DirExists(dir)) {
         Box(Lines({"A  small temporary folder,  " + std::string(kDq) + dir + "," + kDq,
                    "that should have been deleted, still exists.  ", "",
-                   "If you are a standard user, you should ask  ", "an administrator to delete it for you."}),
+                   "You can delete it yourself in your file manager."}),
             vbOKOnly | vbInformation | vbSystemModal, "            A Folder Should Be Deleted");
     }
 }
@@ -93,11 +96,8 @@ void LayDownInstallerFolder(const std::string& tmp) {
 void FailedInstallation(const std::string& tmp) {
     Box(Lines({"A temporary folder, " + std::string(kDq) + tmp + "," + kDq + "   ",
                "was not found.  The installation did ", "not complete successfully.  ", "",
-               "If you are running Windows Vista®  ", "or Windows 7®, you can try to re- ",
-               "install  eNotra  by  right-clicking  the", "eNotra installer  and choosing  " + std::string(kDq) + "Run ",
-               "as administrator" + std::string(kDq) + "  even  if you ARE ", "already an administrator.  You can ",
-               "also  try  to TEMPORARILY disable", "User  Account  Control (UAC),  but ",
-               "only if you have a strong antivirus", "and antispyware installed.", "",
+               "You can try to install the eNotra  ", "package again,  in a terminal with: ", "",
+               "    sudo apt install --reinstall enotra", "",
                "If this fails, please  contact  eNotra  ", "technical support at: ", SupportAddress(),
                "and report that Error S16 occurred. "}),
         vbOKOnly | vbExclamation, "                    Failed Installation");
@@ -108,36 +108,32 @@ void CopyErrorNotFatal() {
                "updated.", "", "To view the new features of this version,   ", "navigate to: ",
                " " + OnlineManualAddress() + ", ", "and read the beginning of the tutorial.", "",
                "You  may  want to  save this  information  ", "by  dragging it  to the  eNotra Drop Target ",
-               "and then  adding  it to  eNotra Favorites in ", "the eNotra\\Help folder. "}),
+               "and then  adding  it to  eNotra Favorites in ", "the eNotra/Help folder. "}),
         vbOKOnly | vbInformation | vbSystemModal, "                     Copy Error");
 }
 
 void CopyErrorFatal() {
     Box(Lines({"A serious file-copy  error  occurred ", "during  setup.  eNotra will now have ", "to exit.", "",
-               "You  should  uninstall  eNotra,  right- ", "click the  eNotra installer,  and select ",
-               std::string(kDq) + "Run  as  administrator" + kDq + " even if you  ", "already ARE an administrator. ",
-               "", "If that doesn't help,  please contact  ", "eNotra  technical  support  at:", SupportAddress(),
+               "You  should  install  the  eNotra  ", "package again,  in a terminal with: ", "",
+               "    sudo apt install --reinstall enotra", "",
+               "If that doesn't help,  please contact  ", "eNotra  technical  support  at:", SupportAddress(),
                "and note that Error S46 occurred. "}),
         vbOKOnly | vbExclamation | vbSystemModal, "                  Copy Error");
 }
 
 void CouldNotCreateDataFolder() {
     Box(Lines({"Could not create your eNotra data folder: ", gsDataPath + ".   ", "",
-               "If  you  are  running  Windows XP® Service Pack 3, ",
-               "Windows Vista®, or Windows 7®, an administrator   ",
-               "should set permissions for you for " + std::string(kDq) + "My Documents." + kDq, "",
-               "eNotra will now have to exit.  Please have an admin- ",
-               "istrator set your folder permissions and try again."}),
+               "Please check that your documents folder, ", std::string(kDq) + gsMyDocsPath + "," + kDq,
+               "belongs to you  and that you may write in it. ", "",
+               "eNotra will now have to exit.  Please set ", "the folder's permissions and try again."}),
         vbOKOnly | vbInformation | vbSystemModal, "            Could Not Create Your Data Folder ");
 }
 
 void CouldNotCreateFolder(const std::string& target) {
     Box(Lines({"Could  not  create  the  folder  ", std::string(kDq) + target + "." + kDq + "   ", "",
                "Please check the permission settings for ", std::string(kDq) + gsMyDocsPath + "." + kDq + "  ", "",
-               "eNotra will now have to exit. ", "", "You  should  uninstall  eNotra,  right-   ",
-               "click the  eNotra installer,  and select ",
-               std::string(kDq) + "Run as administrator" + kDq + "  even if you", "already ARE an administrator. ",
-               "", "If that does not help, please contact  ", "eNotra  technical  support  at:", SupportAddress(),
+               "eNotra will now have to exit. ", "",
+               "If that does not help, please contact  ", "eNotra  technical  support  at:", SupportAddress(),
                "and note that Error S49 occurred. "}),
         vbOKOnly | vbExclamation | vbSystemModal, "                Couldn't Create Folder");
 }
@@ -162,6 +158,37 @@ std::string FindMyDocs() {
 }  // namespace
 
 std::string InstallerTempFolder() { return SystemRoot() + "/eNotraTmp/"; }
+
+namespace {
+
+// Takes the rights of the group and of others from `path`, which must be
+// the user's own (a link is never followed). True when it was open to them.
+bool TakeOthersRights(const std::string& path, mode_t keep) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    const mode_t mode = st.st_mode & 07777;
+    if ((mode & ~keep) == 0) return false;
+    ::chmod(path.c_str(), mode & keep);
+    return true;
+}
+
+}  // namespace
+
+void KeepDataFolderPrivate() {
+    if (gsDataPath.empty()) return;
+    if (!gfDataApart) {
+        TakeOthersRights(gsDataPath + "/eNotra.mdb", 0700);
+        return;
+    }
+    TakeOthersRights(fs::path(gsDataPath).parent_path().string(), 0700);
+    if (!TakeOthersRights(gsDataPath, 0700)) return;
+    // A folder found open: once through what it holds (links not followed),
+    // so that copies taken of it keep no rights for others either.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(gsDataPath, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        TakeOthersRights(it->path().string(), 0700);
+}
 
 std::string SavedPagePath(const std::string& docNum, const std::string& webRoot) {
     if (!inet::IsPlainFileName(webRoot)) return {};
@@ -243,15 +270,14 @@ void GeteNotraTmp() {
 
 frmMyDocsForm::frmMyDocsForm()
     : ui::Form("frmMyDocs"), Label1(this, "Label1"), txtMyDocs(this, "txtMyDocs"), cmdMyDocs(this, "cmdMyDocs") {
-    Caption("        The \"My Documents\" Location Was Not Found");
+    Caption("        The \"Documents\" Location Was Not Found");
     BorderStyle(ui::vbFixedToolWindow);
     ShowInTaskbar(false);
     Move(0, 0, 6300, 2700);
     Label1.Move(120, 120, 6000, 1200);
     Label1.Caption(
-        "Locate your  \"My Documents\"  folder and enter its path into the box below.  Then click  OK or press "
-        "Enter.  In Windows Vista® and Windows 7®,  the folder will probably be named \"Documents.\"  In these "
-        "versions,  please do NOT enter the path to \"My Documents,\" which is a virtual folder.");
+        "Locate your  documents  folder and enter its full path into the box below  (for example "
+        "\"/home/you/Documents\").  Then click  OK or press Enter.");
     txtMyDocs.Move(120, 1440, 6000, 315);
     cmdMyDocs.Move(2520, 1920, 1215, 375);
     cmdMyDocs.Caption("&OK");
@@ -292,7 +318,7 @@ void frmMyDocsForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
     if (!ask) {
         // A full path starts at the root of the file system.
         if (entry[0] != '/') {
-            Box(Lines({"The full path of the \"My Documents\"  ", "folder  must be  entered.  It should  ",
+            Box(Lines({"The full path of the documents  ", "folder  must be  entered.  It should  ",
                        "start with something like \"/home/...\"."}),
                 vbOKOnly | vbInformation | vbSystemModal, "              Not a Full Path");
             keepOpen();
@@ -308,9 +334,8 @@ void frmMyDocsForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
         keepOpen();
         return;
     }
-    int answer = Box(Lines({"In eNotra v3.2 and higher, your database,   ", "saved Web pages, and saved images are ",
-                            "stored in the \"My Documents\" folder  (the ",
-                            "\"Documents\"  folder in  Windows  Vista® ", "and Windows 7®).", "",
+    int answer = Box(Lines({"Your database, saved Web pages, and   ", "saved images are stored in your ",
+                            "documents folder.", "",
                             "Without knowing this information,  eNotra  ",
                             "cannot  function  properly.  Do you want  ", "to exit eNotra and try again later ?"}),
                      vbYesNo | vbDefaultButton2 | vbQuestion | vbSystemModal,

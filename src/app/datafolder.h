@@ -31,6 +31,14 @@ std::string InstallerTempFolder();
 // tell). `oldLayout`: the program folder holds "Web/1" and keeps its data.
 bool SetUpDataFolder(bool oldLayout);
 
+// The data folder is its user's alone: a folder of its own (apart from the
+// program folder) is made 0700, and when it was open to others (made by an
+// earlier version, or under a loose umask) whatever it holds loses every
+// right of others and of the group; its parent, which names the user's
+// collections, is made 0700 too. Nothing of another owner is changed. The
+// database of a collection kept in the program folder is made 0600.
+void KeepDataFolderPrivate();
+
 // The saved page (or PDF) of a record: gsDataPath/Web/<docNum>/<webRoot>, or
 // "" when the record keeps none or its stored name is not one plain file
 // name (a name holding "/" or "..", from a damaged or foreign database,

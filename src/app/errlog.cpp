@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/records_view.h"
 #include "app/registry.h"
+#include "platform/web/web_browser.h"
 #include "app/settings.h"
 #include "app/sounds.h"
 #include "app/text.h"
@@ -105,13 +106,23 @@ void UnloadByName(const char* name) {
     }
 }
 
+}  // namespace
+
+std::string app::LogContentsText() {
+    return app::Lines({"It holds the errors, with the record numbers,", "the sites and paths of the pages and the",
+                  "names of the files eNotra was working on,", "and a description of this computer, but no",
+                  "passwords and no text of your records.", "It can be read in any text editor."});
+}
+
+namespace {
+
 std::string BoxCText() {
     return app::Lines({"eNotra will now exit since your database", "appears to be out of sync.", "",
                        "To help us improve eNotra, please e-mail ", "the error log file,", "",
                        app::ErrorLogPath(), "to " + app::SupportAddress() + "   ",
                        "with  any  comments on what you were   ", "just doing in eNotra.", "",
-                       "Sorry for the inconvenience.", "", "The file eNotra.log contains no personal",
-                       "or  marketing  information  and  can be", "read in any text editor."});
+                       "Sorry for the inconvenience.", ""}) +
+           "\r" + app::LogContentsText();
 }
 
 // Box C, then the flags, then the main window goes: whatever else failed
@@ -252,13 +263,13 @@ void WriteLogHeader() {
     b += Line("eNotra Error/Event Log  " + vb::FormatGeneralDate(app::Now()));
     b += Line(kRule);
     b += Line("eNotra Ver   : " + app::ProgramVersion());
-    b += Line("Windows Name : " + real.sysname + (real.machine.empty() ? "" : " " + real.machine));
+    b += Line("System       : " + real.sysname + (real.machine.empty() ? "" : " " + real.machine));
     b += Line("Version/Build: " + std::to_string(real.major) + "." + std::to_string(real.minor) + "." +
               std::to_string(real.patch));
     b += Line("Total Memory : " + std::to_string(memory) + " MB");
     b += Line("Hard Drive   : " + hardDrive + " bytes free");
     b += Line("Screen Res   : " + screen);
-    b += Line("IE Version   : " + ieVer);
+    b += Line("Web Browser  : " + web::EngineName());
     b += Line("Programs/Processes :");
     int n = 0;
     for (const auto& name : OwnWindows()) {

@@ -6,12 +6,10 @@ namespace app {
 
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
+// The form an entry is kept and looked up in: as written. The entries are
+// addresses and names of the web, whose paths tell letter case apart
+// ("Pic.png" and "pic.png" are two files on most servers).
+std::string LowerAscii(std::string_view s) { return std::string(s); }
 
 }  // namespace
 
@@ -118,7 +116,7 @@ bool FramedList::Has(std::string_view name) const {
         std::string framed = " ";
         framed += name;
         framed += ' ';
-        return Contains(framed);
+        return text_.find(framed) != std::string::npos;
     }
     return entries_.count(LowerAscii(name)) > 0;
 }

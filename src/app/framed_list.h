@@ -27,8 +27,8 @@ public:
     // replacement by "" would), updating only the entries that held it: a
     // links run takes its sheets out of a list of thousands at every page.
     void EraseAll(std::string_view part);
-    // True when the text holds " name ", ASCII letters compared without case
-    // (the substring test the list was always searched with).
+    // True when the text holds " name ", letter case told apart: the names
+    // are the web's, whose paths tell "Pic.png" from "pic.png".
     bool Has(std::string_view name) const;
     // True when the text holds `part` anywhere, compared without case.
     bool Contains(std::string_view part) const;

@@ -118,15 +118,16 @@ const std::string kCr = "\r";
 void AbortingBox() {
     Box(Lines({"Aborting due to an  unknown  error. ", "", "Please  try  to open  eNotra  again. ",
                "You  may  have  to  reboot  your ", "computer.", "", "Please  send  your  error  log  file, ",
-               gsDataPath + "/eNotra.log", "to:", "", SupportAddress(), "", "It contains NO personal or marketing  ",
-               "data and can be read in any text editor."}),
+               gsDataPath + "/eNotra.log", "to:", "", SupportAddress(), ""}) +
+            "\r" + LogContentsText(),
         vbOKOnly | vbInformation | vbSystemModal);
 }
 
 void MissingComponentBox() {
     Box(Lines({"An eNotra component may be missing or may  ", "not be correctly installed.", "",
-               "You should do a  FULL  install of eNotra.  This", "will  NOT  overwrite  or  harm  your  existing   ",
-               "database. ", "", "Sorry for the inconvenience."}),
+               "You should install the eNotra package again, ", "in a terminal with: ", "",
+               "    sudo apt install --reinstall enotra", "",
+               "This will NOT overwrite or harm your existing   ", "database. ", "", "Sorry for the inconvenience."}),
         vbOKOnly | vbExclamation | vbSystemModal, "            Missing eNotra System File");
 }
 
@@ -221,7 +222,7 @@ bool FolderNameAccepted() {
     Box(Lines({"eNotra  MUST  be located  in a  folder", "name  ending in  \"eNotra\"  in order to  ",
                "function properly.", "", "You can make an unlimited number of   ",
                "eNotra  folders,  each  for a  different", "topic.", "", "eNotra  will now have to  exit.  Please  ",
-               "re-install  eNotra  into  an  acceptable ", "folder name, e.g., \" Email - eNotra\"."}),
+               "copy  eNotra  into  a folder with an ", "acceptable name, e.g., \" Email - eNotra\"."}),
         vbOKOnly | vbInformation | vbSystemModal, "          Wrong eNotra Folder Name");
     return false;
 }
@@ -552,10 +553,20 @@ bool Main() {
         bool already = false;
         s.Run(2, [&] { already = os::App.PrevInstance(); });
         if (already) {
+            // The running program's window comes forward first, so that the
+            // box stands over it.
+            os::App.AskRunningInstanceForward(3000);
             Box("eNotra is already running.", vbOKOnly | vbInformation);
             UnloadAllForms();
             return false;
         }
+
+        // A later start brings this one's main window forward.
+        s.Run(2, [] {
+            os::App.ListenForLaterStarts([] {
+                if (Startup().BringMainWindowForward) Startup().BringMainWindowForward();
+            });
+        });
 
         // Phase 2: environment and the program folder's name.
         bool oldLayout = false;
@@ -582,6 +593,8 @@ bool Main() {
         bool ready = false;
         s.Run(9, [&] { ready = SetUpDataFolder(oldLayout); });
         if (!ready) return false;
+        // Others on the machine may not read the user's records.
+        s.Run(9, [] { KeepDataFolderPrivate(); });
         // Synthetic keys go to the program's own focused control.
         if (!os::GetKeySink()) InstallFocusedControlKeySink();
 

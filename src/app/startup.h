@@ -50,6 +50,9 @@ struct StartupRoutines {
     // Loads Form1a (when not loaded) and enables its txtHtml, txtPlain, txtTmp.
     std::function<void()> LoadTimerForm;
     std::function<void()> HideHeader;  // Form1.HideHeader
+    // Another start of the program was made while this one runs: the main
+    // window, restored when minimised, comes to the front.
+    std::function<void()> BringMainWindowForward;
 
     // ---- Settings tables (database) ----
     // A column of UserSelections or UserSelections2 by name ("Pref36"),

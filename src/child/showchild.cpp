@@ -258,8 +258,8 @@ bool NavigateByWord(const std::string& w, frmChildForm& c) {
     } else if (w == "home") {
         vb::Variant home = Pref("PrefText01");
         if (home.IsNull() || home.IsEmpty()) {
-            app::Box(app::Lines({"Couldn't obtain your home page.", "", "You may not have access to the",
-                                 "Windows Registry"}),
+            app::Box(app::Lines({"Couldn't obtain your home page.", "", "You can set one in the",
+                                 "Preferences."}),
                      app::vbInformation);
             return false;
         }

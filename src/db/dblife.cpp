@@ -2,6 +2,7 @@
 #include "db/text_index.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +128,10 @@ void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime
         }
     }
     if (fsync(out) != 0) fail(errno);
-    fchmod(out, st.st_mode & 07777);
+    // A database and its copies are their owner's alone, whatever the
+    // rights of the file copied (the template of the program folder is
+    // open to every account).
+    fchmod(out, st.st_mode & 0700);
     if (keepTime) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
@@ -226,9 +230,8 @@ void ShowM4(const vb::Error& e, long marker) {
 void ShowM5() {
     MsgBox(app::Lines({"An  error  occurred trying to load your ", "database, eNotra.mdb.", "",
                        "Please  send  your  error  log  file,", "", gsDataPath + "/eNotra.log  ", "", "to:",
-                       Support() + "   ", "", "and we will attempt to fix this problem.", "",
-                       "It  does  NOT  contain  any  personal ", "or marketing information and  can be",
-                       "read in any text editor."}),
+                       Support() + "   ", "", "and we will attempt to fix this problem.", ""}) +
+               "\r" + app::LogContentsText(),
            app::vbExclamation);
 }
 void ShowM6() {
@@ -240,11 +243,9 @@ void ShowM6() {
 void ShowF1() {
     MsgBox(app::Lines({"Couldn't find your database file,", gsDataPath + "/eNotra.mdb", "",
                        "It may have been moved or deleted,  ", "or a disk error may have occurred.  ", "",
-                       "This  can  also  happen  if you  are a ", "limited user, and you have  installed",
-                       "eNotra  into the  Program Files  folder ", "in a version prior to v3.2.", "",
                        "Please e-mail  your  error log file,  ", gsDataPath + "/eNotra.log, to:  ", "",
-                       Support() + ".  ", "", "It contains NO personal  or marketing  ",
-                       "data and can be read in any text editor."}),
+                       Support() + ".  ", ""}) +
+               "\r" + app::LogContentsText(),
            app::vbInformation | app::vbSystemModal, "            Missing Database");
 }
 void ShowF2() {
@@ -254,17 +255,22 @@ void ShowF2() {
 void ShowF3() {
     MsgBox(app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
                        "database  was  closed.  It will have to", "be deleted manually. ", "",
-                       "You  may  have to reboot  to do this,  ", "and you  may have to be logged on as   ",
-                       "an administrator. ", "", "Sorry for the inconvenience."}),
+                       "Close any other program that has the ", "database open,  and then delete the  ",
+                       "file in your file manager. ", "", "Sorry for the inconvenience."}),
            app::vbExclamation | app::vbSystemModal, "                   Unknown error");
+}
+// The name of the account the program runs as, for a command the user types.
+std::string OwnUserName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return pw->pw_name;
+    return "$USER";
 }
 void ShowF4() {
     MsgBox(app::Lines({"Error 3051  occurred  when  trying to    ", "load your database. This can happen  ",
-                       "if you installed  eNotra when logged in  ", "as an  administrator  and tried to run   ",
-                       "eNotra as a limited user. ", "", "If you want to run eNotra as a limited  ", "user, you should: ",
-                       "  1. Uninstall eNotra ", "  2. Log in as a limited user ",
-                       "  3. Right-click the eNotra installer ", "  4. Select Run As (administrator) ",
-                       "  5. Re-install eNotra ", "", "Sorry for the inconvenience. "}),
+                       "when eNotra was once started as root ", "(with sudo):  the database  and its ",
+                       "folder then belong to root,  and you  ", "cannot write them. ", "",
+                       "To give them back to your account,  ", "run in a terminal: ", "",
+                       "  sudo chown -R " + OwnUserName() + ": \"" + gsDataPath + "\"", "",
+                       "Sorry for the inconvenience. "}),
            app::vbExclamation | app::vbSystemModal, "              Improper Installation");
 }
 void ShowF5(const vb::Error& e, long marker) {

@@ -8,4 +8,10 @@ namespace records {
 // the keywords with ShowKeys.
 void ShowHeaderBoxes();
 
+// The header's boxes and its keyword list for the record a move has just
+// made current, before the move asks its window for the record: every way
+// to another record calls it, so that the header never shows the record
+// left beside a window that already shows the record reached.
+void ShowHeaderAndKeys();
+
 }  // namespace records

@@ -75,8 +75,17 @@ void DelRec(bool bNoNewChild) {
         gfRecChanged = false;
         SaveButton(false);
         line = 6;
-        if (!bNoNewChild && Children().IsActiveDBform && Children().IsActiveDBform()) {
-            ChildWindow a = ActiveChild();
+        if (!bNoNewChild) {
+            // The window made for the record goes with it, whichever window
+            // the user made active meanwhile: the live browser the page was
+            // saved from stays, and goes on showing its page.
+            ChildWindow a;
+            const int made = *Slots().giNewMDI;
+            if (made > 0 && Children().UBoundMDI && made <= Children().UBoundMDI()) {
+                auto st = Children().fState(made);
+                if (!(st.Closed && *st.Closed)) a = ChildAt(made);
+            }
+            if (!a && Children().IsActiveDBform && Children().IsActiveDBform()) a = ActiveChild();
             if (a) {
                 std::string tag = Str(a.form->Tag());
                 if (IsDigits(tag) && Children().fState) {

@@ -144,6 +144,11 @@ void ShowHeaderBoxes() {
     SaveButton(false);
 }
 
+void ShowHeaderAndKeys() {
+    ShowHeaderBoxes();
+    ShowKeys();
+}
+
 void ShowFields() {
     if (gfUnloading) return;
     auto& H = Header();

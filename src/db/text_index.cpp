@@ -16,15 +16,55 @@ namespace textindex {
 
 namespace {
 
-const char* const kParts[] = {"ImportsText", "ImportsWords", "ImportsText_ai", "ImportsText_ad", "ImportsText_au"};
+const char* const kParts[] = {"ImportsText", "ImportsWords", "TextIndexStale", "ImportsText_ai", "ImportsText_ad",
+                              "ImportsText_au"};
 const char* const kIndexes[] = {"ImportsText", "ImportsWords"};
+
+long Count(dao::Database& db, const std::string& sql, const dao::Params& params = {}) {
+    auto rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    return vb::CLng(rs->Fields(0).Value());
+}
+
+// "<column> IN (?, ?, ...)" for `names`, with their values.
+std::string NamedIn(const std::vector<std::string>& names, dao::Params& params, const char* column = "name") {
+    std::string in;
+    for (const auto& n : names) {
+        in += in.empty() ? "?" : ", ?";
+        params.push_back(vb::Variant(n));
+    }
+    return std::string(column) + " IN (" + in + ")";
+}
+
+std::vector<std::string> ConnectionTriggerNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, definition] : recipe::TextIndexConnectionTriggers()) names.push_back(name);
+    return names;
+}
 
 long PartsPresent(dao::Database& db) {
     dao::Params names;
-    for (const char* p : kParts) names.push_back(vb::Variant(p));
-    auto rs = db.OpenRecordset("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?)",
-                               dao::dbOpenSnapshot, names);
-    return vb::CLng(rs->Fields(0).Value());
+    const std::string in = NamedIn(std::vector<std::string>(std::begin(kParts), std::end(kParts)), names);
+    return Count(db, "SELECT count(*) FROM sqlite_master WHERE " + in, names);
+}
+
+// Whether the file keeps the connection triggers that feed the index.
+bool ConnectionTriggersKept(dao::Database& db) {
+    if (Count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+              {vb::Variant(dao::kConnectionTriggers)}) == 0)
+        return false;
+    dao::Params params;
+    const std::string in = NamedIn(ConnectionTriggerNames(), params, "Name");
+    return Count(db, std::string("SELECT count(*) FROM ") + dao::kConnectionTriggers + " WHERE " + in, params) ==
+           static_cast<long>(params.size());
+}
+
+// Whether this connection has made them.
+bool ConnectionTriggersMade(dao::Database& db) {
+    dao::Params params;
+    const std::vector<std::string> names = ConnectionTriggerNames();
+    const std::string in = NamedIn(names, params);
+    return Count(db, "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND " + in, params) ==
+           static_cast<long>(names.size());
 }
 
 std::string Folded(std::string s) {
@@ -71,14 +111,16 @@ std::vector<std::string> LiteralRuns(std::string_view p) {
 }
 
 // An index made before it read the shown text holds the rich-text codes,
-// one made before the words were kept has triggers that leave them out, and
-// one made before the words kept their places and gaps cannot confirm a
-// phrase: each is made again.
+// one made before the words were kept has triggers that leave them out, one
+// made before the words kept their places and gaps cannot confirm a phrase,
+// and one whose triggers in the file fed it themselves (through functions
+// other SQLite clients lack) has none that mark another client's writes:
+// each is made again.
 bool OfThisForm(dao::Database& db) {
     auto rs = db.OpenRecordset(
-        "SELECT count(*) FROM sqlite_master WHERE (name = ? AND sql LIKE ? AND sql LIKE ?) OR (name = ? AND sql LIKE ?)",
+        "SELECT count(*) FROM sqlite_master WHERE (name = ? AND sql LIKE ? AND NOT sql LIKE ?) OR (name = ? AND sql LIKE ?)",
         dao::dbOpenSnapshot,
-        {vb::Variant("ImportsText_ai"), vb::Variant("*shown_text*"), vb::Variant("*ImportsWords*"),
+        {vb::Variant("ImportsText_ai"), vb::Variant("*TextIndexStale*"), vb::Variant("*shown_text*"),
          vb::Variant("ImportsWords"), vb::Variant(std::string("*tokenize='") + dao::words::kTokenizer + "'*")});
     return vb::CLng(rs->Fields(0).Value()) == 2;
 }
@@ -201,7 +243,7 @@ bool InStep(dao::Database& db) {
     // The check's dozen reads, from one read of the file.
     dao::ReadsTogether reads;
     if (!Present(db)) return false;
-    const std::string mark = db.OwnChangesMark();
+    std::string mark = db.OwnChangesMark();
     auto mine = [&](const Checked& c) { return c.core.lock() == db.Core(); };
     {
         std::lock_guard lock(gCheckedMutex);
@@ -210,8 +252,16 @@ bool InStep(dao::Database& db) {
     }
     bool inStep = false;
     try {
-        const std::uint64_t records = NumberedRecords(db);
-        inStep = true;
+        // Without its own triggers this connection's writes would leave the
+        // index behind; a connection opened before the file kept them makes
+        // them now.
+        if (!ConnectionTriggersMade(db)) {
+            db.MakeConnectionTriggers();
+            mark = db.OwnChangesMark();
+        }
+        // A mark left is another client's write since the index was made.
+        inStep = ConnectionTriggersMade(db) && Count(db, "SELECT count(*) FROM TextIndexStale") == 0;
+        const std::uint64_t records = inStep ? NumberedRecords(db) : 0;
         for (const char* index : kIndexes) {
             const std::optional<std::uint64_t> indexed = IndexedCount(db, index);
             inStep = inStep && indexed && *indexed == records;
@@ -226,21 +276,26 @@ bool InStep(dao::Database& db) {
     return inStep;
 }
 
-bool Present(dao::Database& db) { return PartsPresent(db) == 5 && OfThisForm(db); }
+bool Present(dao::Database& db) {
+    return PartsPresent(db) == static_cast<long>(std::size(kParts)) && OfThisForm(db) && ConnectionTriggersKept(db);
+}
 
 void Make(dao::Database& db) {
     // All of it or nothing: an index without its triggers would miss edits.
     db.BeginTrans();
     try {
         for (const char* t : {"ImportsText_ai", "ImportsText_ad", "ImportsText_au"})
-            db.ExecuteNative(std::string("DROP TRIGGER IF EXISTS ") + t);
-        for (const char* t : kIndexes) db.ExecuteNative(std::string("DROP TABLE IF EXISTS ") + t);
-        recipe::AppendTextIndex(db);
+            db.ExecuteNative(std::string("DROP TRIGGER IF EXISTS main.") + t);
+        for (const auto& t : ConnectionTriggerNames()) db.ExecuteNative("DROP TRIGGER IF EXISTS temp." + t);
+        for (const char* t : {"ImportsText", "ImportsWords", "TextIndexStale"})
+            db.ExecuteNative(std::string("DROP TABLE IF EXISTS ") + t);
+        for (const auto& sql : recipe::TextIndexSchema()) db.ExecuteNative(sql);
     } catch (...) {
         db.Rollback();
         throw;
     }
     db.CommitTrans();
+    db.MakeConnectionTriggers();
 }
 
 std::string PrefilterQuery(const std::vector<std::string>& patterns) {

@@ -92,7 +92,7 @@ frmPrefsForm::frmPrefsForm()
       chkDropTarget(this, "chkDropTarget", &SSTab1, "Open Drop Target when starting up eNotra"),
       chkConfirmDelete(this, "chkConfirmDelete", &SSTab1, "Confirm record &Deletion (recommended)"),
       chkTempCache(this, "chkTempCache", &SSTab1,
-                   "Notify when the &Temporary Internet Cache has over 5000 files (recommended)"),
+                   "Notify when the &Web File Cache has over 5000 files (recommended)"),
       chkAppletNotify(this, "chkAppletNotify", &SSTab1, "Notify when importing a &Java applet"),
       chkConfirmDragDrop(this, "chkConfirmDragDrop", &SSTab1,
                          "Confirm a drag and drop in eNotra &Favorites (recommended)"),
@@ -141,7 +141,7 @@ frmPrefsForm::frmPrefsForm()
       cmdDefaultColors(this, "cmdDefaultColors", &SSTab1, "Blue Scheme"),
       cmdBeige(this, "cmdBeige", &SSTab1, "Beige Scheme"),
       cmdGrey(this, "cmdGrey", &SSTab1, "Gray Scheme"),
-      cmdXPscheme(this, "cmdXPscheme", &SSTab1, "Windows Default"),
+      cmdXPscheme(this, "cmdXPscheme", &SSTab1, "Desktop Default"),
       cmdSkin01(this, "cmdSkin01", &SSTab1),
       cmdSkin10(this, "cmdSkin10", &SSTab1),
       cmdSkin05(this, "cmdSkin05", &SSTab1),
@@ -239,7 +239,7 @@ void frmPrefsForm::Layout() {
              {"Minimize eNotra", &chkMinimize},
              {"Drop Target", &chkDropTarget}});
     rows(1, {{"Record Deletion", &chkConfirmDelete},
-             {"Temporary Internet Cache", &chkTempCache},
+             {"Web File Cache", &chkTempCache},
              {"Java Applet Imports", &chkAppletNotify},
              {"Confirm Drag and Drop", &chkConfirmDragDrop},
              {"Screen Resolution", &chkLowRes}});
@@ -400,8 +400,8 @@ void frmPrefsForm::Wire() {
         box->ToolTipText(kNoAppletsTip);
     }
     chkPopupWindow.MouseMove = [this](int, int, float, float) {
-        HoverTip(chkPopupWindow, std::string("Some Web pages try to create a new instance ") +
-                                     "of Internet Explorer, usually for advertising purposes.");
+        HoverTip(chkPopupWindow, std::string("Some Web pages try to open new browser windows, ") +
+                                     "usually for advertising purposes.");
     };
 
     cmdDefaultColors.Click = [this] { Scheme_Click(kBlue); };
@@ -757,7 +757,7 @@ void frmPrefsForm::cmdBackColor_Click() {
 void frmPrefsForm::cmdNavWindowColor_Click() {
     Step([] {
         app::Box(app::Lines({"The method used to change the   ", "Favorites  window  background  ",
-                             "color  can  cause  instability  on ", "some systems and therfore has ",
+                             "color  can  cause  instability  on ", "some systems and therefore has ",
                              "been disabled  pending further ", "study."}),
                  app::vbOKOnly | app::vbInformation, app::kAppTitle);
     });
@@ -778,7 +778,7 @@ void frmPrefsForm::cmdCustomSkin_Click() {
         CommonDialog1.InitDir = start;
         CommonDialog1.Filter =
             "Image Files (*.jpg;*.gif;*.bmp;*.ico;*.png)|*.jpg;*.gif;*.bmp;*.ico;*.png;*.jpe;*.jpeg;*.art;|All Files "
-            "(*.*)|*.*";
+            "(*)|*";
         CommonDialog1.FileName = "";
         CommonDialog1.CancelError = true;
         try {

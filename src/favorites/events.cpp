@@ -14,6 +14,7 @@
 #include "app/waits.h"
 #include "db/dbcommon.h"
 #include "db/dblife.h"
+#include "db/header_boxes.h"
 #include "db/recstore.h"
 #include "favorites/load.h"
 #include "favorites/newnode.h"
@@ -180,6 +181,7 @@ void TreeView1_NodeClick(ui::Node*) {
                     Box("Couldn't find Record #" + std::to_string(*doc) + ". It may\rhave been deleted.");
                 } else {
                     line = 12;
+                    records::ShowHeaderAndKeys();
                     const bool activeRecord = records::Children().IsActiveDBform && records::Children().IsActiveDBform();
                     if (activeRecord && !f.mfShift && !gbDocShift) {
                         records::CheckWebRecord();
@@ -233,7 +235,7 @@ void TreeView1_NodeClick(ui::Node*) {
         const vb::Error e = Caught();
         if (e.Number() == 3420 || e.Number() == vb::err::ObjectVariableNotSet) {
             LogErr("TreeView1_NodeClick 5", e.Number(), e.Description(), line, "sKey = " + sKey);
-            Box(app::Lines({"There was a problem synchronizing", "your  database.   It is very  likey a",
+            Box(app::Lines({"There was a problem synchronizing", "your  database.   It is very  likely a",
                             "minor problem.  It is recommended", "that you exit eNotra and then open  ", "it again.",
                             "", "Sorry for the inconvenience."}),
                 app::vbExclamation);

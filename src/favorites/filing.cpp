@@ -103,12 +103,12 @@ bool AsksBeforeHelpFolder(const Filing& how, const ui::Node& sel) {
 bool HelpFolderAgreed(const Filing& how) {
     const std::string last = how.wizard ? "\"OK\", otherwise click \"Cancel\"." : "\"OK\", otherwise click \"Cancel.\"";
     const int answer = app::Box(app::Lines({"This  record is about to be  added    ",
-                                            "to the eNotra\\Help Favorites folder.   ", "",
+                                            "to the eNotra/Help Favorites folder.   ", "",
                                             "If this is what you want, then click ", last}),
                                 app::vbOKCancel | app::vbInformation | app::vbDefaultButton2);
     if (answer == app::vbOK) return true;
     Info(app::Lines({"To add this record  to another folder,  ", "first  select a folder  or create  a new",
-                     "one by right-clicking an exisintg folder.  ", "Then click the  Add  button (plus sign) ",
+                     "one by right-clicking an existing folder.  ", "Then click the  Add  button (plus sign) ",
                      "just above eNotra Favorites.", "", "To avoid this in the future, select the ",
                      "Favorites folder before beginning the  ", "import."}),
          "                    eNotra Mini-Tutorial");

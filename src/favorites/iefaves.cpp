@@ -112,7 +112,7 @@ void GetFaves(ui::TreeView* tree) {
         const std::string folder = os::FavoritesFolder();
         const std::string path = folder.empty() ? std::string() : folder + "/";
         const std::string rootKey = folder.empty() ? std::string("\\") : path;
-        ui::Node& root = tree->Nodes().Add(vb::Variant(), ui::tvwLast, rootKey, "Internet Explorer Favorites",
+        ui::Node& root = tree->Nodes().Add(vb::Variant(), ui::tvwLast, rootKey, "Web Shortcuts",
                                            vb::Variant(1), vb::Variant(2));
         if (!path.empty()) {
             ListSubDirs(path, rootKey);

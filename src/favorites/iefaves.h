@@ -12,7 +12,7 @@ class TreeView;
 
 namespace favorites {
 
-// Fills the tree: the root "Internet Explorer Favorites", then every
+// Fills the tree: the root "Web Shortcuts", then every
 // sub-folder (each followed by its own contents) and the files; the root's
 // children sorted by text, the root expanded and selected. No favourites
 // folder: the root alone.

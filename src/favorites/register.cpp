@@ -51,7 +51,7 @@ void Attach(ui::Form& form) {
     f.Timer42.Tick = [] { Timer42_Timer(); };
 
     f.TV.MouseUp = [](int b, int s, float x, float y) { TV_MouseUp(b, s, x, y); };
-    f.cmdIEFavs.Tag(vb::Variant("Internet Explorer Favorites"));
+    f.cmdIEFavs.Tag(vb::Variant("Web Shortcuts"));
     f.cmdIEFavs.Click = [] { cmdIEFavs_Click(); };
     f.cmdIEFavs.MouseMove = [](int, int, float, float) { cmdIEFavs_MouseMove(); };
 

@@ -98,6 +98,7 @@ protected:
 class LabelPeer : public ControlPeer {
 public:
     LabelPeer(ui::Label& l, FormPeer& f) : ControlPeer(l, f), label_(l) {}
+    bool DrawsItsBackColor() const override { return label_.BackStyle() != 0; }
 
 protected:
     QWidget* Make(QWidget* parent) override {
@@ -113,6 +114,7 @@ protected:
         if (Is(c.property, {"Alignment"})) w->setAlignment(ToAlignment(label_.Alignment()) | Qt::AlignTop);
         if (Is(c.property, {"WordWrap"})) w->setWordWrap(true);  // a label's text always wraps at its width
         if (Is(c.property, {"BackStyle", "BackColor"})) w->setAutoFillBackground(label_.BackStyle() != 0);
+        if (c.property == "BackStyle") ApplyColours();  // now over its own colour, or its container's
         if (Is(c.property, {"BorderStyle"})) w->setFrameStyle(label_.BorderStyle() ? QFrame::Box : QFrame::NoFrame);
         if (Is(c.property, {"Caption", "AutoSize"}) && label_.AutoSize()) {
             // The model keeps its own size; the text shows whole.
@@ -167,6 +169,7 @@ private:
 class CheckBoxPeer : public ControlPeer {
 public:
     CheckBoxPeer(ui::CheckBox& b, FormPeer& f) : ControlPeer(b, f), box_(b) {}
+    bool DrawsItsBackColor() const override { return box_.Style() == 1; }  // a button, in its colour
 
 protected:
     QWidget* Make(QWidget* parent) override {
@@ -220,6 +223,7 @@ private:
 class OptionButtonPeer : public ControlPeer {
 public:
     OptionButtonPeer(ui::OptionButton& b, FormPeer& f) : ControlPeer(b, f), option_(b) {}
+    bool DrawsItsBackColor() const override { return false; }
 
 protected:
     QWidget* Make(QWidget* parent) override {
@@ -254,6 +258,7 @@ private:
 class FramePeer : public ControlPeer {
 public:
     FramePeer(ui::Frame& fr, FormPeer& f) : ControlPeer(fr, f), frame_(fr) {}
+    bool DrawsItsBackColor() const override { return false; }
 
 protected:
     QWidget* Make(QWidget* parent) override { return new QGroupBox(parent); }

@@ -243,17 +243,35 @@ void ControlPeer::ApplyCommon(std::string_view p) {
         widget_->setEnabled(control_->Enabled());
     }
     if (all || p == "Font") widget_->setFont(ToFont(control_->Font()));
-    // A new widget already has the system's colours: a control in them
-    // needs no palette of its own (each one is a restyle).
-    const bool systemColours =
-        control_->BackColor() == ui::vbButtonFace && control_->ForeColor() == ui::vbButtonText;
+    // A new widget already has the system's colours: a control in them,
+    // over a background in them, needs no palette of its own (each one is a
+    // restyle).
+    const std::int32_t behind = ShownBehind();
+    const bool systemColours = control_->BackColor() == ui::vbButtonFace &&
+                               control_->ForeColor() == ui::vbButtonText && IsSystemColour(behind);
     if ((all && !systemColours) || p == "BackColor" || p == "ForeColor") {
         QPalette pal = widget_->palette();
-        QColor back = ToColor(control_->BackColor(), QGuiApplication::palette());
-        QColor fore = ToColor(control_->ForeColor(), QGuiApplication::palette());
+        const QPalette& desktop = QGuiApplication::palette();
+        QColor back = ToColor(control_->BackColor(), desktop);
+        QColor fore = ToColor(control_->ForeColor(), desktop);
+        // A colour the program fixed and one that follows the desktop's
+        // palette, text and what is behind it: the one that follows gives
+        // way where the two would be hard to tell apart.
+        const bool foreFollows = IsSystemColour(control_->ForeColor());
+        if (foreFollows && !IsSystemColour(behind)) {
+            fore = LegibleBeside(ToColor(behind, desktop), fore);
+        } else if (!foreFollows && IsSystemColour(behind)) {
+            if (DrawsItsBackColor()) back = LegibleBeside(fore, back);
+            else fore = LegibleBeside(ToColor(behind, desktop), fore);
+        }
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, back);
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(role, fore);
         widget_->setPalette(pal);
+        // What it contains shows its background.
+        if (p == "BackColor" && form_)
+            for (ui::Control* c : control_->Parent()->Controls())
+                if (c->Container() == control_)
+                    if (auto* inside = dynamic_cast<ControlPeer*>(c->GetPeer())) inside->ApplyColours();
     }
     if (all || p == "ToolTipText") widget_->setToolTip(Q(control_->ToolTipText()));
     if (all || p == "MousePointer" || p == "MouseIcon") {
@@ -272,6 +290,16 @@ void ControlPeer::ApplyCommon(std::string_view p) {
         widget_->setFocus(Qt::OtherFocusReason);
     }
     if (p == "Refresh") widget_->update();
+}
+
+std::int32_t ControlPeer::ShownBehind() const {
+    if (!control_) return ui::vbButtonFace;
+    if (DrawsItsBackColor()) return control_->BackColor();
+    for (const ui::Control* up = control_->Container(); up; up = up->Container()) {
+        auto* peer = dynamic_cast<ControlPeer*>(up->GetPeer());
+        if (peer && peer->DrawsItsBackColor()) return up->BackColor();
+    }
+    return control_->Parent() ? control_->Parent()->BackColor() : ui::vbButtonFace;
 }
 
 void ControlPeer::Changed(const ui::Change& c) {

@@ -1,5 +1,8 @@
 #include "gui/convert.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
@@ -59,6 +62,31 @@ QColor ToColor(std::int32_t value, const QPalette& p) {
 }
 
 QColor ToColor(std::int32_t value) { return ToColor(value, QGuiApplication::palette()); }
+
+namespace {
+
+// The relative luminance of a colour as the web's legibility rules count it.
+double Luminance(const QColor& c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+QColor LegibleBeside(QColor fixed, QColor follows) {
+    // 4.5 to 1 is what text of an ordinary size needs to be read with ease.
+    if (Contrast(fixed, follows) >= 4.5) return follows;
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return Contrast(fixed, black) >= Contrast(fixed, white) ? black : white;
+}
 
 QFont ToFont(const ui::FontInfo& f) {
     // Most controls share a few fonts: the last one asked for is kept.

@@ -32,6 +32,17 @@ inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 // A Long colour (&H00BBGGRR) or a system colour (&H800000xx) from `palette`.
 QColor ToColor(std::int32_t value, const QPalette& palette);
 QColor ToColor(std::int32_t value);
+// Whether a colour value names one of the system's colours, which follow
+// the desktop's palette, rather than a colour of the program's own.
+inline bool IsSystemColour(std::int32_t value) {
+    return (static_cast<std::uint32_t>(value) & 0xFF000000u) == 0x80000000u;
+}
+// `follows`, a colour of the desktop's palette, drawn beside `fixed`, a
+// colour the program chose (text over a background, or the reverse): as it
+// is while the two stand well apart; black or white, whichever stands out
+// more from `fixed`, where a palette of another brightness (a dark theme's
+// light text on the program's white box) makes them hard to tell apart.
+QColor LegibleBeside(QColor fixed, QColor follows);
 QFont ToFont(const ui::FontInfo& font);
 ui::FontInfo FromFont(const QFont& font);
 

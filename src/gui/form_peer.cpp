@@ -451,6 +451,9 @@ void FormPeer::Changed(const ui::Change& c) {
                p == "OLEDropMode" || p == "Enabled" || p == "TopMost" || p == "MinButton" || p == "MaxButton" ||
                p == "Titlebar" || p == "ToolWindow" || p == "WhatsThisButton") {
         ApplyLook();
+        // Controls that show the form's background through them.
+        if (p == "BackColor")
+            for (auto& [c, peer] : peers_) peer->ApplyColours();
     } else if (p == "Frame") {
         ApplyLook();
         if (QWidget* w = Window()) w->update();
@@ -484,6 +487,13 @@ void FormPeer::Changed(const ui::Change& c) {
         // a second request would come back as one more activation after
         // the program may have made another window active meanwhile.
         if (main_ && main_->isVisible() && !main_->isActiveWindow()) {
+            View::Instance().ExpectActivation(main_);
+            main_->raise();
+            main_->activateWindow();
+        }
+    } else if (p == "Raise") {
+        if (main_ && main_->isVisible()) {
+            if (main_->isMinimized()) main_->showNormal();
             View::Instance().ExpectActivation(main_);
             main_->raise();
             main_->activateWindow();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <thread>
@@ -100,6 +101,22 @@ void QtLoop::StopTimer(int id) {
     it->second.timer->stop();
     it->second.timer->deleteLater();  // it may be the timer whose tick is running
     timers_.erase(it);
+}
+
+int QtLoop::WatchReadable(int fd, std::function<void()> ready) {
+    const int id = nextId_++;
+    auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    watches_[id] = n;
+    connect(n, &QSocketNotifier::activated, this, [ready = std::move(ready)] { ready(); });
+    return id;
+}
+
+void QtLoop::StopWatching(int id) {
+    auto it = watches_.find(id);
+    if (it == watches_.end()) return;
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    watches_.erase(it);
 }
 
 void QtLoop::RunUntil(const std::function<bool()>& done, ui::Form*) {

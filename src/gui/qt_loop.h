@@ -21,6 +21,7 @@
 
 #include "platform/ui/loop.h"
 
+class QSocketNotifier;
 class QTimer;
 
 namespace gui {
@@ -43,6 +44,8 @@ public:
     int StartTimer(std::uint32_t intervalMs, std::function<void()> tick) override;
     void StopTimer(int id) override;
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override;
+    int WatchReadable(int fd, std::function<void()> ready) override;
+    void StopWatching(int id) override;
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
     // How many times shorter than asked the program's pauses are.
@@ -59,6 +62,7 @@ private:
     int scale_ = 1;
     std::map<int, Entry> timers_;
     int nextId_ = 1;
+    std::map<int, QSocketNotifier*> watches_;
 };
 
 }  // namespace gui

@@ -64,6 +64,12 @@ QStringList ToNameFilters(const std::string& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
+        // The all-files pattern of the program's filters: here a name needs
+        // no dot, and "*.*" would hide the files that have none.
+        QStringList each = patterns.split(' ', Qt::SkipEmptyParts);
+        for (QString& p : each)
+            if (p == "*.*") p = "*";
+        patterns = each.join(' ');
         QString shown = "(" + patterns.simplified() + ")";
         // A description that already names its patterns keeps its own words.
         out << (parts[i].trimmed().endsWith(shown) ? parts[i].trimmed() : parts[i] + " " + shown);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include "gui/convert.h"
 #include "gui/frame_pacer.h"
@@ -45,6 +46,8 @@ void View::Install() {
         if (!b.Parent() || !b.Parent()->MDIChild()) return nullptr;
         return std::make_unique<DesktopBrowserEngine>();
     });
+    web::SetEngineName(std::string("Qt WebEngine ") + qWebEngineVersion() + " (Chromium " +
+                       qWebEngineChromiumVersion() + ")");
     // The MDI frame first: its children show inside it.
     if (ui::MDIForm* mdi = ui::TheMDIForm(); mdi && mdi->Loaded() && mdi->Visible()) Attach(*mdi);
     for (ui::Form* f : ui::Forms())
@@ -56,6 +59,7 @@ void View::Uninstall() {
     installed_ = false;
     ui::SetShowHook(nullptr);
     web::SetEngineMaker(nullptr);
+    web::SetEngineName("headless");
     auto forms = forms_;
     for (auto& [f, p] : forms) const_cast<ui::Form*>(f)->AttachPeer(nullptr);
     // The pages go while Qt is still there, not with the forms at the end of

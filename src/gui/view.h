@@ -123,6 +123,14 @@ public:
 
     void Changed(const ui::Change& change) override;
     void Detached() override;
+    // Whether the control fills its area with its BackColor; a control that
+    // does not (a check box, a transparent label) shows its container's.
+    virtual bool DrawsItsBackColor() const { return true; }
+    // The colour drawn behind the control's text.
+    std::int32_t ShownBehind() const;
+    // The text and background colours again, after what shows behind the
+    // control changed (its container's or its form's background).
+    void ApplyColours() { ApplyCommon("ForeColor"); }
 
 protected:
     virtual QWidget* Make(QWidget* parent) = 0;

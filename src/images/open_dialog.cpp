@@ -40,7 +40,7 @@ std::string BandText(int mode) {
                            "    button, click down on the selected text,  and drag it to the Drop Target."});
     if (mode == 2)
         return app::Lines({"       Select a file and click  OPEN  to add it to your indexed image collection.",
-                           "       Note that only images from the Web will be placed in the  eNotra\\Images",
+                           "       Note that only images from the Web will be placed in the  eNotra/Images",
                            "       folder.  When a local file is added to your images collection, it will not be",
                            "       placed in this folder, so be sure not to delete the image itself."});
     return {};
@@ -48,7 +48,7 @@ std::string BandText(int mode) {
 
 std::string ShowOpenImage(long owner, std::string& filter, long flags, std::string& initDir, std::string& title,
                           bool overlay) {
-    if (filter.empty()) filter = "All Files (*.*)|*.*";
+    if (filter.empty()) filter = "All Files (*)|*";
     const bool hookActive = overlay;
     // The system drive's root stands for the home folder.
     if (initDir.empty()) initDir = os::HomeFolder();

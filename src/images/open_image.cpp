@@ -15,7 +15,7 @@ std::string OpenImageControl::OpenImage() {
     if (giExploreMode == 2) {
         filter = "Image files |*.bmp;*.gif;*.jpg;*.dib;*.png;*.ico";
     } else if (giExploreMode == 1) {
-        filter = "All Files (*.*)|*.*";
+        filter = "All Files (*)|*";
         owner = parentForm_;
     } else {
         return "";

@@ -38,10 +38,10 @@ void PrinterHint() {
         off = app::PrefIsTrue(mainwin::PrefValue("Pref25"));
     });
     if (off) return;
-    const int answer = app::Box(app::Lines({"If you select a new printer,", "it  will  change  the  default",
-                                            "printer used by Windows.", "", "You  can  change  back  to",
-                                            "the original printer with the ", "Print dialog box or with the",
-                                            "Control Panel.", "", "Do you want to see this",
+    const int answer = app::Box(app::Lines({"The printer you select is the one", "eNotra  prints  to;  the  default",
+                                            "printer of your system stays as", "it is.", "",
+                                            "You  can  change  back  to", "the original printer with the ",
+                                            "Print dialog box.", "", "Do you want to see this",
                                             "message in the future ?"}),
                                 app::vbYesNo | app::vbQuestion, "             eNotra Mini-Tutorial");
     if (answer == app::vbNo) mainwin::StorePref("Pref25", vb::Variant(true));
@@ -199,8 +199,7 @@ void PrintDocument() {
         ui::Printer().KillDoc();
         if (e.Number() == kCancelled) return;
         if (e.Number() == web::errCommandNotSupported) {
-            app::Box(app::Lines({"Printing Web pages may not  ", "be  available  as a result of ",
-                                 "certain  Internet  Explorer", "security patches."}),
+            app::Box(app::Lines({"Printing is not available  ", "for this window."}),
                      app::vbOKOnly | app::vbInformation);
             return;
         }

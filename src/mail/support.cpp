@@ -76,8 +76,8 @@ void EmailSupport() {
     try {
         app::Box(app::Lines({"This will e-mail a support", "request. To send important", "troubleshooting information,",
                              "click the body of the e-mail", "and press Ctrl+V to paste ",
-                             "data, such as your version of", "Windows and which programs",
-                             "were running, into the e-mail."}),
+                             "data, such as your system's", "version and which eNotra windows",
+                             "were open, into the e-mail."}),
                  app::vbOKOnly | app::vbInformation);
         const std::string path = gsDataPath + "/eNotra.log";
         if (!vb::FileExists(path)) vb::WriteFileBytes(path, "");

@@ -57,7 +57,7 @@ void ExportRecord(Form1Form& form) {
         empty = ui::Need(text).Text().empty();
     }, report);
     if (empty) {
-        app::Box(app::Lines({"No text was found ", "in thie document."}), app::vbOKOnly | app::vbInformation, kTitle);
+        app::Box(app::Lines({"No text was found ", "in this document."}), app::vbOKOnly | app::vbInformation, kTitle);
         dlg.FileName.clear();
         return;
     }

@@ -423,7 +423,7 @@ Form1Form::Form1Form()
     Place(picNav, 0, 0, 2895, 4485);
     picNav.BorderStyle(0);
     ui::CheckBox* views[] = {&cmdAllRecs, &cmdFavorites, &cmdIEFavs, &cmdSearchResults};
-    const char* viewTips[] = {"Records List", "eNotra Favorites", "Internet Explorer Favorites", "Search Results"};
+    const char* viewTips[] = {"Records List", "eNotra Favorites", "Web Shortcuts", "Search Results"};
     for (int i = 0; i < 4; ++i) {
         Place(*views[i], 60.0f + static_cast<float>(i) * 405.0f, 20, 375, 375);
         views[i]->Style(1);

@@ -41,9 +41,9 @@ std::string ScreenNotice(bool large) {
     return app::Lines({"ENotra and many other programs are not designed",
                        large ? "to run at this resolution with Large Fonts." : "to run at a resolution of 640 x 480.",
                        "", "If eNotra does not display correctly, you can ",
-                       large ? "change to Small Fonts by right-clicking on your"
-                             : "change to 800 x 600 by right-clicking on your",
-                       large ? "desktop, then clicking Settings and Advanced." : "desktop, then clicking Settings.",
+                       large ? "choose a smaller text size in the display"
+                             : "choose 800 x 600 or more in the display",
+                       "settings of your desktop.",
                        "",
                        large ? "If you choose not to use Small Fonts, you may be"
                              : "If you choose not to use this resolution, you may ",
@@ -347,7 +347,7 @@ void Form1Form::LoadSteps() {
         txtTitle.Height(270);
     });
     add(540, [] {
-        SetSplash("Loading Internet Explorer\xC2\xAE Favorites ...");
+        SetSplash("Loading Web Shortcuts ...");
         if (Links().GetFaves) Links().GetFaves();
     });
     add(550, [this] {

@@ -89,8 +89,7 @@ void Form1Form::mnuFilePrintPreview_Click() {
         ui::Need(ActiveBrowser()).ExecWB(7, 0);
     } catch (...) {
         app::PassOver();
-        app::Box(app::Lines({"Print Preview may not be ", "available  as a  result  of ", "certain Internet Explorer",
-                             "security patches."}),
+        app::Box(app::Lines({"Print Preview is not available ", "for this window."}),
                  app::vbOKOnly | app::vbInformation, kTitle);
     }
 }
@@ -100,8 +99,7 @@ void Form1Form::mnuFilePageSetup_Click() {
         ui::Need(ActiveBrowser()).ExecWB(8, 0);
     } catch (...) {
         app::PassOver();
-        app::Box(app::Lines({"Page Setup  may  not be ", "available  as a  result of ", "certain Internet Explorer",
-                             "security patches."}),
+        app::Box(app::Lines({"Page Setup is not available ", "for this window."}),
                  app::vbOKOnly | app::vbInformation, kTitle);
     }
 }
@@ -282,18 +280,16 @@ void Form1Form::mnuHelpSupport_Click() {
 
 void Form1Form::mnuHelpEmail_Click() { Call(Links().EmailSupport); }
 
+// The package manager repairs the installation while the program runs:
+// nothing here needs closing for it.
 void Form1Form::mnuHelpRepair_Click() {
-    int answer = app::vbNo;
-    Skip([&] {
-        answer = app::Box(app::Lines({"To repair a faulty eNotra installation:", "", "   1. Make sure eNotra is CLOSED.", "",
-                                      "   2. Choose Repair eNotra on the Start >",
-                                      "       Programs menu under eNotra. This",
-                                      "       will NOT have any effect on your",
-                                      "       database or files you have saved.", "",
-                                      "Do you want to close eNotra now ? "}),
-                          app::vbYesNo | app::vbQuestion, kTitle);
+    Skip([] {
+        app::Box(app::Lines({"To repair a faulty eNotra installation,", "install the eNotra package again, in a",
+                             "terminal with:", "", "    sudo apt install --reinstall enotra", "",
+                             "This will NOT have any effect on your", "database or files you have saved.", "",
+                             "Start eNotra again once it is done."}),
+                 app::vbOKOnly | app::vbInformation, kTitle);
     });
-    if (answer == app::vbYes) Skip([this] { Unload(); });
 }
 
 void Form1Form::mnuHelpAbout_Click() {

@@ -227,8 +227,8 @@ void Form1Form::UnloadMainPath() {
             if (!dao::RemoveStaleLockFile(lock) || std::filesystem::exists(lock))
                 app::Box(app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
                                      "database  was  closed.  It will have to", "be deleted manually. ", "",
-                                     "You  may  have to reboot  to do this,  ", "and you will have to be logged on as   ",
-                                     "an administrator. ", "", "Sorry for the inconvenience."}),
+                                     "Close any other program that has the ", "database open,  and then delete the  ",
+                                     "file in your file manager. ", "", "Sorry for the inconvenience."}),
                          app::vbOKOnly | app::vbExclamation, "                   Unknown error");
         });
         gfStopLogging = true;
@@ -261,8 +261,8 @@ void Form1Form::UnloadMainPath() {
             app::Box(app::Lines({"One  or  more  errors  or  events  of", "interest  were  logged  in ", "",
                                  gsDataPath + "/eNotra.log.", "", "To  help us  improve  eNotra,  please ",
                                  "send an e-mail with this file and any", "comments to: ", "",
-                                 app::SupportAddress() + ".   ", "", "It  does  NOT  contain  any  personal ",
-                                 "or marketing information and  can be", "read in any text editor."}),
+                                 app::SupportAddress() + ".   ", ""}) +
+                         "\r" + app::LogContentsText(),
                      app::vbOKOnly | app::vbExclamation, "              Error/Event Log Notice");
         });
         clock = app::TickCount();

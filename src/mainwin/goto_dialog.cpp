@@ -5,6 +5,7 @@
 #include "app/errlog.h"
 #include "app/geometry.h"
 #include "app/program_state.h"
+#include "db/header_boxes.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -139,6 +140,7 @@ void frmGotoForm::cmdGotoRec_Click() {
                  app::vbOKOnly | app::vbInformation);
         focusBox();
     } else {
+        step(9, [] { records::ShowHeaderAndKeys(); });
         step(9, [] { records::CheckWebRecord(); });
         step(9, [] { ShowViews(true); });
         step(9, [] {

@@ -1,7 +1,7 @@
 // Two Help menu commands with more to them: the update check and the
 // permanent uninstall.
+#include <algorithm>
 #include <filesystem>
-#include <set>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -10,7 +10,6 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/settings.h"
-#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "app/waits.h"
@@ -19,6 +18,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/update.h"
 #include "platform/inet/download.h"
+#include "platform/os/files.h"
 #include "platform/os/settings.h"
 #include "platform/os/shell.h"
 #include "platform/vb/strings.h"
@@ -174,25 +174,6 @@ const char* const kSections[] = {"Form1",        "Form2",         "Form3",    "f
                                  "frmNotes",     "frmShortcut",   "frmTip",   "frmTips",        "Options",
                                  "FindText",     "DataPath"};
 
-// The program-folder files the program itself lays down: its pictures,
-// status lights, skins, sounds and the folder of its help pages. Anything
-// else there is left alone.
-bool ProgramMadeFile(const std::string& name) {
-    static const std::set<std::string> fixed = {
-        "greenled.gif", "redled.gif", "yellowled2.gif", "skin07.jpg", "skin10.jpg", "dizevoz2a.ico",
-        "split.ico",    "click7.wav", "eNotra.chm"};
-    if (fixed.count(name)) return true;
-    // The child icons "child1.ico" .. "child5.ico".
-    if (name.size() == 10 && name.rfind("child", 0) == 0 && name.substr(6) == ".ico") return true;
-    // The toolbar's pictures "tb01.png" .. "tb22.png".
-    if (name.size() == 8 && name.rfind("tb", 0) == 0 && name.substr(4) == ".png") return true;
-    for (int code = 0; code <= 200; ++code) {
-        std::string cue = app::CueFile(static_cast<std::int16_t>(code));
-        if (!cue.empty() && GetFileName(cue) == name) return true;
-    }
-    return false;
-}
-
 // Removes a folder only when nothing is left in it.
 void RemoveIfEmpty(const fs::path& folder) {
     std::error_code ec;
@@ -210,16 +191,45 @@ void RemoveDataFolder(const fs::path& folder) {
     if (fs::is_directory(folder, ec)) fs::remove_all(folder, ec);
 }
 
+bool Inside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    const fs::path f = fs::weakly_canonical(folder, ec);
+    if (f.empty()) return false;
+    auto [end, _] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return end == f.end();
+}
+
+// Another copy of the program keeps its settings beside this one's, or its
+// collection beside this one's: what the copies share stays for it.
+bool AnotherCopyLeft(const fs::path& settingsFile) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(settingsFile.parent_path(), ec))
+        if (e.path() != settingsFile && e.path().extension() == ".ini") return true;
+    if (!gfDataApart) return false;
+    for (const auto& e : fs::directory_iterator(fs::path(gsMyDocsPath) / "eNotra Scrivlet", ec)) {
+        if (!e.is_directory(ec) || e.is_symlink(ec)) continue;
+        if (!SameText(e.path().filename().string(), gsAppDir)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+// What the user's own account holds of the program goes: the collection
+// (its database, backups, pages, pictures and logs), the settings, the
+// caches, the folder of the program's own files in the user's data folder
+// and a menu entry the user keeps of it. The program folder is the
+// installation's, shared by every account and removed by the package
+// manager: nothing in it is touched, whoever runs the command.
 void Form1Form::mnuHelpUninstall_Click() {
     int answer = app::Box(
         app::Lines({"This is NOT a diagnostic uninstall.", "", "This will remove the following items:",
                     "   1. Your database, eNotra.mdb", "   2. Any Web pages you have saved",
-                    "   3. Other Web content you have saved", "   4. Registry entries, including history   ",
-                    "       lists ", "", "TIP: To ensure that saved items are deleted, ",
-                    "    be sure there are NO Explorer windows or ", "    command prompts open to the saved data   ",
-                    "    or to the parent folders of the data.  ", "", "Are you SURE you want to continue ? "}),
+                    "   3. Other Web content you have saved", "   4. Your eNotra settings, including history   ",
+                    "       lists ", "", "eNotra itself stays installed for every user  ",
+                    "of this computer until it is removed with the  ", "package manager.", "",
+                    "Are you SURE you want to continue ? "}),
         app::vbOKCancel | app::vbExclamation, "               CAUTION: Permanent Uninstall");
     if (answer != app::vbOK) return;
     gfUnloading = true;
@@ -233,15 +243,18 @@ void Form1Form::mnuHelpUninstall_Click() {
         });
     app::DoEventsOnce();
     Skip([] {
-        app::Box(app::Lines({"To  complete  this  uninstall,  go  to   ", "Programs,  hover the  mouse pointer",
-                             "over the  eNotra  folder you want to  ",
-                             "uninstall, and click  \"Uninstall eNotra.\"", "", "If you have any suggestions for new",
-                             "features  or  any  complaints,  please ", "share them with us by writing to: ",
-                             app::SupportAddress() + ".", "", "Thank you for trying eNotra Scrivlet."}),
+        app::Box(app::Lines({"To  complete  this  uninstall,  remove  the   ", "eNotra  package  with  your  package  ",
+                             "manager,  or  in  a  terminal  with:", "", "      sudo apt remove enotra", "",
+                             "If you have any suggestions for new", "features  or  any  complaints,  please ",
+                             "share them with us by writing to: ", app::SupportAddress() + ".", "",
+                             "Thank you for trying eNotra Scrivlet."}),
                  app::vbOKOnly | app::vbInformation, "                        One Last Step ");
     });
     const fs::path data(gsDataPath);
+    const fs::path program(gsAppPath);
     std::error_code ec;
+    // With the old layout the collection lies inside the program folder of
+    // the user's own copy: its data goes, never the program's own files.
     // The folders and files under the names the first start and the
     // program made them, compared as the file system compares names: on a
     // system that tells "temp" from "Temp" only the program's own goes.
@@ -252,19 +265,29 @@ void Form1Form::mnuHelpUninstall_Click() {
         if (e.is_regular_file() && vb::Like(name, "fav*.mdb")) fs::remove(e.path(), ec);
     }
     for (const char* file : {"eNotra.log", "eNotra.ldb", "forms.txt"}) fs::remove(data / file, ec);
-    for (const auto& e : fs::directory_iterator(fs::path(gsAppPath), ec)) {
-        if (!ProgramMadeFile(e.path().filename().string())) continue;
-        // The help pages are a folder of their own.
-        if (e.is_directory() && !e.is_symlink()) RemoveDataFolder(e.path());
-        else if (e.is_regular_file() || e.is_symlink()) fs::remove(e.path(), ec);
-    }
     RemoveDataFolder(data / "Web");
-    if (gfDataApart) {
+    const fs::path settings(os::SettingsFile(gsAppDir));
+    const bool shared = AnotherCopyLeft(settings);
+    if (gfDataApart && !Inside(data, program)) {
         RemoveIfEmpty(data);
         RemoveIfEmpty(fs::path(gsMyDocsPath) / "eNotra Scrivlet");
     }
+    // What every copy of the program shares in the user's folders: the
+    // cache of fetched pages and of mail handed on, the folder the
+    // program's first start lays down files in, a menu entry the user keeps
+    // of the program's own.
+    if (!shared) {
+        for (const fs::path& own : {fs::path(os::CacheHome()) / "eNotra", fs::path(os::DataHome()) / "eNotra"})
+            if (!Inside(program, own)) RemoveDataFolder(own);
+        fs::remove(fs::path(os::DataHome()) / "applications" / "org.enotra.enotra.desktop", ec);
+    }
     for (const char* section : kSections) Skip([section] { os::DeleteSetting(gsAppDir, section); });
     Skip([] { os::DeleteSetting(gsAppDir); });
+    if (!shared) {
+        // The settings store's lock is all that is left of it then.
+        fs::remove(settings.parent_path() / ".lock", ec);
+        RemoveIfEmpty(settings.parent_path());
+    }
     EndNow();
 }
 

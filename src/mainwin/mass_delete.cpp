@@ -198,7 +198,7 @@ void frmMassDeleteForm::cmdStartDelete_Click() {
                              "Backup folder." + kCr + kCr;
     const std::string question =
         mode == Mode::All ? lead + "ALL records in your database." + kCr + kCr + undo + "You may want to back up " +
-                                kCr + "your saved Web pages in " + kCr + "the eNotra\\Web folder" + kCr +
+                                kCr + "your saved Web pages in " + kCr + "the eNotra/Web folder" + kCr +
                                 "before proceeding. " + kCr + kCr + "Do you want to continue ? "
                           : lead + "records in your database." + kCr + kCr + undo + "Do you want to proceed ? ";
     if (!Ask(question)) return;

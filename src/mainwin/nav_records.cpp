@@ -452,7 +452,7 @@ void AttachNavigation(Form1Form& f) {
                 {&f.cmdAllRecs, "Total records in database"},
                 {&f.cmdFavorites, "Total eNotra Favorites entries, including folders"},
                 {&f.cmdSearchResults, "Total search results"},
-                {&f.cmdIEFavs, "Total Internet Explorer Favorites entries, including folders"}};
+                {&f.cmdIEFavs, "Total Web Shortcuts entries, including folders"}};
             for (const auto& [button, tip] : panes)
                 if (button->Value() == ui::vbChecked) {
                     f.lblSearchTotal.ToolTipText(tip);

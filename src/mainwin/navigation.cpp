@@ -96,7 +96,7 @@ bool IsSyncError(std::int32_t n) { return n == 3420 || n == vb::err::ObjectVaria
 
 void SyncProblem(bool listWording) {
     app::Box(app::Lines({"There was a problem synchronizing",
-                         listWording ? "your  database.   It is very  likey a" : "your  database.   It is very likely a",
+                         listWording ? "your  database.   It is very  likely a" : "your  database.   It is very likely a",
                          "minor problem.  It is recommended", "that you exit eNotra and then open  ", "it again.", "",
                          "Sorry for the inconvenience."}),
              app::vbOKOnly | app::vbExclamation);
@@ -243,10 +243,7 @@ void RunMove(Move m) {
     if (stop) return;
     // The header is the new record's at once, before its window has shown
     // it: nothing the user does meanwhile sees the record left.
-    step(7, [] {
-        records::ShowHeaderBoxes();
-        records::ShowKeys();
-    });
+    step(7, [] { records::ShowHeaderAndKeys(); });
     step(8, [] { records::CheckWebRecord(); });
     step(9, [] {
         if (!gfChildNav) return;
@@ -419,10 +416,7 @@ void ListClick() {
         found = FindDocNum(docNum);
     });
     if (found) {
-        step(9, [] {
-            records::ShowHeaderBoxes();
-            records::ShowKeys();
-        });
+        step(9, [] { records::ShowHeaderAndKeys(); });
         step(10, [&] {
             if (IsActiveDBform() && !newWindow)
                 records::CheckWebRecord();
@@ -505,6 +499,7 @@ void lstSearchResults_Click() {
     bool found = false;
     step(7, [&] { found = FindDocNum(docNum); });
     if (found) {
+        step(8, [] { records::ShowHeaderAndKeys(); });
         step(8, [&] {
             if (newWindow && app::Startup().ShowNewChild) app::Startup().ShowNewChild("shiftfav");
         });
@@ -576,6 +571,7 @@ bool NavToRecord(const std::string& text) {
         gbNavToRecordBusy = true;
         Skip([] { Arm(Form1a->Timer40, 1000); });
     }
+    step(11, [] { records::ShowHeaderAndKeys(); });
     step(11, [] { records::CheckWebRecord(); });
     step(11, [] { ShowViews(true); });
     step(11, [] { SyncTV(); });

@@ -175,6 +175,12 @@ void Register() {
 
     app::StartupRoutines& s = app::Startup();
     s.LoadMainWindow = [] { Form1.Get(); };
+    s.BringMainWindowForward = [] {
+        Form1Form* f = Form1.IfLoaded();
+        if (!f || !f->Visible()) return;
+        if (f->WindowState() == ui::vbMinimized) f->WindowState(ui::vbNormal);
+        f->BringToFront();
+    };
     s.LoadTimerForm = [] {
         Form1aForm& a = Form1a.Get();
         a.txtHtml.Enabled(true);

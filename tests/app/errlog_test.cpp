@@ -229,12 +229,12 @@ TEST_F(ErrLogTest, HeaderBlock) {
     std::regex header("\r\neNotra Error/Event Log  [^\r\n]+\r\n" + rule +
                       "\r\n"
                       "eNotra Ver   : \\d+\\.\\d+\\.\\d+\r\n"
-                      "Windows Name : [^\r\n]*\r\n"
+                      "System       : [^\r\n]*\r\n"
                       "Version/Build: \\d+\\.\\d+\\.\\d+\r\n"
                       "Total Memory : \\d+ MB\r\n"
                       "Hard Drive   : [\\d,]* bytes free\r\n"
                       "Screen Res   : \\d+x\\d+\r\n"
-                      "IE Version   : [^\r\n]*\r\n"
+                      "Web Browser  : [^\r\n]+\r\n"
                       "Programs/Processes :\r\n" +
                       rule + "\r\n\r\n");
     EXPECT_TRUE(std::regex_match(log, header)) << log;

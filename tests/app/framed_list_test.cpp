@@ -4,8 +4,8 @@
 
 namespace {
 
-// The index must answer exactly as the substring test for " name " would,
-// however the text was built up.
+// The index must answer exactly as the substring test for " name " would
+// (letter case told apart), however the text was built up.
 TEST(FramedList, AnswersAsTheFramedSubstringTest) {
     app::FramedList l;
     l += " img/a.gif ";
@@ -13,9 +13,11 @@ TEST(FramedList, AnswersAsTheFramedSubstringTest) {
     EXPECT_FALSE(l.Has("b.js"));
     l += "  C.CSS ";
     l.Add("x y.png");
-    EXPECT_TRUE(l.Has("IMG/A.GIF"));
+    EXPECT_TRUE(l.Has("img/a.gif"));
+    EXPECT_FALSE(l.Has("IMG/A.GIF"));  // another file on the web
     EXPECT_TRUE(l.Has("b.js"));
-    EXPECT_TRUE(l.Has("c.css"));
+    EXPECT_TRUE(l.Has("C.CSS"));
+    EXPECT_FALSE(l.Has("c.css"));
     EXPECT_TRUE(l.Has("x y.png"));   // blanks inside: the substring test
     EXPECT_TRUE(l.Has("y.png"));     // ... which the framed text also holds
     EXPECT_FALSE(l.Has("a.gif"));    // part of an entry is no entry

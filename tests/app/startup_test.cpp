@@ -174,6 +174,9 @@ TEST_F(StartTest, MissingInstallerFolderIsAFailedInstallation) {
     EXPECT_EQ(Boxes()[0].prompt.rfind("A temporary folder, \"" + tmp + ",\"   \rwas not found.", 0), 0u);
     EXPECT_NE(Boxes()[0].prompt.find("\rsupport@enotra.invalid\rand report that Error S16 occurred. "),
               std::string::npos);
+    // The way to mend it here: the package installed again.
+    EXPECT_NE(Boxes()[0].prompt.find("\r    sudo apt install --reinstall enotra\r"), std::string::npos);
+    EXPECT_EQ(harness::WordsOfAnotherSystem(Boxes()[0].prompt), std::vector<std::string>{});
     // The next start sets up again.
     EXPECT_EQ(StoredDataPath(), "");
 }

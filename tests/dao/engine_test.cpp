@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,3 +239,62 @@ TEST(Engine, RepairOfNoDatabaseFailsAndLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+long CountOf(dao::Database& d, const std::string& sql) {
+    auto rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
+    return vb::CLng(rs->Fields(0).Value());
+}
+
+}  // namespace
+
+// The triggers a file keeps for the engine's connections: every connection
+// makes them when it opens (they may call the engine's own functions), other
+// SQLite clients never see them, and a row that would make anything but a
+// trigger of the connection's own, in one statement, is passed over.
+TEST(Engine, EveryConnectionMakesTheTriggersTheFileKeepsForIt) {
+    TempDir dir;
+    const std::string path = dir / "t.mdb";
+    {
+        auto d = dao::DBEngine.CreateDatabase(path);
+        d->ExecuteNative("CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Body TEXT)");
+        d->ExecuteNative("CREATE TABLE Seen (Body TEXT)");
+        d->ExecuteNative(std::string("CREATE TABLE ") + dao::kConnectionTriggers +
+                         " (Name TEXT PRIMARY KEY, Definition TEXT NOT NULL)");
+        const std::pair<const char*, const char*> rows[] = {
+            {"kept", "CREATE TEMP TRIGGER IF NOT EXISTS kept AFTER INSERT ON main.Notes BEGIN "
+                     "INSERT INTO Seen VALUES (shown_text(new.Body)); END"},
+            {"lasting", "CREATE TRIGGER lasting AFTER INSERT ON Notes BEGIN INSERT INTO Seen VALUES ('lasting'); END"},
+            {"two", "CREATE TEMP TRIGGER two AFTER INSERT ON main.Notes BEGIN INSERT INTO Seen VALUES ('two'); END; "
+                    "DROP TABLE Seen"},
+        };
+        for (const auto& [name, sql] : rows) {
+            auto rs = d->OpenRecordset(dao::kConnectionTriggers, dao::dbOpenTable);
+            rs->AddNew();
+            rs->Fields("Name").SetValue(vb::Variant(name));
+            rs->Fields("Definition").SetValue(vb::Variant(sql));
+            rs->Update();
+        }
+    }
+    auto d = dao::DBEngine.OpenDatabase(path);
+    d->Execute("INSERT INTO Notes (Body) VALUES ('{\\rtf1\\ansi plain words\\par}')");
+    auto seen = d->OpenRecordset("SELECT Body FROM Seen", dao::dbOpenSnapshot);
+    ASSERT_FALSE(seen->EOF_());
+    EXPECT_EQ(vb::CStr(seen->Fields(0).Value()), "plain words");
+    seen->MoveNext();
+    EXPECT_TRUE(seen->EOF_()) << "a row other than a single trigger of the connection's own was made";
+    EXPECT_EQ(CountOf(*d, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
+    d->Close();
+
+    // SQLite's own connection writes the same table without the function.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO Notes (Body) VALUES ('by another client')", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    d = dao::DBEngine.OpenDatabase(path);
+    EXPECT_EQ(CountOf(*d, "SELECT count(*) FROM Seen"), 1);
+    EXPECT_EQ(CountOf(*d, "SELECT count(*) FROM Notes"), 2);
+}

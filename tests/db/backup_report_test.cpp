@@ -117,6 +117,25 @@ TEST_F(BackupTest, SecondGenerationWhileTheDatabaseIsSuspect) {
     EXPECT_EQ(dbtest::SqlText(folder + "/eNotra.mdb", "SELECT count(*) FROM Imports"), "3");
 }
 
+// The copy is made whole, but the place it is to take cannot be given up
+// (a folder of that name, holding a file): no backup was made, and the
+// user is told so; what was in the way is kept, and no half-named copy
+// is left beside it.
+TEST_F(BackupTest, ACopyThatCannotTakeTheBackupsPlaceIsReportedAsNoBackup) {
+    ASSERT_TRUE(FirstOpenDB());
+    const std::string target = Folder() + "eNotra.mdb";
+    fs::create_directories(target);
+    S().WriteFile(target + "/kept.txt", "the user's file");
+    AnswerMsgBox(1, "to back up your database:");
+    EXPECT_FALSE(BackupDB(target));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().title, "              Backup Error");
+    EXPECT_EQ(dbtest::ReadBytes(target + "/kept.txt"), "the user's file");
+    EXPECT_FALSE(fs::exists(target + ".part"));
+    EXPECT_NE(Log().find("BackupDB"), std::string::npos);
+    EXPECT_TRUE(window.Called("CloseProgress"));
+}
+
 TEST_F(BackupTest, AMissingFolderOrAFailedCopyIsReported) {
     AnswerMsgBox(1, "wasn't found.");
     EXPECT_FALSE(BackupDB(Data("Nowhere") + "/eNotra.mdb"));

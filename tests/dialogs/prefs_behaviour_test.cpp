@@ -174,7 +174,7 @@ TEST_F(DialogsTest, NoticesComeOnlyFromTheUsersOwnClicks) {
 
         // The explanatory tips follow the tool-tip setting at each move.
         p.chkPopupWindow.UserMouseMove(0, 0, 30, 30);
-        EXPECT_EQ(p.chkPopupWindow.ToolTipText().rfind("Some Web pages try to create a new instance", 0), 0u);
+        EXPECT_EQ(p.chkPopupWindow.ToolTipText().rfind("Some Web pages try to open new browser windows", 0), 0u);
         OnTab(p, 0, p.chkShowTooltips);
         p.SSTab1.UserSelectTab(3);
         p.chkPopupWindow.UserMouseMove(0, 0, 31, 31);

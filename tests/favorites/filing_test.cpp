@@ -75,7 +75,7 @@ TEST_F(FavoritesTest, FilingAsksBeforeTheHelpFolderAndRefusesWithoutAFolder) {
     File(doc, top);  // the top folder itself asks nothing
     EXPECT_EQ(Links().size(), 1u);
     const std::int32_t other = Record("Other");
-    AnswerMsgBox(ui::vbCancel, "to the eNotra\\Help Favorites folder.");
+    AnswerMsgBox(ui::vbCancel, "to the eNotra/Help Favorites folder.");
     AnswerMsgBox(ui::vbOK, "eNotra Mini-Tutorial");
     File(other, help);
     EXPECT_TRUE(favorites::gfFavAddCancelled);
@@ -105,6 +105,31 @@ TEST_F(FavoritesTest, RecordsFiledInTheSameSecondGetKeysOfTheirOwn) {
     ASSERT_EQ(Links().size(), 2u);
     // Each link leads to its own record's node.
     for (const Link& l : Links()) EXPECT_EQ(T().Nodes()(l.key).Text(), l.docNum == one ? "One" : "Two");
+}
+
+// No folder remembered yet (nothing in the tree was clicked since the
+// start): the record goes into the folder of the selected node, which for
+// a record node is the folder holding it, never the record node itself.
+TEST_F(FavoritesTest, WithNoFolderRememberedTheRecordGoesIntoTheSelectedNodesFolder) {
+    Start();
+    const std::string a = Folder("A"), b = Folder("B");
+    const std::string first = File(Record("First"), a);
+    struct Case {
+        std::string selected, folder;
+    };
+    for (const Case& c : {Case{first, a}, Case{b, b}}) {
+        MakeCurrent(Record("Filed with " + T().Nodes()(c.selected).Text() + " selected"));
+        T().SelectedItem(&T().Nodes()(c.selected));
+        gsKey.clear();
+        favorites::AddRecToTV();
+        ui::Node* added = T().SelectedItem();
+        ASSERT_NE(added, nullptr);
+        ASSERT_NE(added->Key(), c.selected) << "nothing was filed";
+        EXPECT_EQ(ui::Need(added->Parent()).Key(), c.folder) << T().Nodes()(c.selected).Text();
+    }
+    EXPECT_EQ(T().Nodes()(first).Child(), nullptr);
+    EXPECT_EQ(Links().size(), 3u);
+    ExpectConsistent();
 }
 
 TEST_F(FavoritesTest, RemovingAsksForFoldersWithContentsAndTakesTheirLinks) {

@@ -64,7 +64,7 @@ TEST_F(IEFavoritesTest, FoldersAndShortcutsShowInOrderAndOnlyWebAddressesOpen) {
 
     ui::TreeView& tv = F().TV;
     ui::Node& root = tv.Nodes()(1);
-    EXPECT_EQ(root.Text(), "Internet Explorer Favorites");
+    EXPECT_EQ(root.Text(), "Web Shortcuts");
     EXPECT_EQ(root.Key(), Faves().string() + "/");
     EXPECT_TRUE(root.Expanded());
     EXPECT_EQ(tv.SelectedItem(), &root);
@@ -86,7 +86,7 @@ TEST_F(IEFavoritesTest, FoldersAndShortcutsShowInOrderAndOnlyWebAddressesOpen) {
 
     // The root, a folder and a shortcut to a local file open nothing.
     const std::string before = Shown();
-    for (const char* text : {"Internet Explorer Favorites", "a", "file"}) {
+    for (const char* text : {"Web Shortcuts", "a", "file"}) {
         ReleaseOver(text);
         EXPECT_EQ(Shown(), before) << text;
     }
@@ -100,8 +100,8 @@ TEST_F(IEFavoritesTest, WithoutAFavouritesFolderTheRootStandsAlone) {
     Start();
     ui::TreeView& tv = F().TV;
     ASSERT_EQ(tv.Nodes().Count(), 1);
-    EXPECT_EQ(tv.Nodes()(1).Text(), "Internet Explorer Favorites");
-    ReleaseOver("Internet Explorer Favorites");
+    EXPECT_EQ(tv.Nodes()(1).Text(), "Web Shortcuts");
+    ReleaseOver("Web Shortcuts");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(GuiConvert, PositionsCountCharactersWithCrLfAsTwo) {
 
 TEST(GuiConvert, FiltersAndBoxTextsInQtForm) {
     EXPECT_EQ(gui::ToNameFilters("Text files (*.txt)|*.txt|Pictures|*.gif;*.jpg|All|*.*"),
-              (QStringList{"Text files (*.txt)", "Pictures (*.gif *.jpg)", "All (*.*)"}));
+              (QStringList{"Text files (*.txt)", "Pictures (*.gif *.jpg)", "All (*)"}));
     EXPECT_TRUE(gui::ToNameFilters("").isEmpty());
     EXPECT_EQ(gui::BoxText("a\rb\r\nc\nd"), "a\nb\nc\nd");
     EXPECT_EQ(gui::PlainCaption("&Save && Close"), "Save & Close");

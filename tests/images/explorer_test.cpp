@@ -145,7 +145,7 @@ TEST_F(ExplorerTest, DialogModeBandAndStartFolders) {
     ASSERT_FALSE(dialogs.empty());
     const auto& d = dialogs.front();
     EXPECT_EQ(d.title, " eNotra Explorer ");
-    EXPECT_EQ(d.filter, "All Files (*.*)|*.*");
+    EXPECT_EQ(d.filter, "All Files (*)|*");
     EXPECT_TRUE(d.modeless);  // the main window stays usable
     EXPECT_NE(d.band.find("To SAVE A FILE, drag the file to the  Drop Target"), std::string::npos);
     EXPECT_NE(tokenWhileOpen, 0);

@@ -64,7 +64,7 @@ TEST_F(InetDownload, ToMemoryReportsTheRealAnswer) {
 
     auto seen = server->Last("/info.txt");
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->headers["user-agent"], "Mozilla/4.0+(compatible;+MSIE+6.0;+Windows+NT+5.1)");
+    EXPECT_EQ(seen->headers["user-agent"], "Mozilla/5.0 (X11; Linux x86_64) eNotra/1.0");
     EXPECT_EQ(seen->headers["cache-control"], "no-cache");  // a fresh copy is asked for
 }
 

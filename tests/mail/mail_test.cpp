@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/errlog.h"
+#include "app/globals.h"
 #include "mail/cmapi.h"
 #include "mail/frm_email.h"
 #include "mail/print.h"
@@ -28,6 +30,7 @@
 #include "platform/rtf/range.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/services.h"
 #include "support/harness/harness.h"
 
 namespace {
@@ -264,6 +267,24 @@ TEST_F(MailParts, TheSupportLogKeepsHostsAndPathsButNoUserNamesPasswordsOrQuerie
         {"/home/testerx/other", "/home/testerx/other"},
     };
     for (const Case& k : cases) EXPECT_EQ(mail::CleanLogForSupport(k.in, "/home/tester"), k.out) << k.in;
+}
+
+// E-mail Support tells what to paste and puts the log on the clipboard:
+// its header describes this system and its browser engine in this system's
+// words.
+TEST_F(MailParts, SupportMailPutsALogInThisSystemsWordsOnTheClipboard) {
+    gsDataPath = (S().DocumentsDir() / "eNotra Scrivlet" / "eNotra").string();
+    std::filesystem::create_directories(gsDataPath);
+    WriteLogHeader();
+    AnswerMsgBox(ui::vbOK, "This will e-mail a support");
+    AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
+    mail::EmailSupport();
+    const std::string log = ui::Clipboard().GetText(ui::vbCFText);
+    EXPECT_NE(log.find("\r\nSystem       : "), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nWeb Browser  : "), std::string::npos) << log;
+    EXPECT_EQ(harness::WordsOfAnotherSystem(log), std::vector<std::string>{}) << log;
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(harness::WordsOfAnotherSystem(Boxes()[0].prompt), std::vector<std::string>{}) << Boxes()[0].prompt;
 }
 
 // Every printed page of a long text picks up where the one before it

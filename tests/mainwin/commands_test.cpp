@@ -1,7 +1,10 @@
 // The toolbar's dispatch, the Options flips, Save As, the update check, the
 // permanent uninstall and the developer diagnostics.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +23,7 @@
 #include "mainwin/form1a.h"
 #include "mainwin/update.h"
 #include "platform/inet/download.h"
+#include "platform/os/files.h"
 #include "platform/os/settings.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/services.h"
@@ -367,6 +371,20 @@ TEST_F(UpdateCheckTest, RefusedDuringACaptureAndOverPlainHttp) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Repair Installation says how the package manager mends the installation,
+// which it does while the program runs: the program is not offered to close.
+TEST_F(CommandsTest, RepairInstallationNamesThePackageManagersReinstall) {
+    Start();
+    AnswerMsgBox(ui::vbOK, "To repair a faulty eNotra installation,");
+    Form1->mnuHelpRepair_Click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].flags, ui::vbOKOnly | ui::vbInformation);
+    EXPECT_NE(Boxes()[0].prompt.find("sudo apt install --reinstall enotra"), std::string::npos);
+    EXPECT_EQ(harness::WordsOfAnotherSystem(Boxes()[0].prompt), std::vector<std::string>{});
+    EXPECT_TRUE(Form1.IsLoaded());
+    EXPECT_FALSE(mainwin::ProgramEnded());
+}
+
 class UninstallTest : public CommandsTest {};
 
 TEST_F(UninstallTest, CancelLeavesEverythingInPlace) {
@@ -381,7 +399,27 @@ TEST_F(UninstallTest, CancelLeavesEverythingInPlace) {
     EXPECT_FALSE(gfUnloading);
 }
 
-TEST_F(UninstallTest, YesRemovesOnlyWhatTheProgramMade) {
+// Every file and folder under `root` with its owner, for a comparison
+// before and after.
+std::vector<std::string> Listing(const fs::path& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        out.push_back(fs::relative(it->path(), root).string() + " " + std::to_string(st.st_uid));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The program folder is the installation's, shared by every account: here
+// it belongs to another user, as a package's files belong to root, and the
+// command runs with every right (as root may). It removes the collection,
+// the settings and the caches of this account, and nothing of the program
+// folder: pictures, sounds, help pages and the user's own picture stay.
+TEST_F(UninstallTest, YesRemovesTheAccountsOwnAndNothingOfTheProgramFolder) {
     Start();
     SaveSetting("DataPath", "Path", gsDataPath);
     SaveSetting("HistoryList", "Combo0", "x");
@@ -390,17 +428,38 @@ TEST_F(UninstallTest, YesRemovesOnlyWhatTheProgramMade) {
     fs::create_directories(fs::path(gsDataPath) / "Backup");
     std::ofstream(DataFile("fav01.mdb")) << "fav";
     std::ofstream(DataFile("my notes.txt")) << "user's own";
-    std::ofstream(S().ProgramDir() / "holiday.jpg") << "user's picture";
+    const fs::path program = S().ProgramDir();
+    for (const char* f : {"greenled.gif", "click7.wav", "child1.ico", "tb01.png", "TIPOFDAY.TXT", "holiday.jpg"})
+        std::ofstream(program / f) << f;
+    fs::create_directories(program / "eNotra.chm");
+    std::ofstream(program / "eNotra.chm" / "Contents.htm") << "help";
+    const fs::path cache = fs::path(os::CacheHome()) / "eNotra";
+    fs::create_directories(cache / "urlcache");
+    std::ofstream(cache / "urlcache" / "0123") << "cached page";
+    const fs::path own = fs::path(os::DataHome()) / "eNotra";
+    fs::create_directories(own);
+    std::ofstream(own / "left.txt") << "x";
+    if (::geteuid() == 0) {
+        for (const auto& e : fs::recursive_directory_iterator(program)) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
+    }
+    const std::vector<std::string> before = Listing(program);
     AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
     AnswerMsgBox(ui::vbOK, "One Last Step");
     Form1->mnuHelpUninstall_Click();
     EXPECT_TRUE(mainwin::ProgramEnded());
+    EXPECT_EQ(Listing(program), before);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[1].prompt.find("sudo apt remove enotra"), std::string::npos);
+    for (const auto& box : Boxes())
+        EXPECT_EQ(harness::WordsOfAnotherSystem(box.title + box.prompt), std::vector<std::string>{}) << box.prompt;
     EXPECT_FALSE(fs::exists(DataFile("eNotra.mdb")));
     EXPECT_FALSE(fs::exists(DataFile("fav01.mdb")));
     EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / "Web"));
     EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / "Backup"));
-    EXPECT_FALSE(fs::exists(S().ProgramDir() / "greenled.gif"));
-    EXPECT_TRUE(fs::exists(S().ProgramDir() / "holiday.jpg"));
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(os::SettingsFolder()));
     // The user's own file keeps the data folder and its parent.
     EXPECT_TRUE(fs::exists(DataFile("my notes.txt")));
     EXPECT_TRUE(fs::exists(S().DocumentsDir() / "eNotra Scrivlet"));
@@ -408,17 +467,22 @@ TEST_F(UninstallTest, YesRemovesOnlyWhatTheProgramMade) {
     EXPECT_EQ(GetSetting("HistoryList", "Combo0"), "");
 }
 
-TEST_F(UninstallTest, EmptyDataFolderAndParentAreRemoved) {
+// A second copy of the program (its own program folder, settings and
+// collection) keeps what the copies share: the caches, the settings
+// folder, the collections' parent folder.
+TEST_F(UninstallTest, EmptyDataFolderAndParentAreRemovedUnlessAnotherCopyIsLeft) {
     Start();
-    // The help pages are a folder of the program folder.
-    fs::create_directories(S().ProgramDir() / "eNotra.chm" / "pages");
-    std::ofstream(S().ProgramDir() / "eNotra.chm" / "pages" / "index.htm") << "help";
+    const fs::path cache = fs::path(os::CacheHome()) / "eNotra";
+    fs::create_directories(cache / "urlcache");
+    os::SaveSetting("Second eNotra", "Options", "x", "1");
     AnswerMsgBox(ui::vbOK, "CAUTION: Permanent Uninstall");
     AnswerMsgBox(ui::vbOK, "One Last Step");
     Form1->mnuHelpUninstall_Click();
     EXPECT_FALSE(fs::exists(gsDataPath));
     EXPECT_FALSE(fs::exists(S().DocumentsDir() / "eNotra Scrivlet"));
-    EXPECT_FALSE(fs::exists(S().ProgramDir() / "eNotra.chm"));
+    EXPECT_TRUE(fs::exists(cache / "urlcache"));
+    EXPECT_EQ(os::GetSetting("Second eNotra", "Options", "x"), "1");
+    EXPECT_FALSE(fs::exists(os::SettingsFile(gsAppDir)));
 }
 
 // Names compare as the file system compares them: a folder or file that

@@ -398,7 +398,7 @@ TEST_F(LoadTest, FileMenuFollowsEditsAndTheSavedPageButNotDuringACapture) {
     EXPECT_TRUE(Form1->mnuFileSave.Enabled());
     EXPECT_TRUE(Form1->mnuFilePrintPreview.Enabled());
     // With no child window the browser command cannot run.
-    AnswerMsgBox(ui::vbOK, "Print Preview may not be ");
+    AnswerMsgBox(ui::vbOK, "Print Preview is not available");
     Form1->mnuFilePrintPreview_Click();
     EXPECT_EQ(Boxes().size(), 1u);
     gfRecChanged = false;

@@ -5,6 +5,7 @@
 // match run over every row here, and again after records are added, edited,
 // deleted one by one and many at once, and after compaction and repair.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -226,6 +227,17 @@ protected:
         fs::rename(compacted, path_);
         db_ = dao::DBEngine.OpenDatabase(path_);
     }
+    // Another SQLite client's statements on the file: a connection of
+    // SQLite's own, without the program's functions or triggers.
+    void OtherClient(const std::string& sql) {
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(c);
+    }
     std::string dir_, path_;
     dao::DatabasePtr db_;
 };
@@ -286,6 +298,8 @@ TEST_F(SearchIndex, EveryWritePathKeepsTheIndexInStep) {
     dao::DatabasePtr plain = dao::DBEngine.OpenDatabase(plainPath);
     for (const char* t : {"ImportsText_ai", "ImportsText_ad", "ImportsText_au"})
         plain->ExecuteNative(std::string("DROP TRIGGER ") + t);
+    for (const auto& [name, definition] : recipe::TextIndexConnectionTriggers())
+        plain->ExecuteNative("DROP TRIGGER temp." + name);
     plain->ExecuteNative("DROP TABLE ImportsText");
     ASSERT_FALSE(textindex::Present(*plain));
 
@@ -397,10 +411,10 @@ TEST_F(SearchIndex, ASearchThroughADamagedIndexMakesItAgain) {
     EXPECT_EQ(found, (std::vector<long>{1, 2, 3}));
 }
 
-// Entries left by a record deleted behind the index's back (by a program
-// that knew nothing of the index and set its trigger aside) change no
-// search's rows, since every hit is confirmed; but they are found, and the
-// index is made again without them.
+// Entries left by a record deleted behind the index's back (by another
+// SQLite client that set the file's trigger aside, so that no mark of it is
+// left either) change no search's rows, since every hit is confirmed; but
+// they are found, and the index is made again without them.
 TEST_F(SearchIndex, EntriesOfARecordDeletedBehindTheIndexAreFoundAndCleared) {
     // A record without a number is not in the index by design: no fault.
     db_->Execute("INSERT INTO Imports (Title, Text1) VALUES (?, ?)", dao::dbFailOnError,
@@ -420,7 +434,7 @@ TEST_F(SearchIndex, EntriesOfARecordDeletedBehindTheIndexAreFoundAndCleared) {
         if (sql.rfind("CREATE TRIGGER ImportsText_ad", 0) == 0) deleteTrigger = sql;
     ASSERT_FALSE(deleteTrigger.empty());
     db_->ExecuteNative("DROP TRIGGER ImportsText_ad");
-    db_->Execute("DELETE FROM Imports WHERE DocNum = 2", dao::dbFailOnError);
+    OtherClient("DELETE FROM Imports WHERE DocNum = 2");
     db_->ExecuteNative(deleteTrigger);
     ASSERT_TRUE(textindex::Present(*db_));
     ASSERT_EQ(named(), (std::vector<long>{1, 2, 3}));
@@ -461,6 +475,69 @@ TEST_F(SearchIndex, AnIndexOfAnEarlierFormIsMadeAgain) {
     auto form = db_->OpenRecordset("SELECT sql FROM sqlite_master WHERE name = 'ImportsWords'", dao::dbOpenSnapshot);
     EXPECT_NE(vb::CStr(form->Fields(0).Value()).find("words_and_gaps"), std::string::npos);
     ExpectAllAgree("made again from the earlier form");
+}
+
+// Another SQLite client writes the records (a new one, an edit, a delete)
+// with none of the program's functions: every write goes through, each
+// leaves its mark, and the next check finds the index out of step; a search
+// makes it again and finds the new words.
+TEST_F(SearchIndex, WritesOfAnotherSQLiteClientGoThroughAndAreFound) {
+    ASSERT_TRUE(textindex::InStep(*db_));
+    OtherClient("UPDATE Imports SET Text1 = 'Glaciers carve the valleys' WHERE DocNum = 1");
+    OtherClient("INSERT INTO Imports (DocNum, Title, Text1) VALUES (90, 'Deltas', 'Deltas spread silt wide')");
+    OtherClient("DELETE FROM Imports WHERE DocNum = 3");
+    EXPECT_TRUE(textindex::Present(*db_));
+    EXPECT_FALSE(textindex::InStep(*db_));
+    for (const auto& [phrase, expected] : {std::pair<std::string, std::vector<long>>{"carve the", {1}},
+                                           {"silt wide", {90}},
+                                           {"Hello World", {}}}) {
+        const auto s = mainwin::TextStatement({phrase}, false, std::nullopt, true);
+        std::vector<long> found;
+        mainwin::RunRepairingIndex(*db_, s, [&] { found = Run(s); });
+        EXPECT_EQ(found, expected) << phrase;
+    }
+    EXPECT_TRUE(textindex::InStep(*db_));
+    ExpectAllAgree("made again after another client's writes");
+    // The program's own writes leave no mark.
+    db_->Execute("UPDATE Imports SET Text1 = 'Fjords run deep' WHERE DocNum = 1", dao::dbFailOnError);
+    EXPECT_TRUE(textindex::InStep(*db_));
+}
+
+// A file whose index was fed by triggers of the file itself (through
+// functions no other client has) is brought to the form any client can
+// write, its records and their index whole.
+TEST_F(SearchIndex, AFileWhoseOwnTriggersFedTheIndexIsBroughtToTheNewForm) {
+    for (const char* t : {"ImportsText_ai", "ImportsText_ad", "ImportsText_au"})
+        db_->ExecuteNative(std::string("DROP TRIGGER ") + t);
+    for (const auto& [name, definition] : recipe::TextIndexConnectionTriggers())
+        db_->ExecuteNative("DROP TRIGGER temp." + name);
+    db_->ExecuteNative("DROP TABLE ConnectionTriggers");
+    db_->ExecuteNative("DROP TABLE TextIndexStale");
+    db_->ExecuteNative("CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
+                       "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
+                       "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END");
+    db_->ExecuteNative("CREATE TRIGGER ImportsText_ad AFTER DELETE ON Imports WHEN old.DocNum IS NOT NULL BEGIN "
+                       "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, "
+                       "shown_text(old.Text1)); INSERT INTO ImportsWords (ImportsWords, rowid, Text1) VALUES "
+                       "('delete', old.DocNum, shown_text(old.Text1)); END");
+    db_->ExecuteNative("CREATE TRIGGER ImportsText_au AFTER UPDATE OF DocNum, Text1 ON Imports BEGIN "
+                       "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, "
+                       "shown_text(old.Text1) WHERE old.DocNum IS NOT NULL; INSERT INTO ImportsWords (ImportsWords, "
+                       "rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) WHERE old.DocNum IS NOT NULL; "
+                       "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) WHERE "
+                       "new.DocNum IS NOT NULL; INSERT INTO ImportsWords (rowid, Text1) SELECT new.DocNum, "
+                       "shown_text(new.Text1) WHERE new.DocNum IS NOT NULL; END");
+    db_->Close();
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    EXPECT_FALSE(textindex::Present(*db_));
+    EXPECT_FALSE(textindex::InStep(*db_));
+    textindex::Make(*db_);
+    EXPECT_TRUE(textindex::InStep(*db_));
+    ExpectAllAgree("brought to the new form");
+    db_->Close();
+    OtherClient("UPDATE Imports SET Text1 = 'Glaciers carve the valleys' WHERE DocNum = 1");
+    db_ = dao::DBEngine.OpenDatabase(path_);
+    EXPECT_FALSE(textindex::InStep(*db_));
 }
 
 // As the search runs: the index's check on the program's connection, the

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
+#include "platform/ui/loop.h"
 #include "temp_folder.h"
 
 namespace {
@@ -129,3 +133,81 @@ TEST(App, LockFolderIsTheRuntimeFolderElseTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+// A later start asks from a thread of its own while the holder's loop runs,
+// as two processes would; whether it heard the holder come forward.
+bool AskWhileTheLoopRuns(os::AppObject& later, std::uint32_t waitMs) {
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::thread asker([&] {
+        answered = later.AskRunningInstanceForward(waitMs);
+        done = true;
+    });
+    while (!done) {
+        ui::DefaultHeadlessLoop().RunFor(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    asker.join();
+    return answered;
+}
+
+}  // namespace
+
+// The holder of the instance lock comes forward each time a later start of
+// the same program folder asks, and the later start hears that it has; a
+// later start of another program folder, or of a holder that does not
+// listen (its socket left by a crash), hears nothing and goes on at once.
+TEST(App, ALaterStartBringsTheHolderForward) {
+    TempFolder tmp;
+    ui::SetCurrentLoop(nullptr);
+    os::AppObject first;
+    first.SetPath(tmp / "Apps/eNotra");
+    first.SetLockFolder(tmp / "locks");
+    ASSERT_FALSE(first.PrevInstance());
+    int forward = 0;
+    ASSERT_TRUE(first.ListenForLaterStarts([&] { ++forward; }));
+    EXPECT_EQ(std::filesystem::status(first.BellFile()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    os::AppObject later;
+    later.SetPath(tmp / "Apps/eNotra");
+    later.SetLockFolder(tmp / "locks");
+    ASSERT_TRUE(later.PrevInstance());
+    EXPECT_TRUE(AskWhileTheLoopRuns(later, 5000));
+    EXPECT_TRUE(AskWhileTheLoopRuns(later, 5000));
+    EXPECT_EQ(forward, 2);
+
+    os::AppObject other;
+    other.SetPath(tmp / "Other/eNotra");
+    other.SetLockFolder(tmp / "locks");
+    EXPECT_FALSE(other.PrevInstance());
+    EXPECT_FALSE(AskWhileTheLoopRuns(other, 5000));
+    EXPECT_EQ(forward, 2);
+
+    // Another user's program may not bring this user's forward.
+    if (::geteuid() == 0) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            ::_exit(later.AskRunningInstanceForward(500) ? 1 : 0);
+        }
+        int status = -1;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            ui::DefaultHeadlessLoop().RunFor(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(forward, 2);
+    }
+
+    // The holder gone without removing its socket: nobody answers.
+    const std::string bell = first.BellFile();
+    first.SetLockFolder(tmp / "elsewhere");  // lets go of the lock and the socket
+    EXPECT_FALSE(std::filesystem::exists(bell));
+    {
+        std::ofstream stale(bell);
+    }
+    EXPECT_FALSE(later.AskRunningInstanceForward(5000));
+}

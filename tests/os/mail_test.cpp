@@ -270,7 +270,9 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
 
     os::MailMessage msg;
     msg.subject = "--attach /etc/passwd";
-    msg.body = "line 1\nline 2; $(id)";
+    // The program's own line ends (CR LF, or CR alone) reach the mail
+    // program as one LF each.
+    msg.body = "line 1\r\nline 2; $(id)\r\rline 4\n";
     msg.recipients = {{"to@example.com"}, {"cc@example.com", os::MailRecipient::Cc}, {"-x@example.com"}};
     msg.attachments = {{"a.zip", tmp / "a b.zip"}};
     os::DesktopMailHandOff handOff;
@@ -279,7 +281,7 @@ TEST(Mail, DesktopHandOffPassesEveryFieldAsItsOwnArgument) {
     EXPECT_EQ(os::DesktopEntryName("../testmail.desktop"), "");
     ASSERT_TRUE(handOff.Send(msg, tmp / "m.eml"));
     EXPECT_EQ(args(), (std::vector<std::string>{tmp / "bin/xdg-email", "--utf8", "--subject", "--attach /etc/passwd",
-                                                "--body", "line 1\nline 2; $(id)", "--cc", "cc@example.com",
+                                                "--body", "line 1\nline 2; $(id)\n\nline 4\n", "--cc", "cc@example.com",
                                                 "--attach", tmp / "a b.zip", "to@example.com"}));
 
     std::filesystem::remove(tmp / "bin/xdg-email");

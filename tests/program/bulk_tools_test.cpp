@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,29 @@ protected:
         a->trigger();
     }
     static std::vector<std::string> ListShown() { return ListRows(Form().lstAllRecs); }
+    // Delete Multiple Records from the Edit menu, by dates or by record
+    // numbers between the two values typed, confirmed; `box` is the box that
+    // ends the run and `answer` its answer.
+    mainwin::frmMassDeleteForm& MassDelete(bool byDate, const std::string& from, const std::string& to, int answer,
+                                           const std::string& box) {
+        if (!mainwin::frmMassDelete.IsLoaded()) Trigger("mnuEditDeleteMultiple");
+        EXPECT_TRUE(mainwin::frmMassDelete.IsLoaded());
+        mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
+        Click(byDate ? d.chkDeleteByDate : d.chkDeleteByRecordNumber);
+        Type(byDate ? d.txtStartDate : d.txtFirstRecNum, from);
+        Type(byDate ? d.txtEndDate : d.txtLastRecNum, to);
+        AnswerMsgBox(ui::vbYes, "You have chosen to delete");
+        AnswerMsgBox(answer, box);
+        Click(d.cmdStartDelete);
+        return d;
+    }
+    // The count the last mass delete said it deleted.
+    std::string DeletedSaid() const {
+        std::string said = "(no count)";
+        for (const auto& b : Boxes())
+            if (const auto at = b.prompt.find(" record(s) were deleted."); at != std::string::npos) said = b.prompt.substr(0, at);
+        return said;
+    }
     void AddRecord(int n, const std::string& title, const std::string& text, const std::string& webRoot = "") {
         Sql("INSERT INTO Imports (DocNum, Title, Text1" + std::string(webRoot.empty() ? "" : ", WebRoot") +
             ") VALUES (" + std::to_string(n) + ", '" + title + "', '" + text + "'" +
@@ -183,6 +207,95 @@ TEST_F(BulkTools, MassDeleteOfARangeTakesEverythingOfItsRecordsAndKeepsRecordOne
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Images WHERE DocNum = 4"), 0);
 }
 
+// Both ends of a range are in it and nothing past them is: by dates the
+// first and the last day are taken whole (a record of late in the evening
+// of the last day too) and the day after each end is kept; by numbers the
+// two named records go and their neighbours stay; all records leave the
+// tutorial's. The favourites entries of the records deleted go with them.
+// Each run deletes through the dialog as the user does, and each record is
+// read back from the file.
+TEST_F(BulkTools, AMassDeleteTakesBothEndsOfItsRangeAndNothingBeyondThem) {
+    StartProgram(true);
+    Exit(true);
+    // 42072 is 9 March 2015; a fraction is the time of day.
+    struct Dated {
+        int doc;
+        const char* date;  // the stored date value, or NULL
+        bool deleted;
+    };
+    const Dated dated[] = {
+        {2, "42072.99", false},   // the evening before the first day
+        {3, "42073", true},       // the first day, at midnight
+        {4, "42074.5", true},     // a day inside
+        {5, "42075.98", true},    // the last day, at 23:31
+        {6, "42076", false},      // the day after, at midnight
+        {7, "42076.3", false},    // the day after, in the morning
+        {8, "NULL", false},       // no date
+    };
+    for (const Dated& r : dated) {
+        AddRecord(r.doc, "Note " + std::to_string(r.doc), "Text " + std::to_string(r.doc));
+        Sql("UPDATE Imports SET [File Date] = " + std::string(r.date) + " WHERE DocNum = " + std::to_string(r.doc));
+    }
+    for (int n = 9; n <= 12; ++n) AddRecord(n, "Note " + std::to_string(n), "Text " + std::to_string(n));
+    // Records 2 (kept until the end), 3 (gone by its date) and 10 (gone by
+    // its number) filed in a favourites folder.
+    Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('0_', 'kCoast', 'Coast', 1, 2)");
+    for (int n : {2, 3, 10}) {
+        const std::string key = "'kRec" + std::to_string(n) + "'";
+        Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('kCoast', " + key + ", 'Note " +
+            std::to_string(n) + "', 3, 3)");
+        Sql("INSERT INTO tvdocnum ([key], docnum) VALUES (" + key + ", " + std::to_string(n) + ")");
+    }
+    Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+    StartProgram(false);
+    auto filed = [this] { return Rows("SELECT COUNT(*) FROM tvdocnum"); };
+    // The favourites pane shows the folder with these entries (once the
+    // database is open anew after a run).
+    auto coastShows = [this](const std::vector<std::string>& nodes) {
+        return SettleUntil([&] { return !Tree()->findItems("Coast", Qt::MatchExactly).isEmpty() &&
+                                        TreeChildren("Coast") == nodes; },
+                           5000);
+    };
+    ASSERT_TRUE(coastShows({"Note 2", "Note 3", "Note 10"}));
+    auto left = [this] {
+        std::vector<int> out;
+        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string(), false, true);
+        for (auto rs = d->OpenRecordset("SELECT DocNum FROM Imports ORDER BY DocNum"); !rs->EOF_(); rs->MoveNext())
+            out.push_back(vb::CLng(rs->Fields(0).Value()));
+        d->Close();
+        return out;
+    };
+
+    mainwin::frmMassDeleteForm& d = MassDelete(true, "3/10/2015", "3/12/2015", ui::vbNo, "record(s) were deleted.");
+    EXPECT_EQ(DeletedSaid(), "3");
+    std::vector<int> expected = {1};
+    for (const Dated& r : dated)
+        if (!r.deleted) expected.push_back(r.doc);
+    for (int n = 9; n <= 12; ++n) expected.push_back(n);
+    EXPECT_EQ(left(), expected) << "by dates 10 to 12 March 2015";
+    EXPECT_TRUE(coastShows({"Note 2", "Note 10"})) << "after the dates";
+
+    // By numbers, 10 to 11 of 9 .. 12.
+    MassDelete(false, "10", "11", ui::vbNo, "record(s) were deleted.");
+    EXPECT_EQ(DeletedSaid(), "2");
+    EXPECT_EQ(left(), (std::vector<int>{1, 2, 6, 7, 8, 9, 12})) << "by numbers 10 to 11";
+    EXPECT_TRUE(coastShows({"Note 2"})) << "after the numbers";
+    EXPECT_EQ(filed(), 1);
+
+    // All records: every one but the tutorial's, whose page stays.
+    Click(d.chkDeleteAll);
+    AnswerMsgBox(ui::vbYes, "ALL records in your database.");
+    AnswerMsgBox(ui::vbNo, "record(s) were deleted.");
+    Click(d.cmdStartDelete);
+    EXPECT_EQ(DeletedSaid(), "6");
+    EXPECT_EQ(left(), std::vector<int>{1});
+    EXPECT_TRUE(fs::exists(DataFolder() / "Web" / "1"));
+    EXPECT_TRUE(coastShows({})) << "after all records";
+    EXPECT_EQ(filed(), 0);
+    Click(d.cmdCancelDelete);
+    Exit(true);
+}
+
 // A restore point that cannot be made: the run stops before any record goes.
 TEST_F(BulkTools, AMassDeleteWhoseBackupCannotBeMadeDeletesNothing) {
     StartProgram(true);
@@ -193,15 +306,7 @@ TEST_F(BulkTools, AMassDeleteWhoseBackupCannotBeMadeDeletesNothing) {
     // A folder where the copy is written first.
     const fs::path inTheWay = DataFolder() / "Backup" / "eNotra.mdb.part";
     fs::create_directories(inTheWay / "kept");
-    Trigger("mnuEditDeleteMultiple");
-    ASSERT_TRUE(mainwin::frmMassDelete.IsLoaded());
-    mainwin::frmMassDeleteForm& d = mainwin::frmMassDelete.Get();
-    Click(d.chkDeleteByRecordNumber);
-    Type(d.txtFirstRecNum, "2");
-    Type(d.txtLastRecNum, "4");
-    AnswerMsgBox(ui::vbYes, "You have chosen to delete");
-    AnswerMsgBox(ui::vbOK, "could not be backed up,");
-    Click(d.cmdStartDelete);
+    mainwin::frmMassDeleteForm& d = MassDelete(false, "2", "4", ui::vbOK, "could not be backed up,");
     ASSERT_TRUE(SettleUntil([&] { return Shown("could not be backed up,"); }, 5000));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 4);
     EXPECT_EQ(d.lblDelTotalNum.Caption() == "0" || d.lblDelTotalNum.Caption().empty(), true)

@@ -250,7 +250,7 @@ TEST_F(DropTarget, BadDropsGiveAClearBoxAndLeaveNoRow) {
     };
     const fs::path big = File("big.txt", std::string(16u * 1024 * 1024 + 1, 'x'));
     const std::vector<Case> cases = {
-        {"an empty drop", [](ui::DataObject&) {}, "highly  proprietary"},
+        {"an empty drop", [](ui::DataObject&) {}, "eNotra does not know"},
         {"text over 16 MB", [](ui::DataObject& d) { d.SetText(std::string(16u * 1024 * 1024 + 1, 'a')); },
          "larger than 16 MB"},
         {"a file over 16 MB", [&](ui::DataObject& d) { d.SetFiles({big.string()}); }, "larger than 16 MB"},

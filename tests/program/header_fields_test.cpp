@@ -726,6 +726,34 @@ TEST_F(HeaderFields, ShiftReleasedOnASwitchWordFlipsItAndTheStatusBarSaysSo) {
     EXPECT_TRUE(StoredKeywords(2).empty());
 }
 
+// A move makes its record current before it fills the header. A box edited
+// for record 2 and left in that moment (the current row already record 3)
+// writes nothing into record 3: the edit is record 2's, and record 2 has
+// it once it is stored.
+TEST_F(HeaderFields, ABoxLeftWhileAMoveHasMadeAnotherRecordCurrentWritesNothingThere) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    ASSERT_EQ(f.txtRecNum.Text(), "2");
+    struct Case {
+        ui::TextBox& box;
+        const char* column;
+    };
+    for (const Case& c : {Case{f.txtSource, "ForumName"}, Case{f.txtURL, "SectionName"}}) {
+        SCOPED_TRACE(c.column);
+        TypeInto(c.box, " typed for two");
+        ASSERT_TRUE(gfRecChanged);
+        records::Rst()->FindFirst("[DocNum] = ?", {vb::Variant(std::int32_t{3})});
+        Key(c.box, Qt::Key_Tab);
+        ASSERT_TRUE(SettleUntil([&] { return ui::FocusedControl() != &c.box; }, 5000)) << "the box was left";
+        EXPECT_EQ(Writes(3, c.column), 0);
+        records::Rst()->FindFirst("[DocNum] = ?", {vb::Variant(std::int32_t{2})});
+        if (gfRecChanged) records::SaveChanges();
+        EXPECT_NE(Stored(c.column, 2).find(" typed for two"), std::string::npos);
+        EXPECT_EQ(Writes(3, c.column), 0);
+    }
+    Exit(true);
+}
+
 // What a click on the Source box opens: an address from its first character
 // on, of the web's own kinds; nothing else the box may hold.
 TEST(SourceLink, OnlyAWebAddressAtTheStartOpens) {

@@ -204,15 +204,19 @@ TEST_F(ImportTest, SaveWebPageMakesOneRecordWithItsFilesAndShowsTheSavedCopy) {
 
 TEST_F(ImportTest, CancelsThreeAnswers) {
     // Cancel is pressed while the page's slow picture downloads: Yes deletes
-    // the record and its folder, No keeps the record with the page as saved
-    // so far, Cancel lets the capture go on. Each case has a page of its own,
-    // so nothing of it is in the cache of an earlier one.
+    // the record and its folder, No keeps the record with what came before
+    // (its sheet, not the picture still on its way), Cancel lets the capture
+    // go on. Each case has a page of its own, so nothing of it is in the
+    // cache of an earlier one.
     struct Case {
         int answer;
         bool result;
         bool rowKept;
+        bool sheetSaved;
         bool pictureSaved;
-    } cases[] = {{app::vbYes, false, false, false}, {app::vbNo, true, true, false}, {app::vbCancel, true, true, true}};
+    } cases[] = {{app::vbYes, false, false, false, false},
+                 {app::vbNo, true, true, true, false},
+                 {app::vbCancel, true, true, true, true}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -238,7 +242,9 @@ TEST_F(ImportTest, CancelsThreeAnswers) {
             EXPECT_EQ(vb::ToText(Rows()->Value("WebRoot")), "page.htm");
             const std::string saved = Read(Folder(doc) / "page.htm");
             EXPECT_NE(saved.find("Words of a slow page."), std::string::npos);
-            EXPECT_EQ(fs::exists(Folder(doc) / "site.css"), c.pictureSaved);
+            EXPECT_EQ(fs::exists(Folder(doc) / "site.css"), c.sheetSaved);
+            if (fs::exists(Folder(doc) / "site.css"))
+                EXPECT_NE(saved.find("href=\"site.css\""), std::string::npos) << saved;
             EXPECT_EQ(fs::exists(Folder(doc) / "photo.gif"), c.pictureSaved) << ::testing::PrintToString(Files(doc));
         }
         EXPECT_FALSE(capture::frmImportProg.IsLoaded());

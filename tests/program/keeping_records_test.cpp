@@ -97,6 +97,30 @@ protected:
         if (atStart) atStart();
         return StartProgram(false);
     }
+    // Records 2 .. 6 as saved pages of their own, the program started on
+    // record 2 and past its start.
+    mainwin::Form1Form& StartOnSavedPages() {
+        std::vector<std::string> pages;
+        for (int n = 2; n <= 6; ++n)
+            pages.push_back("UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record " + std::to_string(n) +
+                            "' WHERE DocNum = " + std::to_string(n));
+        mainwin::Form1Form& f = StartWithTextRecords(2, pages, {2, 3, 4, 5, 6});
+        EXPECT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh") && StartEnded(); }, 5000))
+            << f.txtTitle.Text();
+        return f;
+    }
+    // Edit > Go to a Record, from the menu bar: its number box once it shows.
+    QWidget* OpenGoTo() {
+        QAction* go = MenuBarItem("mnuEditGoto");
+        if (!go) return nullptr;
+        go->trigger();
+        QWidget* box = nullptr;
+        SettleUntil([&] {
+            box = mainwin::frmGoto.IsLoaded() ? W(mainwin::frmGoto->txtGotoRec) : nullptr;
+            return box && box->isVisible();
+        }, 3000);
+        return box && box->isVisible() ? box : nullptr;
+    }
     std::string StoredTitle(int docNum) { return Stored("Title", docNum); }
     // Presses a toolbar button as the user does, on the bar's own widget.
     void PressButton(mainwin::Form1Form& f, int index) {
@@ -294,13 +318,8 @@ TEST_F(KeepingRecords, AMoveTheMomentTheFirstRecordShowsFillsTheWindowWithTheRec
 // record's page each count, as they would one at a time: three of Next go
 // three records on, and Previous, Next, Previous one back.
 TEST_F(KeepingRecords, QuickPressesOfNextAndPreviousEachCount) {
-    std::vector<std::string> pages;
-    for (int n = 2; n <= 6; ++n)
-        pages.push_back("UPDATE Imports SET WebRoot = 'index.html', Text1 = 'Page of record " + std::to_string(n) +
-                        "' WHERE DocNum = " + std::to_string(n));
-    mainwin::Form1Form& f = StartWithTextRecords(2, pages, {2, 3, 4, 5, 6});
-    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh") && StartEnded(); }, 5000))
-        << f.txtTitle.Text();
+    mainwin::Form1Form& f = StartOnSavedPages();
+    ASSERT_FALSE(HasFailure());
     struct Presses {
         std::vector<int> buttons;  // 2 Previous, 3 Next
         int to;
@@ -325,6 +344,110 @@ TEST_F(KeepingRecords, QuickPressesOfNextAndPreviousEachCount) {
     }
     EXPECT_FALSE(Shown("first record"));
     EXPECT_FALSE(Shown("last record"));
+}
+
+// Every way to another record shows that record in the header before its
+// window shows it, and never the record left beside the record reached:
+// the toolbar's Next and Last, a click in the records list, the Go To box,
+// a search hit and a record node of the favourites tree. Each move is
+// watched while it runs, at every turn of the program's loop, over saved
+// pages that take their time to show.
+TEST_F(KeepingRecords, EveryWayToARecordShowsItsHeaderFirstAndNeverTheRecordLeft) {
+    mainwin::Form1Form& f = StartOnSavedPages();
+    ASSERT_FALSE(HasFailure());
+    const std::map<int, std::string> titles = {{2, "Storks of the Marsh"}, {3, "Hedgehogs at Dusk"},
+                                               {4, "Garden Frogs"},        {5, "Night Owls"},
+                                               {6, "River Otters"}};
+    // The record a window shows by its caption or its page, 0 none of these.
+    auto windowShows = [&](child::frmChildForm* c, bool byPage) {
+        if (!c) return 0;
+        for (const auto& [n, title] : titles) {
+            if (!byPage && c->Caption() == title) return n;
+            if (byPage && c->WebBrowser1.LocationURL().find("/Web/" + std::to_string(n) + "/") != std::string::npos)
+                return n;
+        }
+        return 0;
+    };
+    // Record 2 filed in a folder of the favourites, for the tree's node.
+    MakeFolders(f, {"Marsh birds"});
+    ClickNode("Marsh birds");
+    Press(f.cmdAddTV, [] { return TreeChildren("Marsh birds") == std::vector<std::string>{"Storks of the Marsh"}; });
+
+    int from = 2, to = 0;
+    std::vector<std::string> wrong;
+    bool headerFirst = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        child::frmChildForm* c = child::ActiveChild();
+        const bool header = HeaderShows(f, to, titles.at(to));
+        const int caption = windowShows(c, false), page = windowShows(c, true);
+        if ((caption == to || page == to) && !header) {
+            const std::string seen = "the window shows record " + std::to_string(to) + " (" + c->Caption() +
+                                     "), the header " + f.txtRecNum.Text() + " \"" + f.txtTitle.Text() + "\"";
+            if (wrong.empty() || wrong.back() != seen) wrong.push_back(seen);
+        }
+        if (header && page == from) headerFirst = true;
+    });
+    struct Way {
+        const char* what;
+        int to;
+        std::function<void()> go;
+    };
+    auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
+    ASSERT_NE(list, nullptr);
+    const Way ways[] = {
+        {"Next", 3, [&] { PressButton(f, 3); }},
+        {"Last", 6, [&] { PressButton(f, 4); }},
+        {"the records list", 4,
+         [&] {
+             Press(f.cmdAllRecs, [&] { return list->isVisible() && list->model()->rowCount() == 6; });
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
+         }},
+        {"Go To", 5,
+         [&] {
+             QWidget* box = OpenGoTo();
+             ASSERT_NE(box, nullptr);
+             ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000));
+             KeyIn(box, "5");
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a search hit", 3,
+         [&] {
+             OpenSearchTools();
+             mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+             ShowTab(1);
+             s.str1.Text("");
+             Type(s.str1, "of record 3");
+             Click(s.cmdStartGsearch);
+             ASSERT_EQ(Hits(), std::vector<std::string>{"Hedgehogs at Dusk"});
+             if (mainwin::frmSearch.IsLoaded()) mainwin::frmSearch.Get().Hide();
+             ClickHit("Hedgehogs at Dusk");
+         }},
+        {"the favourites tree", 2,
+         [&] {
+             Press(f.cmdFavorites, [] { return Tree()->isVisible(); });
+             ClickNode("Storks of the Marsh");
+         }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        to = w.to;
+        wrong.clear();
+        headerFirst = false;
+        watch.start();
+        w.go();
+        EXPECT_TRUE(SettleUntil([&] { return Current() == w.to && !records::gfRecSwitching &&
+                                             HeaderShows(f, w.to, titles.at(w.to)) &&
+                                             windowShows(child::ActiveChild(), true) == w.to; },
+                                15000))
+            << "record " << Current() << ", header " << f.txtRecNum.Text() << " \"" << f.txtTitle.Text() << "\"";
+        watch.stop();
+        EXPECT_EQ(wrong, std::vector<std::string>{});
+        EXPECT_TRUE(headerFirst) << "the header showed record " << w.to << " while the window still showed record "
+                                 << from;
+        from = w.to;
+    }
 }
 
 // A title typed past the limit: the box takes no more than a title keeps,
@@ -409,6 +532,57 @@ TEST_F(KeepingRecords, ThePopupFilesTheRecordInTheFolderRightClicked) {
     EXPECT_TRUE(SettleUntil([] { return !TreeChildren("Birds").empty(); }, 2000));
     EXPECT_EQ(TreeChildren("Birds"), std::vector<std::string>{"Hedgehogs at Dusk"});
     EXPECT_EQ(TreeChildren("Misc"), std::vector<std::string>{});
+}
+
+// A record filed while a record node is the tree's selected node goes into
+// that node's folder, beside it, never under the record node: after a
+// click on the node and a move by the toolbar, after a click on the node
+// and a move by the Go To box, and by the popup on a node right-clicked.
+TEST_F(KeepingRecords, ARecordFiledWhileARecordNodeIsSelectedGoesIntoThatNodesFolder) {
+    mainwin::Form1Form& f = StartWithTextRecords(2);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 2, "Storks of the Marsh"); }, 3000));
+    MakeFolders(f, {"Misc", "Birds"});
+    ClickNode("Birds");
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 1; });
+    auto onRecord = [&](int doc, const char* title) {
+        return [&f, doc, title] { return HeaderShows(f, doc, title) && !records::gfRecSwitching; };
+    };
+
+    // A click on the node of record 2, Next, the Add button.
+    ClickNode("Storks of the Marsh");
+    ASSERT_TRUE(SettleUntil(onRecord(2, "Storks of the Marsh"), 5000));
+    PressButton(f, 3);
+    ASSERT_TRUE(SettleUntil(onRecord(3, "Hedgehogs at Dusk"), 5000));
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 2; });
+
+    // A click on the node of record 3, record 5 by the Go To box, the Add
+    // button.
+    ClickNode("Hedgehogs at Dusk");
+    ASSERT_TRUE(SettleUntil(onRecord(3, "Hedgehogs at Dusk"), 5000));
+    QWidget* box = OpenGoTo();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000));
+    KeyIn(box, "5");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(SettleUntil(onRecord(5, "Night Owls"), 5000));
+    Press(f.cmdAddTV, [] { return TreeChildren("Birds").size() == 3; });
+
+    // Record 6, filed by the popup on the node of record 2.
+    PressButton(f, 3);
+    ASSERT_TRUE(SettleUntil(onRecord(6, "River Otters"), 5000));
+    const auto found = Tree()->findItems("Storks of the Marsh", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint node = Tree()->visualItemRect(found.front()).center();
+    QTest::mouseMove(Tree()->viewport(), node);
+    ChoosePopupItem("mnuAddDocToFolder");
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, node);
+    EXPECT_TRUE(SettleUntil([] { return TreeChildren("Birds").size() == 4; }, 3000));
+
+    EXPECT_EQ(TreeChildren("Birds"),
+              (std::vector<std::string>{"Storks of the Marsh", "Hedgehogs at Dusk", "Night Owls", "River Otters"}));
+    EXPECT_EQ(TreeChildren("Misc"), std::vector<std::string>{});
+    for (const char* record : {"Storks of the Marsh", "Hedgehogs at Dusk", "Night Owls"})
+        EXPECT_EQ(TreeChildren(record), std::vector<std::string>{}) << record;
 }
 
 // The keyword box keeps every key typed from the moment it is clicked, its
@@ -642,14 +816,8 @@ TEST_F(KeepingRecords, MailWithoutAMailProgramSaysWhereTheMessageWasKeptAndOpens
 TEST_F(KeepingRecords, TheGoToBoxTakesTheNumberTypedAtOnce) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
-    QAction* go = MenuBarItem("mnuEditGoto");
-    ASSERT_NE(go, nullptr);
-    go->trigger();
-    QWidget* box = nullptr;
-    ASSERT_TRUE(SettleUntil([&] {
-        box = mainwin::frmGoto.IsLoaded() ? W(mainwin::frmGoto->txtGotoRec) : nullptr;
-        return box && box->isVisible();
-    }, 3000));
+    QWidget* box = OpenGoTo();
+    ASSERT_NE(box, nullptr);
     ASSERT_TRUE(SettleUntil([&] { return QApplication::focusWidget() == box; }, 2000))
         << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     QWidget* target = QApplication::focusWidget();
@@ -774,6 +942,33 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(out)) files += e.is_regular_file();
     EXPECT_EQ(files, 3);
+}
+
+// Back Up Database where the copy cannot take the old one's place (a folder
+// of that name is in the way): the user is told the backup failed, the
+// status bar claims no backup, and what was in the way is left alone.
+TEST_F(KeepingRecords, ABackUpThatCannotTakeTheOldCopysPlaceClaimsNoBackup) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    // The first start's exit left a backup there: a folder takes its place.
+    const std::filesystem::path inTheWay = DataFolder() / "Backup" / "eNotra.mdb";
+    std::filesystem::remove(inTheWay);
+    std::filesystem::create_directories(inTheWay);
+    std::ofstream(inTheWay / "kept.txt") << "the user's file";
+    auto status = [&] { return f.StatusBar1.Panels(vb::Variant(1)).Text(); };
+    AnswerMsgBox(ui::vbOK, "to back up your database:");
+    QAction* backup = MenuBarItem("mnuFileBackupDatabase");
+    ASSERT_NE(backup, nullptr);
+    backup->trigger();
+    // The command has ended once its box was answered: the box comes last.
+    ASSERT_TRUE(SettleUntil([&] { return Shown("to back up your database:"); }, 8000)) << status();
+    EXPECT_EQ(status().find("backed up"), std::string::npos) << status();
+    EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+    std::ifstream kept(inTheWay / "kept.txt");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "the user's file");
+    std::filesystem::remove_all(inTheWay);  // the exit's own backup finds its place free
 }
 
 // A bulleted list under a larger heading, as stored and shown again: every

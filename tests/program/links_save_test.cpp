@@ -1,5 +1,5 @@
-// Save Web Page and Links through the program's own start on the desktop
-// view: the live child shows a served page on Qt WebEngine, the user ticks
+// Save Web Page and Links (and Save Web Page stopped by Cancel) through the
+// program's own start on the desktop view: the live child shows a served page on Qt WebEngine, the user ticks
 // the linked page in the link selector, the page and the chosen page are
 // saved into one record, the links between them lead from one saved file to
 // the other, and both copies show their text and pictures with the network
@@ -16,6 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -28,6 +30,10 @@
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/links_dialog.h"
+#include "child/child_globals.h"
+#include "capture/fetch/fetch_prefetch.h"
+#include "capture/common/import_prog.h"
+#include "app/uistate.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -625,6 +631,201 @@ TEST_F(LinksSaveWhilePicturesCome, CancelWhileThePicturesComeStopsAtOnceAndLeave
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched"));
     EXPECT_FALSE(capture::frmImportProg.IsLoaded());
     EXPECT_FALSE(Shown("Links Saved"));
+}
+
+// A run cancelled outright once it has saved pages leaves nothing behind for
+// the next: that run saves every page it is given, counting from none, and
+// rewrites its own pages' links only.
+TEST_F(LinksSaveWhilePicturesCome, ARunCancelledOutrightLeavesTheNextOneToStartClean) {
+    // The last page waits for its slow picture: Cancel comes while it does.
+    Serve(std::chrono::milliseconds(4000), false);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    QTimer press;
+    bool pressed = false;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (pressed || !p || p->Label1.Text().rfind("Saving link 4 of 4", 0) != 0) return;
+        pressed = true;
+        AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        p->cmdCancelImport_Click();
+    });
+    press.start(2);
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    EXPECT_EQ(savedcopy::SaveWebPage(&savedcopy::TickEveryPage).docNum, 0);
+    press.stop();
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+
+    server.Page("/site/three.html",
+                "<html><head><title>Three pages</title></head><body><h1>Three pages</h1><a href=\"p1.html\">1</a> "
+                "<a href=\"p2.html\">2</a> <a href=\"p3.html\">3</a><div style=\"height:800px\"></div></body></html>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/three.html")));
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 3\r\rLinks Skipped: 0\r\rBroken/Failed Links: 0"));
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    const std::string main = Read(saved.mainFile);
+    for (const char* page : {"p1.html", "p2.html", "p3.html"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / page)) << page;
+        EXPECT_NE(main.find(std::string("href=\"") + page + "\""), std::string::npos) << main;
+    }
+    EXPECT_FALSE(fs::exists(folder / "p4.html"));
+}
+
+// Save Web Page on the desktop, stopped or held up while a page's pictures
+// come in: Cancel answered either way, and a picture the server never
+// answers. What the user then has is read back from the windows, the record
+// and its folder.
+class CaptureCancel : public LinksSave {
+protected:
+    // The live browser shows `path`; its window.
+    child::frmChildForm* Live(const std::string& path) {
+        OpenLive(server.Url(path));
+        return testing::Test::HasFatalFailure() ? nullptr : child::ActiveChild();
+    }
+    // Save Web Page from the drop pad beside the live page, until the
+    // capture is over.
+    void SaveWebPage() {
+        mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(SettleUntil([&] { return main->rtbDropPad.Visible(); }, 5000));
+        ChoosePopupItem("SaveWebPageWB");
+        main->rtbDropPad.UserClick();
+        SettleUntil([] { return !IsImportBusy(); }, 120000);
+        ASSERT_FALSE(IsImportBusy());
+    }
+    // Presses Cancel in the progress window once its bar is `percent`
+    // along, answering the question with `answer`.
+    void CancelAt(double percent, int answer, std::function<void()> first = {}) {
+        QObject::connect(&watch_, &QTimer::timeout, [this, percent, answer, first] {
+            auto* p = capture::frmImportProg.IfLoaded();
+            if (pressed || !p || !p->Visible() || ImportBarPercent() < percent) return;
+            pressed = true;
+            if (first) first();
+            AnswerMsgBox(answer, "Do you want to delete the record you just added ?");
+            p->cmdCancelImport_Click();
+        });
+        watch_.start(5);
+    }
+    // The pictures a saved page names, and how many of them are files of
+    // its folder.
+    static std::pair<int, int> PicturesNamedAndKept(const fs::path& main) {
+        const std::string page = Read(main);
+        static const std::regex img(R"(<img src="([^"]*)\")");
+        int named = 0, kept = 0;
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), img); it != std::sregex_iterator(); ++it) {
+            ++named;
+            const std::string src = (*it)[1];
+            if (!src.empty() && src.find(':') == std::string::npos && fs::is_regular_file(main.parent_path() / src))
+                ++kept;
+        }
+        return {named, kept};
+    }
+
+    QTimer watch_;
+    bool pressed = false;
+};
+
+// Cancel answered Yes: the record goes, and with it its own window; the
+// live browser the page was saved from stays, at its page, and goes on
+// loading what the user opens in it. The user had gone back to the live
+// page to watch it while the pictures came.
+TEST_F(CaptureCancel, AnsweredYesClosesTheRecordsWindowAndTheLiveBrowserKeepsWorking) {
+    ServeManyPictures(server, "/many/index.html", 400, std::chrono::milliseconds(15));
+    server.Page("/next.html", "<html><head><title>Next</title></head><body><p>Words of the next page.</p></body></html>");
+    child::frmChildForm* live = Live("/many/index.html");
+    ASSERT_NE(live, nullptr);
+    const int liveSlot = child::giMDI;
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t doc = records::GetLastDBRecord() + 1;
+    CancelAt(20, ui::vbYes, [live] { live->SetFocus(); });
+    ASSERT_NO_FATAL_FAILURE(SaveWebPage());
+    watch_.stop();
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
+    // No window is left showing the record that went.
+    for (int i = 1; i <= child::UBoundMDI(); ++i) {
+        if (i == liveSlot || child::fState(i).Deleted) continue;
+        child::frmChildForm* c = child::MDI(i);
+        if (!c || !c->Visible()) continue;
+        EXPECT_NE(vb::CStr(c->Text1.Tag()), std::to_string(doc)) << "the cancelled record's window is still up";
+    }
+    ASSERT_FALSE(child::fState(liveSlot).Deleted);
+    ASSERT_EQ(child::MDI(liveSlot), live);
+    EXPECT_TRUE(live->Visible()) << "the live browser was closed";
+    EXPECT_EQ(live->WebBrowser1.LocationURL(), server.Url("/many/index.html"));
+    live->WebBrowser1.Navigate(server.Url("/next.html"));
+    EXPECT_TRUE(SettleUntil(
+        [&] { return PageText(live->WebBrowser1).find("Words of the next page.") != std::string::npos; }, 20000))
+        << PageText(live->WebBrowser1);
+}
+
+// Cancel answered No: what was fetched is kept, the saved page names it,
+// and the record's notes say the copy is partial.
+TEST_F(CaptureCancel, AnsweredNoKeepsWhatWasFetchedAndSaysTheCopyIsPartial) {
+    ServeManyPictures(server, "/many/index.html", 400, std::chrono::milliseconds(15));
+    ASSERT_NE(Live("/many/index.html"), nullptr);
+    const long before = records::Rst()->RecordCount();
+    CancelAt(30, ui::vbNo);
+    ASSERT_NO_FATAL_FAILURE(SaveWebPage());
+    watch_.stop();
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::int32_t doc = records::GetLastDBRecord();
+    const fs::path folder = DataFolder() / "Web" / std::to_string(doc);
+    const fs::path main = folder / vb::CStr(records::Rst()->Value("WebRoot"));
+    ASSERT_TRUE(fs::is_regular_file(main)) << main;
+    int gifs = 0;
+    for (const auto& e : fs::directory_iterator(folder)) gifs += e.path().extension() == ".gif";
+    EXPECT_GT(gifs, 0) << "none of the pictures fetched was kept";
+    const auto [named, kept] = PicturesNamedAndKept(main);
+    EXPECT_EQ(named, 400);
+    // Every picture kept is named by the page, and the page names no file
+    // that is not there.
+    EXPECT_EQ(kept, gifs);
+    EXPECT_NE(Read(main).find("Words of a large page."), std::string::npos);
+    const std::string notes = vb::CStr(records::Rst()->Value("ForumName"));
+    EXPECT_NE(notes.find("Partial copy"), std::string::npos) << notes;
+}
+
+// A picture whose server never answers holds the page up to the time a file
+// is given: meanwhile the progress window names it, and then the record's
+// notes do, while the page's other pictures are saved.
+TEST_F(CaptureCancel, AFileNeverAnsweredIsNamedWhileWaitedForAndInTheNotes) {
+    server.Page("/slow/index.html",
+                "<html><head><title>One slow picture</title></head><body><p>Words of a page held up.</p>"
+                "<img src=\"a.gif\"><img src=\"never.gif\"><img src=\"b.gif\"></body></html>");
+    for (const char* gif : {"/slow/a.gif", "/slow/b.gif"}) server.Page(gif, "GIF89a picture", "image/gif");
+    testhttp::Reply never;
+    never.body = "GIF89a late";
+    never.contentType = "image/gif";
+    never.delay = std::chrono::milliseconds(6000);
+    server.Set("/slow/never.gif", never);
+    ASSERT_NE(Live("/slow/index.html"), nullptr);
+    // The time a file is given, shortened for the test.
+    const auto bound = capture::PageFileBound();
+    capture::SetPageFileBound(std::chrono::milliseconds(2000));
+    struct Restore {
+        std::chrono::milliseconds was;
+        ~Restore() { capture::SetPageFileBound(was); }
+    } restore{bound};
+    std::string named;
+    QObject::connect(&watch_, &QTimer::timeout, [&] {
+        if (auto* p = capture::frmImportProg.IfLoaded(); p && p->txtImage.Text().find("never.gif") != std::string::npos)
+            named = p->txtImage.Text();
+    });
+    watch_.start(5);
+    ASSERT_NO_FATAL_FAILURE(SaveWebPage());
+    watch_.stop();
+    EXPECT_EQ(named, "Waiting for " + server.Url("/slow/never.gif"));
+    const std::int32_t doc = records::GetLastDBRecord();
+    const fs::path folder = DataFolder() / "Web" / std::to_string(doc);
+    EXPECT_TRUE(fs::is_regular_file(folder / "a.gif"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "b.gif"));
+    EXPECT_FALSE(fs::exists(folder / "never.gif"));
+    EXPECT_EQ(vb::CStr(records::Rst()->Value("ForumName")), "Not saved: " + server.Url("/slow/never.gif"));
 }
 
 }  // namespace

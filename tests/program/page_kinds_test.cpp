@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -140,6 +141,17 @@ const Kind kSheets{"/kinds/css/css.htm",
                    {"box a", "box b", "box d", "box e", "box f", "box g", "box i1", "box i2", "box i3", "box m"},
                    {"Kept Face"},
                    {"/kinds/css/img/never.png", "/kinds/css/img/h.png"}};
+// Sheets imported in every form of the rule (url() with and without
+// quotes, a bare string, media queries, layers, a condition, capitals); the
+// words "@import" in the page's text, a <pre>, a script and a comment are
+// the page's own, kept as they came and never followed.
+const Kind kImports{"/kinds/css/imports.htm",
+                    {"Import form words: write an @import rule; in a sheet.", "@import url(\"theme.css\");",
+                     "Or @import \"rule\"; as a string."},
+                    {},
+                    {"box u1", "box u2", "box s1", "box s2", "box l1", "box m1", "box up"},
+                    {},
+                    {"/kinds/css/theme.css", "/kinds/css/rule", "/kinds/css/print.css", "/kinds/css/forms/never.css"}};
 // Its scripts also load a picture and a script named by paths below the
 // page's folder, joined to a prefix at run time: the copy finds them below
 // its own.
@@ -155,7 +167,7 @@ const Kind kRooted{"/kinds/script/deep/rooted.htm", {"Rooted page words", "Loade
 const Kind kFrames{"/kinds/frames/frames.htm",
                    {"Outer words"},
                    {"same", "sandboxed", "scripted", "object", "srcdoc"},
-                   {"BODY@same.htm", "BODY@sandboxed.htm", "BODY@scripted.htm", "BODY@object.htm"},
+                   {"BODY@same.htm", "BODY@sandboxed.htm", "BODY@scripted.htm", "BODY@object.htm", "sd"},
                    {},
                    {}};
 const Kind kFrameSet{"/kinds/frames/frameset.htm",
@@ -165,9 +177,26 @@ const Kind kFrameSet{"/kinds/frames/frameset.htm",
                      {},
                      {}};
 
+// Frames that load each other in a circle, and one that loads itself.
+const Kind kCircle{"/kinds/circle/a.htm", {"Circle A words"}, {"circle-a", "circle-b", "circle-self"}, {}, {}, {}};
+// Seven pictures whose names differ only in letter case or in how their
+// accented letter is written (composed or not): seven files.
+const Kind kNamesAlike{"/kinds/case/names.htm",
+                       {"Names alike words"},
+                       {"upper-first", "lower", "upper", "composed", "decomposed", "a-umlaut-upper", "a-umlaut-lower"},
+                       {},
+                       {},
+                       {}};
+// An SVG drawing by <embed> (with a picture of its own), an <object> that
+// shows a page without saying its type, and a page by <embed>.
+const Kind kEmbedded{"/kinds/embed/embed.htm", {"Embed words"}, {"object2"}, {}, {}, {}};
+
 // What both ways of saving share: the server, the copy opened with the
 // network cut and judged.
 class KindsCheck {
+public:
+    void JudgeKind(const fs::path& main, const Kind& kind) { Judge(main, kind); }
+
 protected:
     // Opens the copy with the network cut: everything it read lies in the
     // record folder, nothing was asked of the server, and it shows what
@@ -270,6 +299,27 @@ protected:
         for (const auto& [bytes, n] : copies) EXPECT_EQ(n, 1) << "one picture saved " << n << " times";
     }
 
+    // The seven pictures of kNamesAlike lie in the folder, each its own
+    // file with the bytes its server gave.
+    static void SevenNamesSevenFiles(const fs::path& folder) {
+        std::set<std::string> kept;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".png") kept.insert(Read(e.path()));
+        // Each picture of the page is of a colour of its own.
+        EXPECT_EQ(kept.size(), 7u) << "pictures of names alike saved over each other";
+    }
+    // The embedded drawing and pages are saved with their own files, and
+    // the drawing names its picture in the folder.
+    static void EmbeddedSavedWhole(const fs::path& main) {
+        const fs::path folder = main.parent_path();
+        const std::string page = Read(main);
+        for (const char* file : {"drawing.svg", "inside.png", "object2.htm", "object2.png", "embedded.htm", "embedded.png"})
+            EXPECT_TRUE(fs::is_regular_file(folder / file)) << file << " not saved";
+        EXPECT_NE(page.find("src=\"drawing.svg\""), std::string::npos) << page;
+        EXPECT_NE(page.find("src=\"embedded.htm\""), std::string::npos) << page;
+        EXPECT_NE(Read(folder / "drawing.svg").find("href=\"inside.png\""), std::string::npos) << Read(folder / "drawing.svg");
+    }
+
     std::unique_ptr<testhttp::Server> server;
 };
 
@@ -318,6 +368,8 @@ protected:
         if (!SettleUntil([&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; },
                          20000))
             return {};
+        // The agent the page was shown with.
+        if (auto seen = server->Last(path)) pageAgent = seen->headers["user-agent"];
         // From here on the server hears the saver only.
         server->ResetCounts();
         const std::int32_t last = records::GetLastDBRecord();
@@ -330,6 +382,8 @@ protected:
         if (!rec.exists || rec.DocNum != docNum) return {};
         return fs::path(gsDataPath) / "Web" / std::to_string(docNum) / vb::CStr(rec.WebRoot);
     }
+
+    std::string pageAgent;
 };
 
 class PageKindsHeadless : public ProgramStart, protected KindsCheck {
@@ -382,14 +436,43 @@ TEST_F(PageKinds, BrokenPartsLeaveTheCopyWholeAndInert) {
         EXPECT_FALSE(copy.answer.toStringList().contains(alt)) << alt << " shows a picture the page did not";
 }
 
+// The saver asks for the page's files as the browser that showed the page
+// asked for the page: a site that answers by agent gives the copy what the
+// user saw.
+TEST_F(PageKinds, TheFetchesPresentThemselvesAsTheBrowserThatShowedThePage) {
+    ASSERT_FALSE(Save(kBroken.path).empty());
+    ASSERT_FALSE(pageAgent.empty());
+    const auto picture = server->Last("/kinds/ok.png");
+    ASSERT_TRUE(picture.has_value()) << "the saver took the picture from elsewhere";
+    EXPECT_EQ(picture->headers.at("user-agent"), pageAgent);
+}
+
 // A relative base and an absolute one are followed when saved and put out
-// of use in the copy.
+// of use in the copy, whose links still lead where the live page's led.
+const Kind kRelativeBase{"/kinds/base/relative.htm", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}};
+const Kind kAbsoluteBase{"/kinds/base/absolute.htm", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}};
+
+// Where the copy's link with the id "inner" leads, as its browser resolves it.
+std::string InnerLink(const fs::path& main) {
+    return savedcopy::Open(main.string(), "({href: document.getElementById('inner').href})", 300)
+        .answer.toMap()
+        .value("href")
+        .toString()
+        .toStdString();
+}
+
 TEST_F(PageKinds, ARelativeBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
-    Judge(Save("/kinds/base/relative.htm"), {"", {"Relative base words"}, {"rel"}, {"bg"}, {}, {}});
+    const fs::path main = Save(kRelativeBase.path);
+    Judge(main, kRelativeBase);
+    EXPECT_EQ(InnerLink(main), server->Url("/kinds/base/sub/inner.html"));
+    // A place of the page stays one.
+    EXPECT_NE(Read(main).find("href=\"#bg\""), std::string::npos);
 }
 
 TEST_F(PageKinds, AnAbsoluteBaseIsFollowedWhenSavedAndOutOfUseInTheCopy) {
-    Judge(Save("/kinds/base/absolute.htm"), {"", {"Absolute base words"}, {"abs", "up"}, {}, {}, {}});
+    const fs::path main = Save(kAbsoluteBase.path);
+    Judge(main, kAbsoluteBase);
+    EXPECT_EQ(InnerLink(main), server->Url("/kinds/other/page.htm?a=1&b=2"));
 }
 
 // Every kind of framed document is saved with its own parts: a frame of the
@@ -400,6 +483,20 @@ TEST_F(PageKinds, FramesOfEveryKindAreSavedWithTheirParts) {
     const fs::path frames = Save(kFrames.path);
     Judge(frames, kFrames);
     EXPECT_EQ(Read(frames).find(server->Url("")), std::string::npos) << Read(frames);
+}
+
+TEST_F(PageKinds, FramesInACircleAreSavedOnceEach) { Judge(Save(kCircle.path), kCircle); }
+
+TEST_F(PageKinds, NamesThatDifferOnlyInCaseOrNormalisationAreFilesOfTheirOwn) {
+    const fs::path main = Save(kNamesAlike.path);
+    Judge(main, kNamesAlike);
+    SevenNamesSevenFiles(main.parent_path());
+}
+
+TEST_F(PageKinds, AnSvgByEmbedAndPagesByObjectAndEmbedAreSavedWhole) {
+    const fs::path main = Save(kEmbedded.path);
+    Judge(main, kEmbedded);
+    EmbeddedSavedWhole(main);
 }
 
 TEST_F(PageKinds, AFrameSetIsSavedWithItsFramesAndTheirSheets) { Judge(Save(kFrameSet.path), kFrameSet); }
@@ -477,7 +574,30 @@ TEST_F(PageKinds, FileNamesAreSafeAndEachPictureSavedOnce) {
 
 TEST_F(PageKinds, StyleSheetsOfEverySyntaxShowEveryBackgroundAndTheFont) { Judge(Save(kSheets.path), kSheets); }
 
+// Every form of @import is followed, each sheet asked for once, and only
+// the rules of the page's style are rewritten: its text keeps its words.
+void ImportsSavedWhole(KindsCheck& check, testhttp::Server& server, const fs::path& main) {
+    check.JudgeKind(main, kImports);
+    const std::string page = Read(main);
+    for (const char* kept : {"write an @import rule;", "@import url(\"theme.css\");", "@import \"rule\";",
+                             "\"@import url('print.css');\"", "/* @import url(forms/never.css); */"})
+        EXPECT_NE(page.find(kept), std::string::npos) << kept << " was rewritten:\n" << page;
+    for (const char* sheet : {"u1", "u2", "s1", "s2", "l1", "m1", "up", "sup"}) {
+        const std::string path = std::string("/kinds/css/forms/") + sheet + ".css";
+        EXPECT_EQ(server.Requests(path), 1) << path;
+        // Even the sheet this engine does not apply is kept for a browser
+        // that does.
+        EXPECT_TRUE(fs::is_regular_file(main.parent_path() / (std::string(sheet) + ".css"))) << sheet;
+    }
+}
+
+TEST_F(PageKinds, ImportsOfEveryFormAreFollowedAndThePagesTextKept) {
+    ImportsSavedWhole(*this, *server, Save(kImports.path));
+}
+
 // The same kinds saved by the headless reader, each from a start of its own.
+TEST_F(PageKindsHeadless, ImportsOfEveryForm) { ImportsSavedWhole(*this, *server, Save(kImports.path)); }
+
 TEST_F(PageKindsHeadless, BrokenParts) {
     const fs::path broken = Save(kBroken.path);
     Judge(broken, kBroken);
@@ -498,9 +618,32 @@ TEST_F(PageKindsHeadless, FileNamesStyleSheetsAndScripts) {
     Judge(Save(kScripts.path), kScripts);
 }
 
+TEST_F(PageKindsHeadless, BasesRelativeAndAbsolute) {
+    const fs::path relative = Save(kRelativeBase.path);
+    Judge(relative, kRelativeBase);
+    EXPECT_EQ(InnerLink(relative), server->Url("/kinds/base/sub/inner.html"));
+    const fs::path absolute = Save(kAbsoluteBase.path);
+    Judge(absolute, kAbsoluteBase);
+    EXPECT_EQ(InnerLink(absolute), server->Url("/kinds/other/page.htm?a=1&b=2"));
+}
+
 TEST_F(PageKindsHeadless, FramesOfEveryKind) { Judge(Save(kFrames.path), kFrames); }
 
 TEST_F(PageKindsHeadless, AFrameSet) { Judge(Save(kFrameSet.path), kFrameSet); }
+
+TEST_F(PageKindsHeadless, FramesInACircle) { Judge(Save(kCircle.path), kCircle); }
+
+TEST_F(PageKindsHeadless, NamesThatDifferOnlyInCaseOrNormalisation) {
+    const fs::path main = Save(kNamesAlike.path);
+    Judge(main, kNamesAlike);
+    SevenNamesSevenFiles(main.parent_path());
+}
+
+TEST_F(PageKindsHeadless, AnSvgByEmbedAndPagesByObjectAndEmbed) {
+    const fs::path main = Save(kEmbedded.path);
+    Judge(main, kEmbedded);
+    EmbeddedSavedWhole(main);
+}
 
 TEST_F(PageKindsHeadless, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {
     Judge(Save(kRooted.path), kRooted);

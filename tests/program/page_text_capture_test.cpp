@@ -145,6 +145,49 @@ TEST_F(PageTextCapture, TheWholePageBecomesARecordAndASuspectCopyGivesWayToThePa
     }
 }
 
+// Save All Text of a page of blocks the rich text does not know as such
+// (sections, a header, a figure's caption, an inline SVG's label) and of a
+// frame: each text stands apart from the next, as the page shows them.
+TEST_F(PageTextCapture, TheTextsOfAdjacentBlocksAndFramesStayApart) {
+    server_.Page("/blocks.htm",
+                 "<html><head><title>Blocks</title></head><body><header>Head words</header><nav>Nav words</nav>"
+                 "<section>Section one</section><section>Section two</section>"
+                 "<figure><svg width=\"90\" height=\"20\"><text x=\"0\" y=\"15\">INLINE SVG</text></svg>"
+                 "<figcaption>inline svg</figcaption></figure><article>Article words</article>"
+                 "<iframe src=\"framed.htm\"></iframe></body></html>");
+    server_.Page("/framed.htm", "<html><body><main>Frame words</main></body></html>");
+    child::ActiveChild()->WebBrowser1.Navigate(server_.Url("/blocks.htm"));
+    for (int t = 0; t < 100 && child::ActiveChild()->WebBrowser1.LocationURL() != server_.Url("/blocks.htm"); ++t)
+        RunFor(100);
+    RunFor(1000);
+    mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
+    const long before = records::Rst()->RecordCount();
+    ChoosePopupItem("SaveAllTextWB");
+    f->rtbDropPad.UserClick();
+    RunFor(1000);
+    ASSERT_EQ(records::Rst()->RecordCount(), before + 1);
+    const std::string text = child::ActiveChild()->Text1.Text();
+    const std::pair<const char*, const char*> neighbours[] = {{"Head words", "Nav words"},
+                                                              {"Nav words", "Section one"},
+                                                              {"Section one", "Section two"},
+                                                              {"Section two", "INLINE SVG"},
+                                                              {"INLINE SVG", "inline svg"},
+                                                              {"inline svg", "Article words"},
+                                                              {"Article words", "Frame words"}};
+    for (const auto& [first, next] : neighbours) {
+        SCOPED_TRACE(std::string(first) + " | " + next);
+        const std::size_t a = text.find(first), b = text.find(next);
+        ASSERT_NE(a, std::string::npos) << text;
+        ASSERT_NE(b, std::string::npos) << text;
+        ASSERT_GT(b, a + std::string(first).size()) << text;
+        // Blanks and line ends between them (a frame's text follows an empty
+        // paragraph, a no-break space), and nothing else.
+        const std::string between =
+            vb::Replace(text.substr(a + std::string(first).size(), b - a - std::string(first).size()), "\u00A0", " ");
+        EXPECT_EQ(between.find_first_not_of(" \r\n\t"), std::string::npos) << "[" << between << "]";
+    }
+}
+
 // Both commands as the user gives them: the main window's drop pad beside
 // the live page, the item chosen from its import popup. The live page stays
 // open; nothing selected makes no record.

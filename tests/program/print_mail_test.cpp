@@ -191,7 +191,7 @@ TEST_F(PrintAndMail, ATextRecordPrintsPageByPageUnderItsHeaderAndItsSelectionAlo
     ASSERT_FALSE(c->WebBrowser1.Visible());
 
     // Two printers: the hint first; No turns it off for good.
-    services_->AnswerMsgBox(ui::vbNo, "If you select a new printer");
+    services_->AnswerMsgBox(ui::vbNo, "The printer you select is the one");
     services_->AnswerPrinterDialog(true, 1, false, "Desk");
     f.Toolbar1.UserClickButton(10);
     SettleUntil([&] { return fs::exists(pdf_); }, 10000);
@@ -261,7 +261,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     ASSERT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Seven falls") != std::string::npos; }, 20000));
     ASSERT_TRUE(c->WebBrowser1.Visible());
 
-    services_->AnswerMsgBox(ui::vbYes, "If you select a new printer");
+    services_->AnswerMsgBox(ui::vbYes, "The printer you select is the one");
     services_->AnswerMsgBox(ui::vbYes, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.mnuFilePrint.UserClick();
@@ -273,7 +273,7 @@ TEST_F(PrintAndMail, ASavedPagePrintsWholeAsTheBrowserLaysItOutOrAsItsText) {
     EXPECT_EQ(services_->PdfJobs().size(), 1u);
 
     // No: the record's stored text, through the print dialog.
-    services_->AnswerMsgBox(ui::vbNo, "If you select a new printer");
+    services_->AnswerMsgBox(ui::vbNo, "The printer you select is the one");
     services_->AnswerMsgBox(ui::vbNo, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.Toolbar1.UserClickButton(10);
@@ -389,7 +389,7 @@ TEST_F(PrintAndMail, ASavedPageIsPreviewedOnThePagesOfPageSetupAndPrintedFromThe
     setupUser.stop();
     ASSERT_EQ(step, 11);
     EXPECT_EQ(gui::PagePrintLayout().orientation(), QPageLayout::Portrait);
-    services_->AnswerMsgBox(ui::vbYes, "If you select a new printer");
+    services_->AnswerMsgBox(ui::vbYes, "The printer you select is the one");
     services_->AnswerMsgBox(ui::vbYes, "print the entire Web");
     services_->AnswerPrinterDialog(true);
     f.mnuFilePrint.UserClick();

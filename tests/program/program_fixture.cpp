@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "capture/parse/parse_state.h"
 #include "capture/quicksave/quick_save.h"
 
 #include "app/errlog.h"
@@ -53,6 +54,9 @@ void ProgramStart::NewRun() {
     // no source program until a capture names one.
     records::LastApp.clear();
     records::gfOtherBrowser = false;
+    // Nor the sheets an earlier run's captures scanned: a sheet of the same
+    // name in this run's page is another file, to be scanned for itself.
+    capture::ResetParserState();
     child::ResetChildState();
     giDownloadTimeout = 5;
 }

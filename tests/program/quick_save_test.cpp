@@ -113,6 +113,32 @@ TEST_F(QuickSave, TheFirstLineTitlesATextAndATooLongTitleIsCut) {
     }
 }
 
+// A first line longer than a title keeps, dropped twice: the first record
+// keeps the line's first 245 characters; the second, whose title the first
+// already has, keeps the same start, cut shorter so that its number fits
+// behind it. Every character of the line differs from its neighbours, so a
+// cut that keeps any other stretch of it shows.
+TEST_F(QuickSave, ALongTitleTakenByAnotherRecordKeepsItsStartAndEndsWithItsMark) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    std::string line = "Start:";
+    for (int i = 0; vb::Len(line) < 300; ++i) line += std::to_string(i) + (i % 7 == 6 ? " " : "-");
+    line += ":end";
+    DropText(line + "\r\nrest");
+    auto& rs = records::Rst();
+    const std::int32_t first = vb::CLng(rs->Value("DocNum"));
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), vb::Left(line, 245));
+    DropText(line + "\r\nrest");
+    const std::int32_t second = vb::CLng(rs->Value("DocNum"));
+    ASSERT_NE(second, first);
+    const std::string mark = "  #" + std::to_string(second);
+    const std::string expected = vb::Left(line, 245 - vb::Len(mark)) + mark;
+    EXPECT_EQ(vb::ToText(rs->Value("Title")), expected);
+    EXPECT_EQ(f_->txtTitle.Text(), expected);
+    auto earlier = records::Db()->OpenRecordset("SELECT Title FROM Imports WHERE DocNum = " + std::to_string(first));
+    ASSERT_FALSE(earlier->EOF_());
+    EXPECT_EQ(vb::ToText(earlier->Value("Title")), vb::Left(line, 245));
+}
+
 // A finished capture names no row as its own any more: the clean-up of a
 // later capture that fails before it appends a row (it removes the row
 // its capture appended) leaves the record the user just made.

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kProgram[] = ENOTRA_PROGRAM_DIR "/enotra";
-const char kRunScript[] = ENOTRA_SCRIPTS_DIR "/run-enotra";
 
 // A fresh home with every data and settings folder inside it, and none of
 // the ways of turning the sandbox off.
@@ -77,35 +76,8 @@ TEST_F(RootStart, ProgramSaysWhyAndEndsBeforeMakingAnything) {
     EXPECT_TRUE(IsEmptyFolder(home_.path())) << "a root start with the sandbox on made files";
 }
 
-TEST_F(RootStart, RunScriptSaysTheSameBeforeStartingTheProgram) {
-    QProcessEnvironment env = RootEnvironment(home_.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    Outcome refused = Start("/bin/sh", {kRunScript, "/bin/true"}, env);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(refused.err.contains("cannot run as root")) << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains("QTWEBENGINE_DISABLE_SANDBOX=1")) << refused.err.toStdString();
-
-    // On a screen the script leaves the refusal to the program, whose box a
-    // start from the desktop menu shows.
-    QProcessEnvironment screen = env;
-    screen.remove("QT_QPA_PLATFORM");
-    screen.insert("DISPLAY", ":99");
-    Outcome deferred = Start("/bin/sh", {kRunScript, "/bin/true"}, screen);
-    EXPECT_EQ(deferred.status, 0) << deferred.err.toStdString();
-    EXPECT_FALSE(deferred.err.contains("cannot run as root"));
-
-    // With the sandbox turned off, either way, the program is started.
-    const std::pair<const char*, const char*> ways[] = {{"QTWEBENGINE_DISABLE_SANDBOX", "1"},
-                                                        {"QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox"}};
-    for (const auto& [name, value] : ways) {
-        SCOPED_TRACE(name);
-        QProcessEnvironment off = env;
-        off.insert(name, value);
-        Outcome started = Start("/bin/sh", {kRunScript, "/bin/true"}, off);
-        EXPECT_EQ(started.status, 0) << started.err.toStdString();
-        EXPECT_FALSE(started.err.contains("cannot run as root"));
-    }
-}
+// The launcher's own refusal as root is checked beside its other answers
+// (tests/install/launcher_test.sh).
 
 // Whether anything the program makes (its data folder, settings, log) lies
 // anywhere under the folder.

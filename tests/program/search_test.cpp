@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -134,6 +135,40 @@ TEST_F(Search, ATextSearchThroughAnEmptiedIndexMakesItAgainAndFindsEveryHit) {
     EXPECT_EQ(Hits(), std::vector<std::string>{"Rivers"});
     EXPECT_EQ(IndexedRecords("north run"), std::vector<long>{2});
     EXPECT_EQ(IndexedRecords("lie still"), std::vector<long>{3});
+    Exit(true);
+}
+
+// Another SQLite client (Python's sqlite3 module, which has none of the
+// program's functions) edits a record and adds one while the program is
+// closed: its writes go through, and the next start finds them and makes
+// the index again, so that a text search finds the new words.
+TEST_F(Search, RecordsWrittenByAnotherSQLiteClientAreFoundAtTheNextStart) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north run cold')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, Pref23 = True");
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sqlite3, sys\n"
+                             "c = sqlite3.connect(sys.argv[1])\n"
+                             "c.execute(\"UPDATE Imports SET Text1 = 'Glaciers carve the valleys' WHERE DocNum = 2\")\n"
+                             "c.execute(\"INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Deltas', 'Deltas spread "
+                             "silt wide')\")\n"
+                             "c.commit()\n",
+                             QString::fromStdString(DatabaseFile().string())});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    ASSERT_EQ(IndexedRecords("carve the"), std::vector<long>{});
+
+    StartProgram(false);
+    EXPECT_EQ(IndexedRecords("carve the"), std::vector<long>{2});
+    EXPECT_EQ(IndexedRecords("north run"), std::vector<long>{});
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    Type(s.str1, "silt wide");
+    Click(s.cmdStartGsearch);
+    EXPECT_EQ(Hits(), std::vector<std::string>{"Deltas"});
     Exit(true);
 }
 

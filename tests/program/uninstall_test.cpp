@@ -1,7 +1,9 @@
 // The permanent uninstall after a real first start: everything that start
-// made for the user goes, the data folder and its parent with it.
+// made for the user goes, the data folder and its parent with it; the
+// program folder, which every account shares, keeps all its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/globals.h"
@@ -20,6 +22,9 @@ namespace {
 // The uninstall ends the program for good, so the start and the uninstall
 // run in a process of their own; this one then looks at what is left.
 TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
+    std::vector<std::string> program;
+    for (const auto& e : fs::recursive_directory_iterator(S().ProgramDir())) program.push_back(e.path().string());
+    std::sort(program.begin(), program.end());
     const int rc = testproc::InChildProcess([this] {
         AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
@@ -50,7 +55,11 @@ TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
     EXPECT_TRUE(left.empty()) << left.front();
     EXPECT_FALSE(fs::exists(DataFolder()));
     EXPECT_FALSE(fs::exists(S().DocumentsDir() / "eNotra Scrivlet"));
-    EXPECT_FALSE(fs::exists(S().ProgramDir() / "eNotra.chm"));
+    std::vector<std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(S().ProgramDir())) after.push_back(e.path().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, program);
+    EXPECT_FALSE(fs::exists(os::SettingsFile(S().ProgramDir().filename().string())));
 }
 
 }  // namespace

@@ -411,14 +411,14 @@ TEST_F(Wizard, OnlyTheProgramsHelpFolderAsksBeforeTheRecordIsFiledThere) {
         RunFor(200);
         const std::size_t mark = Boxes().size();
         if (c.asked) {
-            AnswerMsgBox(ui::vbCancel, "eNotra\\Help Favorites folder");
+            AnswerMsgBox(ui::vbCancel, "eNotra/Help Favorites folder");
             AnswerMsgBox(ui::vbOK, "To add this record  to another folder");
         }
         Next();
         Next();
         Next();  // Finish
         EXPECT_FALSE(eWiz.IsLoaded());
-        EXPECT_EQ(ShownSince(mark, "to the eNotra\\Help Favorites folder."), c.asked);
+        EXPECT_EQ(ShownSince(mark, "to the eNotra/Help Favorites folder."), c.asked);
         if (c.asked) {
             EXPECT_TRUE(ShownSince(mark, "\"OK\", otherwise click \"Cancel\"."));
         }

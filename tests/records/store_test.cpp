@@ -295,6 +295,32 @@ TEST_F(SaveTest, AChangedChildOfAnotherRecordWritesOnlyItsText) {
     EXPECT_EQ(other.ShownCaption(), caption);
 }
 
+// The header was filled for record 7 and edited there, and record 9 became
+// current before the save (its window holds an edit of its own): the
+// boxes go into record 7 alone, record 9 gets its window's text and keeps
+// its own header columns, and record 9 stays current.
+TEST_F(SaveTest, TheHeaderIsStoredIntoTheRecordItWasFilledForOnly) {
+    auto& nine = OpenChild(9);
+    nine.Text1.Text("new text of nine");
+    gfNoRichText = true;
+    main->txtTitle.Text("Header of seven");
+    main->txtSource.Text("notes of seven");
+    main->txtURL.Text("https://example.org/seven");
+    GoTo(9);
+    gfRecChanged = true;
+    *Slots().giChangedMDI = 2;
+    SaveChanges();
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), "Header of seven");
+    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), "notes of seven");
+    EXPECT_EQ(vb::CStr(Column(7, "SectionName")), "https://example.org/seven");
+    EXPECT_EQ(vb::CStr(Column(9, "Text1")), "new text of nine");
+    EXPECT_EQ(vb::CStr(Column(9, "Title")), "Title 9");
+    EXPECT_TRUE(Column(9, "ForumName").IsNull() || vb::CStr(Column(9, "ForumName")) != "notes of seven");
+    EXPECT_TRUE(Column(9, "SectionName").IsNull() ||
+                vb::CStr(Column(9, "SectionName")) != "https://example.org/seven");
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 9);
+}
+
 // The write into another record's row fails after the save moved there:
 // the current row is again the one the header shows, so the next save
 // cannot put this header into that other record.
@@ -419,6 +445,32 @@ TEST_F(RecordsTest, SaveText1WritesAShortenedHeaderBoxAndKeepsTheCopyInStep) {
     GoTo(7);
     ShowFields();  // the older copy agrees: the notes are not put back
     EXPECT_EQ(main->txtSource.Text(), "short");
+}
+
+// The changed window shows record 12 while the header shows record 7, with
+// record 7 or (in the middle of a move) record 12 current: the window's
+// text goes into record 12, and nothing of the header's boxes does.
+TEST_F(RecordsTest, SaveText1KeepsTheHeaderOfAnotherRecordOutOfTheWindowsRecord) {
+    AddRows(12);
+    OpenChild(7);
+    GoTo(7);
+    ShowFields();
+    auto& twelve = OpenChild(12);
+    gfNoRichText = true;
+    for (std::int32_t current : {7, 12}) {
+        SCOPED_TRACE(current);
+        main->txtTitle.Text("Header of seven");
+        main->txtSource.Text("notes of seven");
+        twelve.Text1.Text("twelve's text " + std::to_string(current));
+        GoTo(current);
+        gfRecChanged = true;
+        gsLastFocus = "Text1";
+        *Slots().giChangedMDI = 2;
+        SaveText1();
+        EXPECT_EQ(vb::CStr(Column(12, "Text1")), "twelve's text " + std::to_string(current));
+        EXPECT_EQ(vb::CStr(Column(12, "Title")), "Title 12");
+        EXPECT_NE(vb::ToText(Column(12, "ForumName")), "notes of seven");
+    }
 }
 
 TEST_F(RecordsTest, SaveText1OfAnActiveChildGoesIntoItsOwnRecord) {

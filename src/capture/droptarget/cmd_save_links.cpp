@@ -409,6 +409,7 @@ void LinksCapture::Close() {
 }
 
 void LinksCapture::Run() {
+    ForgetLinksRun();
     if (!Prepare()) {
         Close();
         return;

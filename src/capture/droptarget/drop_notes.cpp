@@ -16,7 +16,7 @@ void Info(std::initializer_list<std::string> lines, const std::string& title = {
 
 void BitmapNote() {
     Info({"This image is a device-independent  ", "bitmap and cannot be saved using   ", "ordinary means.  ", "",
-          "To save this file: ", "   1. right-click the image  ", "   2. select " + kQuote + "Save Picture As" + kQuote,
+          "To save this file: ", "   1. right-click the image  ", "   2. select " + kQuote + "Save Image As" + kQuote,
           "   3. save the image to a folder ", "        where you store images  ", "   4. drag the image from this ",
           "        folder to the eNotra Drop  ", "        Target   "});
 }
@@ -48,8 +48,8 @@ void UrlTargetNote(const std::string& target) {
 }
 
 void NonStandardBrowserNote() {
-    Info({"If  you  are  using  Safari®  or some other", "browser  that  uses  a  highly  proprietary ",
-          "technology,  you may not be able to save", "any text by drag and drop.", "", "A better method would be to: ",
+    Info({"If  you  are  using  a  browser  that", "eNotra does not know,  you may not be",
+          "able to save any text by drag and drop.", "", "A better method would be to: ",
           "    1. open a new word processor document ", "         in eNotra (Ctrl+W) ", "",
           "    2. Copy the text you want to save by ",
           "         right-clicking it and clicking " + kQuote + "Copy" + kQuote, "",

@@ -184,8 +184,8 @@ void PadDrop::Files() {
     ext_ = GetFileExt(name_);
     if (InList(ext_, {"doc", "docx", "docm"})) {
         Do([] {
-            app::Box(app::Lines({"This appears to be a Microsoft® Word® document.", "",
-                                 "The best way to import this file is to:", "", "    1.Open it in Word or WordPad.",
+            app::Box(app::Lines({"This appears to be a word processor document.", "",
+                                 "The best way to import this file is to:", "", "    1.Open it in your word processor.",
                                  "    2.Select the text you want to save.",
                                  "    3.Drag the text to the eNotra Drop Target."}),
                      app::vbInformation);

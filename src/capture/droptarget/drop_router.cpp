@@ -438,7 +438,7 @@ void Drop::AddressRoute() {
                          "To save this image: ", "    1. Right-click the image",
                          "    2. Select " + kQuote + "Save image as..." + kQuote, "    3. Save the image to a location ",
                          "        where you store images ", "    4. Go to this location with ",
-                         "        Windows Explorer ", "    5. Drag the image to the eNotra ", "        Drop Target "};
+                         "        your file manager ", "    5. Drag the image to the eNotra ", "        Drop Target "};
             }
             app::Box(Join(lines), app::vbInformation + app::vbSystemModal, title);
         });
@@ -601,13 +601,12 @@ void Drop::RichTextBranch() {
         if (!selection_) return;
         if (DocumentEmpty())
             Info({"You dropped  an unknown  data  type on   ", "the eNotra Drop Target.", "",
-                  "This can be caused by using " + kQuote + "Accelerators" + kQuote + "  ", "in Internet Explorer 8®.", "",
+                  "The program you dragged it from may  ", "offer it in a form eNotra cannot read.", "",
                   "You can try to save selected text or all text   ", "on  the  Web  page  with  the  Import Menu  ",
                   "or you can use the eNotra browser."},
                  "                   Unknown Data Type");
         else
-            Info({"If you use  " + kQuote + "Accelerators" + kQuote + "  in  Internet  ",
-                  "Explorer® 8 or 9, you may not be able  ", "to retrieve any data.  ", "",
+            Info({"The program you dragged the text from ", "may not have given all of it.  ", "",
                   "Better alternatives include saving all ", "or selected text on the Web page by  ",
                   "using the Import Menu OR using the  ", "eNotra browser."});
         finished = true;
@@ -702,8 +701,8 @@ void Drop::PlainTextBranch() {
     Do(337, [this] {
         if (DocumentEmpty() && selection_)
             Info({"You dropped  an unknown  data  type on   ", "the eNotra Drop Target.", "",
-                  "This can be caused by using " + kQuote + "Accelerators" + kQuote + "  ",
-                  "in Internet Explorer 8® or higher.", "", "You can try to save selected or all text on",
+                  "The program you dragged it from may  ", "offer it in a form eNotra cannot read.", "",
+                  "You can try to save selected or all text on",
                   "the  Web page  from the  Import Menu  or ", "you can use the eNotra browser."},
                  "               Unknown Data Type");
     });
@@ -919,11 +918,12 @@ void Drop::WordRoute() {
     Do(461, [] { records::GetRecNotes(); });
     int answer = app::vbNo;
     Do(462, [&] {
-        answer = app::Box(app::Lines({"This appears to be a Microsoft® Word® ", "or Wordpad document.", "",
-                                      "The best way to import this file is to:", "", "    1. Open it in Word or WordPad.",
+        answer = app::Box(app::Lines({"This appears to be a word processor ", "document.", "",
+                                      "The best way to import this file is to:", "",
+                                      "    1. Open it in your word processor.",
                                       "    2. Select the text of interest.", "    3. Drag the text to the eNotra Drop ",
-                                      "        Target.", "", "Do you want to open this file in Word  ",
-                                      "or Wordpad now ?"}),
+                                      "        Target.", "", "Do you want to open this file in your  ",
+                                      "word processor now ?"}),
                           app::vbYesNo + app::vbQuestion);
     });
     if (answer == app::vbYes) {
@@ -933,8 +933,8 @@ void Drop::WordRoute() {
         if (!opened)
             app::Box(app::Lines({"No program is registered  ", "to read  files of this type ", "by default."}) +
                          "\r\n\r\n" +
-                         app::Lines({"To correct this  problem, ", "you should install a word ", "processor such as Word- ",
-                                     "pad, which is distributed ", "with Windows."}),
+                         app::Lines({"To correct this  problem, ", "you should install a word ", "processor,  for example ",
+                                     "with:  sudo apt install ", "libreoffice-writer"}),
                      app::vbInformation, "     Can't Read Doc Files");
     }
     Do(463, [this] { Release(); });

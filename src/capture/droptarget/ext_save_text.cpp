@@ -384,8 +384,8 @@ void SaveSelectionFromDropTarget() {
         // drop target brings it over.
         gfAddSelection = false;
         gsTask.clear();
-        Tell({"Saving  selected  text  isn't  possible", "with non-Internet Explorer browsers",
-              "in this version of eNotra. This feature", "is under development.", "",
+        Tell({"Saving  selected  text  of  another", "program's page isn't possible: this",
+              "desktop lets no program read what is", "selected in another.", "",
               "To save selected text, drag it to the", "eNotra Drop Target (dizevoz) instead."});
         ShowDropTargetAgain();
         return;

@@ -253,6 +253,9 @@ int gKeepFetched = 0;
 void DropFetched() { LetGoOfFetched(true); }
 
 void DoneWithFetched() {
+    // Cancelled with "keep what was saved": the page is collected once more
+    // from these files, and that collection lets go of them.
+    if (gbCancelImport && gbSalvageImport && !gbLinksImport) return;
     if (gKeepFetched == 0) LetGoOfFetched(gbCancelImport);
 }
 

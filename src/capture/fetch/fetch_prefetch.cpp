@@ -40,6 +40,9 @@ bool MayBeLiveStream(const std::string& address, const inet::Response& head) {
 // Batches of fewer files come and go before a bar could show them.
 constexpr std::size_t kWatchedBatch = 100;
 constexpr std::int32_t kBarColor = 0xFF0000;  // blue, as the parsers paint it
+// How long a wait for files goes before it names one it still waits for,
+// and how often it names the next.
+constexpr std::uint32_t kNameWaitedAfterMs = 700;
 
 // The fetchers' own refusals, and the references they do not look for in
 // the cache: fetching those here would cost a request the capture never
@@ -173,15 +176,39 @@ bool Await(Fetching& f, const std::vector<std::size_t>& files) {
                 PaintProgBar(p->Picture1, percent);
             }
         };
+        // A wait that lasts names what it waits for: one file the server is
+        // slow to answer, or never answers, holds the page up to its time-out,
+        // and the user sees which.
+        const std::uint32_t began = app::TickCount();
+        std::uint32_t named = began;
+        auto nameWaited = [&] {
+            const std::uint32_t now = app::TickCount();
+            if (now - named < kNameWaitedAfterMs) return;
+            named = now;
+            frmImportProgForm* p = frmImportProg.IfLoaded();
+            if (!p) return;
+            for (std::size_t index : files)
+                if (index < w.waiting.size() && w.waiting[index]) {
+                    ShowResourceName(*p, "Waiting for " + f.urls[index]);
+                    return;
+                }
+        };
         w.outer = f.watch;
         f.watch = &w;
-        while (w.came < w.left && f.batch->Turn()) paint();
+        while (w.came < w.left && f.batch->Turn()) {
+            paint();
+            nameWaited();
+        }
         f.watch = w.outer;
         paint();
     }
     if (!gbCancelImport) return true;
-    if (f.batch) f.batch->Cancel();
-    DropFetched();
+    if (f.batch) {
+        // What came is kept when the user keeps what was saved.
+        if (gbSalvageImport) f.batch->TakeReports();
+        f.batch->Cancel();
+    }
+    if (!gbSalvageImport) DropFetched();
     return false;
 }
 
@@ -230,7 +257,7 @@ void PickPages(const Fetching& f, const std::vector<std::string>& addresses, std
 // addresses asked for.
 template <typename Choose>
 int Fetch(Choose pick, bool wait, Expected* expected) {
-    if (gbCancelImport) return 0;
+    if (gbCancelImport || gbFetchedOnly) return 0;
     Fetching own;
     Fetching& f = gAhead ? *gAhead : own;
     std::vector<std::string> ask;
@@ -245,7 +272,7 @@ int Fetch(Choose pick, bool wait, Expected* expected) {
     if (&f == &own) {
         // Its end turns the loop once more, where the user may cancel.
         own.batch.reset();
-        if (gbCancelImport) DropFetched();
+        if (gbCancelImport && !gbSalvageImport) DropFetched();
     }
     return static_cast<int>(ask.size());
 }
@@ -305,7 +332,7 @@ FetchingAhead::~FetchingAhead() {
     gAhead = nullptr;
     // What nobody waited for is not waited for now.
     if (f->batch) f->batch->Cancel();
-    if (gbCancelImport) DropFetched();
+    if (gbCancelImport && !gbSalvageImport) DropFetched();
     delete f;
 }
 

@@ -51,6 +51,7 @@ std::int16_t miNestedJS = 0;
 bool gbNestedJSOverflow = false;
 bool gbCacheWarned = false;
 std::string gsCurLinkFile;
+bool gbFetchedOnly = false;
 
 FetchHooksTable& FetchHooks() {
     static FetchHooksTable hooks;
@@ -332,6 +333,7 @@ struct FetchWork {
     }
 
     bool Download() {
+        if (gbFetchedOnly) return false;
         int spare = 0;
         bool refusedThere = false;
         std::string name;
@@ -350,7 +352,7 @@ struct FetchWork {
     // The image's address read from the page shown, when the download
     // failed.
     bool ImageFallback() {
-        if (!IsImageFile(sUrl)) return false;
+        if (gbFetchedOnly || !IsImageFile(sUrl)) return false;
         if (!Exists(Path(sFileClean))) {
             std::string found;
             if (gfWebImport && FetchHooks().FindImageSrcWB)
@@ -437,6 +439,17 @@ struct FetchWork {
         if (!newName.empty()) sLocalFile = LeafName(newName);
     }
 
+    // The drawing step: an SVG shown by <embed>, <object> or a frame loads
+    // the pictures, sheets and fonts it names itself, so they are fetched
+    // against its own address and named in it.
+    void DrawingStep() {
+        const std::string path = Path(sLocalFile);
+        std::string text = ReadFileQuick(path);
+        if (!(Has(text, "href") || Has(text, "url("))) return;
+        if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
+        if (!text.empty()) WriteFileQuick(path, text);
+    }
+
     void ServerScriptName() {
         if (!Ends(sLocalFile, ".php")) return;
         std::string ending = ServerScriptEnding(Path(sLocalFile));
@@ -450,7 +463,7 @@ struct FetchWork {
 
 std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
     if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
-    if (gbCancelImport || !InRecordFolder(path) || FetchTimedOut(url)) return {};
+    if (gbCancelImport || gbFetchedOnly || !InRecordFolder(path) || FetchTimedOut(url)) return {};
     // A page answered for a picture, a script or a style sheet is a server's
     // error page, not the file.
     std::string wanted = ref.empty() ? url : ref;
@@ -558,6 +571,8 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
             if (!stopped && IsHtmlFileName(sLocalFile) && !Has(sLocalFile, ".xml") &&
                 (js || (!bScriptHandled && !bScriptOrCss)))
                 FramePageStep();
+            else if (!stopped && Ends(sLocalFile, ".svg"))
+                DrawingStep();
             app::DoEventsBetweenSteps();
         }
         ServerScriptName();

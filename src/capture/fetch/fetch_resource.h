@@ -31,6 +31,10 @@ extern bool gbNestedJSOverflow;
 extern bool gbCacheWarned;
 // The file link Save Page Links is fetching now; empty otherwise.
 extern std::string gsCurLinkFile;
+// While set, a reference is taken only from what the capture fetched
+// already or the URL cache holds, and nothing is downloaded: a capture
+// cancelled with "keep what was saved" finishes its page from what came.
+extern bool gbFetchedOnly;
 
 // What the fetchers ask of the parsers and the import engine: the script and
 // frame-page parsers (which fetch the references of a fetched file), the

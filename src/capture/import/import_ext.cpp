@@ -302,7 +302,7 @@ bool GetWebData() {
                 if (!page && IsHttpAddress(gUrl)) page = ExternalPage::Showing(ExternalPage::Open(gUrl).LocationURL());
                 if (page) {
                     if (page->Busy() &&
-                        app::Box(app::Lines({"Internet Explorer may still  ", "be downloading this page. ", "",
+                        app::Box(app::Lines({"The browser may still  ", "be downloading this page. ", "",
                                              "Do you  want to continue", "anyway ?"}),
                                  app::vbYesNo + app::vbQuestion) != app::vbYes)
                         return false;

@@ -22,6 +22,7 @@
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/common/import_prog.h"
+#include "capture/parse/parse.h"
 #include "capture/parse/parse_progress.h"
 #include "capture/import/import_engine.h"
 #include "capture/import/links_run.h"
@@ -329,8 +330,37 @@ std::string OpenSandboxes(std::string h) {
 
 }  // namespace
 
+namespace {
+
+// A link whose address the page's base decides: neither absolute nor one of
+// the page's own places ("#name"), nor a script's.
+bool BaseRelative(std::string_view v) {
+    if (v.empty() || v[0] == '#') return false;
+    const std::size_t colon = v.find(':');
+    return colon == std::string_view::npos || v.find_first_of("/?#") < colon;
+}
+
+// The page's links given the addresses the live page gave them, where its
+// <base href> pointed them elsewhere than the page's own folder: the copy's
+// base is put out of use (its files are local names now), and a link left
+// relative would lead from the copy's place instead.
+std::string LinksAsTheBaseResolvedThem(std::string h, const std::string& received) {
+    const std::string base = PageBase(received.empty() ? h : received);
+    if (base.empty() || base == gUrl) return h;
+    return RewriteAnchorHrefs(h, [&](const std::string& value) -> std::string {
+        const std::string v(vb::Trim(value));
+        if (!BaseRelative(v)) return {};
+        return ResolveUrl(base, v);
+    });
+}
+
+}  // namespace
+
 std::string MakeInert(std::string h, bool frameSet, bool ownBrowser, const std::string& received) {
-    if (!frameSet) h = ReplaceAll(h, "<base ", "<bas- ");
+    if (!frameSet) {
+        h = LinksAsTheBaseResolvedThem(std::move(h), received);
+        h = ReplaceAll(h, "<base ", "<bas- ");
+    }
     h = OpenSandboxes(std::move(h));
     h = ReplaceAll(h, ".adPopup", ".XadPopup");
     h = ReplaceAll(h, "adsPopup", "XadsPopup");

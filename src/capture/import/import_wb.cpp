@@ -15,6 +15,7 @@
 #include "capture/import/script_paths.h"
 #include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/common/import_folder.h"
 #include "capture/import/import_frames.h"
@@ -27,6 +28,7 @@
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_state.h"
 #include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "platform/rtf/rich_text_box.h"
@@ -147,8 +149,7 @@ bool AcquireHtml(Run& r) {
             if (!gsLinksPageUrl.empty()) Counted();
             else
                 app::Box(app::Lines({"Couldn't  retrieve  the  HTML   ", "for this Web page.", "",
-                                     "Please empty the Temporary ", "Internet Cache,  refresh the  ",
-                                     "page, and try again.   "}),
+                                     "Please refresh the page, ", "and try again.   "}),
                          app::vbOKOnly + app::vbInformation);
             return false;
         }
@@ -201,6 +202,44 @@ bool FramesStep(Run& r) {
     }
     if (gfWebImport) ShowSavedCopy(false);
     return true;
+}
+
+// The record's notes name the files of the page that did not come (an
+// error, or no answer within the time a file is given): the copy shows
+// them missing, and the user knows which they are.
+void NoteFilesLeftOut() {
+    const std::vector<std::string>& missed = Capture().missed;
+    if (missed.empty()) return;
+    std::string note = "Not saved: ";
+    for (std::size_t i = 0; i < missed.size(); ++i) note += (i ? ", " : "") + missed[i];
+    // The notes column holds 255 characters.
+    if (vb::Len(note) > 255) note = vb::Left(note, 252) + "...";
+    if (records::Header().txtSource) records::Header().txtSource->Text(note);
+    SetColumn("ForumName", vb::Variant(note));
+}
+
+// Cancelled with "keep what was saved": the page is collected once more
+// from what came before the Cancel (the files fetched, the URL cache), with
+// nothing downloaded, so that every file kept is named by the page and the
+// rest is left out as a file that could not be fetched. The record's notes
+// say the copy is partial.
+std::string CollectWhatCame(const std::string& html, const std::string& docNum) {
+    struct FromWhatCame {
+        FromWhatCame() {
+            gbFetchedOnly = true;
+            gbCancelImport = false;
+        }
+        ~FromWhatCame() {
+            gbFetchedOnly = false;
+            gbCancelImport = true;
+        }
+    } only;
+    gsDupes.clear();
+    std::string collected = HtmlParse3(html, gUrl, docNum, 0);
+    const std::string note = "Partial copy: the import was cancelled; files not yet received were left out.";
+    if (records::Header().txtSource) records::Header().txtSource->Text(note);
+    SetColumn("ForumName", vb::Variant(note));
+    return collected.empty() ? html : collected;
 }
 
 // The end of every import that gets this far: the title, the record child's
@@ -334,11 +373,14 @@ bool GetWebDataWB() {
             }
 
             // Every resource saved beside the page, the references rewritten.
+            const std::string toCollect = r.html;
             r.html = HtmlParse3(r.html, gUrl, r.docNum, 0);
             if (gbSkipLink) {
                 gbSkipLink = false;
                 return false;
             }
+            if (gbCancelImport && gbSalvageImport && !gbLinksImport) r.html = CollectWhatCame(toCollect, r.docNum);
+            else if (!gbLinksImport) NoteFilesLeftOut();
             if (gsLinksPageUrl.empty()) CloseProgress(500);
             r.html = InertApplets(r.html, r.docNum);
             Check c = CancelCheck();

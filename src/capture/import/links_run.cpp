@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -186,6 +187,10 @@ std::string RewriteHrefs(const std::string& html, Change change) {
 }
 
 }  // namespace
+
+std::string RewriteAnchorHrefs(const std::string& html, const std::function<std::string(const std::string&)>& change) {
+    return RewriteHrefs(html, change);
+}
 
 std::string ReplaceHrefValue(const std::string& html, const std::string& value, const std::string& with,
                              int* matched) {
@@ -568,11 +573,7 @@ std::optional<AskedEarly> gAskedEarly;
 void CleanUp() {
     msFile.clear();
     msFileOrig.clear();
-    mlBrokenLinks = 0;
-    mbLinkFailed = false;
-    gsSavedLinkMap.clear();
-    gsSavedLinkFiles.clear();
-    glSavedLinkCount = 0;
+    ForgetLinksRun();
     gsSelLinks.clear();
     gbLinksChosen = gbLinksCancel = false;
     glTotalSelectedLinks = glTotalLinks = 0;
@@ -582,6 +583,14 @@ void CleanUp() {
 }
 
 }  // namespace
+
+void ForgetLinksRun() {
+    mlBrokenLinks = 0;
+    mbLinkFailed = false;
+    gsSavedLinkMap.clear();
+    gsSavedLinkFiles.clear();
+    glSavedLinkCount = 0;
+}
 
 void AskForLinkedPages(const std::string& sHtml) {
     gAskedEarly.reset();
@@ -683,6 +692,10 @@ void GetLinks(const std::string& sHtmlIn, const std::string& /*sPageUrl*/) {
                "Total links: " + std::to_string(glTotalLinks) + "\r\nmsFileOrig: " + msFileOrig);
     }
     if (!r.cancelled) CleanUp();
+    // A run cancelled outright saved nothing that lasts (its record goes):
+    // what it counted and named must not reach the next run, which would
+    // stop early on its broken links and rewrite its pages by these names.
+    else ForgetLinksRun();
 }
 
 void ReplaceLinks(std::int32_t lSavedLinkCount) {

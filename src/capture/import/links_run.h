@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ extern bool gbLinkedPageNotShown;
 // child shows the main page, msFile names its file.
 void GetLinks(const std::string& sHtml, const std::string& sPageUrl);
 
+// What a run counts and names as it goes (its broken links, its saved
+// pages and their names) forgotten: a run starts with none of them.
+void ForgetLinksRun();
+
 // The first of the linked pages a run over `sHtml` (the main page as the
 // link selector read it) would open are asked for at once, in the
 // background, while the record is made and the main page saved: the run
@@ -38,6 +43,10 @@ void LetGoOfLinkedPages();
 // Rewrites every saved page of the run so that links to the pages saved
 // name their local files and links to the site's home the main page's file.
 void ReplaceLinks(std::int32_t lSavedLinkCount);
+
+// The text with each anchor's and image-map area's href value given what
+// `change` answers for it ("" leaves it as it is).
+std::string RewriteAnchorHrefs(const std::string& html, const std::function<std::string(const std::string&)>& change);
 
 // The text with every href attribute whose value is `value` (quoted either
 // way or bare; the name compared without case) given `with` instead;

@@ -16,6 +16,11 @@ namespace capture {
 // 1252 for anything else.
 std::string PageCharset(std::string_view html, std::string_view contentType);
 
+// The address a page's relative references resolve against: gUrl, or the
+// one its <base href> names (resolved against gUrl), as the browser that
+// showed it resolved them.
+std::string PageBase(const std::string& html);
+
 // The page resource collector: keeps the page as received ("original.htm",
 // once per record folder), collects every image, script, style sheet,
 // background, roll-over image, movie and playlist the page names, makes

@@ -1,9 +1,11 @@
 #include "capture/parse/parse_core.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/capture_state.h"
 #include "capture/parse/parse_scan.h"
+#include "capture/fetch/fetch_resource.h"
 #include "capture/parse/parse_state.h"
 #include "app/ref_kinds.h"
 #include "app/url_forms.h"
@@ -180,6 +182,12 @@ FetchResult Scanner::FetchAs(std::string_view reference, bool script, bool* shee
         cap.fetching.push_back(req.address);
         r = Seam().Fetch(req);
         Capture().fetching.pop_back();
+        // Asked for and not had; what Cancel stopped is no file the page
+        // lacks.
+        auto& missed = Capture().missed;
+        if (!r.fetched && !r.refused && !gbCancelImport && !gbFetchedOnly &&
+            std::find(missed.begin(), missed.end(), req.address) == missed.end())
+            missed.push_back(req.address);
     }
     if (r.fetched && !r.localName.empty()) {
         ++Capture().files;
@@ -243,15 +251,33 @@ bool Scanner::PutName(std::size_t pos, std::size_t length, std::string_view loca
     return rw_.Replace(pos, length, AsReference(localName));
 }
 
+namespace {
+
+// A handled reference's key: as written, but for the hex digits of its
+// escapes, whose case names no other file ("%c3%bc" is "%C3%BC").
+std::string HandledKey(std::string_view key) {
+    std::string k(key);
+    for (std::size_t i = 0; i + 2 < k.size(); ++i)
+        if (k[i] == '%' && std::isxdigit(static_cast<unsigned char>(k[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(k[i + 2]))) {
+            k[i + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i + 1])));
+            k[i + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i + 2])));
+            i += 2;
+        }
+    return k;
+}
+
+}  // namespace
+
 bool Scanner::Handled(std::string_view key, std::optional<std::string>* with) const {
-    auto it = handled_.find(Lower(key));
+    auto it = handled_.find(HandledKey(key));
     if (it == handled_.end()) return false;
     if (with) *with = it->second;
     return true;
 }
 
 void Scanner::MarkHandled(std::string_view key, std::optional<std::string> with) {
-    handled_.emplace(Lower(key), std::move(with));
+    handled_.emplace(HandledKey(key), std::move(with));
 }
 
 bool Scanner::Again(std::string_view key, std::size_t pos, std::size_t length) {

@@ -80,8 +80,9 @@ public:
     bool Put(std::size_t pos, std::size_t length, std::string_view with);
     bool PutName(std::size_t pos, std::size_t length, std::string_view localName);
 
-    // The handled list of one call: a key (start character and found text)
-    // and the text that replaced it, if any, for the later occurrences.
+    // The handled list of one call: a key (start character and found text,
+    // letter case told apart: "Pic.png" and "pic.png" are two files of the
+    // web) and the text that replaced it, if any, for the later occurrences.
     bool Handled(std::string_view key, std::optional<std::string>* with = nullptr) const;
     void MarkHandled(std::string_view key, std::optional<std::string> with);
     // A later occurrence of a handled reference gets the same text; True

@@ -47,10 +47,10 @@ std::string NormalisePage(const std::string& html) {
     return t;
 }
 
-// The address the page's relative references resolve against: its own,
-// or the one its <base href> names (resolved against its own), as the
-// browser that showed it resolved them. The saved copy's base is put out of
-// use when the page is written, so these references become local names.
+}  // namespace
+
+// The saved copy's base is put out of use when the page is written, so the
+// references resolved against it become local names.
 std::string PageBase(const std::string& html) {
     std::string lower(html.substr(0, std::min<std::size_t>(html.size(), 1 << 20)));
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -84,8 +84,6 @@ std::string PageBase(const std::string& html) {
     }
     return gUrl;
 }
-
-}  // namespace
 
 std::string PageCharset(std::string_view html, std::string_view contentType) {
     // The server's word goes before the page's own, as in a browser.

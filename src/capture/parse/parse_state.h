@@ -51,6 +51,9 @@ struct ParseCapture {
     std::int64_t bytes = 0;
     std::int32_t leftOut = 0;        // not fetched because a limit was reached
     std::int32_t refusedScheme = 0;  // not http, https or ftp
+    // The addresses asked for that did not come (an error, no answer in
+    // time), each once, in the order met: the copy leaves them out.
+    std::vector<std::string> missed;
     int jsDepth = 0, cssDepth = 0, frameDepth = 0;
 };
 ParseCapture& Capture();

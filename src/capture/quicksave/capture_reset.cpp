@@ -92,6 +92,12 @@ void ResetCaptureState() {
     Step([] { ClearCacheTables(); });
     records::gfWBCapture = false;
     gFirstWebLine.clear();
+    // What a capture cancelled with "keep what was saved" still held of its
+    // fetched files goes with the capture.
+    if (gbCancelImport && gbSalvageImport) {
+        gbSalvageImport = false;
+        Step([] { DoneWithFetched(); });
+    }
     gbCancelImport = false;
     gbSalvageImport = false;
     gfWebImport = false;

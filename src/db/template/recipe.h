@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/dao.h"
@@ -158,36 +159,83 @@ inline std::vector<Index> TemplateIndexes() {
 // ending inside a longer word) are read and confirmed. It keeps each text's
 // number of words and gaps, which tells a phrase at the end of a text from
 // one with more after it (a whole-word search needs a character after it).
+//
+// The triggers that feed the index call shown_text and the words' tokenizer,
+// which only the program's connections have: they are the connections' own
+// (dao::kConnectionTriggers), so that any other SQLite client (the sqlite3
+// shell, a script) reads and writes the records without them. The file's
+// own triggers use nothing but SQLite: a write to the records marks the
+// index stale (kIndexStale), and the program's connection takes its own
+// mark away again at once, its own triggers having fed the index. A mark
+// left is another client's write, which the next check finds, and the
+// index is made again.
 inline constexpr const char* kTextIndex = "ImportsText";
 inline constexpr const char* kWordIndex = "ImportsWords";
-inline std::vector<std::string> TextIndexSchema() {
-    return {"CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
-            "tokenize='trigram', detail='none', columnsize=0)",
-            "CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
-            "tokenize='words_and_gaps', detail='full')",
-            "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
-            "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END",
-            "CREATE TRIGGER ImportsText_ad AFTER DELETE ON Imports WHEN old.DocNum IS NOT NULL BEGIN "
-            "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
-            "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
-            "END",
-            "CREATE TRIGGER ImportsText_au AFTER UPDATE OF DocNum, Text1 ON Imports BEGIN "
-            "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
-            "WHERE old.DocNum IS NOT NULL; "
-            "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
-            "WHERE old.DocNum IS NOT NULL; "
-            "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
-            "WHERE new.DocNum IS NOT NULL; "
-            "INSERT INTO ImportsWords (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
-            "WHERE new.DocNum IS NOT NULL; END",
-            "INSERT INTO ImportsText (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
-            "WHERE DocNum IS NOT NULL",
-            "INSERT INTO ImportsWords (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
-            "WHERE DocNum IS NOT NULL"};
+inline constexpr const char* kIndexStale = "TextIndexStale";
+
+// The program's connection triggers that keep the index, by name.
+inline std::vector<std::pair<std::string, std::string>> TextIndexConnectionTriggers() {
+    return {
+        {"ImportsIndex_ai",
+         "CREATE TEMP TRIGGER IF NOT EXISTS ImportsIndex_ai AFTER INSERT ON main.Imports WHEN new.DocNum IS NOT NULL "
+         "BEGIN "
+         "INSERT INTO ImportsText (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); "
+         "INSERT INTO ImportsWords (rowid, Text1) VALUES (new.DocNum, shown_text(new.Text1)); END"},
+        {"ImportsIndex_ad",
+         "CREATE TEMP TRIGGER IF NOT EXISTS ImportsIndex_ad AFTER DELETE ON main.Imports WHEN old.DocNum IS NOT NULL "
+         "BEGIN "
+         "INSERT INTO ImportsText (ImportsText, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
+         "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) VALUES ('delete', old.DocNum, shown_text(old.Text1)); "
+         "END"},
+        {"ImportsIndex_au",
+         "CREATE TEMP TRIGGER IF NOT EXISTS ImportsIndex_au AFTER UPDATE OF DocNum, Text1 ON main.Imports BEGIN "
+         "INSERT INTO ImportsText (ImportsText, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
+         "WHERE old.DocNum IS NOT NULL; "
+         "INSERT INTO ImportsWords (ImportsWords, rowid, Text1) SELECT 'delete', old.DocNum, shown_text(old.Text1) "
+         "WHERE old.DocNum IS NOT NULL; "
+         "INSERT INTO ImportsText (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
+         "WHERE new.DocNum IS NOT NULL; "
+         "INSERT INTO ImportsWords (rowid, Text1) SELECT new.DocNum, shown_text(new.Text1) "
+         "WHERE new.DocNum IS NOT NULL; END"},
+        // The mark of the program's own write goes as it is made.
+        {"TextIndexStale_own",
+         "CREATE TEMP TRIGGER IF NOT EXISTS TextIndexStale_own AFTER INSERT ON main.TextIndexStale BEGIN "
+         "DELETE FROM TextIndexStale WHERE Stale = new.Stale; END"},
+    };
 }
+
+inline std::string SqlText(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::vector<std::string> TextIndexSchema() {
+    const std::string mark = "INSERT OR IGNORE INTO TextIndexStale (Stale) VALUES (1); END";
+    std::vector<std::string> sql = {
+        "CREATE VIRTUAL TABLE ImportsText USING fts5(Text1, content='Imports', content_rowid='DocNum', "
+        "tokenize='trigram', detail='none', columnsize=0)",
+        "CREATE VIRTUAL TABLE ImportsWords USING fts5(Text1, content='Imports', content_rowid='DocNum', "
+        "tokenize='words_and_gaps', detail='full')",
+        "CREATE TABLE TextIndexStale (Stale INTEGER PRIMARY KEY)",
+        std::string("CREATE TABLE IF NOT EXISTS ") + dao::kConnectionTriggers +
+            " (Name TEXT PRIMARY KEY, Definition TEXT NOT NULL)",
+        "CREATE TRIGGER ImportsText_ai AFTER INSERT ON Imports WHEN new.DocNum IS NOT NULL BEGIN " + mark,
+        "CREATE TRIGGER ImportsText_ad AFTER DELETE ON Imports WHEN old.DocNum IS NOT NULL BEGIN " + mark,
+        "CREATE TRIGGER ImportsText_au AFTER UPDATE OF DocNum, Text1 ON Imports BEGIN " + mark};
+    for (const auto& [name, definition] : TextIndexConnectionTriggers())
+        sql.push_back(std::string("INSERT OR REPLACE INTO ") + dao::kConnectionTriggers + " (Name, Definition) VALUES (" +
+                      SqlText(name) + ", " + SqlText(definition) + ")");
+    sql.push_back("INSERT INTO ImportsText (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+                  "WHERE DocNum IS NOT NULL");
+    sql.push_back("INSERT INTO ImportsWords (rowid, Text1) SELECT DocNum, shown_text(Text1) FROM Imports "
+                  "WHERE DocNum IS NOT NULL");
+    return sql;
+}
+// Makes the index in the file and its triggers on this connection.
 inline void AppendTextIndex(dao::Database& db) {
     for (const auto& sql : TextIndexSchema()) db.ExecuteNative(sql);
+    db.MakeConnectionTriggers();
 }
 
 // Record 1, the tutorial record: its page lies in "Web/1" once the

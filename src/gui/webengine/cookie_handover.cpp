@@ -55,6 +55,9 @@ QWebEngineProfile* SharedBrowserProfile() {
 }
 
 void HandCookiesToDownloads(QWebEngineProfile* profile) {
+    // The downloads present themselves as the browser that showed the page
+    // did: a site that answers by agent gives the copy the page the user saw.
+    inet::DefaultOptions().userAgent = profile->httpUserAgent().toStdString();
     auto jar = std::make_shared<Jar>();
     QWebEngineCookieStore* store = profile->cookieStore();
     QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store, [jar](const QNetworkCookie& c) {

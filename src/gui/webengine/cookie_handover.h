@@ -13,7 +13,7 @@ namespace gui {
 QWebEngineProfile* SharedBrowserProfile();
 
 // Follows the profile's cookie store and answers the downloads' cookie
-// requests from it.
+// requests from it; the downloads take the profile's user agent too.
 void HandCookiesToDownloads(QWebEngineProfile* profile);
 
 }  // namespace gui

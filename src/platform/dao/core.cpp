@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -256,7 +257,12 @@ sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create) {
     sqlite3* db = nullptr;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    struct stat before {};
+    const bool made = create && stat(path.c_str(), &before) != 0;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    // A database the engine makes is its owner's alone, whatever the umask;
+    // its journals take the same rights from it.
+    if (rc == SQLITE_OK && made) chmod(path.c_str(), 0600);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -269,7 +275,40 @@ sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, DBEngine.LockWait());
     jet::RegisterFunctions(db);
+    MakeConnectionTriggers(db);
     return db;
+}
+
+void MakeConnectionTriggers(sqlite3* db) {
+    std::vector<std::string> definitions;
+    {
+        sqlite3_stmt* s = nullptr;
+        // A file without the table (most files) has none to make.
+        if (sqlite3_prepare_v2(db, (std::string("SELECT Definition FROM main.") + kConnectionTriggers + " ORDER BY rowid").c_str(),
+                               -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return;
+        }
+        Stmt st(s);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            if (const unsigned char* t = sqlite3_column_text(s, 0)) definitions.emplace_back(reinterpret_cast<const char*>(t));
+    }
+    static const char kForm[] = "CREATE TEMP TRIGGER ";
+    for (const std::string& sql : definitions) {
+        // Only triggers of the connection's own, one statement each: a row
+        // can make nothing that outlives the connection.
+        if (sql.size() < sizeof kForm - 1 || sqlite3_strnicmp(sql.c_str(), kForm, sizeof kForm - 1) != 0) continue;
+        sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &s, &tail) != SQLITE_OK || !s) {
+            sqlite3_finalize(s);
+            continue;
+        }
+        Stmt st(s);
+        while (tail && *tail && std::isspace(static_cast<unsigned char>(*tail))) ++tail;
+        if (tail && *tail && *tail != ';') continue;
+        sqlite3_step(s);
+    }
 }
 
 }  // namespace dao::detail

@@ -117,5 +117,8 @@ void CheckDatabaseFile(const std::string& path, bool headerOnly = false);
 
 // Opens an SQLite connection with the engine's settings and functions.
 sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create = false);
+// Makes the connection's own triggers kept in the file (kConnectionTriggers);
+// one that cannot be made is passed over.
+void MakeConnectionTriggers(sqlite3* db);
 
 }  // namespace dao::detail

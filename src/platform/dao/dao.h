@@ -189,6 +189,16 @@ private:
     std::weak_ptr<detail::DbCore> db_;
 };
 
+// The triggers this engine's connections make for themselves: each row of
+// the table of this name (Name TEXT PRIMARY KEY, Definition TEXT), a
+// CREATE TEMP TRIGGER statement, is made by every connection the engine
+// opens to the file. They may call the functions and tokenizers the engine
+// registers on its connections, which other SQLite clients lack: those
+// read and write the tables without them (and without a "no such
+// function" error), and the file's own triggers can note such writes for
+// whoever keeps what the connection triggers keep.
+inline constexpr const char* kConnectionTriggers = "ConnectionTriggers";
+
 class Database : public vb::Object, public std::enable_shared_from_this<Database> {
 public:
     ~Database() override;
@@ -210,6 +220,9 @@ public:
     // the schema objects the query language has no words for (virtual tables,
     // triggers). Raises as Execute does.
     void ExecuteNative(const std::string& sql);
+    // Makes this connection's triggers (kConnectionTriggers) from the table
+    // as it stands, after a change of it.
+    void MakeConnectionTriggers();
     long RecordsAffected() const;
     // A mark that stays the same while every change to the file comes from
     // this connection's own queries, which its triggers see: it moves when

@@ -84,7 +84,7 @@ void SelectInto(detail::DbCore& core, const jet::SelectInto& q, const Params& pa
     bool attached = false;
     if (q.inFile) {
         detail::CheckDatabaseFile(*q.inFile);
-        if (hold.Acquire(LockFilePath(*q.inFile), false) == detail::LockHold::Result::Busy)
+        if (hold.Acquire(LockFilePath(*q.inFile), false, *q.inFile) == detail::LockHold::Result::Busy)
             vb::Raise(vb::err::DbCannotOpen, "The database engine cannot open the file '" + *q.inFile +
                                                  "'. It is already opened exclusively by another user.");
         detail::EndReads();  // no file is attached inside a transaction
@@ -201,6 +201,13 @@ void Database::ExecuteNative(const std::string& sql) {
         core_->SchemaChanged();
         throw;
     }
+    core_->SchemaChanged();
+}
+
+void Database::MakeConnectionTriggers() {
+    core_->Check();
+    ++core_->nativeRuns;
+    detail::MakeConnectionTriggers(core_->db);
     core_->SchemaChanged();
 }
 

@@ -125,7 +125,7 @@ DatabasePtr Workspace::OpenDatabase(const std::string& path, bool exclusive, boo
     core->path = path;
     core->readOnly = readOnly;
     core->exclusive = exclusive;
-    switch (core->lock.Acquire(LockFilePath(path), exclusive)) {
+    switch (core->lock.Acquire(LockFilePath(path), exclusive, path)) {
         case detail::LockHold::Result::Held: break;
         case detail::LockHold::Result::Busy:
             if (exclusive) InUse(path);
@@ -249,7 +249,7 @@ void Engine::CompactDatabase(const std::string& source, const std::string& targe
     if (std::filesystem::exists(target)) vb::Raise(err::DatabaseExists, "Database '" + target + "' already exists.");
     detail::CheckDatabaseFile(source);
     detail::LockHold hold;
-    if (hold.Acquire(LockFilePath(source), true) != detail::LockHold::Result::Held) InUse(source);
+    if (hold.Acquire(LockFilePath(source), true, source) != detail::LockHold::Result::Held) InUse(source);
     const std::string work = WorkFile(target);
     try {
         Connection src;
@@ -262,6 +262,8 @@ void Engine::CompactDatabase(const std::string& source, const std::string& targe
         rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) detail::RaiseSqlite(src.db, rc, Ctx::Query, source);
         vac = detail::Stmt();
+        // The copy replaces a database that is its owner's alone.
+        chmod(work.c_str(), 0600);
         VerifyCopy(work);
         // Every row must have arrived.
         Connection copy;
@@ -372,7 +374,7 @@ void SalvageRows(sqlite3* from, sqlite3* to, const std::string& table) {
 void Engine::RepairDatabase(const std::string& path) {
     detail::CheckDatabaseFile(path, true);
     detail::LockHold hold;
-    if (hold.Acquire(LockFilePath(path), true) != detail::LockHold::Result::Held) InUse(path);
+    if (hold.Acquire(LockFilePath(path), true, path) != detail::LockHold::Result::Held) InUse(path);
     const std::string work = WorkFile(path);
     unlink(work.c_str());  // SQLite makes the new file itself
     try {

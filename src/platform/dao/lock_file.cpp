@@ -61,10 +61,19 @@ LockHold& LockHold::operator=(LockHold&& o) noexcept {
     return *this;
 }
 
-LockHold::Result LockHold::Acquire(const std::string& lockPath, bool exclusive) {
+LockHold::Result LockHold::Acquire(const std::string& lockPath, bool exclusive, const std::string& database) {
     Release();
+    mode_t rights = 0666;
+    struct stat st {};
+    if (!database.empty() && stat(database.c_str(), &st) == 0) {
+        // Read rights become read and write: a lock is taken by writing.
+        const mode_t r = st.st_mode & 0444;
+        rights = r | (r >> 1) | 0600;
+    }
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, rights);
+        if (fd >= 0) fchmod(fd, rights);
+        if (fd < 0) fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return Result::NoAccess;
         if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {

@@ -34,8 +34,11 @@ public:
     ~LockHold() { Release(); }
 
     // Takes the lock without waiting: Busy when another hold conflicts, NoAccess
-    // when the lock file cannot be created or opened.
-    Result Acquire(const std::string& lockPath, bool exclusive);
+    // when the lock file cannot be created or opened. A lock file made here
+    // has the rights of `database` (read and write for whoever may read it),
+    // whatever the umask: those who may not read the database learn nothing
+    // from its lock either.
+    Result Acquire(const std::string& lockPath, bool exclusive, const std::string& database = {});
     // Lets go; removes the file when no other hold remains.
     void Release();
     bool held() const { return fd_ >= 0; }

@@ -89,8 +89,9 @@ using AcceptFn = std::function<bool(const Response& head)>;
 using ProgressFn = std::function<bool(std::int64_t received, std::int64_t total)>;
 
 struct Options {
-    // The agent text the program identifies itself with.
-    std::string userAgent = "Mozilla/4.0+(compatible;+MSIE+6.0;+Windows+NT+5.1)";
+    // The agent text the program identifies itself with: the desktop
+    // browser's own where it runs (set with its cookies), else this one.
+    std::string userAgent = "Mozilla/5.0 (X11; Linux x86_64) eNotra/1.0";
     std::chrono::milliseconds connectTimeout{5000};
     // The whole transfer of one resource; 0: no bound.
     std::chrono::milliseconds transferTimeout{0};

@@ -3,7 +3,13 @@
 // is already running.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+namespace ui {
+class Loop;
+}
 
 namespace os {
 
@@ -46,6 +52,19 @@ public:
     // The lock file of the current program folder.
     std::string LockFile() const;
 
+    // The holder of the instance lock hears of later starts of the same
+    // program folder: `cameForward` runs in the current loop each time one
+    // asks this instance to come forward (only the same user's may ask),
+    // and the later start hears that it has. Needs PrevInstance() to have
+    // answered false; false when nothing could be set up.
+    bool ListenForLaterStarts(std::function<void()> cameForward);
+    // A later start: asks the instance that holds the lock to come forward
+    // and waits up to `waitMs` for it to say it has. False when none
+    // answered in that time.
+    bool AskRunningInstanceForward(std::uint32_t waitMs);
+    // The socket the holder listens on, beside the lock file.
+    std::string BellFile() const;
+
 private:
     mutable std::string path_;
     mutable std::string exeName_;
@@ -53,8 +72,15 @@ private:
     std::string lockFolder_;
     int lockFd_ = -1;
     int prevInstance_ = -1;  // -1 not asked yet
+    int bellFd_ = -1;
+    int bellWatch_ = 0;
+    ui::Loop* bellLoop_ = nullptr;
+    std::string bellFile_;
+    std::function<void()> cameForward_;
     void Locate() const;
     void ForgetInstanceLock();
+    void StopListening(bool loopStillThere);
+    void AnswerLaterStarts();
 };
 
 // The program's instance.

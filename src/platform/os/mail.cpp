@@ -191,6 +191,24 @@ std::string NewBoundary() {
     return b;
 }
 
+// Line ends as programs here write them: a CR LF or a lone CR (the program
+// joins its texts with CR) becomes one LF. xdg-email hands the body on
+// as it is, and a mail program turns each LF into its own line end, so a
+// CR LF reached the mail as two breaks.
+std::string WithLfLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -317,7 +335,8 @@ bool DesktopMailHandOff::Send(const MailMessage& msg, const std::string& emlPath
     if (ProgramName().empty()) return false;
     std::string xdgEmail = msg.htmlBody.empty() ? FindProgram("xdg-email") : std::string();
     if (!xdgEmail.empty()) {
-        std::vector<std::string> argv = {xdgEmail, "--utf8", "--subject", msg.subject, "--body", msg.body};
+        std::vector<std::string> argv = {xdgEmail, "--utf8", "--subject", msg.subject, "--body",
+                                         WithLfLineEnds(msg.body)};
         std::vector<std::string> to;
         for (const auto& r : msg.recipients) {
             // An address that looks like an option would be read as one.

@@ -4,6 +4,9 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string>
 
 #include "platform/rtf/document_impl.h"
 
@@ -31,11 +34,46 @@ class InertDocument : public QTextDocument {
 protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
+
+// Elements that stand as blocks of their own on a page but that the rich
+// text reader does not know: it would run their texts together ("Section
+// oneSection two"). Each is read as a <div>, which starts a line of its own.
+// An SVG's text labels are blocks of the picture, not words of a sentence.
+bool BlockTheReaderLacks(std::string_view name) {
+    static constexpr std::string_view kBlocks[] = {
+        "article", "aside",  "details", "dialog", "fieldset", "figcaption", "figure", "footer", "form",
+        "header",  "hgroup", "legend",  "main",   "menu",     "nav",        "search", "section", "summary",
+        "svg",     "text",   "caption", "audio",  "video",    "canvas",     "math",   "noscript"};
+    return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
+}
+
+std::string BlocksAsDivisions(std::string_view html) {
+    std::string out;
+    out.reserve(html.size());
+    std::size_t from = 0;
+    for (std::size_t lt = html.find('<'); lt != std::string_view::npos; lt = html.find('<', lt + 1)) {
+        std::size_t n = lt + 1;
+        if (n < html.size() && html[n] == '/') ++n;
+        std::size_t e = n;
+        std::string name;
+        while (e < html.size() && (std::isalnum(static_cast<unsigned char>(html[e])) || html[e] == '-'))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[e++])));
+        if (e == n || e >= html.size() || !(html[e] == '>' || html[e] == '/' || std::isspace(static_cast<unsigned char>(html[e]))))
+            continue;
+        if (!BlockTheReaderLacks(name)) continue;
+        out.append(html, from, n - from);
+        out += "div";
+        from = e;
+    }
+    out.append(html, from, std::string_view::npos);
+    return out;
+}
 }  // namespace
 
 std::string RtfFromHtml(std::string_view html) {
     InertDocument doc;
-    doc.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    const std::string blocks = BlocksAsDivisions(html);
+    doc.setHtml(QString::fromUtf8(blocks.data(), static_cast<qsizetype>(blocks.size())));
     return detail::WriteRtf(doc, 0, std::max(0, doc.characterCount() - 1), true, detail::Defaults{});
 }
 

@@ -298,6 +298,12 @@ void Form::Activate() {
     if (mdiChild_ && gMDI) gMDI->ActivateChild(this);
 }
 
+void Form::BringToFront() {
+    if (!loaded_ || !visible_) return;
+    Activate();
+    Notify(Change{"Raise", Change::Action});
+}
+
 // ---- Geometry
 
 void Form::BorderStyle(int v) {

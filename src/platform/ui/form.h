@@ -242,6 +242,10 @@ public:
     bool TryShortcut(int keyCode, int shift);
     // Makes this form the active window (and, for a child, the active child).
     void Activate();
+    // Makes it the active window and asks the desktop to show it above the
+    // other programs' windows, even when the program counts it active
+    // already (another program's window may stand over it).
+    void BringToFront();
     // The first control in tab order that can take the focus.
     Control* FirstFocusable() const;
     Control* NextFocusable(Control* from, bool backwards) const;

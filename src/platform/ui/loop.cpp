@@ -1,5 +1,7 @@
 #include "platform/ui/loop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -120,6 +122,36 @@ bool HeadlessLoop::FireDueTimers() {
 void HeadlessLoop::DoEvents() {
     RunPosted();
     FireDueTimers();
+    LookAtWatches(false);
+}
+
+int HeadlessLoop::WatchReadable(int fd, std::function<void()> ready) {
+    const int id = nextWatchId_++;
+    watches_[id] = {fd, std::move(ready)};
+    return id;
+}
+
+void HeadlessLoop::StopWatching(int id) { watches_.erase(id); }
+
+void HeadlessLoop::LookAtWatches(bool always) {
+    // A look costs a call into the system: at a turn whose clock stands
+    // where the last look found it, nothing new can be due but input.
+    if (watches_.empty() || (!always && watchesLookedAt_ == now_)) return;
+    watchesLookedAt_ = now_;
+    std::vector<pollfd> fds;
+    std::vector<int> ids;
+    for (const auto& [id, w] : watches_) {
+        fds.push_back({w.first, POLLIN, 0});
+        ids.push_back(id);
+    }
+    if (::poll(fds.data(), fds.size(), 0) <= 0) return;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        auto it = watches_.find(ids[i]);
+        if (it == watches_.end()) continue;  // stopped by an earlier one
+        auto ready = it->second.second;
+        ready();
+    }
 }
 
 std::uint64_t HeadlessLoop::NextDue() const {
@@ -147,6 +179,7 @@ void HeadlessLoop::RunFor(std::uint64_t ms) {
 void HeadlessLoop::Reset() {
     posted_.clear();
     timers_.clear();
+    watches_.clear();
     modal_.clear();
     now_ = 0;
     tickBase_ = 1000000u;
@@ -168,6 +201,7 @@ void HeadlessLoop::RunUntil(const std::function<bool()>& done, Form* form) {
     const std::uint64_t limit = now_ + modalLimit_;
     for (;;) {
         DoEvents();
+        LookAtWatches(true);
         if (done()) return;
         if (posted_.size()) continue;
         if (form) {

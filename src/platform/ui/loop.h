@@ -54,6 +54,13 @@ public:
     // A nested loop that runs until `done` answers true: the modal Show of
     // `form` and the popup menus. `form` may be null.
     virtual void RunUntil(const std::function<bool()>& done, Form* form) = 0;
+
+    // Runs `ready` from the loop whenever the file descriptor `fd` has
+    // something to read (a socket another process connects to), until
+    // StopWatching. Returns an id for StopWatching. The watch is no work
+    // waiting: a nested loop with nothing else to run still counts as blocked.
+    virtual int WatchReadable(int fd, std::function<void()> ready) = 0;
+    virtual void StopWatching(int id) = 0;
 };
 
 // The loop the program runs on. Until one is set, a headless loop of the
@@ -95,6 +102,10 @@ public:
     int StartTimer(std::uint32_t intervalMs, std::function<void()> tick) override;
     void StopTimer(int id) override;
     void RunUntil(const std::function<bool()>& done, Form* form) override;
+    // Looked at whenever the virtual clock has moved since the last look,
+    // and at every turn of a nested loop.
+    int WatchReadable(int fd, std::function<void()> ready) override;
+    void StopWatching(int id) override;
 
     // Moves the clock without running anything; timers that fall due in the
     // span fire (once each, in due order) at the next DoEvents.
@@ -136,6 +147,7 @@ private:
     };
     bool FireDueTimers();
     bool RunPosted();
+    void LookAtWatches(bool always);
     std::uint64_t NextDue() const;
 
     std::uint64_t now_ = 0;
@@ -146,6 +158,9 @@ private:
     std::uint64_t nextOrder_ = 0;
     std::vector<std::pair<std::string, std::function<void(Form&)>>> modal_;
     std::uint64_t modalLimit_ = 3600ull * 1000ull;
+    std::map<int, std::pair<int, std::function<void()>>> watches_;  // id: fd, ready
+    int nextWatchId_ = 1;
+    std::uint64_t watchesLookedAt_ = ~0ull;
 };
 
 // The built-in headless loop (also the current loop until another is set).

@@ -55,6 +55,16 @@ EngineMaker& Maker() {
 void SetEngineMaker(EngineMaker maker) { Maker() = std::move(maker); }
 
 namespace {
+std::string& Named() {
+    static std::string name = "headless";
+    return name;
+}
+}  // namespace
+
+std::string EngineName() { return Named(); }
+void SetEngineName(std::string name) { Named() = std::move(name); }
+
+namespace {
 std::vector<WebBrowser*>& Browsers() {
     static std::vector<WebBrowser*> all;
     return all;

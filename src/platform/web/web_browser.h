@@ -36,6 +36,10 @@ void SetEngineMaker(EngineMaker maker);
 // engine, so that no page of the desktop view outlives the view: the
 // controls belong to forms that last to the end of the process.
 void ReturnBrowsersToHeadless();
+// The name and version of the engine that shows pages, for the error log
+// ("headless" until a desktop engine says otherwise).
+std::string EngineName();
+void SetEngineName(std::string name);
 
 class WebBrowser : public ui::Control, private BrowserHost {
 public:

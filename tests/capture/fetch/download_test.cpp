@@ -90,10 +90,11 @@ TEST_F(Downloads, VerdictsOnTheServersAnswers) {
         EXPECT_EQ(fs::exists(folder + c.file), c.written);
         if (c.written) fs::remove(folder + c.file);
     }
-    // Every request names the program as the original did.
+    // Headless, every request names the program plainly (no literal plus
+    // signs standing for blanks).
     auto seen = server.Last("/ok/h.gif");
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->headers["user-agent"], "Mozilla/4.0+(compatible;+MSIE+6.0;+Windows+NT+5.1)");
+    EXPECT_EQ(seen->headers["user-agent"], "Mozilla/5.0 (X11; Linux x86_64) eNotra/1.0");
 }
 
 TEST_F(Downloads, RefusedBeforeAnyRequest) {

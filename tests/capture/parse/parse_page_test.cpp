@@ -41,11 +41,15 @@ TEST_F(ParseTest, ABareNameSavedUnderAnotherNameIsRewritten) {
     EXPECT_EQ(Page("<img src=\"photo.jpg\">"), "<img src=\"photo1.jpg\">");
 }
 
+// The same reference twice is fetched once and rewritten both times; the
+// same letters in another case are another file of the web, saved as its own
+// (under a free name: this stand-in's folder tells no case apart).
 TEST_F(ParseTest, TheSameReferenceTwiceIsFetchedOnceAndRewrittenBoth) {
-    Serve("dir/img/a.gif");
+    Serve("dir/img/a.gif", "small a");
+    Serve("dir/IMG/A.GIF", "capital A");
     EXPECT_EQ(Page("<img src=\"img/a.gif\"><img src=\"IMG/A.GIF\"><img src='img/a.gif'>"),
-              "<img src=\"a.gif\"><img src=\"a.gif\"><img src='a.gif'>");
-    EXPECT_EQ(seam.fetches.size(), 1u);
+              "<img src=\"a.gif\"><img src=\"A1.GIF\"><img src='a.gif'>");
+    EXPECT_EQ(seam.fetches.size(), 2u);
 }
 
 TEST_F(ParseTest, NormalisationIsForTheSearchOnly) {

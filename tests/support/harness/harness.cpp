@@ -26,6 +26,18 @@ int RaisedError(const std::function<void()>& f) {
     return 0;
 }
 
+std::vector<std::string> WordsOfAnotherSystem(const std::string& text) {
+    static const char* const kWords[] = {"Windows",       "Vista",          "UAC",          "administrator",
+                                         "Registry",      "registry",       "Internet Explorer", "Start >",
+                                         "Programs menu", "My Documents",   "Control Panel", "WordPad",
+                                         "Wordpad",       "command prompt", "Run as",       ".exe",
+                                         "installer",     "Safari"};
+    std::vector<std::string> found;
+    for (const char* w : kWords)
+        if (text.find(w) != std::string::npos) found.push_back(w);
+    return found;
+}
+
 Session::Session() {
     for (const char* name : kEnv) {
         const char* v = std::getenv(name);

@@ -28,6 +28,10 @@ namespace harness {
 // The runtime error number `f` raises (a vb::Error), 0 when it raises none.
 int RaisedError(const std::function<void()>& f);
 
+// The words of another system's desktop in `text` (its menus, tools,
+// registry, installer and accounts): what this program's boxes never name.
+std::vector<std::string> WordsOfAnotherSystem(const std::string& text);
+
 class Session {
 public:
     Session();

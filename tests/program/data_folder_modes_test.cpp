@@ -1,0 +1,86 @@
+// The user's records are the user's alone: the data folder and its parent
+// are 0700 and the database 0600 after a first start under the loosest
+// umask, and a folder an earlier version left open (755 folders, 644
+// files) is closed to others at the next start, everything in it with it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "program_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace programtest {
+namespace {
+
+mode_t ModeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// Every entry under `root` that the group or others may use.
+std::vector<std::string> OpenToOthers(const fs::path& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_symlink() && (ModeOf(e.path()) & 077) != 0) out.push_back(e.path().string());
+    return out;
+}
+
+class DataFolderModes : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        saved_ = ::umask(0);
+    }
+    void TearDown() override {
+        ::umask(saved_);
+        ProgramStart::TearDown();
+    }
+    mode_t saved_ = 022;
+};
+
+TEST_F(DataFolderModes, AFirstStartMakesTheCollectionTheUsersAlone) {
+    StartFirstRun();
+    EXPECT_EQ(ModeOf(DataFolder()), 0700u);
+    EXPECT_EQ(ModeOf(DataFolder().parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
+    // The tutorial the start copied in, and its folders.
+    EXPECT_EQ(OpenToOthers(DataFolder() / "Web"), std::vector<std::string>{});
+    CloseProgram();
+    EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
+}
+
+TEST_F(DataFolderModes, AStartOnAFolderLeftOpenClosesItAndAllItHolds) {
+    StartFirstRun();
+    CloseProgram();
+    // As an earlier version left it.
+    for (const auto& e : fs::recursive_directory_iterator(DataFolder()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(DataFolder(), fs::perms(0755));
+    fs::permissions(DataFolder().parent_path(), fs::perms(0755));
+    // A link in it to a file of the user's elsewhere is not followed.
+    const fs::path elsewhere = S().Root() / "shared.txt";
+    S().WriteFile(elsewhere, "the user's own, shared on purpose");
+    fs::permissions(elsewhere, fs::perms(0644));
+    fs::create_symlink(elsewhere, DataFolder() / "Web" / "1" / "shared.txt");
+
+    NewRun();
+    ASSERT_TRUE(Main());
+    RunFor(2000);
+    EXPECT_EQ(ModeOf(DataFolder()), 0700u);
+    EXPECT_EQ(ModeOf(DataFolder().parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
+    EXPECT_EQ(ModeOf(DataFolder() / "Web" / "1" / "eNotra.htm"), 0600u);
+    EXPECT_EQ(ModeOf(DataFolder() / "Web" / "1"), 0700u);
+    EXPECT_EQ(OpenToOthers(DataFolder()), std::vector<std::string>{});
+    EXPECT_EQ(ModeOf(elsewhere), 0644u);
+    CloseProgram();
+}
+
+}  // namespace
+}  // namespace programtest
