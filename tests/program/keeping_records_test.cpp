@@ -1210,6 +1210,8 @@ public:
     int StartTimer(std::uint32_t ms, std::function<void()> tick) override { return inner_.StartTimer(ms, std::move(tick)); }
     void StopTimer(int id) override { inner_.StopTimer(id); }
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override { inner_.RunUntil(done, form); }
+    int WatchReadable(int fd, std::function<void()> ready) override { return inner_.WatchReadable(fd, std::move(ready)); }
+    void StopWatching(int id) override { inner_.StopWatching(id); }
 
 private:
     ui::Loop& inner_;
