@@ -530,6 +530,11 @@ TEST_F(WordProcessor, CtrlYAsksBeforeTheRecordLosesItsFormattingAndKeepsItOnNo) 
     EXPECT_TRUE(ShowsBold(edit, "north"));
     EXPECT_FALSE(records::gfNoRichText);
 
+    // The choice lasts for the program's run: the next case's run starts
+    // without it, as a new start of the program does.
+    struct RunEnds {
+        ~RunEnds() { records::gfNoRichText = false; }
+    } runEnds;
     AnswerMsgBox(ui::vbYes, "Don't Save Rich Text for this Session");
     ClickInto(edit);
     QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
