@@ -42,6 +42,7 @@
 #include "mainwin/form1.h"
 #include "platform/ui/form.h"
 #include "support/program_home.h"
+#include "support/run_self.h"
 #include "wiring/wiring.h"
 
 namespace fs = std::filesystem;
@@ -50,17 +51,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kSplashPauseMs = 1600;
-
-// A fresh installation: the home and program folder, and the installer's
-// folder the first start lays the tutorial down from.
-void LayDownInstallation(const fs::path& root) {
-    bench::LayDownHome(root, ENOTRA_PROGRAM_DIR);
-    const fs::path installer = root / "opt" / "eNotraTmp";
-    fs::create_directories(installer);
-    fs::copy(fs::path(ENOTRA_GENERATED_RESOURCES) / "tutorial", installer, fs::copy_options::recursive);
-    for (const char* name : {"eNotra.htm", "v32.txt"})
-        fs::copy_file(fs::path(ENOTRA_SOURCE_DIR) / "resources" / "tutorial" / name, installer / name);
-}
 
 fs::path DatabaseOf(const fs::path& root) {
     return root / "home" / "Documents" / "eNotra Scrivlet" / "eNotra" / "eNotra.mdb";
@@ -106,7 +96,7 @@ bool FillImports(const fs::path& dbFile, long count) {
 // --prepare ROOT N: a first start in a fresh installation, then the records.
 int Prepare(const fs::path& root, long count) {
     fs::remove_all(root);
-    LayDownInstallation(root);
+    bench::LayDownInstallation(root, ENOTRA_PROGRAM_DIR, ENOTRA_GENERATED_RESOURCES, ENOTRA_SOURCE_DIR);
     bench::StartAnswers answers;
     ui::SetServices(&answers);
     auto app = bench::DesktopApp("bench_start_records");
@@ -214,37 +204,6 @@ int TimedStart(const fs::path& root) {
     _exit(0);
 }
 
-// Runs this program again with `args`; its standard output.
-bool RunSelf(const char* self, const std::vector<std::string>& args, std::string& out) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::vector<char*> argv{const_cast<char*>(self)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,19 +227,19 @@ int main(int argc, char** argv) {
         if (fs::exists(root / "ready")) continue;
         std::fprintf(stderr, "making a data folder of %ld records in %s\n", n, root.c_str());
         std::string out;
-        if (!RunSelf(argv[0], {"--prepare", root.string(), std::to_string(n)}, out)) {
+        if (!bench::RunSelf(argv[0], {"--prepare", root.string(), std::to_string(n)}, out)) {
             std::fprintf(stderr, "could not make the data folder of %ld records\n", n);
             return 1;
         }
         // The first start after the records came: what it does once is no part of the figures.
-        RunSelf(argv[0], {"--start", root.string()}, out);
+        bench::RunSelf(argv[0], {"--start", root.string()}, out);
     }
 
     std::map<long, std::map<std::string, std::vector<double>>> figures;
     for (int r = 0; r < runs; ++r)
         for (long n : sizes) {
             std::string out;
-            if (!RunSelf(argv[0], {"--start", (cache / std::to_string(n)).string()}, out)) {
+            if (!bench::RunSelf(argv[0], {"--start", (cache / std::to_string(n)).string()}, out)) {
                 std::fprintf(stderr, "the start on %ld records failed\n", n);
                 return 1;
             }
@@ -290,15 +249,15 @@ int main(int argc, char** argv) {
             while (ss >> name >> value) figures[n][name].push_back(value);
         }
 
-    const double base = Median(figures[sizes.front()]["start"]);
+    const double base = bench::Median(figures[sizes.front()]["start"]);
     std::printf("%10s %12s %8s %10s %12s %12s  (medians of %d runs; splash pause of %.0f ms left out)\n", "records",
                 "start ms", "ratio", "list rows", "scroll ms", "peak RSS MB", runs, kSplashPauseMs);
     for (long n : sizes) {
         auto& f = figures[n];
-        const double start = Median(f["start"]);
+        const double start = bench::Median(f["start"]);
         std::printf("%10ld %12.0f %8.2f %10.0f %12.2f %12.1f   starts:", n, start, base > 0 ? start / base : 0,
-                    Median(f["records"]), Median(f["visible"]) > 0 && Median(f["drawn"]) > 0 ? Median(f["scroll"]) : -1.0,
-                    Median(f["rss"]) / 1024.0);
+                    bench::Median(f["records"]), bench::Median(f["visible"]) > 0 && bench::Median(f["drawn"]) > 0 ? bench::Median(f["scroll"]) : -1.0,
+                    bench::Median(f["rss"]) / 1024.0);
         for (double s : f["start"]) std::printf(" %.0f", s);
         std::printf("\n");
     }

@@ -22,7 +22,10 @@
 // Run by hand: build/benchmarks/capture/bench_save_bench; with
 // ENOTRA_BENCH_DESKTOP=1 in the environment the program saves through Qt
 // WebEngine on the offscreen view (save_page --desktop) instead of the
-// headless browser; ENOTRA_BENCH_SAVER=path runs that save_page instead of
+// headless browser; with ENOTRA_BENCH_COMMAND=1 the program saves the page
+// by the main window's Save Web Page command (save_page --command: Quick
+// Save, the record's copy shown and judged) instead of Save Web Page and
+// Links; ENOTRA_BENCH_SAVER=path runs that save_page instead of
 // this build's. --benchmark_repetitions=N gives the mean and spread.
 #include <benchmark/benchmark.h>
 
@@ -68,10 +71,12 @@ QApplication& App() {
     return *app;
 }
 
-bool Desktop() {
-    const char* v = std::getenv("ENOTRA_BENCH_DESKTOP");
+bool Switch(const char* name) {
+    const char* v = std::getenv(name);
     return v && *v && std::string(v) != "0";
 }
+bool Desktop() { return Switch("ENOTRA_BENCH_DESKTOP"); }
+bool ByCommand() { return Switch("ENOTRA_BENCH_COMMAND"); }
 
 std::string LastLine(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -219,7 +224,7 @@ struct BenchSite {
     }
     // The program's saving run of the index page, into `out`.
     Ran SaveByProgram(const fs::path& out) const {
-        return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + " --links" +
+        return Run(Quote(Saver()) + " " + Quote(base + "index.html") + " " + Quote(out.string()) + (ByCommand() ? " --command" : " --links") +
                        (Desktop() ? " --desktop" : ""),
                    work / "save_page.err");
     }

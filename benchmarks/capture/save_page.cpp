@@ -6,7 +6,9 @@
 // then Save Web Page (with --links: Save Web Page and Links, every linked
 // page of the site ticked in the link selector; with --command, the main
 // window's own Save Web Page command, Quick Save and the saved copy's
-// display included, as a user's save runs). Headless by default; with
+// display included, as a user's save runs: its time runs on until the
+// record's window shows the saved copy, loaded, and the program has judged
+// it). Headless by default; with
 // --desktop the browser is Qt WebEngine on the offscreen platform. With
 // --cached the page is saved once before, so that the measured save finds
 // every file in the URL cache, as after the user has browsed the page.
@@ -14,7 +16,8 @@
 //
 // The last line of standard output is the saved main file's path; the exit
 // status is 0 only when the record was made. Standard error says how long
-// the capture itself took ("capture ms: N"), apart from the program's start,
+// the capture itself took ("capture ms: N"), apart from the program's start
+// (with --command also when the command returned, "command ms: N"),
 // and the program's peak memory by then ("peak rss kb: N").
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,9 +34,11 @@
 #include "app/globals.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "app/uistate.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
+#include "db/shown_page_check.h"
 #include "gui/qt_loop.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
@@ -168,6 +173,24 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     savedcopy::SaveResult saved = save();
+    if (command)
+        std::fprintf(stderr, "command ms: %lld\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()));
+    if (command && saved.docNum > 0) {
+        // The user's save is over when its copy shows in the record's
+        // window and the program has judged it there.
+        const std::string folder = "/Web/" + std::to_string(saved.docNum) + "/";
+        SettleUntil(
+            [&] {
+                child::frmChildForm* c = child::ActiveChild();
+                return c && !IsImportBusy() && !c->WebBrowser1.Busy() &&
+                       c->WebBrowser1.LocationURL().find(folder) != std::string::npos &&
+                       !records::ShownPageCheckPending();
+            },
+            gLoadMs);
+    }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "capture ms: %lld\n", static_cast<long long>(ms));

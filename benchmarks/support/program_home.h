@@ -52,6 +52,22 @@ inline void LayDownHome(const std::filesystem::path& root, const std::filesystem
     UseHome(root);
 }
 
+// A fresh installation under `root` (LayDownHome) with the installer's
+// folder the first start lays the tutorial down from: the tutorial the
+// build made (`generatedResources`/tutorial) and its page and version file
+// from the sources (`sourceDir`/resources/tutorial).
+inline void LayDownInstallation(const std::filesystem::path& root, const std::filesystem::path& programDir,
+                                const std::filesystem::path& generatedResources,
+                                const std::filesystem::path& sourceDir) {
+    namespace fs = std::filesystem;
+    LayDownHome(root, programDir);
+    const fs::path installer = root / "opt" / "eNotraTmp";
+    fs::create_directories(installer);
+    fs::copy(generatedResources / "tutorial", installer, fs::copy_options::recursive);
+    for (const char* name : {"eNotra.htm", "v32.txt"})
+        fs::copy_file(sourceDir / "resources" / "tutorial" / name, installer / name);
+}
+
 // Answers every box as a user who only wants the program to do the one
 // thing asked of it would, and says on standard error what was asked.
 class StartAnswers : public ui::HeadlessServices {

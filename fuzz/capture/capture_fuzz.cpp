@@ -102,7 +102,8 @@ void Fresh(FuzzSeam& seam, std::string_view in) {
 }  // namespace
 
 // What the scanners use of the program around them, standing in here: the
-// seam is the fuzzer's; the error log and the progress window are not looked at.
+// seam is the fuzzer's; the progress window is not looked at (the error log
+// and the file helpers: fuzz/common).
 namespace capture {
 ParserSeam* gFuzzSeam = nullptr;
 ParserSeam& Seam() { return *gFuzzSeam; }
@@ -115,12 +116,12 @@ void AdvanceProgress(const std::string&, bool) {}
 void ProgressStep() {}
 void ShowProgressPercent(const std::int16_t&) {}
 void SetUpProgress(std::int32_t) {}
+// The fetchers' first address of a reference (read ahead by the links run):
+// the reference itself, since every address answers the same bytes here.
+std::string FirstAddressOf(const std::string& reference) { return reference; }
+// The fetchers' "keep what came" mode of a cancelled capture: never here.
+bool gbFetchedOnly = false;
 }  // namespace capture
-void LogErr(const std::string&, std::int32_t, const std::string&, std::int32_t, const std::string&) {}
-std::string GetFileExt(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string in(reinterpret_cast<const char*>(data), size);

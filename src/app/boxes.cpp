@@ -21,7 +21,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-void PassOver(std::source_location where) {
+void PassOver(vb::SourcePlace where) {
     try {
         throw;
     } catch (const ui::Unscripted&) {
@@ -33,7 +33,7 @@ void PassOver(std::source_location where) {
     }
 }
 
-vb::Error Caught(std::source_location where) {
+vb::Error Caught(vb::SourcePlace where) {
     PassOver(where);
     return vb::CurrentError();
 }

@@ -3,10 +3,10 @@
 // a scripted answer; on the desktop, a dialog). Text lines are joined by CR.
 #pragma once
 
-#include <source_location>
 #include <string>
 
 #include "platform/vb/error.h"
+#include "platform/vb/source_place.h"
 
 namespace app {
 
@@ -39,11 +39,11 @@ int Box(const std::string& text, int buttons = vbOKOnly, const std::string& titl
 // end) go on to the test. An exception that is no runtime error is a fault
 // of the code: passed over too, but told to the fault listener
 // (platform/vb/fault.h) with the place of the skip.
-void PassOver(std::source_location where = std::source_location::current());
+void PassOver(vb::SourcePlace where = vb::SourcePlace::current());
 
 // Inside a catch (...) at a routine's handler: PassOver, then the error as
 // the runtime's error (vb::CurrentError).
-vb::Error Caught(std::source_location where = std::source_location::current());
+vb::Error Caught(vb::SourcePlace where = vb::SourcePlace::current());
 
 // Joins lines with a single CR, as the program's boxes are built.
 std::string Lines(std::initializer_list<std::string> lines);

@@ -82,10 +82,10 @@ extern bool gbSkipGoog;
 // dialog's band of instructions.
 extern bool gbInternalDrop;
 extern bool gbNoSourceUrl;
-// Non-zero once the file explorer's dialog has opened: text dropped on the
-// drop pad may come from a file opened through it (the chosen file is
-// gsLocalFile). The explorer clears it when the dialog is cancelled, and the
-// reset of the capture state when a capture ends.
+// Non-zero while the file explorer's dialog is open: text dropped on the
+// drop pad beside it may come from a file opened through it. The explorer
+// clears it when its dialog closes, and the reset of the capture state when
+// a capture ends.
 extern std::int64_t glExplorerHwnd;
 // True while the explorer's dialog is up. It shows the main window's drop pad
 // for the files dragged out of it, so a page finishing its load meanwhile

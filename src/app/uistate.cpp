@@ -34,6 +34,21 @@ bool CaptureRefused() {
     return true;
 }
 
+bool RefusedWhileCapturing() {
+    if (!IsImportBusy()) return false;
+    bool wizardShown = false;
+    try {
+        ui::Form* wizard = ui::FindForm("eWiz");
+        wizardShown = wizard && wizard->Visible();
+    } catch (...) {
+        app::PassOver();
+    }
+    if (wizardShown) return CaptureRefused();
+    app::Box(app::Lines({"eNotra is saving a capture now.", "", "Please wait until it is done,", "and then try again."}),
+             app::vbOKOnly | app::vbInformation, "   Capture Under Way");
+    return true;
+}
+
 namespace {
 
 web::WebBrowser* BrowserOf(ui::Form* child) {
@@ -51,6 +66,9 @@ bool IsWBBlank() {
         web::WebBrowser* wb = BrowserOf(child);
         if (!wb || !wb->Visible()) return false;
         if (!r.CurrentChildKind || LowerAscii(r.CurrentChildKind()) != "web") return false;
+        // A page whose content the browser has drawn has its document and
+        // body: nothing to read of it (a page still loading answers late).
+        if (wb->PageDrawing() == web::Drawing::Drawn) return false;
         web::DocumentPtr doc = r.ChildDoc ? r.ChildDoc() : nullptr;
         // Reading the body and its document fails (error 91) when the
         // child has no page document, or the document no body.

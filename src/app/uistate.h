@@ -2,6 +2,10 @@
 // under way, which about sixty handlers use in place of a lock.
 #pragma once
 
+// The status words beside the main window's light while the file explorer
+// (or a local page it led to) is what the window shows.
+inline constexpr const char kExplorerStatus[] = "    eNotra    Explorer";
+
 // True while a capture runs: a capture flag is set, or the import wizard is
 // loaded (shown or hidden).
 bool IsImportBusy();
@@ -10,6 +14,10 @@ bool IsImportBusy();
 // address. An open wizard is brought forward, since finishing it is what
 // the user has to do first.
 bool CaptureRefused();
+// The same for a command the user gave who is told why nothing happens: a
+// box says that a capture is under way (an open wizard is brought forward
+// instead, which shows what is left to do). True when the command ends here.
+bool RefusedWhileCapturing();
 
 // True when the current child shows a saved page ("web") in its visible
 // browser but has no page document attached (or it has no body): the

@@ -23,14 +23,6 @@ bool WaitUntil(std::int32_t milliseconds, const std::function<bool()>& done) {
     return true;
 }
 
-void WaitForDisplay(std::int32_t milliseconds, const std::function<bool()>& shown,
-                    const std::function<bool()>& settled) {
-    if (ui::CurrentLoop().PauseScale() > 1)
-        WaitUntil(milliseconds, [&] { return shown() || (settled && settled()); });
-    else
-        WaitMs(milliseconds);
-}
-
 void WaitUnjudged(std::int32_t milliseconds, const std::function<bool()>& until) {
     const std::int32_t ms = milliseconds / std::max(1, ui::CurrentLoop().PauseScale());
     if (until) WaitUntil(ms, until);
@@ -38,6 +30,8 @@ void WaitUnjudged(std::int32_t milliseconds, const std::function<bool()>& until)
 }
 
 namespace {
+// How often a timer armed for a page looks whether the page shows.
+constexpr std::int32_t kDisplayLookMs = 25;
 struct DisplayTimer {
     std::uint32_t armedAt = 0;
     std::int32_t milliseconds = 0;
@@ -49,10 +43,8 @@ std::map<const ui::Timer*, DisplayTimer>& DisplayTimers() {
 }  // namespace
 
 void ArmForDisplay(ui::Timer& timer, std::int32_t milliseconds) {
-    const int scale = ui::CurrentLoop().PauseScale();
-    if (scale > 1) DisplayTimers()[&timer] = {ui::GetTickCount(), milliseconds};
-    else DisplayTimers().erase(&timer);
-    timer.Interval(std::max<std::int32_t>(1, milliseconds / std::max(1, scale)));
+    DisplayTimers()[&timer] = {ui::GetTickCount(), milliseconds};
+    timer.Interval(std::max<std::int32_t>(1, std::min(milliseconds, kDisplayLookMs)));
     timer.Enabled(true);
 }
 

@@ -49,7 +49,8 @@ void WindowHandle(std::int64_t window, std::int32_t action) {
             case 2: f->Hide(); break;
             case 3: f->WindowState(ui::vbMaximized); break;
             case 4: f->WindowState(ui::vbMinimized); break;
-            case 5: f->WindowState(ui::vbNormal); break;
+            // Brought back as its user left it: a maximised window stays so.
+            case 5: f->Unminimize(); break;
             default: break;
         }
     } catch (...) {
@@ -123,7 +124,7 @@ void ActivateWindowPartial(const std::string& text, std::int64_t& window) {
     }
     window = found;
     if (ui::Form* f = OwnWindow(found)) {
-        if (f->WindowState() == ui::vbMinimized) f->WindowState(ui::vbNormal);
+        f->Unminimize();
         f->Activate();
     }
 }

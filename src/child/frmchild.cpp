@@ -322,6 +322,13 @@ std::string frmChildForm::ForwardsTo(const std::string& item) const {
     return it == forward_.end() ? std::string() : it->second;
 }
 
+std::string frmChildForm::WindowListText() const {
+    const std::string shown = vb::Trim(vb::CStr(Text1.Tag()));
+    if (Lower(shown) == "online") return Caption() + "  (live page)";
+    if (IsNumberText(shown)) return Caption() + "  (Record #" + shown + ")";
+    return Caption();
+}
+
 bool frmChildForm::Available(const std::string& item) const {
     std::string n = Lower(item);
     std::string handler = ForwardsTo(item);
@@ -645,7 +652,7 @@ void frmChildForm::KindDisplayOnline(int g) {
         if (!Has(cap, "(") && !Has(cap, ":"))
             Main().SetStatusLabel("   eNotra   Browser");
         else if (!Has(url, "http") && !Has(url, "file://") && !Has(url, "feed:") && !Has(url, "ftp:"))
-            Main().SetStatusLabel("    eNotra    Explorer");
+            Main().SetStatusLabel(kExplorerStatus);
         else
             Main().SetStatusLabel("   eNotra   Browser");
     });
@@ -897,10 +904,6 @@ void frmChildForm::Form_Unload(int& Cancel) {
                 return;
             }
             SetBackForward(false, false);
-            if (WindowState() == ui::vbMaximized) {
-                WindowState(ui::vbNormal);
-                app::DoEventsOnce();
-            }
         });
         if (!closedEarly) {
             gfRecChanged = false;
@@ -936,12 +939,8 @@ void frmChildForm::Form_Unload(int& Cancel) {
     }
     gfDontRunMouseDown = true;
     ArmTimer("Timer14", 1000);
-    Step([&] {
-        if (WindowState() == ui::vbMaximized) {
-            WindowState(ui::vbNormal);
-            app::DoEventsOnce();
-        }
-    });
+    // A maximised child that closes leaves the workspace maximised: the
+    // child shown in its place is maximised too.
     auto walk = [&](auto&& take) {
         for (ui::Form* f : ui::Forms()) {
             auto* c = dynamic_cast<frmChildForm*>(f);

@@ -58,6 +58,9 @@ public:
 
     // Makes this (the active) child the current one.
     void FrmChildActivate();
+    // The live page and the record saved from it bear one title: the
+    // Window menu says which is which.
+    std::string WindowListText() const override;
 
     // ---- Menu handlers the child does itself ----
     void mnuFile_Click();

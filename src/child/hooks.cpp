@@ -215,11 +215,6 @@ void ResetChildState() {
         timer->Enabled(false);
 }
 
-void ShowRecordText(rtf::RichTextBox& box, const std::string& text) {
-    if (text.rfind("{\\rtf", 0) == 0) box.TextRTF(text);
-    else box.Text(text);
-}
-
 std::function<void(frmChildForm&)>& WordProcessorAttach() {
     static std::function<void(frmChildForm&)> attach;
     return attach;

@@ -46,7 +46,11 @@ struct MainWindowHooks {
 
     // ---- Header, browser bar and status of the main window ----
     std::function<std::string()> GetAddress;                  // txtAddress.Text
+    // A page's address; left out while the user types into the box.
     std::function<void(const std::string&)> SetAddress;
+    // The user is typing an address into the box: a loaded page does not
+    // take the keys from it.
+    std::function<bool()> AddressTyped;
     std::function<std::string()> GetTitle;                    // txtTitle.Text
     std::function<void(const std::string&)> SetTitle;
     std::function<std::string()> GetSourceUrl;                // txtURL.Text
@@ -92,6 +96,7 @@ MainWindowHooks& Main();
 inline CurrentRecord Rec() { return Main().Record ? Main().Record() : CurrentRecord{}; }
 inline std::string Address() { return Main().GetAddress ? Main().GetAddress() : std::string(); }
 inline void SetAddress(const std::string& s) { if (Main().SetAddress) Main().SetAddress(s); }
+inline bool AddressTyped() { return Main().AddressTyped && Main().AddressTyped(); }
 inline std::string TitleBox() { return Main().GetTitle ? Main().GetTitle() : std::string(); }
 inline void SetSaveButton(bool on) { if (Main().EnableToolbarButton) Main().EnableToolbarButton(17, on); }
 inline void SetBackForward(bool back, bool fwd) {

@@ -45,8 +45,9 @@ void ConnectMainWindow() {
     MainWindowHooks& m = Main();
     m.GetAddress = [] { return F1() ? F1()->txtAddress.Text() : std::string(); };
     m.SetAddress = [](const std::string& s) {
-        if (F1()) F1()->txtAddress.Text(s);
+        if (F1()) F1()->ShowAddress(s);
     };
+    m.AddressTyped = [] { return F1() && F1()->AddressTyped(); };
     m.GetTitle = [] { return F1() ? F1()->txtTitle.Text() : std::string(); };
     m.SetTitle = [](const std::string& s) {
         if (F1()) F1()->txtTitle.Text(s);

@@ -7,6 +7,7 @@
 #include "app/datafolder.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/uistate.h"
 #include "app/waits.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -181,7 +182,7 @@ void OnlineLook() {
 
 void ExplorerLook() {
     if (child::Main().SetStatusLight) child::Main().SetStatusLight("/redled.gif");
-    gsLabelShown = "    eNotra    Explorer";
+    gsLabelShown = kExplorerStatus;
     if (child::Main().SetStatusLabel) child::Main().SetStatusLabel(gsLabelShown);
 }
 

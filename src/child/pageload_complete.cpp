@@ -89,15 +89,8 @@ bool IsUpdatePage(const std::string& url) {
     return !page.empty() && Has(url, page);
 }
 
-// The saved page counts as displayed by the record store's test (the
-// full-page test and a browser that is not blank); without one, nothing is
-// repaired.
-bool Displayed() {
-    const auto& test = records::Children().PageDisplays;
-    return !test || test();
-}
-
 void FocusBrowser() {
+    if (child::AddressTyped()) return;
     try {
         if (frmChildForm* a = ActiveSlotChild()) a->WebBrowser1.SetFocus();
     } catch (...) {
@@ -375,14 +368,8 @@ void WebBrowser1_DocumentComplete(frmChildForm& sender, const web::FramePtr& pDi
             // waiting in it held every saved page shown, and the capture
             // that showed it.
             records::ShownPageCheck how;
-            how.browser = [] {
-                frmChildForm* c = Current();
-                return c ? &c->WebBrowser1 : nullptr;
-            };
-            how.shows = Displayed;
             how.setting = [] { return vb::ToText(child::Pref("PrefText03")); };
             how.firstWaitMs = 2500;
-            how.firstWaitEndsWhenShown = true;
             how.testedRefreshes = {3000};
             how.lastRefreshMs = 0;
             how.ask = false;

@@ -429,10 +429,8 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
         line = 9;
         fIndex = AddChildSlot();
         giNewChildIndex = giNewChildIndexWB = giLastOpenedChild = static_cast<std::int16_t>(fIndex);
-        Step([&] {
-            if (giMaxMDI != 0 && giMaxMDI != fIndex && giMaxMDI <= UBoundMDI() && MDI(giMaxMDI))
-                MDI(giMaxMDI)->WindowState(ui::vbNormal);
-        });
+        // A maximised child stays as its user left it: the new child,
+        // made active, takes its place maximised in front of it.
         line = 10;
         std::string kind;
         if (IsWord(w, {"", "shiftfav", "last", "prev", "next", "first"})) {

@@ -13,8 +13,9 @@ namespace child {
 
 class frmChildForm;
 
-// A record's stored text into the box: rich text ("{\rtf...") is read as
-// rich text, anything else is plain text. Reading codes as plain text would
+// A record's stored text into the box: rich text ("{\rtf...", line ends and
+// blanks before it allowed, as the search reads it) is read as rich text,
+// anything else is plain text. Reading codes as plain text would
 // show them and store them back with the next edit.
 void ShowRecordText(rtf::RichTextBox& box, const std::string& text);
 

@@ -16,6 +16,7 @@
 #include "db/dbcommon.h"
 #include "db/dblife.h"
 #include "db/diskspace.h"
+#include "db/template/recipe.h"
 #include "platform/dao/lock_file.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/format.h"
@@ -239,6 +240,35 @@ void CarryFavourites(bool saved, bool worked) {
         return;
     }
     if (FileExist(DataFile("fav.mdb"))) RestoreFavorites();
+}
+
+// A repair keeps the rows it can read: when the page of a settings table
+// was lost, the table comes back empty, and every step of the open that
+// reads its one row would fail. It gets the row a new collection starts
+// with (the first start is not run again); the records are not touched.
+void RestoreSettingsRows() {
+    try {
+        auto d = dao::DBEngine.OpenDatabase(DataFile("eNotra.mdb"));
+        auto empty = [&](const char* table) {
+            if (!d->TableDefs().Exists(table)) return false;
+            auto rs = d->OpenRecordset(std::string("SELECT count(*) AS n FROM [") + table + "]", dao::dbOpenSnapshot);
+            const bool none = vb::CLng(rs->Fields("n").Value()) == 0;
+            rs->Close();
+            return none;
+        };
+        if (empty("UserSelections")) {
+            recipe::Row row = recipe::FirstSettings();
+            for (auto& [name, value] : row)
+                if (std::string(name) == "Pref16") value = vb::Variant(false);
+            recipe::AddRow(*d, "UserSelections", row);
+            LogErr("RepairDB", 0, "The settings row was lost in the repair: it starts again from the first settings.", 0, "");
+        }
+        if (empty("UserSelections2")) recipe::AddRow(*d, "UserSelections2", {{"Pref31", vb::Variant(true)}});
+        d->Close();
+    } catch (...) {
+        const vb::Error e = Caught();
+        LogErr("RepairDB", e.Number(), e.Description(), 0, "");
+    }
 }
 
 void TakeDatabaseOutOfUse() {
@@ -471,6 +501,7 @@ void CompactDB2() {
     const bool saved = SaveFavsToFavMdb();
     CloseDB();
     const bool worked = CompactDB();
+    if (worked) RestoreSettingsRows();
     CarryFavourites(saved, worked);
     OpenDB();
     gfCompacting = false;
@@ -482,6 +513,7 @@ void RepairDatabase() {
     const bool saved = SaveFavsToFavMdb();
     CloseDB();
     const bool worked = RepairDB();
+    if (worked) RestoreSettingsRows();
     CarryFavourites(saved, worked);
     if (!OpenDB()) app::Box("Error opening database.", app::vbExclamation);
 }

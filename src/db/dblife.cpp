@@ -248,9 +248,23 @@ void ShowF1() {
                "\r" + app::LogContentsText(),
            app::vbInformation | app::vbSystemModal, "            Missing Database");
 }
-void ShowF2() {
-    MsgBox(app::Lines({"Your database appears to be corrupt.", "It will now be compacted and repaired."}),
-           app::vbCritical | app::vbSystemModal);
+// The damaged database is the user's: it is repaired only when they say so,
+// and then the file as it was is kept under `kept` first.
+bool AskF2(const std::string& kept) {
+    return MsgBox(app::Lines({"Your database", gsDBPath, "appears to be corrupt.",
+                              "It should be repaired: eNotra keeps what can still be read,",
+                              "and keeps the file as it is now as", kept, "",
+                              "Repair it now? If you answer No, eNotra leaves the file", "as it is and closes."}),
+                  app::vbYesNo | app::vbCritical | app::vbSystemModal) == app::vbYes;
+}
+
+// The first name of eNotraDamaged.mdb, eNotraDamaged2.mdb, ... that is free.
+std::string FreeDamagedName() {
+    for (int i = 1;; ++i) {
+        const std::string p = database::DataFile(i == 1 ? "eNotraDamaged.mdb" : "eNotraDamaged" + std::to_string(i) + ".mdb");
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
+    }
 }
 void ShowF3() {
     MsgBox(app::Lines({"The file " + gsDataPath + "/eNotra.ldb   ", "should have been deleted when your ",
@@ -354,10 +368,30 @@ OpenFailure FirstOpenFailure(const vb::Error& e, long line, long marker) {
         // each of its steps (and log each failure): take the short one.
         return close(true);
     }
+    if (n == vb::err::DbCorrupt && gfReadOnlyDB) {
+        MsgBox(app::Lines({"Your database", gsDBPath, "appears to be corrupt, and it is read-only:",
+                           "eNotra cannot repair it.", "", "eNotra leaves the file as it is and closes."}),
+               app::vbCritical | app::vbSystemModal);
+        LogErr("frmMain Load", n, e.Description(), line, "read-only");
+        return close(true);
+    }
     if (n == vb::err::DbCorrupt) {
-        ShowF2();
-        LogErr("frmMain Load", n, e.Description(), line, "");
-        CompactDB2();
+        const std::string kept = FreeDamagedName();
+        const bool repair = AskF2(kept);
+        LogErr("frmMain Load", n, e.Description(), line, repair ? "repair" : "left as it is");
+        if (!repair) return close(true);
+        try {
+            database::CopyFileWhole(gsDBPath, kept, true);
+        } catch (...) {
+            const vb::Error c = Caught();
+            MsgBox(app::Lines({"eNotra could not keep a copy of your database", "before repairing it:", c.Description(), "",
+                               "eNotra leaves the file as it is and closes."}),
+                   app::vbCritical | app::vbSystemModal);
+            return close(true);
+        }
+        // Straight to the repair: the engine's compaction refuses a damaged
+        // file, and would only end in the question of a repair once more.
+        RepairDatabase();
         // The reopen at its end failed and closes the main window.
         return db ? OpenFailure::GoOn : OpenFailure::Closed;
     }
@@ -404,6 +438,11 @@ bool FirstOpenDB() {
     gfStartup = true;
     gsDBPath = database::DataFile("eNotra.mdb");
     bool retriedOpen = false;
+    if (database::RefuseGivenDatabase(gsDBPath, 45)) {
+        Win().SetLoadFailed();
+        Win().CloseMainWindow();
+        return false;
+    }
     // Each step carries its line label (shown and logged when it fails) and
     // the stage marker the failure handler decides by.
     struct LabelledStep {

@@ -158,6 +158,16 @@ namespace database {
 // one. With keepTime the copy takes the source's modification time. Raises
 // the runtime's file errors (53 missing source, 75, 61, ...).
 void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime = false);
+// The first open's look at what stands in the database's place, read
+// without writing: a folder, an empty file, a file cut short inside its
+// first page, another kind of file, another program's database, or one
+// whose list of tables cannot be read (a repair rebuilds the file from it),
+// is told to the user in one box and logged under `line`, and true is
+// returned: the load ends, and the file stays as it was. False when
+// nothing is there (the open restores a database) or the file may be
+// opened; damage the open itself meets is the failure handler's, which
+// offers the repair.
+bool RefuseGivenDatabase(const std::string& path, long line);
 // Whether the file opens as a database and its list of tables can be read.
 bool OpensAsDatabase(const std::string& path);
 // Opens the main database. One the user may not write (its file, or the

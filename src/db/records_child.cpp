@@ -153,13 +153,10 @@ void CheckWebRecord() {
     int slot = Children().FindOpenRecordChild ? Children().FindOpenRecordChild(isActive) : 0;
     step(12, [&] {
         if (slot == 0 || *Slots().gfChildRecSwitch || *Children().fState(slot).Closed) return;
-        auto& maxed = *Slots().giMaxChild;
-        if (maxed != 0 && maxed != slot) {
-            ChildWindow m = ChildAt(maxed);
-            if (m) m.form->WindowState(ui::vbNormal);
-        }
+        // Made active, the record's window takes a maximised window's
+        // place maximised: the workspace stays as its user left it.
         try {
-            ChildAt(slot).form->SetFocus();
+            FocusRecordWindow(*ChildAt(slot).form);
         } catch (const vb::Error&) {
         }
     });
@@ -214,10 +211,15 @@ void CheckWebRecord() {
                 if (a.WebBrowser1) a.WebBrowser1->Navigate(SavedFileAddress(gsDataPath, docNum, root));
             });
             ui::DoEvents();
-            // The record's own page loaded (its load's end sets the flag) and
-            // showing is what the check after this wait looks for.
-            WaitForDisplay(1500, [] { return gbIndexDocComplete && PageShows(); });
-            step(46, [&] { CheckShownPage(); });
+            // The page is given its time to show, and no more than it takes;
+            // the check itself is made after the move (its refreshes take
+            // seconds, and the user may go on meanwhile).
+            WaitUntil(1500, [] { return PageShows(); });
+            step(46, [&] {
+                ShownPageCheck how;
+                how.defer = true;
+                CheckShownPage(std::move(how));
+            });
             gfDontRunActivate = false;
         }
     } else {

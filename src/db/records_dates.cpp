@@ -118,6 +118,11 @@ void CheckFields() {
     }
 }
 
+void FocusRecordWindow(ui::Form& window) {
+    if (Header().AddressTyped && Header().AddressTyped()) window.Activate();
+    else window.SetFocus();
+}
+
 void SyncNavBox(bool fRequery) {
     if (gfUnloading || gfStopLogging) return;
     auto& H = Header();

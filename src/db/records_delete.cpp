@@ -92,8 +92,10 @@ void DelRec(bool bNoNewChild) {
                     auto st = Children().fState(vb::CLng(vb::Variant(vb::Trim(tag))));
                     if (st.Closed) *st.Closed = true;
                 }
-                a.form->WindowState(ui::vbNormal);
+                // Hidden first: the window that takes its place keeps a
+                // maximised workspace maximised.
                 a.form->Hide();
+                a.form->WindowState(ui::vbNormal);
             }
         }
         line = 7;
@@ -133,11 +135,8 @@ void DelRec(bool bNoNewChild) {
             }
         }
         if (!found) DisableFields();
-        line = 10;
-        if (*Slots().giMaxChild != 0) {
-            ChildWindow m = ChildAt(*Slots().giMaxChild);
-            if (m) m.form->WindowState(ui::vbNormal);
-        }
+        // A maximised window stays so: the failed capture's record goes,
+        // not the state the user left the windows in.
         line = 11;
         ShowFields();
         ShowKeys();

@@ -95,7 +95,11 @@ struct RecordHeader {
     // address box's text (txtAddress) and the status light.
     std::function<void(const std::string&)> SetRecordCount;
     std::function<long()> TreeNodeCount;
+    // The address of the record's page; left out while the user types a
+    // new address into the box (AddressTyped), whose keys a record's window
+    // made active leaves there.
     std::function<void(const std::string&)> SetAddress;
+    std::function<bool()> AddressTyped;
     std::function<void(const std::string&)> FocusByName;  // "txtAddress" and the like
     std::function<void()> ShowOffline;  // green light, "  Offline  (saved)", drop pad hidden
 };
@@ -200,6 +204,9 @@ extern std::string gsLastRecDate;  // the newest record's date before the captur
 extern bool gfWBCapture, gfSaveSelectedText, gfUrlDropRecord, gfOtherBrowser, gfPdfSource, gbLocalText;
 extern bool gfForceSaveText, gfLinksSave, gfLinksAbort;
 extern std::string gsLocalFile, gUrlWB, gPreUrl, gsIETitle, gsPageTitle, LastApp;
+// The file explorer's last pick (its token and gsLocalFile) names no source
+// of a later drop: what a drop brings is never mixed with it.
+void ForgetExplorerPick();
 extern bool gfKeepChildText, gfCtrlKey, gfBulkOperation, gfShowAfterDelete, gfCompacting, gfBackFwdNav;
 extern bool mbTextChange, mfLegitChange, mfBackWB, mfForwardWB;
 extern std::string gsClosedChildSize;
@@ -294,6 +301,10 @@ std::string DupeMark(std::int32_t docNum);
 
 // ---- Records list ----
 void SyncNavBox(bool fRequery);
+// Makes a record's window the active one and gives it the keys, unless the
+// user is typing an address into the box: the window is made active and
+// the keys stay where the user types them.
+void FocusRecordWindow(ui::Form& window);
 
 // ---- Dates ----
 std::string FormatShowDate(const std::string& sDate);

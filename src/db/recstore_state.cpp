@@ -14,6 +14,7 @@
 #include "db/recstore_internal.h"
 #include "db/shown_page_check.h"
 #include "platform/dao/dao.h"
+#include "platform/rtf/document.h"
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/basic_controls.h"
@@ -33,6 +34,11 @@ std::string gsLastRecDate;
 bool gfWBCapture = false, gfSaveSelectedText = false, gfUrlDropRecord = false, gfOtherBrowser = false;
 bool gfPdfSource = false, gbLocalText = false, gfForceSaveText = false, gfLinksSave = false, gfLinksAbort = false;
 std::string gsLocalFile, gUrlWB, gPreUrl, gsIETitle, gsPageTitle, LastApp;
+
+void ForgetExplorerPick() {
+    glExplorerHwnd = 0;
+    gsLocalFile.clear();
+}
 bool gfKeepChildText = false, gfCtrlKey = false, gfBulkOperation = false, gfShowAfterDelete = false;
 bool gfCompacting = false, gfBackFwdNav = false;
 bool mbTextChange = false, mfLegitChange = false, mfBackWB = false, mfForwardWB = false;
@@ -186,8 +192,9 @@ std::string ChildText(const ChildWindow& c) {
 }
 void LoadChildText(const ChildWindow& c, const std::string& stored) {
     if (!c.Text1) return;
-    // A stored RTF text shows formatted, a plain text shows unchanged.
-    if (vb::InStr(stored, "{\\rtf") == 1)
+    // A stored RTF text shows formatted, a plain text shows unchanged (the
+    // rule the search reads stored texts by).
+    if (rtf::IsRtf(stored))
         c.Text1->TextRTF(stored);
     else
         c.Text1->Text(stored);

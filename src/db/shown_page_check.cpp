@@ -70,7 +70,8 @@ void Quietly(F&& f) {
     }
 }
 
-web::WebBrowser* StoreBrowser() {
+// The current child's browser: the page every check judges and refreshes.
+web::WebBrowser* CurrentBrowser() {
     web::WebBrowser* b = nullptr;
     Quietly([&] { b = ChildAt(*Slots().giMDI).WebBrowser1; });
     return b;
@@ -85,23 +86,16 @@ std::int32_t ShownDocNum() {
     return doc;
 }
 
-web::WebBrowser* BrowserBy(const std::function<web::WebBrowser*()>& browser) {
-    web::WebBrowser* b = nullptr;
-    Quietly([&] { b = browser(); });
-    return b;
-}
-
-Window CurrentWindow(const std::function<web::WebBrowser*()>& browser) { return {BrowserBy(browser), ShownDocNum()}; }
-Window CurrentWindow(const ShownPageCheck& how) { return CurrentWindow(how.browser); }
+Window CurrentWindow() { return {CurrentBrowser(), ShownDocNum()}; }
 
 // The user is still where the check was made: the window it was made for
 // is the current one, on the same record, showing a page from the disk;
 // no capture has begun and the program is not closing. Once the user has
 // left (another record, a live page, the window closed), what a check
 // would refresh or ask about is no longer the page it found short.
-bool StillThere(const std::function<web::WebBrowser*()>& browser, const Window& window) {
+bool StillThere(const Window& window) {
     if (gfUnloading || AnyCaptureFlag() || !window.browser) return false;
-    if (CurrentWindow(browser) != window) return false;
+    if (CurrentWindow() != window) return false;
     // A window on its way to another page shows the old one until the new
     // one comes: the page it was sent to is the one it is on.
     bool live = false;
@@ -113,17 +107,31 @@ bool StillThere(const std::function<web::WebBrowser*()>& browser, const Window& 
     return !live;
 }
 
-bool Loading(const ShownPageCheck& how) {
-    bool busy = false;
+// The page is still on its way: loading, or loaded with nothing of it
+// drawn yet. What it shows now is what has come so far.
+bool Loading() {
+    bool loading = false;
     Quietly([&] {
-        if (web::WebBrowser* b = how.browser()) busy = b->Busy();
+        if (web::WebBrowser* b = CurrentBrowser())
+            loading = b->Busy() || b->PageDrawing() == web::Drawing::Coming;
     });
-    return busy;
+    return loading;
 }
 
-bool Shows(const ShownPageCheck& how) {
+// The page has come to its end without showing: loaded, and drawn as far
+// as it will be. Waiting longer shows nothing more.
+bool SettledUnshown() {
+    bool settled = true;
+    Quietly([&] {
+        if (web::WebBrowser* b = CurrentBrowser())
+            settled = b->SavedPageSettled() && b->PageDrawing() != web::Drawing::Coming;
+    });
+    return settled;
+}
+
+bool Shows() {
     bool shown = true;
-    Quietly([&] { shown = how.shows(); });
+    Quietly([&] { shown = PageShows(); });
     return shown;
 }
 
@@ -154,9 +162,9 @@ void Notice(const std::function<bool()>& left) {
     });
 }
 
-void Refresh(const ShownPageCheck& how) {
+void Refresh() {
     Quietly([&] {
-        if (web::WebBrowser* b = how.browser()) b->Refresh();
+        if (web::WebBrowser* b = CurrentBrowser()) b->Refresh();
     });
 }
 
@@ -184,7 +192,7 @@ void Ask(const std::string& pref) {
 // refresh, question or `then`, as soon as the user has left the window and
 // record it was made for: its waits let the user go on meanwhile.
 void Make(const ShownPageCheck& how) {
-    const Window window = CurrentWindow(how);
+    const Window window = CurrentWindow();
     // A check armed for this page that would not ask has nothing to add.
     if (how.ask && gArmed && !gArmed->how.ask && gArmed->window == window) gArmed.reset();
     gRunning = Running{window, how.ask};
@@ -194,29 +202,28 @@ void Make(const ShownPageCheck& how) {
     auto finish = [&] {
         if (how.then) how.then();
     };
-    auto left = [&] { return !StillThere(how.browser, window); };
+    auto left = [&] { return !StillThere(window); };
     // No window, or none of a record's pages: nothing of it to repair.
     if (left()) return;
-    if (Shows(how)) return finish();
+    if (Shows()) return finish();
     std::string pref;
     Quietly([&] { pref = how.setting ? how.setting() : Str(Pref("PrefText03")); });
     if (SameText(pref, "False")) Notice(left);
-    auto settled = [&] {
-        web::WebBrowser* b = BrowserBy(how.browser);
-        return !b || b->SavedPageSettled();
-    };
+    // A refresh has had its time once its page shows, or has come to its
+    // end without showing.
+    auto refreshed = [&] { return left() || Shows() || SettledUnshown(); };
     for (const std::int32_t ms : how.testedRefreshes) {
         if (left()) return;
-        Refresh(how);
-        WaitForDisplay(ms, [&] { return left() || Shows(how); }, settled);
+        Refresh();
+        WaitUntil(ms, refreshed);
         if (left()) return;
-        if (Shows(how)) return finish();
+        if (Shows()) return finish();
     }
     if (how.lastRefreshMs >= 0) {
         if (left()) return;
-        Refresh(how);
+        Refresh();
         // The end comes whatever the last refresh brings.
-        if (how.lastRefreshMs > 0) WaitUnjudged(how.lastRefreshMs, left);
+        if (how.lastRefreshMs > 0) WaitUntil(how.lastRefreshMs, refreshed);
     }
     if (left()) return;
     if (how.ask) Ask(pref);
@@ -246,10 +253,10 @@ void Look(std::uint64_t id) {
     } else {
         a.noCapture = true;
     }
-    if (gfUnloading || CurrentWindow(a.how) != a.window) return;
+    if (gfUnloading || CurrentWindow() != a.window) return;
     const auto spent = static_cast<std::int32_t>(ui::GetTickCount() - a.armedAt);
-    const bool loading = Loading(a.how);
-    const bool waited = spent >= a.how.firstWaitMs || (a.how.firstWaitEndsWhenShown && !loading && Shows(a.how));
+    const bool loading = Loading();
+    const bool waited = spent >= a.how.firstWaitMs || (!loading && Shows());
     if (!a.noCapture || gRunning || !waited || (loading && spent < a.ceilingMs)) {
         if (gArmed) return;
         gArmed = std::move(a);
@@ -277,13 +284,11 @@ bool Covered(const ShownPageCheck& how, const Window& window) {
 }  // namespace
 
 void CheckShownPage(ShownPageCheck how) {
-    if (!how.browser) how.browser = StoreBrowser;
-    if (!how.shows) how.shows = PageShows;
     // While a capture runs, the window shows the capture's page, not a
     // record's: its own check comes when it has saved it. (A capture's own
     // end arms its check, made once the capture is over.)
     if (AnyCaptureFlag() && !how.defer) return;
-    const Window window = CurrentWindow(how);
+    const Window window = CurrentWindow();
     if (Covered(how, window)) return;
     // Judged after the caller has returned; the first wait counts from now.
     if (how.defer || gRunning) {
@@ -291,20 +296,21 @@ void CheckShownPage(ShownPageCheck how) {
         return;
     }
     if (how.firstWaitMs > 0) {
-        if (how.firstWaitEndsWhenShown) WaitUntil(how.firstWaitMs, [&] { return Shows(how); });
-        else WaitMs(how.firstWaitMs);
+        WaitUntil(how.firstWaitMs, [] { return Shows(); });
         // The user went on meanwhile: the page this was for is not shown.
-        if (!StillThere(how.browser, window)) return;
+        if (!StillThere(window)) return;
     }
     // A copy still on its way shows what it has so far: judged now it would
     // be found short and refreshed, its load begun again.
-    if (gRunning || Loading(how)) {
+    if (gRunning || Loading()) {
         how.firstWaitMs = 0;
         if (!Covered(how, window)) Arm(std::move(how), window);
         return;
     }
     Make(how);
 }
+
+bool CurrentPageShows() { return Shows(); }
 
 bool ShownPageCheckPending() { return gArmed.has_value() || gRunning.has_value(); }
 

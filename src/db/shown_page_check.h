@@ -3,7 +3,8 @@
 // user told and, at the end, asked whether to be told again ("PrefText03").
 // Every place that puts up a saved page runs it (the start, a record shown,
 // Back and Forward, a click into the page, the load of a record's page,
-// Quick Save and the wizard's commit), each with its own waits.
+// Quick Save and the wizard's commit), each with its own waits, all ending
+// as soon as the page shows.
 #pragma once
 
 #include <cstdint>
@@ -17,27 +18,29 @@ class WebBrowser;
 
 namespace records {
 
+// The page of the current child (MDI(giMDI)) counts as displayed: the
+// full-page test and a browser that is not blank, as the browser can tell
+// them. The one test every display check makes.
+bool CurrentPageShows();
+
+// How one caller's check runs; the page, the browser refreshed and the
+// test are the same for every caller.
 struct ShownPageCheck {
-    // The browser of the current child (MDI(giMDI)): the page judged and
-    // refreshed. Empty: the record store's child windows.
-    std::function<web::WebBrowser*()> browser;
-    // The page counts as displayed (the full-page test and a browser that is
-    // not blank). Empty: the record store's test; without one it counts as
-    // displayed.
-    std::function<bool()> shows;
     // The setting "PrefText03" as text. Empty: the settings row's.
     std::function<std::string()> setting;
-    // Waited before the page is first judged; with `firstWaitEndsWhenShown`
-    // the wait ends as soon as the page shows.
+    // Waited at most before the page is first judged: the wait ends as soon
+    // as the page shows.
     std::int32_t firstWaitMs = 0;
-    bool firstWaitEndsWhenShown = false;
-    // The refreshes, each with the wait that follows it and then a look.
+    // The refreshes, each with the wait that follows it and then a look:
+    // the wait ends once the refreshed page shows, or has loaded and been
+    // drawn to its end without showing (more time shows nothing more).
     std::vector<std::int32_t> testedRefreshes{2500, 3000, 3500};
-    // One more refresh after those, and the wait after it with no look
-    // (0: none); a negative value: no last refresh.
+    // One more refresh after those, and the wait after it with no look,
+    // ended the same way (0: none); a negative value: no last refresh.
     std::int32_t lastRefreshMs = 3500;
     // Judged only after the caller has returned (a capture's command, a
-    // page's load event), the first wait counted from the call.
+    // page's load event, a record's display), the first wait counted from
+    // the call.
     bool defer = false;
     // At the end, with the notices on, the question whether to see them in
     // future (and, at a raised debug level, the box for a value of the

@@ -65,7 +65,7 @@ public:
         frmHelpForm& f = *frmHelp;
         f.Show(ui::vbModeless);
         f.ShowTopic(folder, topic);
-        if (f.WindowState() == ui::vbMinimized) f.WindowState(ui::vbNormal);
+        f.Unminimize();
         return true;
     }
     void Close() override {

@@ -29,7 +29,7 @@ void ShowBeside(ui::FormRef<T>& form) {
     T& f = *form;
     f.Show(ui::vbModeless, Owner());
     try {
-        if (f.WindowState() == ui::vbMinimized) f.WindowState(ui::vbNormal);
+        f.Unminimize();
         f.SetFocus();
     } catch (...) {
         app::PassOver();

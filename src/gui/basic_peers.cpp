@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -311,8 +312,24 @@ private:
     bool takesMouse_;
 };
 
-void PaintPictureBox(const ui::PictureBox& box, QPainter& p, QWidget& self) {
-    p.fillRect(self.rect(), ToColor(box.BackColor(), self.palette()));
+// How a line or box of that draw mode meets the picture under it.
+QPainter::CompositionMode ModeOf(int drawMode) {
+    switch (drawMode) {
+        case 6: return QPainter::RasterOp_NotDestination;
+        case 7: return QPainter::RasterOp_SourceXorDestination;
+        case 10: return QPainter::RasterOp_NotSourceXorDestination;
+        default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+void PaintPictureBox(const ui::PictureBox& box, QPainter& widgetPainter, QWidget& self) {
+    // Drawn into a picture of its own first: the draw modes that combine a
+    // line's colour with what lies under it (a progress bar's figure shown
+    // inverted where the bar covers it) need the raster engine's pixels.
+    if (self.width() <= 0 || self.height() <= 0) return;
+    QImage picture(self.size(), QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), ToColor(box.BackColor(), self.palette()));
     QPixmap pm = ToPixmap(box.Picture());
     if (!pm.isNull()) p.drawPixmap(0, 0, pm);
     // The drawing steps are in the box's scale.
@@ -322,6 +339,7 @@ void PaintPictureBox(const ui::PictureBox& box, QPainter& p, QWidget& self) {
     for (const ui::DrawOp& op : box.DrawOps()) {
         QColor col = ToColor(op.color, self.palette());
         QPointF a(op.x1 * sx, op.y1 * sy), b(op.x2 * sx, op.y2 * sy);
+        p.setCompositionMode(op.kind == ui::DrawOp::Text ? QPainter::CompositionMode_SourceOver : ModeOf(op.drawMode));
         switch (op.kind) {
             case ui::DrawOp::Text:
                 p.setPen(ToColor(box.ForeColor(), self.palette()));
@@ -332,6 +350,8 @@ void PaintPictureBox(const ui::PictureBox& box, QPainter& p, QWidget& self) {
             case ui::DrawOp::FilledBox: p.fillRect(QRectF(a, b), col); break;
         }
     }
+    p.end();
+    widgetPainter.drawImage(0, 0, picture);
 }
 
 void PaintImage(const ui::Image& image, QPainter& p, QWidget& self) {

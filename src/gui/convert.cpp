@@ -345,16 +345,26 @@ ui::DataObject FromMime(const QMimeData& mime) {
             if (!plain) d.SetText(url, ui::vbCFText);
         }
     }
-    // A browser of the Mozilla family names the page a selection was
-    // dragged from (UTF-16 on some versions, UTF-8 on others).
-    if (mime.hasFormat("text/x-moz-url-priv")) {
-        QByteArray b = mime.data("text/x-moz-url-priv");
-        QString page = b.size() >= 2 && b.size() % 2 == 0 && b[1] == '\0'
-                           ? QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
-                           : QString::fromUtf8(b);
+    // The page a selection was copied or dragged from, as browsers name it
+    // beside the selection: the Mozilla family in its own format (UTF-16 on
+    // some versions, UTF-8 on others), the Chromium family in its own, or
+    // in a "SourceURL:" line heading its HTML.
+    QString page;
+    for (const char* format : {"text/x-moz-url-priv", "chromium/x-source-url"}) {
+        if (!page.isEmpty() || !mime.hasFormat(format)) continue;
+        QByteArray b = mime.data(format);
+        page = b.size() >= 2 && b.size() % 2 == 0 && b[1] == '\0'
+                   ? QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2)
+                   : QString::fromUtf8(b);
         page = page.section('\n', 0, 0).trimmed();
-        if (!page.isEmpty()) d.SetText(S(page), ui::vbCFSourceUrl);
     }
+    if (page.isEmpty() && mime.hasHtml()) {
+        const QString html = mime.html();
+        const qsizetype at = html.indexOf("SourceURL:");
+        const qsizetype markup = html.indexOf('<');
+        if (at >= 0 && (markup < 0 || at < markup)) page = html.mid(at + 10).section('\n', 0, 0).trimmed();
+    }
+    if (!page.isEmpty()) d.SetText(S(page), ui::vbCFSourceUrl);
     if (mime.hasImage()) {
         QImage img = qvariant_cast<QImage>(mime.imageData());
         if (auto pic = FromImage(img)) d.SetPicture(pic, ui::vbCFBitmap);

@@ -184,6 +184,11 @@ void FormPeer::Build() {
             mdiArea_ = new QMdiArea(client_);
             mdiArea_->setObjectName("MDIClient");
             mdiArea_->setBackground(ToColor(form_->BackColor()));
+            // Which child shows maximised is the program's to say (a child
+            // made active takes a maximised one's place there): the area
+            // maximising children of its own accord would put the program's
+            // windows in states it does not know of.
+            mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
             connect(mdiArea_, &QMdiArea::subWindowActivated, this, &FormPeer::ChildActivatedByUser);
         }
         main_->menuBar()->setNativeMenuBar(false);

@@ -94,7 +94,7 @@ void AddWindowList(QMenu* menu) {
         }
         first = false;
         ++n;
-        QString text = (n < 10 ? QString("&%1 ").arg(n) : QString()) + Q(child->Caption()).replace("&", "&&");
+        QString text = (n < 10 ? QString("&%1 ").arg(n) : QString()) + Q(child->WindowListText()).replace("&", "&&");
         QAction* a = menu->addAction(text);
         a->setProperty("enotraWindowList", true);
         a->setCheckable(true);

@@ -39,7 +39,7 @@ void QtLoop::DoEventsBetweenSteps() {
 }
 
 void QtLoop::Sleep(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t{ms} * 1000 / static_cast<std::uint64_t>(scale_)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t{ms} * 1000 / static_cast<std::uint64_t>(PauseScale())));
 }
 
 void QtLoop::Wait(std::uint32_t ms) {

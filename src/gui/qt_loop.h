@@ -5,14 +5,12 @@
 //
 // The program's clock runs at the speed of the wall clock. The environment
 // variable ENOTRA_PAUSE_SCALE (a whole number from 1 to 20, read when the
-// loop is made) shortens the program's pauses, the waits in which it
-// handles nothing (the splash, the flash of a saved box, the pause after a
-// backup), that many times: the test programs set it so that these cost
-// them less. Timers and the tick count keep the wall clock's pace, since
-// the program judges a page's loading against them; only the waits that give
-// a page time to show (WaitForDisplay, and the start's check, ArmForDisplay)
-// end as soon as the page shows, the display repair's retries also once
-// the saved page has loaded to its end without showing. Left unset, as for every user, nothing changes.
+// loop is made) shortens the program's pure pauses, which wait for nothing
+// the program could see the end of (the splash, the flash of a saved box,
+// the pause after a backup, a notice's time to be read), that many times:
+// the test programs set it so that these cost them less. Timers, the tick
+// count and every wait for a page keep the wall clock's pace, for users
+// and tests alike. Left unset, as for every user, pauses last what they ask.
 #pragma once
 
 #include <QObject>

@@ -442,6 +442,13 @@ ui::DataObject QtServices::ReadClipboard() {
     return mime ? FromMime(*mime) : ui::DataObject();
 }
 
+ui::DataObject QtServices::ReadSelection() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip->supportsSelection()) return {};
+    const QMimeData* mime = clip->mimeData(QClipboard::Selection);
+    return mime ? FromMime(*mime) : ui::DataObject();
+}
+
 void QtServices::WriteClipboard(const ui::DataObject& data) {
     if (data.Empty()) {
         QGuiApplication::clipboard()->clear();

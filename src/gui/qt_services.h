@@ -27,6 +27,7 @@ public:
     std::optional<std::string> FolderDialog(const ui::FolderDialogRequest& req) override;
     ui::Menu* PopupMenu(ui::Form& form, ui::Menu& menu, float x, float y) override;
     ui::DataObject ReadClipboard() override;
+    ui::DataObject ReadSelection() override;
     void WriteClipboard(const ui::DataObject& data) override;
     std::vector<std::string> PrinterNames() override;
     void Print(const ui::PrintJob& job) override;

@@ -184,7 +184,11 @@ void txtTitle_Change() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
     ui::TextBox& box = f->txtTitle;
-    if (IsImportBusy() || (gfStartup && !UserEdit(box)) || gfRecDeleted || gfBulkJob || gfDBNav) return;
+    // A record switch's guard outlasts the switch by its timer's seconds:
+    // what the user types meanwhile into the record the header shows is an
+    // edit of that record, never passed over and lost.
+    if (IsImportBusy() || (gfStartup && !UserEdit(box)) || gfRecDeleted || gfBulkJob || (gfDBNav && !UserEdit(box)))
+        return;
     if (SkipNextChange()) {
         SkipNextChange() = false;
         return;
@@ -268,7 +272,8 @@ void txtTitle_Change() {
 void txtURL_Change() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
-    if (IsImportBusy() || (gfStartup && !UserEdit(f->txtURL)) || gfRecDeleted || gfBulkJob || gfDBNav || mbAddBlankRec)
+    if (IsImportBusy() || (gfStartup && !UserEdit(f->txtURL)) || gfRecDeleted || gfBulkJob ||
+        (gfDBNav && !UserEdit(f->txtURL)) || mbAddBlankRec)
         return;
     bool marked = false;
     try {

@@ -175,6 +175,7 @@ void txtTitle_GotFocus() {
     }
     if (!IsImportBusy()) {
         Step(records::SaveText1);
+        PendingAtBoxEntry() = gfRecChanged;
     } else {
         if (WizardShowing()) return;
         if (!IsFormLoaded("eWiz") && vb::CStr(child::Pref("Pref31")) == "True") {
@@ -195,6 +196,7 @@ void txtURL_GotFocus() {
     if (!f) return;
     if (WizardShowing()) return;
     Step(records::SaveText1);
+    PendingAtBoxEntry() = gfRecChanged;
     Step([] { ClearPageSelection(true); });
     FocusCommon(f->txtURL, "txtURL");
     gsLastFocus = "txtURL";
@@ -204,6 +206,7 @@ void txtSource_GotFocus() {
     mainwin::Form1Form* f = MainWindow();
     if (!f) return;
     Step(records::SaveText1);
+    PendingAtBoxEntry() = gfRecChanged;
     gsLastFocus = "txtSource";
     // Reached with its text selected (by the keyboard): what is pending is
     // stored before anything else moves.

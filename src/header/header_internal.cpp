@@ -1,6 +1,8 @@
 #include "header/header_internal.h"
 
+#include "app/program_state.h"
 #include "app/text.h"
+#include "child/child_globals.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "child/main_hooks.h"
@@ -60,6 +62,32 @@ bool StoreSourceAndNotes(const std::string* source, const std::string* notes, co
             r.Fields("FileName") = vb::Variant(records::CombinedField(*notes, date));
         }
     });
+}
+
+bool& PendingAtBoxEntry() {
+    static bool pending = false;
+    return pending;
+}
+
+void UnmarkWhenAsStored() {
+    mainwin::Form1Form* f = MainWindow();
+    if (!f || PendingAtBoxEntry() || !gfRecChanged || !OnShownRecord()) return;
+    try {
+        auto asStored = [](const ui::TextBox& box, const char* column) {
+            const vb::Variant v = rst->Value(column);
+            return (v.IsNull() ? std::string() : vb::CStr(v)) == box.Text();
+        };
+        if (!asStored(f->txtTitle, "Title") || !asStored(f->txtURL, "SectionName") ||
+            !asStored(f->txtSource, "ForumName"))
+            return;
+    } catch (const vb::Error&) {
+        return;
+    }
+    gfRecChanged = false;
+    gfTitleChanged = false;
+    records::mbTextChange = false;
+    child::giChangedMDI = 0;
+    SaveButton(false);
 }
 
 void HintOff() {

@@ -46,6 +46,14 @@ bool Write(const std::function<void(dao::Recordset&)>& assign);
 // with the combined column rebuilt from them and the date (a null text leaves
 // its column alone), each cut to its column's 255 characters.
 bool StoreSourceAndNotes(const std::string* source, const std::string* notes, const std::string& date);
+// Whether the record had edits pending when the user entered the Title,
+// Source or Notes box (after the record's text was stored on the way in):
+// Escape in the box takes back only what was typed there.
+bool& PendingAtBoxEntry();
+// Escape put a box's stored value back: when nothing was pending as the box
+// was entered and the three boxes now hold what the record stores, the
+// record is no longer marked changed, and leaving the box saves nothing.
+void UnmarkWhenAsStored();
 // The status bar's first panel emptied, its picture removed, when it shows
 // the browser-keys hint (a text written over the hint since stays).
 void HintOff();

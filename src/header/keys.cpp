@@ -100,6 +100,7 @@ void HeaderKeyUp(Box b, int& KeyCode, int Shift) {
                 if (rst && !rst->Value("ForumName").IsNull())
                     box.SelStart(std::min<std::int32_t>(mainwin::giSelStart, static_cast<std::int32_t>(vb::Len(box.Text()))));
             });
+        UnmarkWhenAsStored();
     }
     // The title as it is typed names the active child's window.
     if (b == Box::Title)

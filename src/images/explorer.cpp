@@ -1,5 +1,6 @@
 #include "images/explorer.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "app/globals.h"
 #include "app/ref_kinds.h"
 #include "app/text.h"
+#include "app/uistate.h"
 #include "app/url_forms.h"
 #include "capture/parse/parse_text.h"
 #include "child/frmchild.h"
@@ -75,16 +77,25 @@ void ClearStatusPanel(bool picture) {
 // by argument vector. Other programs' windows are not placed.
 void Open(const std::string& path) { os::ShellOpen(path); }
 
+// How long a viewing copy is kept: the program that shows it may hold it
+// open long after the explorer made it.
+constexpr auto kViewingCopyAge = std::chrono::hours(24);
+
 // Writes a copy of a file for viewing (its text cleaned, or a page's source
 // as plain text) into a folder of the data folder's temp that holds nothing
-// but these copies: every earlier copy there, of this run or of an earlier
-// one, goes as a new one is made. "" when it could not be written.
+// but these copies. The copies another program may still show stay; those
+// untouched for a day go as a new one is made. "" when it could not be
+// written.
 std::string WriteViewingCopy(const std::string& name, const std::string& ending, const std::string& text) {
     const std::string folder = CleanedCopyFolder();
     const std::string path = folder + "/" + name + ending;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && e.path().string() != path) std::filesystem::remove(e.path(), ec);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (!e.is_regular_file(ec) || e.path().string() == path) continue;
+        const auto written = e.last_write_time(ec);
+        if (!ec && now - written > kViewingCopyAge) std::filesystem::remove(e.path(), ec);
+    }
     os::MakeFolders(folder);
     if (!os::WriteFileAtomically(path, text)) return "";
     return path;
@@ -128,7 +139,7 @@ Outcome RunOnce() {
         if (ui::Form* drop = ui::FindForm("form4")) drop->Unload();
     });
     Step([f] { f->rtbDropPad.Visible(true); });
-    Step([f] { f->lblImportStatus.Caption("    eNotra    Explorer"); });
+    Step([f] { f->lblImportStatus.Caption(kExplorerStatus); });
     Step([f] { f->Picture1.Picture(ui::LoadPicture(gsAppPath + "/blueled.gif")); });
     Step([f] { f->Picture1.SetFocus(); });
     std::string P;
@@ -241,11 +252,18 @@ Outcome RunOnce() {
     return outcome;
 }
 
+// The explorer is closed, its file with another program: the main window
+// shows its active window's own state again (its light and words, the drop
+// pad only beside a live page), in which that window's links and the
+// address box work as ever, and the file picked names no source of a later
+// drop.
 void ClosingSteps() {
     Step([] {
         if (mainwin::Form1Form* f = F1()) f->MousePointer(0);
     });
     ClearStatusPanel(false);
+    records::ForgetExplorerPick();
+    Step([] { child::FinalIconCheck(); });
     ArmFocusReturn(true);
 }
 

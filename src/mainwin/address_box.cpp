@@ -137,6 +137,7 @@ void Form1Form::txtAddress_Change() {
         return;
     }
     step(2, [this] {
+        if (mbAddressTyped) return;
         const int cur = CurrentSlot();
         if (!SameText(vb::Left(txtAddress.Text(), 4), "http") || gfAddressKeyPress || cur <= 0) return;
         if (mainwin::Children().Closed && mainwin::Children().Closed(cur)) return;
@@ -208,6 +209,7 @@ void Form1Form::txtAddress_KeyDown(int& KeyCode, int) {
         gsTxtAddressSave = gsTxtAddress;
     }
     if ((KeyCode == 8 || KeyCode == 46) && !txtAddress.Text().empty()) mfNoAutoComplete = true;
+    if (KeyCode == 46) mbAddressTyped = true;
     if (KeyCode == 40 || KeyCode == 38) {
         const int next = txtAddress.ListIndex() + (KeyCode == 40 ? 1 : -1);
         if (next >= -1 && next < txtAddress.ListCount()) Skip([&] { txtAddress.ListIndex(next); });
@@ -220,7 +222,7 @@ void Form1Form::txtAddress_KeyPress(int& KeyAscii) {
     gfAddressTyping = true;
     // Enter types nothing: the address the navigation then puts into the
     // box must not be completed and open the list over the page.
-    if (KeyAscii != 13) gfAddressKeyPress = true;
+    if (KeyAscii != 13) gfAddressKeyPress = mbAddressTyped = true;
 }
 
 void Form1Form::txtAddress_KeyUp(int& KeyCode, int Shift) {
@@ -331,7 +333,15 @@ void Form1Form::OpenLocalAddress(const std::string& address, int entry, const st
     if (Links().ExploreFolder) Links().ExploreFolder(d.folder, start);
 }
 
+bool Form1Form::AddressTyped() const { return mbAddressTyped && ui::FocusedControl() == &txtAddress; }
+
+void Form1Form::ShowAddress(const std::string& address) {
+    if (AddressTyped()) return;
+    txtAddress.Text(address);
+}
+
 void Form1Form::AddressEntered() {
+    mbAddressTyped = false;
     ClearPanel(*this);
     ArmRecSwitch();
     gsTxtAddressSave = gsTxtAddress;
@@ -358,6 +368,7 @@ void Form1Form::cmdGoWB_Click() {
         Skip([this] { txtAddress.SetFocus(); });
         return;
     }
+    mbAddressTyped = false;
     ClearPanel(*this);
     gsTxtAddress = txtAddress.Text();
     gsTxtAddressSave = gsTxtAddress;
@@ -408,6 +419,7 @@ void Form1Form::txtAddress_Click() {
     Guard([] {
         if (gfRecChanged && Links().SaveChanges) Links().SaveChanges();
     }, onError);
+    mbAddressTyped = false;
     gsTxtAddress = txtAddress.Text();
     const std::string a = gsTxtAddress;
     gsTxtAddressSave = gsTxtAddress;
@@ -549,6 +561,7 @@ void Form1Form::txtAddress_GotFocus() {
 }
 
 void Form1Form::txtAddress_LostFocus() {
+    mbAddressTyped = false;
     Skip([this] { txtAddress.SelLength(0); });
     if (ui::FindForm("eWiz")) return;
     Skip([this] {

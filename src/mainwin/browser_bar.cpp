@@ -235,8 +235,6 @@ void Form1Form::cmdForwardWB_Click() { BackOrForward(*this, false); }
 
 void Form1Form::FixDisplayProblem(int firstWaitMs) {
     records::ShownPageCheck how;
-    how.browser = [] { return BrowserOf(SlotWindow(CurrentSlot())); };
-    how.shows = [] { return PageDisplays(); };
     how.firstWaitMs = firstWaitMs;
     records::CheckShownPage(std::move(how));
 }

@@ -300,6 +300,15 @@ public:
     // ---- Browser bar and address box (browser_bar.cpp, address_box.cpp) ----
     bool mfNoAutoComplete = false;
     bool mfTakeBrowserAddress = false;
+    // The user has typed into the address box since an address was last
+    // opened from it or put there for a page: what the box holds is theirs.
+    bool mbAddressTyped = false;
+    // The address of the page a window shows, put into the box; left out
+    // while the user is typing there, whose keys would then go on after
+    // the page's address (a record's page that finishes loading as the
+    // user types a new address).
+    void ShowAddress(const std::string& address);
+    bool AddressTyped() const;
     // The active child's page document hooked for its page events.
     void SetDoc();
     // The record's source address opened live in the online browser, and

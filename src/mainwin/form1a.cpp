@@ -11,6 +11,7 @@
 #include "app/uistate.h"
 #include "app/waits.h"
 #include "db/dblife.h"
+#include "db/shown_page_check.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -63,7 +64,7 @@ void Clears(ui::Timer& t, std::function<void()> clear) {
 bool FirstPageShows() {
     web::WebBrowser* wb = BrowserOf(ActiveChild());
     if (!wb || !wb->Visible()) return false;
-    return !wb->Busy() && wb->ReadyState() == web::READYSTATE_COMPLETE && PageDisplays();
+    return !wb->Busy() && wb->ReadyState() == web::READYSTATE_COMPLETE && records::CurrentPageShows();
 }
 
 std::string SizeText(double n) { return vb::Format(vb::Variant(n), "##,###,###"); }
@@ -296,7 +297,7 @@ void Form1aForm::Timer32_Timer() {
     Skip([&] {
         web::WebBrowser* wb = BrowserOf(CurrentChildWindow());
         if (!wb || wb->Busy() || webRoot.IsNull()) return;
-        Form1->txtAddress.Text(PlainPathFromLocation(wb->LocationURL()));
+        Form1->ShowAddress(PlainPathFromLocation(wb->LocationURL()));
         wb->SetFocus();
     });
     Skip([] {

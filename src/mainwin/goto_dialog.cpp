@@ -72,14 +72,19 @@ void frmGotoForm::Form_Unload(int&) {
 
 void frmGotoForm::cmdCancel_Click() { Unload(); }
 
-void frmGotoForm::cmdGotoRec_Click() {
-    const std::string typed = txtGotoRec.Text();
+namespace {
+
+// The number typed into the dialog, gone to. The dialog may have been
+// closed by the time this runs.
+void GoToTyped(const std::string& typed) {
     auto step = [&](int n, const std::function<void()>& fn) {
         Guard(fn, [&](const vb::Error& e) {
             LogErr("cmdGotoRec", e.Number(), e.Description(), n, "txtGotoRec = " + typed);
         });
     };
-    auto focusBox = [this] { Skip([this] { txtGotoRec.SetFocus(); }); };
+    auto focusBox = [] {
+        if (frmGotoForm* g = frmGoto.IfLoaded()) Skip([g] { g->txtGotoRec.SetFocus(); });
+    };
     // The end steps run on every way out, so the guards never outlive the
     // click by more than their timers.
     auto finish = [&] {
@@ -149,6 +154,18 @@ void frmGotoForm::cmdGotoRec_Click() {
         });
     }
     finish();
+}
+
+}  // namespace
+
+// The number as the click found it, gone to in its turn: a click that comes
+// while another record is still being shown (its page given its time) is
+// made once that one is over, never in the middle of it, whose last steps
+// would otherwise make its own record current again under the header of
+// this one.
+void frmGotoForm::cmdGotoRec_Click() {
+    const std::string typed = txtGotoRec.Text();
+    SwitchInTurn([typed] { GoToTyped(typed); });
 }
 
 void mnuEditGoto_Click() {

@@ -42,11 +42,6 @@ int ActiveSlot() {
     }
 }
 
-bool PageDisplays() {
-    bool full = Children().IsFullPage ? Children().IsFullPage() : true;
-    return full && !IsWBBlank();
-}
-
 WorkArea CurrentWorkArea() {
     if (workArea) return *workArea;
     return WorkArea{0, 0, ui::Screen().WidthPx(), ui::Screen().HeightPx()};

@@ -160,7 +160,6 @@ struct ChildLink {
     std::function<bool(int slot)> DocIsSet;
     std::function<void()> CloseBlankChildren;
     std::function<void(const std::string& url)> DocComplete_Alt;
-    std::function<bool()> IsFullPage;  // the current child shows a whole page
     // The child's page document is hooked for its page events: set to its
     // browser's current document (none when that is no HTML document).
     std::function<void(int slot)> HookDocument;
@@ -174,9 +173,6 @@ struct ChildLink {
 ChildLink& Children();
 // The slot of the main window's active child (its Tag), 0 when none.
 int ActiveSlot();
-// Whether the current child shows its page: the whole page, not a blank one
-// (the test of the display checks).
-bool PageDisplays();
 
 // The desktop's work area in pixels (without task bars). The desktop view
 // sets it from the real screen; by default it is the whole screen.

@@ -17,6 +17,7 @@
 #include "mainwin/form1.h"
 #include "mainwin/nav_internal.h"
 #include "platform/os/sound.h"
+#include "platform/rtf/document.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/vb/files.h"
@@ -371,7 +372,7 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
             // The record's text as stored, in the chosen format.
             const vb::Variant stored = r.Fields("Text1").Value();
             const std::string body = stored.IsNull() ? std::string() : vb::CStr(stored);
-            if (body.rfind("{\\rtf", 0) == 0) rtbExport.TextRTF(body);
+            if (rtf::IsRtf(body)) rtbExport.TextRTF(body);
             else rtbExport.Text(body);
             std::string text = plain ? rtbExport.Text() : rtbExport.TextRTF();
             if (!text.empty() && text.front() == '"') {

@@ -340,8 +340,10 @@ void cmdDel_Rec() {
             records::ChildStateRef st = records::Children().fState(vb::CLng(vb::Variant(tag)));
             if (st.Closed) *st.Closed = true;
         }
-        c.form->WindowState(ui::vbNormal);
+        // Hidden first: the window that takes its place keeps a maximised
+        // workspace maximised.
         c.form->Visible(false);
+        c.form->WindowState(ui::vbNormal);
     });
     line = 9;
     Guard([&] {

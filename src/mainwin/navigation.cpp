@@ -242,8 +242,12 @@ void RunMove(Move m) {
     });
     if (stop) return;
     // The header is the new record's at once, before its window has shown
-    // it: nothing the user does meanwhile sees the record left.
-    step(7, [] { records::ShowHeaderAndKeys(); });
+    // it: nothing the user does meanwhile sees the record left. The records
+    // list's highlight moves with it.
+    step(7, [] {
+        records::ShowHeaderAndKeys();
+        records::SyncNavBox(false);
+    });
     step(8, [] { records::CheckWebRecord(); });
     step(9, [] {
         if (!gfChildNav) return;
@@ -341,6 +345,8 @@ void InTurn(const std::function<void()>& move, int step = 0) {
 }  // namespace
 
 bool MoveRunning() { return gbMoving; }
+
+void SwitchInTurn(const std::function<void()>& go) { InTurn(go); }
 
 void cmdFirstRec() { InTurn([] { RunMove(Move::First); }); }
 void cmdPrevRec() { InTurn([] { RunMove(Move::Prev); }, -1); }
@@ -444,7 +450,7 @@ void ListClick() {
     Skip([f] {
         records::ChildWindow c = records::Children().ActiveChild ? records::Children().ActiveChild()
                                                                  : records::ChildWindow{};
-        if (c) c.form->SetFocus();
+        if (c) records::FocusRecordWindow(*c.form);
     });
     Skip([] { Call(Links().SetDoc); });
     CleanState();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mainwin {
@@ -23,6 +24,10 @@ void cmdLastRec();
 // Whether one of the four moves is running (its waits let other events in
 // meanwhile): the program's own filling of the windows is still going on.
 bool MoveRunning();
+// Makes a switch to a record it names (the Go-to dialog's) now, or, while
+// another move or switch waits for its page, once that one is over: of
+// those asked for meanwhile, the last.
+void SwitchInTurn(const std::function<void()>& go);
 
 // Form1.CheckTitle: the current record's title repaired in the header and
 // in its row before a switch.

@@ -44,7 +44,8 @@ void AttachRecordHeader(Form1Form& f) {
     h.TreeView1 = &f.TreeView1;
     h.SetRecordCount = [&f](const std::string& s) { f.txtRecCount.Caption(s); };
     h.TreeNodeCount = [&f] { return static_cast<long>(f.TreeView1.Nodes().Count()); };
-    h.SetAddress = [&f](const std::string& s) { f.txtAddress.Text(s); };
+    h.SetAddress = [&f](const std::string& s) { f.ShowAddress(s); };
+    h.AddressTyped = [&f] { return f.AddressTyped(); };
     h.FocusByName = [&f](const std::string& name) {
         ui::Control* c = f.FindControl(name);
         if (c && c->Visible() && c->Enabled()) c->SetFocus();

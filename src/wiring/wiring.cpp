@@ -59,7 +59,6 @@ void ConnectChildrenToRecords() {
     // The slot numbers are the manager's own variables, so both sides read
     // one copy. The record-child switch flag has no counterpart there and
     // stays the store's.
-    if (!mainwin::Children().IsFullPage) mainwin::Children().IsFullPage = [] { return IsFullPage(); };
 
     records::ChildSlots& s = records::Slots();
     s.giMDI = &child::giMDI;

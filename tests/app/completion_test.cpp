@@ -168,7 +168,6 @@ TEST_F(CompletionTest, AnEmptyFavouritesTreeLeavesTheRecordsListChosen) {
     EXPECT_FALSE(main->Toolbar1.Buttons(vb::Variant(8)).Enabled());
     EXPECT_FALSE(main->Toolbar1.Buttons(vb::Variant(17)).Enabled());
     EXPECT_FALSE(main->cmdBackWB.Enabled());
-    EXPECT_EQ(timers->Timer32.Interval(), 2000u);
     EXPECT_TRUE(timers->Timer32.Enabled());
     EXPECT_EQ(timers->Timer39.Interval(), 500u);
     EXPECT_TRUE(gfFocusPending);

@@ -134,8 +134,15 @@ TEST_F(WindowsTest, WindowsByHandleAndByCaption) {
     WindowHandle(f.hWnd(), 6);
     WindowHandle(f.hWnd(), -1);
     EXPECT_EQ(f.WindowState(), ui::vbMaximized);
+    // Restored, a window comes back as its user left it: a maximised one
+    // stays maximised, and a minimised one takes its state from before.
     WindowHandle(f.hWnd(), 5);
-    EXPECT_EQ(f.WindowState(), ui::vbNormal);
+    EXPECT_EQ(f.WindowState(), ui::vbMaximized);
+    WindowHandle(f.hWnd(), 4);
+    EXPECT_EQ(f.WindowState(), ui::vbMinimized);
+    WindowHandle(f.hWnd(), 5);
+    EXPECT_EQ(f.WindowState(), ui::vbMaximized);
+    f.WindowState(ui::vbNormal);
     std::string cls;
     EXPECT_EQ(ReadWindowText(f.hWnd(), 0, cls), "Go To Record");
     EXPECT_EQ(cls, "ThunderForm");

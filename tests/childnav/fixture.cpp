@@ -36,6 +36,14 @@ void NavTest::SetUp() {
     app::Startup().SetPref = [this](const std::string& n, const vb::Variant& v) { prefs[n] = v; };
     app::Startup().ShowMessage = [this](const std::string& text, bool) { notes.push_back(text); };
     app::Startup().ShowNewChild = nullptr;
+    // The record store sees the child windows as the program's wiring
+    // shows them to it: the display check judges the current child's page.
+    records::Children().MDI = [](int slot) {
+        child::frmChildForm* c = child::MDI(slot);
+        return c ? records::ChildWindow{c, &c->Text1, &c->WebBrowser1} : records::ChildWindow{};
+    };
+    storeMdi_ = records::Slots().giMDI;
+    records::Slots().giMDI = &child::giMDI;
     records::Children().PageDisplays = [this] {
         const std::size_t look = static_cast<std::size_t>(displayLooks++);
         return pageDrawn[std::min(look, pageDrawn.size() - 1)];
@@ -50,6 +58,8 @@ void NavTest::SetUp() {
 
 void NavTest::TearDown() {
     records::Children().PageDisplays = nullptr;
+    records::Children().MDI = nullptr;
+    if (storeMdi_) records::Slots().giMDI = storeMdi_;
     child::ReleaseChildArrays();
     keep.clear();
     if (frame.IsLoaded()) frame->Unload();

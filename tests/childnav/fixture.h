@@ -48,6 +48,7 @@ protected:
     void RunUntilIdle(child::frmChildForm& c, int ms = 3000);
 
     // The current record, a saved page, and what the main window shows.
+    std::int16_t* storeMdi_ = nullptr;  // the record store's own slot number, put back at the end
     standin::RecordStore store{{{12, "Saved", vb::Variant(std::string("index.html"))}}};
     std::int32_t& docNum = store.records.front().DocNum;
     vb::Variant& webRoot = store.records.front().WebRoot;

@@ -259,15 +259,14 @@ TEST_F(MaintenanceTest, ADamagedDatabaseBeyondRepairIsReportedAndLeftAsItWas) {
     });
     fs::resize_file(Data("eNotra.mdb"), fs::file_size(Data("eNotra.mdb")) - 4096);
     const std::string bytes = dbtest::ReadBytes(Data("eNotra.mdb"));
-    AnswerMsgBox(1, "It will now be compacted and repaired.");
-    AnswerMsgBox(1, "Do you want to do a repair now ?");
-    AnswerMsgBox(1, "attempting to repair your database.");
-    AnswerMsgBox(1, "Choose Compact, then Repair from the");
+    // The list of tables lay on the page cut off: nothing for a repair to
+    // rebuild from, so none is offered.
+    AnswerMsgBox(1, "is too badly damaged to be repaired");
     EXPECT_FALSE(FirstOpenDB());
+    EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(window.Called("CloseMainWindow"));
     EXPECT_TRUE(dbtest::ReadBytes(Data("eNotra.mdb")) == bytes);
     EXPECT_FALSE(fs::exists(Data("eNotraBak.mdb")));
-    EXPECT_TRUE(gfSkipExitBackup);
 }
 
 TEST_F(MaintenanceTest, DiskSpaceOfTheDataFolder) {

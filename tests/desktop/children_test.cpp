@@ -81,8 +81,9 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     EXPECT_EQ(bar.front(), QString::fromStdString(b.Item("mnuFile")->Caption()));
     EXPECT_EQ(bar.size(), 9);
     QStringList listed;
-    EXPECT_EQ(CheckedWindow(main, &listed), "&2 Record Two");
-    EXPECT_EQ(listed, (QStringList{"&1 Record One", "&2 Record Two"}));
+    // The Window menu names each record's window with its record's number.
+    EXPECT_EQ(CheckedWindow(main, &listed), "&2 Record Two  (Record #2)");
+    EXPECT_EQ(listed, (QStringList{"&1 Record One  (Record #1)", "&2 Record Two  (Record #2)"}));
 
     // A menu of the inactive child changes: the bar does not show it.
     a.Item("mnuTools")->Caption("&Tools of One");
@@ -94,12 +95,14 @@ TEST_F(DesktopTest, TwoChildrenShareTheFrameAndItsMenuBarFollowsTheActiveOne) {
     ASSERT_TRUE(WaitFor([&] { return frame->ActiveForm() == &a; }, 2000));
     Settle();
     EXPECT_EQ(child::giMDI, 1);
-    EXPECT_EQ(store.Cur().DocNum, 1);  // the activation made its record current
+    // The activation made its record current and had the header show it.
+    EXPECT_EQ(store.Cur().DocNum, 1);
+    EXPECT_EQ(store.title, "Record One");
     bar = BarTexts(main);
     EXPECT_EQ(bar, ModelBar(a));
     EXPECT_TRUE(bar.contains("&Tools of One"));
     listed.clear();
-    EXPECT_EQ(CheckedWindow(main, &listed), "&1 Record One");
+    EXPECT_EQ(CheckedWindow(main, &listed), "&1 Record One  (Record #1)");
 
     // And back through the model (the Window menu's list does this).
     b.UserActivate();

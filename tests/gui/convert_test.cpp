@@ -1,6 +1,7 @@
 // The runtime's values in Qt terms: colours, text positions, filters, box texts.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QPalette>
 
 #include "gui/convert.h"
@@ -103,3 +104,33 @@ TEST(GuiConvert, PicturesOfEveryFormatTheProgramLoadsShowAtTheirSize) {
 }
 
 }  // namespace
+
+// The page a browser names beside what is copied or selected from it, in
+// each browser family's way: it comes with the text as its source page.
+TEST(GuiConvert, ThePageABrowserNamesBesideATextIsItsSource) {
+    struct Case {
+        const char* what;
+        const char* format;
+        QByteArray data;
+        std::string html;
+        std::string page;
+    } cases[] = {
+        {"Mozilla, UTF-8", "text/x-moz-url-priv", "https://example.org/a.html\n", "", "https://example.org/a.html"},
+        {"Mozilla, UTF-16", "text/x-moz-url-priv",
+         QByteArray(reinterpret_cast<const char*>(u"https://example.org/b.html"), 2 * 26), "", "https://example.org/b.html"},
+        {"Chromium", "chromium/x-source-url", "https://example.org/c.html", "", "https://example.org/c.html"},
+        {"an HTML heading", nullptr, {}, "Version:0.9\r\nSourceURL:https://example.org/d.html\r\n<p>words</p>",
+         "https://example.org/d.html"},
+        {"a SourceURL inside the page's words", nullptr, {}, "<p>SourceURL:https://example.org/e.html</p>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData mime;
+        mime.setText("words");
+        if (c.format) mime.setData(c.format, c.data);
+        if (!c.html.empty()) mime.setHtml(QString::fromStdString(c.html));
+        const ui::DataObject d = gui::FromMime(mime);
+        EXPECT_EQ(d.GetFormat(ui::vbCFSourceUrl) ? d.GetText(ui::vbCFSourceUrl) : std::string(), c.page);
+        EXPECT_EQ(d.GetText(ui::vbCFText), "words");
+    }
+}

@@ -19,6 +19,7 @@
 #include "gui/convert.h"
 #include "gui_fixture.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
 #include "support/qt_wait.h"
@@ -296,9 +297,12 @@ TEST_F(GuiTest, TheQtLoopRunsPostedWorkAndTimersAndKeepsTicks) {
 }
 
 // The pause switch the test programs set shortens the program's pauses
-// only: its timers and its tick count keep the wall clock's pace, since the
-// program judges pages against them. Without it a pause lasts what it asks.
-TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAlone) {
+// only (a pause, a notice's time to be read): its timers, its tick count
+// and its waits for a page keep the wall clock's pace, since the program
+// judges pages against them, and a wait for a page ends as soon as the
+// page shows, for a user as under the switch. Without it a pause lasts
+// what it asks.
+TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAndThePageWaitsAlone) {
     const QByteArray was = qgetenv("ENOTRA_PAUSE_SCALE");
     for (const char* scale : {"", "20"}) {
         SCOPED_TRACE(scale);
@@ -320,15 +324,43 @@ TEST_F(GuiTest, ThePauseSwitchShortensPausesAndLeavesTheClockAlone) {
         EXPECT_GE(wall.elapsed(), 95);
         EXPECT_GE(l.GetTickCount() - before, 95u);
 
-        // The wait that gives a page time to show ends once it shows only
-        // under the switch; a user's program waits it out.
         ui::Loop& was_loop = ui::CurrentLoop();
         ui::SetCurrentLoop(&l);
+        // A notice left up to be read is a pause.
         wall.restart();
-        WaitForDisplay(400, [] { return true; });
-        ui::SetCurrentLoop(&was_loop);
+        WaitUnjudged(400);
         if (*scale) EXPECT_LT(wall.elapsed(), 300);
         else EXPECT_GE(wall.elapsed(), 399);
+        // A timer armed to give a page two seconds to show goes on once the
+        // page shows, here a tenth of a second in; one whose page never
+        // shows keeps its whole time.
+        ui::Form owner("Owner");
+        owner.Load();
+        ui::Timer early(&owner, "Early"), late(&owner, "Late");
+        QElapsedTimer shownAt;
+        shownAt.start();
+        qint64 earlyAt = -1, lateAt = -1;
+        early.Tick = [&] {
+            if (!DueForDisplay(early, [&] { return shownAt.elapsed() >= 100; })) return;
+            early.Enabled(false);
+            earlyAt = wall.elapsed();
+        };
+        late.Tick = [&] {
+            if (!DueForDisplay(late, [] { return false; })) return;
+            late.Enabled(false);
+            lateAt = wall.elapsed();
+        };
+        wall.restart();
+        ArmForDisplay(early, 2000);
+        ArmForDisplay(late, 600);
+        l.RunUntil([&] { return earlyAt >= 0 && lateAt >= 0; }, nullptr);
+        early.Enabled(false);
+        late.Enabled(false);
+        owner.Unload();
+        ui::SetCurrentLoop(&was_loop);
+        EXPECT_GE(earlyAt, 95);
+        EXPECT_LT(earlyAt, 1900);
+        EXPECT_GE(lateAt, 595);
     }
     if (was.isNull()) qunsetenv("ENOTRA_PAUSE_SCALE");
     else qputenv("ENOTRA_PAUSE_SCALE", was);

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,9 +76,12 @@ TEST_F(ExplorerTest, OpensWhatItMayAndChangesNothingOutsideTheDataFolder) {
     for (int i = 0; i < 40; ++i) mixed += std::string("\x01\x02\x03", 3) + "text ";
     const std::string binary = File("mixed.dat", mixed);
     const auto before = Snapshot();
-    // A copy an earlier run left behind, and a file of someone else's in temp.
+    // A copy an earlier run left behind two days ago, and a file of someone
+    // else's in temp.
     fs::create_directories(gsDataPath + "/temp/explorer");
     std::ofstream(gsDataPath + "/temp/explorer/old.log.tmp") << "an earlier run's copy";
+    fs::last_write_time(gsDataPath + "/temp/explorer/old.log.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(48));
     std::ofstream(gsDataPath + "/temp/keep.me") << "not the explorer's";
 
     struct Case {
@@ -118,14 +123,17 @@ TEST_F(ExplorerTest, OpensWhatItMayAndChangesNothingOutsideTheDataFolder) {
         EXPECT_EQ(Services().UnusedAnswers().size(), 0u);
     }
     // The cleaned copy lies in the explorer's folder of the data folder's
-    // temp, without the control characters; it alone is left there.
+    // temp, without the control characters, beside the page's copy made
+    // before it (another program may still show that one); the copy that
+    // went untouched for days is gone.
     std::ifstream copy(gsDataPath + "/temp/explorer/mixed.dat.tmp", std::ios::binary);
     const std::string cleaned(std::istreambuf_iterator<char>(copy), {});
     EXPECT_NE(cleaned.find("Readable words here"), std::string::npos);
     EXPECT_EQ(cleaned.find('\x01'), std::string::npos);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(gsDataPath + "/temp/explorer")) left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"mixed.dat.tmp"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"mixed.dat.tmp", "page.htm.txt"}));
     EXPECT_TRUE(fs::exists(gsDataPath + "/temp/keep.me"));
     EXPECT_EQ(Snapshot(), before);
 }
@@ -135,10 +143,11 @@ TEST_F(ExplorerTest, DialogModeBandAndStartFolders) {
     const std::string a = File("a.txt", "words", (Home() / "first").string());
     const std::string b = File("b.txt", "words", (Home() / "second").string());
     std::int64_t tokenWhileOpen = 0;
-    std::string lightWhileOpen;
+    std::string lightWhileOpen, wordsWhileOpen;
     Services().AnswerFileDialogBrowsing(a, {(Home() / "elsewhere").string()}, [&] {
         tokenWhileOpen = glExplorerHwnd;
         if (ui::PicturePtr p = F().Picture1.Picture()) lightWhileOpen = p->Path();
+        wordsWhileOpen = F().lblImportStatus.Caption();
     });
     ClickExplore();
     const auto dialogs = Dialogs();
@@ -151,10 +160,12 @@ TEST_F(ExplorerTest, DialogModeBandAndStartFolders) {
     EXPECT_NE(tokenWhileOpen, 0);
     EXPECT_EQ(fs::path(lightWhileOpen).filename(), "blueled.gif");  // the status light says the explorer is open
     EXPECT_TRUE(fs::exists(lightWhileOpen));
-    EXPECT_EQ(F().lblImportStatus.Caption(), "    eNotra    Explorer");
-    // The folder of the file opened is the next start folder.
+    EXPECT_EQ(wordsWhileOpen, "    eNotra    Explorer");
+    // The folder of the file opened is the next start folder. Closed, the
+    // explorer leaves no mark of the file for a later drop.
     EXPECT_EQ(vb::CStr(mainwin::PrefValue("PrefText24", true)), (Home() / "first").string() + "/");
-    EXPECT_EQ(records::gsLocalFile, a);
+    EXPECT_TRUE(records::gsLocalFile.empty()) << records::gsLocalFile;
+    EXPECT_EQ(glExplorerHwnd, 0);
 
     // The next dialog starts there; a one-shot start folder wins once.
     Services().Reset();

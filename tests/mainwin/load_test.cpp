@@ -225,14 +225,15 @@ TEST_F(LoadTest, ASecondInstanceSaysSoAndClosesWithoutOpeningTheDatabase) {
     os::App.SetLockFolder((fs::path(gsDataPath) / "locks-after").string());
 }
 
-TEST_F(LoadTest, FailedSettingsOpenShowsBothBoxesAndCloses) {
+// A database without its settings table is named in one box before it is
+// opened, and the program ends.
+TEST_F(LoadTest, ADatabaseWithoutItsSettingsTableGetsOneBoxAndCloses) {
     MakeDatabase(Db());
     Exec(Db(), "DROP TABLE UserSelections");
-    AnswerMsgBox(ui::vbOK, "Line number 82");
-    AnswerMsgBox(ui::vbOK, "An error occurred trying to load");
+    AnswerMsgBox(ui::vbOK, "lacks its table UserSelections");
     Form1.Get();
     EXPECT_FALSE(Form1.IsLoaded());
-    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(mainwin::ProgramEnded());
 }
 

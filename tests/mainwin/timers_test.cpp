@@ -2,9 +2,12 @@
 // Forward state, and the focus sink.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/capture_state.h"
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "db/recstore.h"
 #include "fixture.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -44,7 +47,27 @@ protected:
         c.BF = [this](int) { return bf_; };
         c.SetBF = [this](int, const std::string& bf) { bf_ = bf; };
         c.InPageNav = [this](int) { return inPage_; };
+        // The record store's view of the same window: the display check
+        // judges and refreshes the current child's page.
+        records::Children().MDI = [this](int slot) {
+            records::ChildWindow w;
+            if (slot == 1 && child_) w = {child_.get(), &child_->Text1, &child_->WebBrowser1};
+            return w;
+        };
+        if (!storeMdi_) storeMdi_ = records::Slots().giMDI;
+        records::Slots().giMDI = &mdi_;
         return *child_;
+    }
+    // The child shows a saved page of one word: the record's, from its
+    // folder.
+    ChildForm& ShowingAPage() {
+        ChildForm& c = OpenChild(true);
+        SetRecord("index.htm", 0);
+        const std::string page = DataFile("index.htm");
+        std::ofstream(page) << "<html><body>x</body></html>";
+        c.WebBrowser1.Navigate(page);
+        RunFor(100);
+        return c;
     }
     void SetRecord(const char* webRoot, int links) {
         g.rst->Edit();
@@ -56,10 +79,13 @@ protected:
         if (child_ && child_->Loaded()) child_->Unload();
         mainwin::Children() = mainwin::ChildLink{};
         mainwin::Links() = mainwin::Hooks{};
+        records::Children() = records::ChildHooks{};
+        if (storeMdi_) records::Slots().giMDI = storeMdi_;
         MainWindowTest::TearDown();
     }
     std::unique_ptr<ChildForm> child_;
     std::int16_t mdi_ = 1;
+    std::int16_t* storeMdi_ = nullptr;
     std::string icon_ = "web", bf_;
     bool inPage_ = false;
 };
@@ -141,23 +167,28 @@ TEST_F(TimersTest, DisplayCheckOnAWordProcessorRecordOnlyEndsTheStart) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A saved page that never displays: the notice, four refreshes, the
+// question. The notice stays its time; each refresh waits only until its
+// page has come to its end (a page of one word here, at once).
 TEST_F(TimersTest, BlankSavedPageIsRefreshedFourTimesThenTheQuestion) {
     Start();
-    OpenChild(true);
-    SetRecord("index.htm", 0);
-    mainwin::Children().IsFullPage = [] { return false; };
+    ChildForm& c = ShowingAPage();
+    int loads = 0;
+    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
+    records::Children().PageDisplays = [] { return false; };
     AnswerMsgBox(ui::vbNo, "Possible Display Problem");
     const auto start = Loop().Now();
     Form1a->Timer32_Timer();
-    EXPECT_EQ(Loop().Now() - start, 3200u + 2500 + 3000 + 3500 + 3500);
+    EXPECT_EQ(loads, 4);
+    EXPECT_GE(Loop().Now() - start, 3200u);
+    EXPECT_LT(Loop().Now() - start, 3200u + 2500);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].title, "              Possible Display Problem");
     EXPECT_EQ(vb::CStr(g.rstPrefs->Fields("PrefText03").Value()), "True");
 
     // Once switched off: the refreshes run silently, and no question.
-    const auto again = Loop().Now();
     Form1a->Timer32_Timer();
-    EXPECT_EQ(Loop().Now() - again, 2500u + 3000 + 3500 + 3500);
+    EXPECT_EQ(loads, 8);
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
@@ -165,19 +196,20 @@ TEST_F(TimersTest, BlankSavedPageIsRefreshedFourTimesThenTheQuestion) {
 // is not started: one round of refreshes, one question.
 TEST_F(TimersTest, ARepairAskedForWhileOneRunsIsNotStarted) {
     Start();
-    OpenChild(true);
-    SetRecord("index.htm", 0);
-    mainwin::Children().IsFullPage = [] { return false; };
+    ChildForm& c = ShowingAPage();
+    int loads = 0;
+    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
+    records::Children().PageDisplays = [] { return false; };
     AnswerMsgBox(ui::vbNo, "Possible Display Problem");
     bool asked = false;
-    ui::PostAfter(4000, [&] {
+    ui::PostAfter(1000, [&] {
         asked = true;
         Form1a->Timer32_Timer();
     });
-    const auto start = Loop().Now();
     Form1a->Timer32_Timer();
+    RunFor(20000);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(Loop().Now() - start, 3200u + 2500 + 3000 + 3500 + 3500);
+    EXPECT_EQ(loads, 4);
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
@@ -185,7 +217,7 @@ TEST_F(TimersTest, DisplayingPageNeedsNoRefresh) {
     Start();
     OpenChild(true);
     SetRecord("index.htm", 0);
-    mainwin::Children().IsFullPage = [] { return true; };
+    records::Children().PageDisplays = [] { return true; };
     const auto start = Loop().Now();
     Form1a->Timer32_Timer();
     EXPECT_EQ(Loop().Now(), start);

@@ -138,6 +138,17 @@ TEST_F(SettingsStore, MalformedFileReadsAsFarAsItGoes) {
     EXPECT_EQ(os::GetSetting("eNotra", "Tail", "Cut"), "off in the midd");
 }
 
+// A file a text editor saved with a byte-order mark: its first section is
+// read, and a save keeps it.
+TEST_F(SettingsStore, AByteOrderMarkKeepsTheFirstSectionThroughASave) {
+    os::MakeFolders(os::SettingsFolder());
+    tmp.Write("config/eNotra/eNotra.ini", "\xEF\xBB\xBF[DataPath]\r\nValue=/home/u/Notes\r\n\r\n[Form1]\r\nTop=0\r\n");
+    EXPECT_EQ(os::GetSetting("eNotra", "DataPath", "Value"), "/home/u/Notes");
+    ASSERT_TRUE(os::SaveSetting("eNotra", "Form1", "Left", "15"));
+    EXPECT_EQ(os::GetSetting("eNotra", "DataPath", "Value"), "/home/u/Notes");
+    EXPECT_EQ(os::GetSetting("eNotra", "Form1", "Top"), "0");
+}
+
 // Settings are asked for far more often than written, and a file read once
 // is not read again while it stays the same; whoever changes it, in place
 // or by putting another file in its place, is seen at the next read.

@@ -372,8 +372,14 @@ TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnc
         EXPECT_FALSE(IsImportBusy());
         EXPECT_TRUE(notices.empty());
         // Then the check: the notice's 3.2 s (when told), and four
-        // refreshes with their 2.5, 3, 3.5 and 3.5 s, on the program's own
-        // clock; nothing else is checked meanwhile.
+        // refreshes, each waited for until the refreshed copy has come to
+        // its end (here at once: the headless browser reads it from the
+        // disk in a turn), on the program's own clock; nothing else is
+        // checked meanwhile.
+        // Each load of the record window's page from here on: the refreshes.
+        auto refreshes = std::make_shared<int>(0);
+        if (child::frmChildForm* c = child::MDI(child::giMDI))
+            c->WebBrowser1.DownloadBegin.Connect([refreshes] { ++*refreshes; });
         const std::uint32_t checkFrom = ui::GetTickCount();
         // (Turns of the loop, the clock moved between them: a check made
         // inside a run of the loop's own would have its waits taken back
@@ -384,9 +390,10 @@ TEST_F(CaptureHeadless, ASavedPageThatShowsCutShortIsRefreshedAndTheUserAskedOnc
         }
         const std::uint32_t checked = ui::GetTickCount() - checkFrom;
         EXPECT_FALSE(records::ShownPageCheckPending());
-        const std::uint32_t waits = (c.told ? 3200u : 0u) + 2500u + 3000u + 3500u + 3500u;
+        const std::uint32_t waits = c.told ? 3200u : 0u;
         EXPECT_GE(checked, waits);
         EXPECT_LT(checked, waits + 2500u);
+        EXPECT_EQ(*refreshes, 4);
         const bool noticed =
             std::find(notices.begin(), notices.end(),
                       "There MAY be a problem displaying this page.\r\n\r\nAttempting to fix this problem ...") !=

@@ -1,13 +1,15 @@
 // What the user can click on the main window, as the desktop shows it: a
 // toolbar button or menu item whose routine is missing shows disabled, and
-// one that shows enabled reaches its routine, in the frame's own menus and
-// in the record window's menus that forward to them.
+// one that shows enabled runs its routine, which shows the user its window,
+// its box or the record it moved to, in the frame's own menus and in the
+// record window's menus that forward to them.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <string>
@@ -17,6 +19,9 @@
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "capture/droptarget/form4.h"
+#include "db/recstore.h"
+#include "main_window_start.h"
 #include "desktop_fixture.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
@@ -28,13 +33,17 @@ namespace {
 
 using Member = std::function<void()> mainwin::Hooks::*;
 
-// A routine of the main window's links, replaced for the test by one that
-// counts its calls, and put back afterwards. The routine's own window is
-// not the point here: only whether the click reaches it.
+// A routine of the main window's links, watched for the test: each call is
+// counted and goes on to the routine itself, whose window or box the test
+// then looks for. Put back afterwards.
 class Counted {
 public:
     explicit Counted(Member m) : member_(m), original_(mainwin::Links().*m) {
-        if (original_) mainwin::Links().*m = [this] { ++calls_; };
+        if (original_)
+            mainwin::Links().*m = [this] {
+                ++calls_;
+                original_();
+            };
     }
     ~Counted() { mainwin::Links().*member_ = original_; }
     Counted(const Counted&) = delete;
@@ -71,91 +80,162 @@ QAction* ButtonAction(mainwin::Form1Form& f, int index) {
     return bar->actions()[index - 1];
 }
 
-struct Routine {
+// What a click brings up for the user: the window of that form, shown on
+// the desktop; a box holding that text (answered with `answer`); the
+// printer dialog; or the header moved to that record.
+struct Shows {
+    const char* form = nullptr;
+    const char* box = nullptr;
+    int answer = ui::vbOK;
+    bool printer = false;
+    const char* record = nullptr;
+    const char* boxBefore = nullptr;  // a box on the way, answered OK
+};
+
+// Help > E-mail Support: a word on the mail first, then the log's.
+Shows SupportMail() {
+    Shows s{nullptr, "The error log is now on the clipboard"};
+    s.boxBefore = "This will e-mail a support";
+    return s;
+}
+
+Shows Window(const char* form) { return Shows{form}; }
+Shows Box(const char* text, int answer = ui::vbOK) { return Shows{nullptr, text, answer}; }
+Shows PrinterDialog() { return Shows{nullptr, nullptr, ui::vbOK, true}; }
+Shows Record(const char* n) { return Shows{nullptr, nullptr, ui::vbOK, false, n}; }
+
+// Menu items whose whole routine is one of the links: what each shows
+// from the record window's menus (on the text record 2) and from the
+// frame's own, with no record window open. The record window's Shortcut
+// Keys item has a name of its own.
+struct MenuRoutine {
     const char* item;
+    const char* frameItem;
     Member hook;
+    Shows inRecordWindow, inFrame;
 };
 
-// Menu items of the frame and of the record window whose whole routine is
-// one of the links (the record window's Shortcut Keys item has a name of
-// its own).
-const Routine kMenuRoutines[] = {
-    {"mnuFileMultipleSaveAs", &mainwin::Hooks::MultipleSaveAs},
-    {"mnuFilePrint", &mainwin::Hooks::PrintDocument},
-    {"mnuSearchFindText", &mainwin::Hooks::FindText},
-    {"mnuOptionsPreferences", &mainwin::Hooks::ShowPrefs},
-    {"mnuToolsAddImage", &mainwin::Hooks::ShowImageViewer},
-    {"mnuToolsEmail", &mainwin::Hooks::ShowEmail},
-    {"mnuToolsFilter", &mainwin::Hooks::ShowEmailFilter},
-    {"mnuHelpContents", &mainwin::Hooks::ShowHelpContents},
-    {"mnuHelpTips", &mainwin::Hooks::ShowTips},
-    {"mnuHelpShorcutKeys", &mainwin::Hooks::ShowShortcut},
-    {"mnuHelpShortcut", &mainwin::Hooks::ShowShortcut},
-    {"mnuHelpEmail", &mainwin::Hooks::EmailSupport},
-    {"mnuHelpAbout", &mainwin::Hooks::ShowAbout},
+const MenuRoutine kMenuRoutines[] = {
+    {"mnuFileMultipleSaveAs", "mnuFileMultipleSaveAs", &mainwin::Hooks::MultipleSaveAs, Window("frmMultipleSaveAs"),
+     Window("frmMultipleSaveAs")},
+    {"mnuFilePrint", "mnuFilePrint", &mainwin::Hooks::PrintDocument, PrinterDialog(), Box("A printer error occurred")},
+    {"mnuSearchFindText", "mnuSearchFindText", &mainwin::Hooks::FindText, Window("frmFind"), Box("No forms are open.")},
+    {"mnuOptionsPreferences", "mnuOptionsPreferences", &mainwin::Hooks::ShowPrefs, Window("frmPrefs"), Window("frmPrefs")},
+    {"mnuToolsAddImage", "mnuToolsAddImage", &mainwin::Hooks::ShowImageViewer, Window("Form3"), Window("Form3")},
+    {"mnuToolsEmail", "mnuToolsEmail", &mainwin::Hooks::ShowEmail, Window("frmEmail"), Window("frmEmail")},
+    {"mnuToolsFilter", "mnuToolsFilter", &mainwin::Hooks::ShowEmailFilter, Window("frmEmailFilter"),
+     Window("frmEmailFilter")},
+    {"mnuHelpContents", "mnuHelpContents", &mainwin::Hooks::ShowHelpContents, Window("frmHelp"), Window("frmHelp")},
+    {"mnuHelpTips", "mnuHelpTips", &mainwin::Hooks::ShowTips, Window("frmTips"), Window("frmTips")},
+    {"mnuHelpShortcut", "mnuHelpShorcutKeys", &mainwin::Hooks::ShowShortcut, Window("frmShortcut"), Window("frmShortcut")},
+    {"mnuHelpEmail", "mnuHelpEmail", &mainwin::Hooks::EmailSupport, SupportMail(), SupportMail()},
+    {"mnuHelpAbout", "mnuHelpAbout", &mainwin::Hooks::ShowAbout, Window("frmAbout1"), Window("frmAbout1")},
 };
 
-class Commands : public DesktopStart {
+class Commands : public MainWindowStart {
 protected:
+    // Text records 2 and 3 beside the tutorial, record 2 current.
     mainwin::Form1Form* Start() {
-        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
-        AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-        AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-        if (!Main()) return nullptr;
-        mainwin::StorePref("PrefText03", vb::Variant("True"));
-        SettleUntil(StartEnded, 5000);
-        return mainwin::Form1.IfLoaded();
+        StartProgram(true);
+        Exit(true);
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Rivers', 'Rivers of the north')");
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Lakes', 'Lakes of the south')");
+        Sql("UPDATE UserSelections SET LastCurrentRec = 2");
+        mainwin::Form1Form& f = StartProgram(false);
+        SettleUntil([] { return !gfStartup; }, 10000);
+        return &f;
     }
 
-    // Every item of the table the bar shows: enabled exactly when its
-    // routine is there, and a click on an enabled one reaches it.
-    void WalkMenus(QMenuBar& bar, int& disabled, int& reached) {
-        for (const Routine& r : kMenuRoutines) {
-            QAction* a = ActionFor(&bar, r.item);
-            if (!a) continue;
-            Counted routine(r.hook);
-            EXPECT_EQ(a->isEnabled(), routine.Present()) << r.item;
-            if (!routine.Present()) {
-                ++disabled;
-                continue;
+    // Clicks `a`, whose routine is `hook`: it shows enabled, its routine
+    // runs once, and the user sees what `shows` says. A window it opens
+    // (a modal one waits inside the click) is closed once seen.
+    void ExpectClickShows(QAction* a, Member hook, const Shows& shows, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(a, nullptr) << "the desktop does not show it";
+        Counted routine(hook);
+        ASSERT_TRUE(routine.Present()) << "no routine";
+        EXPECT_TRUE(a->isEnabled());
+        const std::size_t boxes = Boxes().size();
+        const std::size_t asked = Services().Records().size();
+        if (shows.box) AnswerMsgBox(shows.answer, shows.box);
+        if (shows.printer) Services().AnswerPrinterDialog(false);
+        if (shows.boxBefore) AnswerMsgBox(ui::vbOK, shows.boxBefore);
+        bool seen = false;
+        std::string caption;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!shows.form || seen) return;
+            ui::Form* form = ui::FindForm(shows.form);
+            QWidget* window = form ? gui::View::Instance().WindowOf(*form) : nullptr;
+            if (!form || !form->Visible() || !window || !window->isVisible()) return;
+            seen = true;
+            caption = window->windowTitle().toStdString();
+            form->Unload();
+        });
+        closer.start(10);
+        const std::string was = Form().txtRecNum.Text();
+        a->trigger();
+        auto happened = [&] {
+            if (shows.form) return seen;
+            if (shows.record) return !records::gfRecSwitching && Form().txtRecNum.Text() == shows.record;
+            if (shows.printer) {
+                const auto& r = Services().Records();
+                for (std::size_t i = asked; i < r.size(); ++i)
+                    if (r[i].kind == "ShowPrinter") return true;
+                return false;
             }
-            a->trigger();
-            SettleStep();
-            EXPECT_EQ(routine.Calls(), 1) << r.item;
-            reached += routine.Calls();
-        }
+            const auto b = Boxes();
+            for (std::size_t i = boxes; i < b.size(); ++i)
+                if (b[i].prompt.find(shows.box) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(SettleUntil(happened, 10000))
+            << (shows.form ? std::string("no window ") + shows.form
+                : shows.record ? "the header stays on record " + was + ", not " + shows.record
+                : shows.printer ? std::string("no printer dialog")
+                                : std::string("no box \"") + shows.box + "\"");
+        closer.stop();
+        if (shows.form) EXPECT_FALSE(caption.empty());
+        EXPECT_EQ(routine.Calls(), 1);
+        SettleStep();
     }
 };
 
 TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRoutine) {
     mainwin::Form1Form* f = Start();
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(child::GetTotalChildren(), 1);  // the tutorial's record window
+    ASSERT_EQ(child::GetTotalChildren(), 1);  // the record window of record 2
+    ASSERT_EQ(f->txtRecNum.Text(), "2");
 
     // The toolbar. Cut, Copy, Paste and Save follow the focus, the
     // clipboard and the record's edits; Bold, Italic and Underline are the
-    // main window's own code on the record's text.
-    const std::pair<int, Member> buttons[] = {
-        {1, &mainwin::Hooks::cmdFirstRec},     {2, &mainwin::Hooks::cmdPrevRec},
-        {3, &mainwin::Hooks::cmdNextRec},      {4, &mainwin::Hooks::cmdLastRec},
-        {6, &mainwin::Hooks::cmdDel_Rec},
-        {10, &mainwin::Hooks::PrintDocument},  {11, &mainwin::Hooks::ShowSearchTools},
-        {12, &mainwin::Hooks::FindText},       {13, &mainwin::Hooks::ShowImageViewer},
-        {14, &mainwin::Hooks::ShowPrefs},      {15, &mainwin::Hooks::ShowDropPad},
-        {16, &mainwin::Hooks::ShowEmail},      {18, &mainwin::Hooks::YellowHighlight},
+    // main window's own code on the record's text. Each button's routine
+    // is there, and a click on it shows the user what it is for.
+    struct Button {
+        const char* name;
+        Member hook;
+        Shows shows;
     };
-    int reached = 0;
-    for (const auto& [index, hook] : buttons) {
-        QAction* a = ButtonAction(*f, index);
-        ASSERT_NE(a, nullptr) << index;
-        Counted routine(hook);
-        EXPECT_EQ(a->isEnabled(), routine.Present()) << "button " << index;
-        if (!routine.Present()) continue;
-        a->trigger();
-        SettleStep();
-        EXPECT_EQ(routine.Calls(), 1) << "button " << index;
-        reached += routine.Calls();
-    }
+    const std::pair<int, Button> buttons[] = {
+        {10, {"Print", &mainwin::Hooks::PrintDocument, PrinterDialog()}},
+        {11, {"Search", &mainwin::Hooks::ShowSearchTools, Window("frmSearch")}},
+        {12, {"Find", &mainwin::Hooks::FindText, Window("frmFind")}},
+        {13, {"Images", &mainwin::Hooks::ShowImageViewer, Window("Form3")}},
+        {14, {"Preferences", &mainwin::Hooks::ShowPrefs, Window("frmPrefs")}},
+        {15, {"Drop target", &mainwin::Hooks::ShowDropPad, Window("form4")}},
+        {16, {"E-mail", &mainwin::Hooks::ShowEmail, Window("frmEmail")}},
+        {18, {"Highlight", &mainwin::Hooks::YellowHighlight, Box("Yellow highlighting only")}},
+        {6, {"Delete", &mainwin::Hooks::cmdDel_Rec, Box("Delete Record #2 ?", ui::vbCancel)}},
+        {1, {"First", &mainwin::Hooks::cmdFirstRec, Record("1")}},
+        {3, {"Next", &mainwin::Hooks::cmdNextRec, Record("2")}},
+        {4, {"Last", &mainwin::Hooks::cmdLastRec, Record("3")}},
+        {2, {"Previous", &mainwin::Hooks::cmdPrevRec, Record("2")}},
+    };
+    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target");
+    for (const auto& [index, r] : buttons)
+        ExpectClickShows(ButtonAction(*f, index), r.hook, r.shows, "button " + std::to_string(index) + " " + r.name);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 2"), 1) << "Cancel deleted the record";
+    if (capture::form4.IsLoaded()) capture::form4->Unload();
     // A new word-processor record is the main window's own.
     QAction* newRecord = ButtonAction(*f, 5);
     ASSERT_NE(newRecord, nullptr);
@@ -163,56 +243,62 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
     QAction* fontSize = ButtonAction(*f, 22);
     ASSERT_NE(fontSize, nullptr);
     EXPECT_EQ(fontSize->isEnabled(), static_cast<bool>(mainwin::Links().FontSizeMenu));
-    // Every button's routine is there now; each one shown enabled was
-    // reached above.
-    EXPECT_GT(reached, 0);
 
     // Bold on the record window's text is the main window's own.
-    child::frmChildForm* tutorial = child::MDI(1);
-    ASSERT_NE(tutorial, nullptr);
+    child::frmChildForm* record = child::MDI(child::giMDI);
+    ASSERT_NE(record, nullptr);
     QAction* bold = ButtonAction(*f, 19);
     ASSERT_NE(bold, nullptr);
     EXPECT_TRUE(bold->isEnabled());
-    const bool wasBold = vb::CBool(tutorial->Text1.SelBold());
+    const bool wasBold = vb::CBool(record->Text1.SelBold());
     bold->trigger();
     SettleStep();
-    EXPECT_NE(vb::CBool(tutorial->Text1.SelBold()), wasBold);
+    EXPECT_NE(vb::CBool(record->Text1.SelBold()), wasBold);
 
     // The record window's menus show in the frame's bar while it is
-    // active; its items that forward to a missing routine are disabled
-    // there too.
+    // active, and each of their items reaches its routine there.
     QMenuBar* bar = BarOf(*f);
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(ActionFor(bar, "mnuFormatBold"), nullptr) << "the record window's menus are not shown";
-    int childDisabled = 0, childReached = 0;
-    WalkMenus(*bar, childDisabled, childReached);
-    EXPECT_GT(childDisabled + childReached, 3);
-    EXPECT_GT(childReached, 0);
+    for (const MenuRoutine& r : kMenuRoutines)
+        ExpectClickShows(ActionFor(BarOf(*f), r.item), r.hook, r.inRecordWindow, std::string("record window's ") + r.item);
 
-    // With the record window closed the frame's own menus show.
-    tutorial->Unload();
+    // With the record window closed the frame's own menus show, and their
+    // items reach their routines too.
+    record->Unload();
     SettleUntil(
         [&] { return child::GetTotalChildren() == 0 && BarOf(*f) && ActionFor(BarOf(*f), "mnuHelpRepair"); }, 5000);
     ASSERT_EQ(child::GetTotalChildren(), 0);
     bar = BarOf(*f);
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(ActionFor(bar, "mnuHelpRepair"), nullptr) << "the frame's menus are not shown";
-    int ownDisabled = 0, ownReached = 0;
-    WalkMenus(*bar, ownDisabled, ownReached);
-    EXPECT_GT(ownDisabled + ownReached, 3);
-    EXPECT_GT(ownReached, 0);
+    for (const MenuRoutine& r : kMenuRoutines)
+        ExpectClickShows(ActionFor(BarOf(*f), r.frameItem), r.hook, r.inFrame, std::string("frame's ") + r.frameItem);
     // The frame's Edit menu has its clipboard routines; its browser Cancel
     // belongs to the captures.
     for (const char* item : {"mnuEditUndo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}) {
-        QAction* a = ActionFor(bar, item);
+        QAction* a = ActionFor(BarOf(*f), item);
         if (a) EXPECT_TRUE(a->isEnabled()) << item;
     }
-    if (QAction* a = ActionFor(bar, "mnuBrowserCancel")) EXPECT_FALSE(a->isEnabled());
+    if (QAction* a = ActionFor(BarOf(*f), "mnuBrowserCancel")) EXPECT_FALSE(a->isEnabled());
 
-    // The first run notes its empty favourites tree in the log.
-    if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-    f->Unload();
-    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+    // A command whose routine is missing shows disabled: nothing the user
+    // can click does nothing.
+    {
+        const std::function<void()> tips = mainwin::Links().ShowTips;
+        mainwin::Links().ShowTips = nullptr;
+        f->EnableAvailableCommands();
+        SettleStep();
+        QAction* a = ActionFor(BarOf(*f), "mnuHelpTips");
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled());
+        mainwin::Links().ShowTips = tips;
+        f->EnableAvailableCommands();
+        SettleStep();
+        EXPECT_TRUE(a->isEnabled());
+    }
+
+    Exit(true);
 }
 
 }  // namespace

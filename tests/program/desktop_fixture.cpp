@@ -65,6 +65,10 @@ QApplication& App() {
 // the process, as the program's is.
 class ScriptedQtLoop : public gui::QtLoop {
 public:
+    // The pauses a case asked to have at the user's own length (1), or 0:
+    // as the environment says (tests/support/main shortens them).
+    int pace = 0;
+    int PauseScale() const override { return pace > 0 ? pace : gui::QtLoop::PauseScale(); }
     void RunUntil(const std::function<bool()>& done, ui::Form* form) override {
         while (form && !done()) {
             auto action = ui::DefaultHeadlessLoop().TakeModalScript(form->Name());
@@ -76,8 +80,8 @@ public:
     }
 };
 
-gui::QtLoop& ProgramLoop() {
-    static gui::QtLoop* loop = new ScriptedQtLoop;
+ScriptedQtLoop& ProgramLoop() {
+    static ScriptedQtLoop* loop = new ScriptedQtLoop;
     return *loop;
 }
 
@@ -95,7 +99,10 @@ void DesktopStart::SetUp() {
     gui::View::Instance().Install();
 }
 
+void DesktopStart::AtUsersPace() { ProgramLoop().pace = 1; }
+
 void DesktopStart::TearDown() {
+    ProgramLoop().pace = 0;
     for (ui::Form* f : ui::Forms()) f->AttachPeer(nullptr);
     gui::View::Instance().Uninstall();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -356,6 +363,40 @@ int Colours(const QImage& image, const QRect& region) {
     for (int y = r.top(); y <= r.bottom(); y += 2)
         for (int x = r.left(); x <= r.right(); x += 2) seen.insert(image.pixel(x, y));
     return static_cast<int>(seen.size());
+}
+
+bool ShowsColour(const QImage& image, const QRect& region, QColor want) {
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why) {
+    const QRect r = QRect(box->mapTo(window, QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3).intersected(image.rect());
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    const int runs = box->fontMetrics().horizontalAdvance(text);
+    auto say = [why](const std::string& s) {
+        if (why) *why = s;
+        return false;
+    };
+    if (first < 0) return say("the box is blank");
+    if (first - r.left() > 16) return say("the text does not start at the box's left");
+    if (std::abs(last - first - runs) > 8)
+        return say("the box shows " + std::to_string(last - first) + " pixels of text, not the " +
+                   std::to_string(runs) + " of \"" + text.toStdString() + "\"");
+    return true;
 }
 
 Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::DropActions allowed) {

@@ -3,6 +3,7 @@
 // user sees, read back from the windows.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QMimeData>
 #include <QPoint>
@@ -38,6 +39,9 @@ class DesktopStart : public ProgramStart {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // From here to the end of the case the program's pauses last as long
+    // as they do for a user (the test programs shorten them twentyfold).
+    static void AtUsersPace();
     // The first start as the user meets it: its set-up questions answered,
     // and over (its record's page shown, its closing timers run) before the
     // test acts, as a user acts once the program has started. The base's
@@ -106,5 +110,14 @@ Qt::DropAction DropOn(QWidget* target, QPoint at, const QMimeData* mime, Qt::Dro
 // How many colours a region shows (every second pixel): a blank area shows
 // one or two.
 int Colours(const QImage& image, const QRect& region);
+
+// Whether a region of a picture shows a colour (each of its parts within
+// a few steps).
+bool ShowsColour(const QImage& image, const QRect& region, QColor want);
+
+// Whether the picture of `window` shows, in the one-line box `box`, dark
+// text from the box's left as wide as `text` runs in the box's font; `why`
+// says what it shows instead.
+bool ShowsTextAsWide(const QImage& image, QWidget* box, QWidget* window, const QString& text, std::string* why);
 
 }  // namespace programtest

@@ -168,7 +168,11 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
     const fs::path page = DataFolder() / "Web" / "1" / "eNotra.htm";
     const std::string pageUrl =
         QUrl::fromLocalFile(QString::fromStdString(page.string())).toString(QUrl::FullyEncoded).toStdString();
-    const std::string slot = vb::Trim(vb::CStr(record->Tag()));
+    // The first start's one window is the first of the window list, with
+    // none before it; its record's text is the one the database keeps.
+    const std::string slot = "1";
+    const std::string textLength = std::to_string(vb::Len(Stored("Text1", 1)));
+    ASSERT_NE(textLength, "0");
 
     // Without the code, or with Shift beside Ctrl, nothing comes up.
     {
@@ -183,14 +187,14 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
     // The saved tutorial page: the record's row, its window and its page.
     ExpectReport({
         {"Active child tag:", slot},
-        {"giMDI:", std::to_string(child::giMDI)},
-        {"giPrevMDI:", std::to_string(child::giPrevMDI)},
+        {"giMDI:", slot},
+        {"giPrevMDI:", "0"},
         {"rst!DocNum:", "1"},
         {"Text1.Tag:", "1"},
         {"rst!Title:", "eNotra Scrivlet Tutorial"},
         {"fState Icon:", "web"},
         {"LocationURL:", pageUrl},
-        {"Len(Text1):", std::to_string(vb::Len(record->Text1.Text()))},
+        {"Len(Text1):", textLength},
         {"MDI(giMDI).WB1.Busy:", "False"},
         {"WB1.ReadyState_Complete:", "True"},
         {"IsWBBlank:", "False"},
@@ -232,9 +236,10 @@ TEST_F(DiagnosticsBox, TheReportShowsTheActiveSavedRecordAndThenTheActiveLivePag
         15000));
     EXPECT_TRUE(SettleUntil(
         [&] { return !live->WebBrowser1.Busy() && !nav::IsNavigating && nav::gsLastNav == liveUrl; }, 15000));
+    // The live window is the second of the list, the record's before it.
     ExpectReport({
-        {"Active child tag:", vb::Trim(vb::CStr(live->Tag()))},
-        {"giMDI:", std::to_string(child::giMDI)},
+        {"Active child tag:", "2"},
+        {"giMDI:", "2"},
         {"giPrevMDI:", slot},
         {"Text1.Tag:", "online"},
         {"fState Icon:", "online"},

@@ -79,10 +79,12 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->isVisible());
     EXPECT_GT(area->width(), 100);
-    // The text is there before the page is painted: wait for the paint.
+    // The text is there before the page is painted: wait for the paint,
+    // the page's heading in its own colour.
+    const QColor heading(0x2e, 0x7d, 0x9b);
     QImage shot;
-    SettleUntil([&] { return Colours(shot = area->grab().toImage(), shot.rect()) > 16; }, 10000);
-    EXPECT_GT(Colours(shot, shot.rect()), 16);
+    SettleUntil([&] { return ShowsColour(shot = area->grab().toImage(), shot.rect(), heading); }, 10000);
+    EXPECT_TRUE(ShowsColour(shot, shot.rect(), heading)) << "the page's area does not show the page";
 
     // The start-up display check has run and found the page shown.
     EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 20000));
@@ -116,10 +118,6 @@ TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
     SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
 }
 
-// The display check judges a saved page by what it promises: one with
-// several pictures whose body stays short is taken as not fully drawn (the
-// repair notice, the refreshes and the box); the same pictures in a long
-// page are left alone.
 // The page fills its child window in every state the user puts it in:
 // normal, maximised from the window's own button, back to normal, tiled
 // from the Window menu, maximised by the program, and maximised while the
@@ -248,87 +246,6 @@ TEST_F(DesktopStart, TheMainWindowMaximisedByTheUserStaysSoAndItsHeaderFitsIt) {
     Exit(true);
 }
 
-// A short saved page is repaired (notice, refreshes, box) only while one of
-// its pictures has not come: one drawn whole, however short, is left alone,
-// and a long page never counts as cut short.
-class ShortPage : public DesktopStart {
-protected:
-    struct Case {
-        const char* body;
-        const char* third;  // c.png is there, d.png is not
-        bool repaired;
-    };
-    void Shows(std::initializer_list<Case> cases);
-};
-
-TEST_F(ShortPage, IsRepairedWhileOneOfItsPicturesHasNotCome) {
-    Shows({{"<p>Three pictures</p>", "d.png", true}});
-}
-
-TEST_F(ShortPage, IsLeftAloneWhenDrawnWholeAndALongPageAlways) {
-    Shows({{"<p>Three pictures</p>", "c.png", false},
-           {"<p>Three pictures</p><div style=\"height:1600px\">and a long text</div>", "d.png", false}});
-}
-
-void ShortPage::Shows(std::initializer_list<Case> cases) {
-    StartFirstRun();
-    CloseProgram();
-    const fs::path folder = DataFolder() / "Web" / "2";
-    fs::create_directories(folder);
-    for (const char* name : {"a.png", "b.png", "c.png"})
-        std::ofstream(folder / name, std::ios::binary) << savedcopy::SolidPng(qRgb(200, 40, 40), 12);
-    {
-        auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-        d->Execute("INSERT INTO Imports (DocNum, Title, WebRoot) VALUES (2, 'Pictures', 'page.htm')");
-        d->Close();
-    }
-    for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.body) + " " + k.third);
-        NewRun();
-        std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><body>" << k.body
-                                           << "<img src=\"a.png\"><img src=\"b.png\"><img src=\"" << k.third
-                                           << "\"></body></html>";
-        {
-            auto d = dao::DBEngine.OpenDatabase(DatabaseFile().string());
-            // The display notices on, as a new collection has them.
-            d->Execute("UPDATE UserSelections SET LastCurrentRec = 2, PrefText03 = 'False'");
-            d->Close();
-        }
-        std::vector<std::string> notices;
-        const std::size_t boxesBefore = Boxes().size();
-        if (k.repaired) AnswerMsgBox(ui::vbYes, "This page seems to be having display");
-        ASSERT_TRUE(Main());
-        const auto show = app::Startup().ShowMessage;
-        app::Startup().ShowMessage = [&notices, show](const std::string& text, bool bold) {
-            notices.push_back(text);
-            if (show) show(text, bold);
-        };
-        child::frmChildForm* c = child::MDI(child::giMDI);
-        ASSERT_NE(c, nullptr);
-        EXPECT_TRUE(SettleUntil([&] { return PageText(c->WebBrowser1).find("Three pictures") != std::string::npos; },
-                                15000));
-        auto boxed = [&] {
-            const auto boxes = Boxes();
-            for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
-                if (boxes[i].title.find("Possible Display Problem") != std::string::npos) return true;
-            return false;
-        };
-        // The repair's refreshes end in the box some 15 s after the start;
-        // a page found drawn is judged within the start's first seconds.
-        if (k.repaired) EXPECT_TRUE(SettleUntil(boxed, 30000));
-        else EXPECT_TRUE(SettleUntil([] { return !gfStartup && !mainwin::Form1a->Timer32.Enabled(); }, 30000));
-        bool noticed = false;
-        for (const std::string& n : notices) noticed = noticed || n.find("problem displaying") != std::string::npos;
-        EXPECT_EQ(noticed, k.repaired);
-        EXPECT_EQ(boxed(), k.repaired);
-        if (gfErrorLogged) AnswerMsgBox(ui::vbOK, "were  logged  in");
-        mainwin::Form1->Unload();
-        SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
-        app::Startup().ShowMessage = show;
-        ForgetProblems();
-    }
-}
-
 // The display check on the desktop, watched as the user meets it: its
 // notices, its questions and each time a page is asked for (its load and
 // every refresh).
@@ -371,22 +288,139 @@ protected:
     }
     // The same for a record's page.
     int PageLoads(int docNum) { return Loads("/Web/" + std::to_string(docNum) + "/page.htm"); }
-    // Record `docNum`, whose page never shows whole: one of its three
-    // pictures is missing.
-    void AddShortPage(int docNum, bool current) {
+    // Record `docNum`, whose page draws nothing: its words and pictures
+    // are there, and all of them hidden.
+    void AddUndrawnPage(int docNum, bool current) {
         const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
         AddSavedPageRecord(docNum,
-                           {{"page.htm", "<!DOCTYPE html><html><body><p>Three pictures</p><img src=\"a.png\">"
-                                         "<img src=\"b.png\"><img src=\"gone.png\"></body></html>"},
-                            {"a.png", png}, {"b.png", png}},
-                           "Title = 'Short page'", current);
+                           {{"page.htm", "<!DOCTYPE html><html><body><div style=\"display:none\"><p>Three pictures</p>"
+                                         "<img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\"></div></body></html>"},
+                            {"a.png", png}, {"b.png", png}, {"c.png", png}},
+                           "Title = 'Undrawn page'", current);
     }
-
     Requests requests;
     std::vector<std::string> asked;
     std::function<void(const std::string&, bool)> show;
     int notices = 0;
 };
+
+// The display check judges a saved page by what the browser drew of it.
+// A page drawn with content is whole however short it is, and whatever
+// picture its server never sent: the start on it, at the user's pace,
+// brings no notice, no refresh and no question, though the notices are
+// on. A page of which nothing was drawn is repaired as before: the notice,
+// its four refreshes and the question.
+class WholePage : public DisplayCheck {
+protected:
+    struct Case {
+        const char* what;
+        std::string body;
+        bool repaired;
+    };
+    void StartOn(const Case& k);
+    bool made_ = false;
+};
+
+TEST_F(WholePage, ShortLongOrMissingAPictureIsNeitherRefreshedNorAskedAbout) {
+    std::string long_;
+    for (int i = 0; i < 40; ++i) long_ += "<p>A paragraph of a long saved page, line " + std::to_string(i) + ".</p>";
+    AtUsersPace();
+    for (const Case& k : std::initializer_list<Case>{
+             {"short", "<p>Three pictures</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\">", false},
+             {"missing a picture",
+              "<p>Three pictures</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"gone.png\">", false},
+             {"long, missing a picture", "<p>Three pictures</p>" + long_ + "<img src=\"a.png\"><img src=\"gone.png\">",
+              false}})
+        StartOn(k);
+}
+
+TEST_F(WholePage, OneOfWhichNothingWasDrawnIsRefreshedFourTimesAndAskedAbout) {
+    StartOn({"nothing drawn",
+             "<div style=\"display:none\"><p>Three pictures</p><img src=\"a.png\"><img src=\"b.png\"></div>", true});
+}
+
+// The same pages reached by Next, one after another at the user's pace.
+TEST_F(WholePage, ReachedByAMoveIsNeitherRefreshedNorAskedAbout) {
+    StartFirstRun();
+    CloseProgram();
+    const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+    std::string long_;
+    for (int i = 0; i < 40; ++i) long_ += "<p>A paragraph of a long saved page, line " + std::to_string(i) + ".</p>";
+    const std::vector<std::string> bodies{
+        "<p>Page 2</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"c.png\">",
+        "<p>Page 3</p><img src=\"a.png\"><img src=\"b.png\"><img src=\"gone.png\">",
+        "<p>Page 4</p>" + long_ + "<img src=\"a.png\"><img src=\"gone.png\">"};
+    for (int n = 2; n <= 4; ++n)
+        AddSavedPageRecord(n, {{"page.htm", "<!DOCTYPE html><html><body>" + bodies[n - 2] + "</body></html>"},
+                               {"a.png", png}, {"b.png", png}, {"c.png", png}},
+                           "Title = 'Page " + std::to_string(n) + "'", false);
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'False'");
+    NewRun();
+    AtUsersPace();
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(SettleUntil([] { return StartEnded() && !records::ShownPageCheckPending(); }, 30000));
+    WatchNotices();
+    mainwin::Form1Form& f = Form();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    for (int n = 2; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        f.Toolbar1.UserClickButton(3);
+        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(n));
+        EXPECT_TRUE(SettleUntil([&] { return !c->WebBrowser1.Busy() && !records::ShownPageCheckPending(); }, 30000));
+        SettleStep();
+        EXPECT_NE(PageText(c->WebBrowser1).find("Page " + std::to_string(n)), std::string::npos);
+        EXPECT_EQ(PageLoads(n), 1) << "the page was refreshed";
+    }
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(Questions(), 0u);
+    Exit(true);
+}
+
+void WholePage::StartOn(const Case& k) {
+    SCOPED_TRACE(k.what);
+    if (!made_) {
+        StartFirstRun();
+        CloseProgram();
+    }
+    requests.Take();
+    asked.clear();
+    const std::string png = savedcopy::SolidPng(qRgb(200, 40, 40), 12);
+    const std::string page = "<!DOCTYPE html><html><body>" + k.body + "</body></html>";
+    if (made_) std::ofstream(DataFolder() / "Web" / "2" / "page.htm") << page;
+    else AddSavedPageRecord(2, {{"page.htm", page}, {"a.png", png}, {"b.png", png}, {"c.png", png}}, "Title = 'Pictures'", true);
+    made_ = true;
+    Sql("UPDATE UserSelections SET PrefText03 = 'False'");  // the display notices on, as a new collection has them
+    NewRun();
+    WatchNotices();
+    const std::size_t boxes = Boxes().size();
+    if (k.repaired) AnswerMsgBox(ui::vbYes, "This page seems to be having display");
+    ASSERT_TRUE(Main());
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    if (k.repaired) EXPECT_TRUE(SettleUntil([&] { return Questions(boxes) >= 1 && !records::ShownPageCheckPending(); }, 40000));
+    EXPECT_TRUE(SettleUntil([&] { return StartEnded() && !records::ShownPageCheckPending() && !c->WebBrowser1.Busy(); },
+                            30000));
+    SettleStep();
+    if (!k.repaired)
+        EXPECT_NE(PageText(c->WebBrowser1).find("Three pictures"), std::string::npos) << PageText(c->WebBrowser1);
+    // (The load's own check, one refresh and no question, may come before
+    // the start's and bring a notice of its own.)
+    if (k.repaired) {
+        EXPECT_GE(notices, 1);
+        EXPECT_GE(PageLoads(2), 5) << "the page and its refreshes";
+    } else {
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(PageLoads(2), 1) << "the page was refreshed";
+    }
+    EXPECT_EQ(Questions(boxes), k.repaired ? 1u : 0u);
+    mainwin::Form1->Unload();
+    SettleUntil([] { return !mainwin::Form1.IsLoaded(); }, 5000);
+    app::Startup().ShowMessage = show;
+    show = nullptr;
+    notices = 0;
+    ForgetProblems();
+}
 
 // A saved copy that is long in coming from the disk (as one of thousands of
 // pictures is on a busy machine) is short until it has come: the display
@@ -457,7 +491,7 @@ TEST_F(SlowCopy, AMoveToItsRecordJudgesItOnceItHasLoadedAndAMoveOnDropsTheCheck)
     StartFirstRun();
     CloseProgram();
     AddSlowCopy(2, false);
-    AddShortPage(3, false);
+    AddUndrawnPage(3, false);
     Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'False'");
     NewRun();
     ASSERT_TRUE(Main());
@@ -520,7 +554,7 @@ void LeftDuringTheCheck::Run(Step step, bool byTheStart) {
     server.Page("/live.htm", "<html><body><p>Words of a live page.</p></body></html>");
     StartFirstRun();
     CloseProgram();
-    AddShortPage(2, false);
+    AddUndrawnPage(2, false);
     AddSavedPageRecord(3, {{"page.htm", "<html><body><p>A few words.</p></body></html>"}}, "Title = 'Words'", false);
     Sql(std::string("UPDATE UserSelections SET LastCurrentRec = ") + (byTheStart ? "2" : "1") +
         ", PrefText03 = 'False'");  // the notices on
@@ -612,7 +646,7 @@ TEST_F(DisplayCheck, AnotherWindowTakenUpWhileBackWaitsForItsPageIsNotRefreshed)
     server.Page("/two.htm", "<html><body><p>The second live page</p></body></html>");
     StartFirstRun();
     CloseProgram();
-    AddShortPage(2, true);
+    AddUndrawnPage(2, true);
     Sql("UPDATE UserSelections SET PrefText03 = 'True'");
     NewRun();
     ASSERT_TRUE(Main());

@@ -477,11 +477,11 @@ TEST_F(DropTarget, CopiedTextIsAddedToTheOpenWordProcessorRecord) {
     ASSERT_FALSE(records::Rst()->NoMatch());
     const std::string docText = RowText();
     ui::Clipboard().SetText("Words for no record");
-    AnswerMsgBox(ui::vbOK, "You can only add  copied");
+    AnswerMsgBox(ui::vbOK, "no window shows it now.");
     ChoosePopupItem("AddCopiedToCurrent");
     pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
     RunFor(500);
-    EXPECT_TRUE(Shown("You can only add  copied"));
+    EXPECT_TRUE(Shown("no window shows it now."));
     EXPECT_EQ(ShownText().find("Words for no record"), std::string::npos);
     EXPECT_EQ(RowText(), docText);
     records::Rst()->FindFirst("DocNum = ?", {vb::Variant(other)});
@@ -683,13 +683,15 @@ TEST_F(DropTarget, TextAndFilesDroppedOnTheMainWindowsPadBecomeRecords) {
     EXPECT_EQ(records::Rst()->RecordCount(), rows);
     EXPECT_FALSE(gfRtbDropPadDrop);
 
-    // Text dragged out of a file the program's own explorer opened: a
+    // Text dragged out of a file the program's own explorer opened, while
+    // its dialog is open (the main window shows the explorer's state): a
     // record of the text alone, not of the live page beside it.
     for (int i = 1; i <= child::UBoundMDI(); ++i)
         if (child::MDI(i) && child::fState(i).Icon == "online") child::MDI(i)->UserActivate();
     for (int t = 0; t < 50 && !f_->rtbDropPad.Visible(); ++t) RunFor(100);
     rows = records::Rst()->RecordCount();
     glExplorerHwnd = 7;
+    f_->lblImportStatus.Caption(kExplorerStatus);
     ui::DataObject fromExplorer;
     fromExplorer.SetText("Lines of a file opened in the explorer");
     dropOnPad(fromExplorer);
@@ -818,12 +820,13 @@ TEST_F(DropTarget, TheLivePagesSelectionIsAddedToTheRecordShownBeforeIt) {
     EXPECT_FALSE(IsImportBusy());
 
     // The record's window closed: no word processor shows the record, so
-    // the selection goes nowhere, not into the live page's hidden editor.
+    // the selection goes nowhere, not into the live page's hidden editor,
+    // and the box says why.
     const std::string row = RowText();
     ASSERT_TRUE(CloseWindow(*record));
     backToLive();
     ASSERT_TRUE(live->WebBrowser1.Document()->SelectText("Chosen bold words of the page."));
-    AnswerMsgBox(ui::vbOK, "You can only add copied text");
+    AnswerMsgBox(ui::vbOK, "no window shows it now.");
     ChoosePopupItem("AddSelectionToCurrentWB");
     f_->rtbDropPad.UserClick();
     RunFor(1000);

@@ -191,28 +191,30 @@ TEST_F(DropTargetText, SaveAllTextWithoutAUsableAddressMakesNoRecord) {
 
 // Another program's selection cannot be read: both selection commands say
 // so, and nothing is made or added.
-TEST_F(DropTargetText, TheSelectionCommandsSayToDragTheSelection) {
+// With nothing selected in another program and nothing copied, the
+// selection commands say so and change nothing.
+TEST_F(DropTargetText, TheSelectionCommandsWithNothingSelectedSaySo) {
     NewTextRecord("My own notes.");
+    Services().SetSelection({});
+    ui::Clipboard().Clear();
     const long before = records::Rst()->RecordCount();
-    AnswerMsgBox(ui::vbOK, "To save selected text, drag it to the");
+    AnswerMsgBox(ui::vbOK, "No text is selected in another program,");
     Choose("SaveSelectionOnPage");
     EXPECT_EQ(records::Rst()->RecordCount(), before);
     ExpectIdle();
 
-    // The pad's press leaves the add-selection item off (no source is the
-    // browser whose selection could be read); run anyway, it says why.
+    // Beside a word-processor record the pad's press offers both
+    // add-to-current items.
     capture::form4Form& pad = Open();
     ChoosePopupItem("mnuPopupCancel");
     pad.DropPad.UserMouseDown(ui::vbLeftButton, 0, 10, 10);
     EXPECT_TRUE(pad.AddCopiedToCurrent.Enabled());
-    EXPECT_FALSE(pad.AddSelectionToCurrent.Enabled());
+    EXPECT_TRUE(pad.AddSelectionToCurrent.Enabled());
     EXPECT_TRUE(pad.SaveAllText.Enabled());
     EXPECT_TRUE(pad.SaveSelectionOnPage.Enabled());
-    AnswerMsgBox(ui::vbOK, "Couldn't find an open Web browser.");
+    AnswerMsgBox(ui::vbOK, "Couldn't find any selected");
     pad.AddSelectionToCurrent.Click();
-    records::LastApp = "Mozilla";  // a browser named by an earlier drop
-    AnswerMsgBox(ui::vbOK, "Couldn't acquire selected");
-    pad.AddSelectionToCurrent.Click();
+    EXPECT_TRUE(Shown("Couldn't find any selected"));
     EXPECT_EQ(vb::Trim(child::ActiveChild()->Text1.Text()), "My own notes.");
     ExpectIdle();
     EXPECT_FALSE(records::gfForceSaveText);
@@ -232,12 +234,14 @@ TEST_F(DropTargetText, TheRecordWindowsToolsItemOpensTheDropTarget) {
     RunFor(500);
     ASSERT_TRUE(capture::form4.IsLoaded());
     EXPECT_TRUE(capture::form4->Visible());
-    // Not while a capture runs.
+    // Not while a capture runs: the user is told why.
     capture::form4->Unload();
     gfSaveAllText = true;
+    AnswerMsgBox(ui::vbOK, "eNotra is saving a capture now.");
     ChooseMenu(*item);
     RunFor(200);
     EXPECT_FALSE(capture::form4.IsLoaded());
+    EXPECT_TRUE(Shown("eNotra is saving a capture now."));
     gfSaveAllText = false;
 }
 

@@ -4,6 +4,7 @@
 // rights without the test process taking them.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,6 +155,51 @@ TEST_F(FailedWrite, AReadOnlyDatabaseOpensWithANoticeAndIsNeverWritten) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(Bytes(DatabaseFile()), before);
     EXPECT_EQ(fs::last_write_time(DatabaseFile()), modified);
+}
+
+// A damaged database the user may only read: the repair, which would write
+// it, is not offered; the box says so and the file stays as it was.
+TEST_F(FailedWrite, ADamagedReadOnlyDatabaseIsNotOfferedARepairAndIsLeftAsItWas) {
+    ASSERT_EQ(FirstStartInAChild(), 0);
+    {
+        // The page of the settings row overwritten.
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(DatabaseFile().c_str(), &c, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        auto number = [&](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            long n = 0;
+            if (sqlite3_prepare_v2(c, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                n = static_cast<long>(sqlite3_column_int64(st, 0));
+            sqlite3_finalize(st);
+            return n;
+        };
+        const long page = number("SELECT rootpage FROM sqlite_master WHERE name = 'UserSelections'");
+        const long pageSize = number("PRAGMA page_size");
+        sqlite3_close(c);
+        ASSERT_GT(page, 1);
+        ASSERT_GE(pageSize, 512);
+        std::fstream f(DatabaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((page - 1) * pageSize);
+        f << std::string(static_cast<std::size_t>(pageSize), '\xA5');
+    }
+    ASSERT_NO_FATAL_FAILURE(GiveToAnOrdinaryUser());
+    fs::permissions(DatabaseFile(), fs::perms(0444));
+    const std::string before = Bytes(DatabaseFile());
+
+    const int rc = testproc::InChildProcess(
+        [&] {
+            AnswerMsgBox(ui::vbOK, "is read-only: you may not write");
+            AnswerMsgBox(ui::vbOK, "eNotra cannot repair it.");
+            if (Main()) return 1;
+            RunFor(1000);
+            if (mainwin::Form1.IsLoaded()) return 2;
+            if (Shown("Repair it now?")) return 3;
+            if (!S().Problems().empty()) return 4;
+            return 0;
+        },
+        {.unprivileged = true});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(Bytes(DatabaseFile()) == before);
 }
 
 // File > Save As over an existing file in a folder where no new file can be

@@ -359,8 +359,9 @@ TEST_F(HeaderFields, AWordSelectedInATextRecordBecomesAKeyword) {
     EXPECT_EQ(StoredKeywords(2), (std::vector<std::string>{"north"}));
 }
 
-// Escape puts the stored notes back over an edit; the title names the
-// record's window as it is typed.
+// Escape puts the stored notes back over an edit, and with them the record
+// as stored: nothing is left to save, so leaving the box neither writes nor
+// tells of a save; the title names the record's window as it is typed.
 TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsTyped) {
     Records();
     Sql("UPDATE Imports SET ForumName = 'river notes' WHERE DocNum = 2");
@@ -369,8 +370,13 @@ TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsType
     ASSERT_NE(c, nullptr);
     QWidget* window = gui::View::Instance().WindowOf(*c);
     ASSERT_NE(window, nullptr);
+    auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+    ASSERT_NE(bar, nullptr);
+    QAction* save = bar->actions()[16];
+    const long notesWritten = Writes(2, "ForumName");
     TypeInto(f.txtSource, " changed");
     ASSERT_EQ(f.txtSource.Text(), "river notes changed");
+    EXPECT_TRUE(save->isEnabled()) << "an edit shows nothing to save";
     // The caret moved back into the words before Escape stays there.
     auto* notes = qobject_cast<QLineEdit*>(W(f.txtSource));
     ASSERT_NE(notes, nullptr);
@@ -378,9 +384,37 @@ TEST_F(HeaderFields, EscapeRestoresTheStoredNotesAndTheTitleNamesTheWindowAsType
     Key(f.txtSource, Qt::Key_Escape);
     EXPECT_EQ(f.txtSource.Text(), "river notes");
     EXPECT_EQ(notes->cursorPosition(), 5);
+    EXPECT_FALSE(save->isEnabled()) << "the record as stored still shows something to save";
     TypeInto(f.txtTitle, " north");
     EXPECT_EQ(window->windowTitle().toStdString(), "Rivers north");
     Exit(true);
+    EXPECT_EQ(Writes(2, "ForumName"), notesWritten);
+    EXPECT_EQ(Stored("ForumName", 2), "river notes");
+    EXPECT_EQ(Stored("Title", 2), "Rivers north");
+}
+
+// Escape in the title box after the notes were edited and left (stored
+// then): the title as stored comes back and is not written again, the
+// notes keep their edit.
+TEST_F(HeaderFields, EscapeInTheTitleBoxTakesBackOnlyTheTitle) {
+    Records();
+    Sql("UPDATE Imports SET ForumName = 'river notes' WHERE DocNum = 2");
+    mainwin::Form1Form& f = Start();
+    auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+    ASSERT_NE(bar, nullptr);
+    QAction* save = bar->actions()[16];
+    TypeInto(f.txtSource, " kept");
+    TypeInto(f.txtTitle, " north");
+    ASSERT_EQ(f.txtTitle.Text(), "Rivers north");
+    EXPECT_TRUE(save->isEnabled());
+    Key(f.txtTitle, Qt::Key_Escape);
+    EXPECT_EQ(f.txtTitle.Text(), "Rivers");
+    EXPECT_FALSE(save->isEnabled());
+    TypeInto(f.txtURL, "");
+    Exit(true);
+    EXPECT_EQ(Writes(2, "Title"), 0);
+    EXPECT_EQ(Stored("Title", 2), "Rivers");
+    EXPECT_EQ(Stored("ForumName", 2), "river notes kept");
 }
 
 // Maximize Workspace (F11) while the user is in the title box: the header

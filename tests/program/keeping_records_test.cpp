@@ -234,8 +234,11 @@ TEST_F(KeepingRecords, AListClickThenNextWithinASecondKeepsEveryTitleInItsRecord
 // second after Previous it shows the size of the record moved to, a saved
 // page whose window is still loading or a text record, never the size of
 // the record left, and it still shows it once the window is filled. The
-// first move comes right after the start, while the program finishes it.
+// first move comes right after the start, while the program finishes it,
+// at the user's pace.
 TEST_F(KeepingRecords, TheSizeBoxShowsTheRecordMovedToAtOnce) {
+    // At the user's pace: the start's pauses last as they do for a user.
+    AtUsersPace();
     // The first Previous comes while the program still starts, as soon as
     // the record and its size show (a fixed second came before them on a
     // loaded machine).

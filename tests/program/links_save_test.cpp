@@ -605,6 +605,44 @@ TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsS
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / ".fetched-gone"));
 }
 
+// Skip this link, clicked while the last linked page waits for its slow
+// picture: that page is left out and the run ends at once with the pages
+// saved before it.
+TEST_F(LinksSaveWhilePicturesCome, SkipThisLinkLeavesThePageInWorkOutAndTheRunEnds) {
+    constexpr std::chrono::milliseconds kSlow{20000};
+    Serve(kSlow, false);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
+    std::optional<std::chrono::steady_clock::time_point> clickedAt;
+    QObject::connect(&watch_, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (!p || clickedAt) return;
+        QWidget* skip = W(p->cmdSkipPage);
+        const bool shown = skip && skip->isVisible();
+        if (p->Label1.Text().rfind("Saving link 4 of 4", 0) != 0 || server.Requests("/site/img/slow4.png") == 0) return;
+        if (!shown) return;
+        clickedAt = std::chrono::steady_clock::now();
+        QTest::mouseClick(skip, Qt::LeftButton, {}, skip->rect().center());
+    });
+    watch_.start(2);
+    for (int i = 0; i < 3; ++i) AnswerMsgBox(ui::vbNo, "not have finished");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const auto began = std::chrono::steady_clock::now();
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto ended = std::chrono::steady_clock::now();
+    watch_.stop();
+    ASSERT_TRUE(clickedAt) << "Skip this link was never shown while the last page waited";
+    EXPECT_LT(ended - began, kSlow / 2) << "the run waited for the skipped page's picture";
+    ASSERT_NE(saved.docNum, 0);
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    for (int i = 1; i < kPages; ++i)
+        EXPECT_NE(Read(folder / ("p" + std::to_string(i) + ".html")).find("Words of page " + std::to_string(i)),
+                  std::string::npos)
+            << i;
+    EXPECT_FALSE(fs::exists(folder / "p4.html"));
+    EXPECT_TRUE(Shown("Links Saved: 3")) << "the summary";
+    EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+}
+
 // Cancel while a linked page waits for its pictures, which still come in
 // the background: the run stops at once and leaves no record, no record
 // folder and nothing it fetched.

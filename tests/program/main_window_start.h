@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -139,6 +141,18 @@ protected:
     static void KeyIn(QWidget* w, const std::string& text) {
         for (QChar ch : QString::fromStdString(text))
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // An address typed into the address box, over what it held, and
+    // entered, as the user does; the caller waits for what it opens.
+    void EnterAddress(const std::string& address) {
+        auto* box = qobject_cast<QComboBox*>(W(Form().txtAddress));
+        ASSERT_NE(box, nullptr);
+        Click(box, box->rect().center());
+        ASSERT_TRUE(SettleUntil([] { return ui::FocusedControl() == &Form().txtAddress; }, 2000));
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        KeyIn(box->lineEdit(), address);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     }
     // The action a menu (or the menu bar) shows for an item, by its name.
     static QAction* MenuAction(QWidget* menu, const std::string& name) {

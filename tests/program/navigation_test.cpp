@@ -9,12 +9,15 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
@@ -29,6 +32,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
+#include "db/shown_page_check.h"
 #include "main_window_start.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
@@ -40,6 +44,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "support/savedcopy/saved_copy.h"
 
 namespace programtest {
 namespace {
@@ -48,6 +53,26 @@ namespace fs = std::filesystem;
 
 class Navigation : public MainWindowStart {
 protected:
+    // The records the header's Record box names from its making on, each
+    // once in turn, as the box's own event reports them; the watch ends
+    // with it.
+    class RecordBoxWatch {
+    public:
+        explicit RecordBoxWatch(mainwin::Form1Form& f) {
+            f.txtRecNum.Change.Connect([shown = shown_, on = on_] {
+                mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
+                if (!*on || !main) return;
+                const std::string n = main->txtRecNum.Text();
+                if (!n.empty() && (shown->empty() || shown->back() != n)) shown->push_back(n);
+            });
+        }
+        ~RecordBoxWatch() { *on_ = false; }
+        const std::vector<std::string>& Seen() const { return *shown_; }
+
+    private:
+        std::shared_ptr<std::vector<std::string>> shown_ = std::make_shared<std::vector<std::string>>();
+        std::shared_ptr<bool> on_ = std::make_shared<bool>(true);
+    };
     static QAction* Button(int index) {
         auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
         if (!bar || index < 1 || index > bar->actions().size()) return nullptr;
@@ -57,8 +82,51 @@ protected:
         QAction* a = Button(index);
         ASSERT_NE(a, nullptr) << index;
         ASSERT_TRUE(a->isEnabled()) << "button " << index;
+        Watch();
         a->trigger();
         SettleMove();
+        ExpectHeaderKeptUpWithTheWindow("button " + std::to_string(index));
+    }
+    // What the user sees at every turn of the loop while a move runs (it
+    // lets events run while the record's page loads): the header's record
+    // number and title, and the caption of the active record window.
+    struct Seen {
+        std::string recNum, title, window;
+    };
+    std::vector<Seen> seen_;
+    QTimer sampler_;
+    void Watch() {
+        seen_.clear();
+        sampler_.disconnect();
+        QObject::connect(&sampler_, &QTimer::timeout, [this] {
+            auto* recNum = qobject_cast<QLineEdit*>(W(Form().txtRecNum));
+            auto* title = qobject_cast<QLineEdit*>(W(Form().txtTitle));
+            child::frmChildForm* c = Active();
+            QWidget* window = c ? gui::View::Instance().WindowOf(*c) : nullptr;
+            if (!recNum || !title || !window) return;
+            seen_.push_back({recNum->text().toStdString(), title->text().toStdString(),
+                             window->windowTitle().toStdString()});
+        });
+        sampler_.start(0);
+    }
+    // Once the record window the user looks at names the record reached,
+    // the header shows that record too: never the record left while the
+    // window already shows the new one.
+    void ExpectHeaderKeptUpWithTheWindow(const std::string& what) {
+        sampler_.stop();
+        const std::string recNum = Form().txtRecNum.Text(), title = Form().txtTitle.Text();
+        for (const Seen& s : seen_)
+            if (s.window == title && s.window != s.title) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header showed record "
+                              << s.recNum << " \"" << s.title << "\"";
+                break;
+            }
+        for (const Seen& s : seen_)
+            if (s.window == title && s.recNum != recNum) {
+                ADD_FAILURE() << what << ": while the window showed \"" << s.window << "\" the header named record "
+                              << s.recNum << ", not " << recNum;
+                break;
+            }
     }
     // Text records 3, 5 and 9 beside the tutorial's, `current` the record
     // the program starts on; deletions ask no question.
@@ -87,8 +155,10 @@ protected:
             if (model->index(i, 0).data().toString().toStdString() == text) {
                 list->scrollTo(model->index(i, 0));
                 QRect r = list->visualRect(model->index(i, 0));
+                Watch();
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
                 SettleMove();
+                ExpectHeaderKeptUpWithTheWindow("row " + text);
                 return;
             }
         FAIL() << "no row " << text;
@@ -179,6 +249,75 @@ TEST_F(Navigation, ButtonsAndListShowEachRecordAndADeletedRecordLeavesListAndFol
 }
 
 
+
+// Record buttons pressed as fast as the user presses them, at the user's
+// pace, are taken in order: each record shown in its turn, none lost and
+// none piled up into a jump of several. The program quit on its last text
+// record and started again on it, the display notices on. First goes to
+// the tutorial's saved page; Next is pressed as soon as each record shows:
+// to a short saved page missing a picture its server never sent, to a text
+// record, to a saved page of which nothing is drawn (its repair's notice
+// comes up), and on while that notice is up.
+TEST_F(Navigation, RecordButtonsPressedWhileAPageIsShownAreTakenInOrder) {
+    StartProgram(true);
+    Exit(true);
+    const std::string png = savedcopy::SolidPng(qRgb(40, 120, 200), 12);
+    AddSavedPageRecord(2, {{"page.htm", "<!DOCTYPE html><html><body><p>A few words</p><img src=\"a.png\">"
+                                        "<img src=\"b.png\"><img src=\"gone.png\"></body></html>"},
+                           {"a.png", png}, {"b.png", png}},
+                       "Title = 'Short page'", false);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Note 3', 'Text 3')");
+    AddSavedPageRecord(4, {{"page.htm", "<!DOCTYPE html><html><body><div style=\"display:none\"><p>Hidden</p>"
+                                        "<img src=\"a.png\"><img src=\"b.png\"></div></body></html>"},
+                           {"a.png", png}, {"b.png", png}},
+                       "Title = 'Undrawn page'", false);
+    for (int n : {5, 9})
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (" + std::to_string(n) + ", 'Note " + std::to_string(n) +
+            "', 'Text " + std::to_string(n) + "')");
+    Sql("UPDATE UserSelections SET LastCurrentRec = 9");
+    mainwin::Form1Form& f = StartProgram(false);
+    mainwin::StorePref("PrefText03", vb::Variant("False"));  // the display notices on, as a new collection has them
+    AtUsersPace();
+    ASSERT_TRUE(SettleUntil(StartEnded, 10000));
+    bool noticeUp = false;
+    const auto show = app::Startup().ShowMessage;
+    app::Startup().ShowMessage = [&](const std::string& text, bool bold) {
+        if (text.find("problem displaying") != std::string::npos) noticeUp = true;
+        if (show) show(text, bold);
+    };
+    RecordBoxWatch shown(f);
+    auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+    ASSERT_NE(bar, nullptr);
+    auto press = [&](int button) {
+        QWidget* w = bar->widgetForAction(bar->actions()[button - 1]);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+    // Next as soon as the header names each of these, and on record 4 once
+    // its notice is up.
+    std::vector<std::string> nextOn{"1", "2", "3", "4", "5"};
+    QTimer hand;
+    hand.setInterval(1);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (nextOn.empty() || f.txtRecNum.Text() != nextOn.front()) return;
+        if (nextOn.front() == "4" && !noticeUp) return;
+        nextOn.erase(nextOn.begin());
+        press(3);
+    });
+    hand.start();
+    press(1);
+    EXPECT_TRUE(SettleUntil([&] { return nextOn.empty() && f.txtRecNum.Text() == "9" && !mainwin::MoveRunning(); },
+                            30000))
+        << f.txtRecNum.Text();
+    hand.stop();
+    SettleUntil([] { return !records::ShownPageCheckPending(); }, 20000);
+    SettleStep();
+    app::Startup().ShowMessage = show;
+    EXPECT_EQ(shown.Seen(), (std::vector<std::string>{"1", "2", "3", "4", "5", "9"}));
+    EXPECT_TRUE(noticeUp);
+    EXPECT_FALSE(Shown("This page seems to be having display")) << "asked about a page the user had left";
+    EXPECT_EQ(ActiveText(), "Text 9");
+    Exit(true);
+}
 
 // The record the program last showed opens in the first window by its
 // kind: a text record with a folder of pictures as text, a saved page whose
@@ -372,6 +511,69 @@ TEST_F(GoTo, ARecordNumberGoesToItsRecordAndOneNotThereIsRefused) {
     Go(f, *g,
        {{"005", "", "5"}, {"99999999999", "Record Number 99999999999 was not found.", "5"}, {"9", "", "9"}});
     g->Unload();
+    Exit(true);
+}
+
+// A number gone to while the record of the number before is still being
+// shown (its page given its time) is gone to after it, never in the middle
+// of it, whose last steps would then run on the other record: each record
+// is shown in its turn, the header, the record window and the record made
+// current all end on the second number, and what the user does next (a
+// click into the record window, a keyword added) belongs to that record.
+// Record 2's page draws nothing, so its wait runs its whole time, at the
+// user's pace; the second number comes while the first waits for its page.
+TEST_F(GoTo, ANumberGoneToWhileAnotherIsStillShownIsGoneToAfterIt) {
+    StartProgram(true);
+    Exit(true);
+    AddSavedPageRecord(2, {{"page.htm", "<!DOCTYPE html><html><body><div style=\"display:none\"><p>Hidden words</p>"
+                                        "<img src=\"a.png\"><img src=\"b.png\"></div></body></html>"}},
+                       "Title = 'Hidden page'", false);
+    Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (3, 'Note 3', 'Text 3')");
+    // The start on the tutorial, the display notices off.
+    Sql("UPDATE UserSelections SET LastCurrentRec = 1, PrefText03 = 'True'");
+    mainwin::Form1Form& f = StartProgram(false);
+    AtUsersPace();
+    mainwin::frmGotoForm* g = Open(f);
+    ASSERT_NE(g, nullptr);
+    auto go = [&](const char* number) {
+        g->txtGotoRec.Text(number);
+        QWidget* b = W(g->cmdGotoRec);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+    RecordBoxWatch shown(f);
+    bool second = false;
+    QTimer hand;
+    hand.setInterval(1);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (second || !records::gfRecSwitching || vb::CStr(records::Rst()->Value("DocNum")) != "2") return;
+        second = true;
+        go("3");
+    });
+    hand.start();
+    go("2");
+    ASSERT_TRUE(SettleUntil([&] { return second && !records::gfRecSwitching && !mainwin::MoveRunning(); }, 20000));
+    SettleUntil([] { return !records::ShownPageCheckPending(); }, 20000);
+    SettleStep();
+    hand.stop();
+    EXPECT_EQ(shown.Seen(), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), "3");
+    EXPECT_EQ(ActiveText(), "Text 3");
+    // A click into the record window, behind the dialog, keeps its record.
+    ASSERT_NE(Active(), nullptr);
+    QWidget* text = W(Active()->Text1);
+    ASSERT_TRUE(text && text->isVisible());
+    Click(text, text->rect().center());
+    SettleStep();
+    EXPECT_EQ(f.txtRecNum.Text(), "3");
+    EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), "3");
+    // A keyword added in the header is record 3's.
+    f.txtAddKey.Text("saffron");
+    Click(f.cmdAddKey);
+    SettleStep();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE KeyWord = 'saffron' AND DocNum = 3"), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE KeyWord = 'saffron' AND DocNum <> 3"), 0);
+    if (mainwin::frmGoto.IsLoaded()) mainwin::frmGoto->Unload();
     Exit(true);
 }
 
@@ -594,6 +796,49 @@ TEST_F(Navigation, APaneButtonLeavesTheActiveRecordWindowInFrontWithTheRecordThe
         EXPECT_EQ(child::GetChildDocNum(child::giMDI), 2);
     }
     Exit(true);
+}
+
+// Two record windows side by side: a click into the one behind makes its
+// record current, as the header shows it, and what is typed into the
+// header then goes to that record, not to the one whose window was active.
+TEST_F(Navigation, AClickIntoAnotherRecordsWindowShowsItsRecordInTheHeaderAndTakesTheHeadersEdits) {
+    mainwin::Form1Form& f = StartWithNotes(3);
+    auto* frame = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(frame, nullptr);
+    child::frmChildForm* first = Active();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ActiveText(), "Text 3");
+    QAction* last = MenuAction(frame->menuBar(), "mnuNewOpenLast");
+    ASSERT_TRUE(last && last->isEnabled());
+    last->trigger();
+    SettleUntil([&] { return !records::gfRecSwitching && Active() != first && ActiveText() == "Text 9"; }, 10000);
+    child::frmChildForm* second = Active();
+    ASSERT_NE(second, first);
+    auto* recNum = qobject_cast<QLineEdit*>(W(f.txtRecNum));
+    auto* title = qobject_cast<QLineEdit*>(W(f.txtTitle));
+    ASSERT_TRUE(recNum && title);
+    ASSERT_EQ(recNum->text().toStdString(), "9");
+    f.mnuWindowArrange2.UserClick();  // tiled: both in view
+    QWidget* firstWindow = gui::View::Instance().WindowOf(*first);
+    ASSERT_TRUE(SettleUntil([&] { return firstWindow->isVisible() && W(first->Text1)->isVisible(); }, 5000));
+
+    // The user clicks into the first window's text.
+    auto* edit = qobject_cast<QTextEdit*>(W(first->Text1));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(SettleUntil([&] { return Active() == first && recNum->text() == "3"; }, 5000))
+        << "the header shows record " << recNum->text().toStdString();
+    EXPECT_EQ(title->text().toStdString(), "Note 3");
+    EXPECT_EQ(gui::View::Instance().MdiArea()->activeSubWindow(), firstWindow);
+
+    // The title typed now is record 3's.
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    KeyIn(title, " revised");
+    SettleStep();
+    Exit(true);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 3 AND Title = 'Note 3 revised'"), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = 9 AND Title = 'Note 9'"), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "child/child_globals.h"
 #include "child/manager.h"
 #include "child/nav_state.h"
+#include "db/compact.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
 #include "db/text_index.h"
@@ -59,6 +60,11 @@ void ProgramStart::NewRun() {
     capture::ResetParserState();
     child::ResetChildState();
     giDownloadTimeout = 5;
+    // A compaction or repair that could not carry the favourites across (a
+    // repair at a start) marks the rest of its run for no backup at exit; a
+    // new run makes its backup again.
+    gfSkipExitBackup = false;
+    gfCompacting = false;
 }
 
 void ProgramStart::TearDown() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
 #include "platform/os/sound.h"

@@ -5,7 +5,7 @@
 // record written with one word made bold, a backup and a compaction; then,
 // after a restart, every record, keyword and folder is there, the saved
 // page shows from its folder without asking the server anything, and the
-// text keeps its bold word.
+// text keeps its bold word. All of it at the user's pace.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -74,6 +74,9 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     server.Page("/day/chart.png", savedcopy::SolidPng(chartColour, 40), "image/png");
     const std::string address = server.Url("/day/tides.htm");
 
+    // The whole day at the user's own pace: the program's pauses as long
+    // as they are for a user.
+    AtUsersPace();
     // The first start, in an empty home: the tutorial record.
     mainwin::Form1Form& f = StartProgram(true);
     ASSERT_EQ(records::Rst()->RecordCount(), 1);

@@ -83,7 +83,8 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text().toStdString(), "Heron pond survey");
-    EXPECT_GT(Colours(shot, QRect(line->mapTo(win, QPoint(0, 0)), line->size())), 2) << "its text drawn";
+    std::string why;
+    EXPECT_TRUE(ShowsTextAsWide(shot, line, win, line->text(), &why)) << "its text drawn: " << why;
 
     auto* next = qobject_cast<QPushButton*>(view.WidgetOf(eWiz->cmdNext));
     ASSERT_NE(next, nullptr);

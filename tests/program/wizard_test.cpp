@@ -157,7 +157,19 @@ TEST_F(Wizard, ADroppedTextIsFinishedWithTheChosenTitleDateAndKeywords) {
     EXPECT_FALSE(w.txtEnterTitle.Enabled());
     EXPECT_EQ(w.cmdChangeImage.Caption(), "Hide Favorites");
     EXPECT_TRUE(w.wizTV.Visible());
-    EXPECT_GT(w.wizTV.Nodes().Count(), 0) << "the favourites, as the main window has them";
+    // The favourites, as the main window has them: the same folders and
+    // records under the same keys.
+    auto nodes = [](ui::TreeView& tree) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= tree.Nodes().Count(); ++i) {
+            ui::Node& n = tree.Nodes()(i);
+            out.push_back(n.Key() + " " + n.Text() + (n.Parent() ? " in " + n.Parent()->Key() : std::string()));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_GT(w.wizTV.Nodes().Count(), 0);
+    EXPECT_EQ(nodes(w.wizTV), nodes(f_->TreeView1));
 
     Next();
     EXPECT_EQ(w.Tab1.Tab(), 1);

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -333,32 +335,52 @@ TEST_F(FoundFaults, ClosingGoToWhileTheRecordItWentToStillLoadsKeepsTheProgramRu
     mainwin::Form1Form& f = StartProgram(false);
     nav::gbDropHintShown = true;
     ASSERT_TRUE(SettleUntil([] { return !gfStartup; }, 15000));
-    QAction* go = MenuBarItem("mnuEditGoto");
-    ASSERT_NE(go, nullptr);
-    go->trigger();
-    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && W(mainwin::frmGoto->txtGotoRec); }, 5000));
-    QPointer<QWidget> box = W(mainwin::frmGoto->txtGotoRec);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    KeyIn(box, "2");
-    // Close is clicked once the page has loaded, while the program still
-    // waits on it inside the Enter key.
-    QTimer close;
-    bool clicked = false;
-    QObject::connect(&close, &QTimer::timeout, [&] {
-        if (clicked || !gbIndexDocComplete || !mainwin::frmGoto.IsLoaded()) return;
-        if (QWidget* w = W(mainwin::frmGoto->cmdCancel); w && w->isVisible()) {
-            clicked = true;
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        }
-    });
-    gbIndexDocComplete = false;
-    close.start(20);
-    QTest::keyClick(box, Qt::Key_Return);
-    close.stop();
-    EXPECT_TRUE(clicked) << "the page never loaded while Enter was handled";
-    ASSERT_TRUE(SettleUntil([] { return !mainwin::frmGoto.IsLoaded(); }, 5000));
-    EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "2" && f.txtTitle.Text() == "Kept page"; }, 5000))
-        << f.txtRecNum.Text() << " " << f.txtTitle.Text();
+    // Freed memory is filled while the key is handled, so that a handler
+    // that reads a window gone meanwhile fails far more often than when the
+    // memory happened to be taken again; and it is done twice, there and
+    // back.
+    struct Target {
+        const char* number;
+        const char* title;
+    };
+    for (const Target& t : {Target{"2", "Kept page"}, Target{"1", "eNotra Scrivlet Tutorial"}}) {
+        QAction* go = MenuBarItem("mnuEditGoto");
+        ASSERT_NE(go, nullptr);
+        go->trigger();
+        ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && W(mainwin::frmGoto->txtGotoRec); }, 5000));
+        QPointer<QWidget> box = W(mainwin::frmGoto->txtGotoRec);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        if (auto* line = qobject_cast<QLineEdit*>(box.data())) line->selectAll();
+        KeyIn(box, t.number);
+        // Close is clicked while the program, inside the Enter key, waits
+        // for the record's page: at the first turn of the loop after the
+        // record's window was given the page (its caption names the
+        // record). Waiting for the page to have loaded first missed the
+        // wait on a fast machine, where the page showed, and the wait
+        // ended, within one turn.
+        QTimer close;
+        bool clicked = false;
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            if (clicked || !records::gfRecSwitching || !mainwin::frmGoto.IsLoaded()) return;
+            child::frmChildForm* record = child::ActiveChild();
+            QWidget* window = record ? gui::View::Instance().WindowOf(*record) : nullptr;
+            if (!window || window->windowTitle() != t.title) return;
+            if (QWidget* w = W(mainwin::frmGoto->cmdCancel); w && w->isVisible()) {
+                clicked = true;
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            }
+        });
+        mallopt(M_PERTURB, 0xa5);
+        close.start(0);
+        QTest::keyClick(box, Qt::Key_Return);
+        close.stop();
+        mallopt(M_PERTURB, 0);
+        ASSERT_TRUE(clicked) << "the Enter key's handling let no events run once record " << t.number
+                             << "'s page was asked for";
+        ASSERT_TRUE(SettleUntil([] { return !mainwin::frmGoto.IsLoaded(); }, 5000));
+        EXPECT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == t.number && f.txtTitle.Text() == t.title; }, 5000))
+            << f.txtRecNum.Text() << " " << f.txtTitle.Text();
+    }
     Exit(true);
 }
 

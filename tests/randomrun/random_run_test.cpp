@@ -42,18 +42,23 @@ TEST_F(RandomUse, Seed104) {
     EXPECT_TRUE(RunSequence(Quick(104), report)) << report;
 }
 
-TEST_F(RandomUse, Seed105) {
+// At the user's own pace: the program's pauses last as they do for a user.
+TEST_F(RandomUse, Seed105AtTheUsersPace) {
+    Options o = Quick(105);
+    o.usersPace = true;
     std::string report;
-    EXPECT_TRUE(RunSequence(Quick(105), report)) << report;
+    EXPECT_TRUE(RunSequence(o, report)) << report;
 }
 
 // One seed's sequence again: ENOTRA_RANDOM_SEED, up to ENOTRA_RANDOM_STEPS
-// steps, only those ENOTRA_RANDOM_KEEP lists ("3,17,40") when it is set.
+// steps, only those ENOTRA_RANDOM_KEEP lists ("3,17,40") when it is set; at
+// the user's pace, as new seeds run, unless ENOTRA_PAUSE_SCALE says other.
 TEST_F(RandomUse, Replay) {
     const char* seed = std::getenv("ENOTRA_RANDOM_SEED");
     if (!seed || !*seed) GTEST_SKIP() << "ENOTRA_RANDOM_SEED names the seed to replay";
     Options o = Fixed(std::strtoull(seed, nullptr, 10));
     o.steps = EnvInt("ENOTRA_RANDOM_STEPS", 400);
+    o.usersPace = EnvInt("ENOTRA_PAUSE_SCALE", 1) == 1;
     if (const char* keep = std::getenv("ENOTRA_RANDOM_KEEP"); keep && *keep) {
         std::stringstream list(keep);
         for (std::string n; std::getline(list, n, ',');)
@@ -74,6 +79,7 @@ TEST_F(RandomUse, NewSeeds) {
                            : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     o.steps = 1000000;
     o.seconds = seconds;
+    o.usersPace = true;
     std::string report;
     const bool ok = RunSequence(o, report);
     std::printf("[random run %llu] %ld steps\n", static_cast<unsigned long long>(o.seed), StepsDone());

@@ -379,6 +379,10 @@ std::function<void()> gHandTick;
 
 class UserLoop : public gui::QtLoop {
 public:
+    // The program's pauses at a user's own length (1), or as the
+    // environment says (0; tests/support/main shortens them).
+    int pace = 0;
+    int PauseScale() const override { return pace > 0 ? pace : gui::QtLoop::PauseScale(); }
     void DoEvents() override {
         gui::QtLoop::DoEvents();
         static bool inside = false;
@@ -408,8 +412,8 @@ public:
     }
 };
 
-gui::QtLoop& TheUserLoop() {
-    static gui::QtLoop* loop = new UserLoop;
+UserLoop& TheUserLoop() {
+    static UserLoop* loop = new UserLoop;
     return *loop;
 }
 
@@ -487,6 +491,14 @@ private:
     std::map<std::int32_t, std::set<std::string>> titlesSeen_;
     std::set<ui::Form*> openAtStepStart_;
     std::set<std::pair<std::int32_t, std::string>> typedKeys_;
+    // A header box typed into and another record made current at once:
+    // once the step has settled, the record stores what its box showed.
+    struct TypedThenMoved {
+        std::int32_t record;
+        std::string field, text;
+    };
+    std::optional<TypedThenMoved> typedThenMoved_;
+    void CheckTypedThenMoved();
     Allowance allow_;
     // The words of the tutorial's page, as a reader of the page gets them:
     // showing the tutorial makes them its text (the start mostly has, but
@@ -543,6 +555,8 @@ private:
     void KeysInto(QWidget* w, const std::string& text, bool queued = false);
     bool Menu(const std::string& name);
     bool ActIn(ui::Form& form, std::uint32_t a, std::uint32_t b);
+    void GoTo(std::uint32_t pick, bool go);
+    void MoveAway(std::uint32_t route, std::uint32_t pick);
     std::string Word(std::uint32_t a) const;
 };
 
@@ -832,6 +846,55 @@ void RandomRun::Driver::AfterExit() {
     if (dao::IsLockFileHeld(lock.string())) journal_.Break("the database is still held after the exit");
 }
 
+// Edit > Go To, a record number typed (now and then one that is no
+// record's), then Go To or Cancel.
+void RandomRun::Driver::GoTo(std::uint32_t pick, bool go) {
+    if (!Menu("mnuEditGoto")) return;
+    until_([] { return mainwin::frmGoto.IsLoaded(); }, 2000);
+    // Looked up before each use: the hand may have closed it.
+    auto g = [] { return mainwin::frmGoto.IsLoaded() ? &mainwin::frmGoto.Get() : nullptr; };
+    if (!g()) return;
+    std::vector<std::int32_t> nums;
+    for (const auto& [n, r] : model_.records) nums.push_back(n);
+    const std::string typed =
+        pick % 5 == 0 || nums.empty() ? std::to_string(pick % 400) : std::to_string(nums[pick % nums.size()]);
+    journal_.Aside("goto typed " + typed);
+    TypeInto(g()->txtGotoRec, typed, true, false);
+    if (!g()) return;
+    if (go) Click(W(g()->cmdGotoRec));
+    else Click(W(g()->cmdCancel));
+}
+
+// Another record made current at once, by one of the user's ways: a
+// record button, a row of the records list, Go To, a click on another
+// record window, a new record.
+void RandomRun::Driver::MoveAway(std::uint32_t route, std::uint32_t pick) {
+    auto* f = F();
+    if (!f) return;
+    switch (route % 5) {
+        case 0: Press(1 + pick % 4); break;
+        case 1:
+            if (!ClickRow(f->lstAllRecs, pick)) Press(3);
+            break;
+        case 2: GoTo(pick, true); break;
+        case 3: {
+            QMdiArea* area = gui::View::Instance().MdiArea();
+            QMdiSubWindow* other = nullptr;
+            if (area)
+                for (QMdiSubWindow* w : area->subWindowList())
+                    if (w != area->activeSubWindow() && w->isVisible()) other = w;
+            if (!other) {
+                Press(3);
+                break;
+            }
+            journal_.Aside("child window \"" + Q2S(other->windowTitle()) + "\" activated");
+            area->setActiveSubWindow(other);
+            break;
+        }
+        default: Press(5); break;
+    }
+}
+
 void RandomRun::Driver::Do(const Draw& d) {
     auto* f = F();
     if (!f) return;
@@ -883,22 +946,7 @@ void RandomRun::Driver::Do(const Draw& d) {
             Click(W(*p));
             break;
         }
-        case kGoto: {
-            if (!Menu("mnuEditGoto")) break;
-            until_([] { return mainwin::frmGoto.IsLoaded(); }, 2000);
-            // Looked up before each use: the hand may have closed it.
-            auto g = [] { return mainwin::frmGoto.IsLoaded() ? &mainwin::frmGoto.Get() : nullptr; };
-            if (!g()) break;
-            std::vector<std::int32_t> nums;
-            for (const auto& [n, r] : model_.records) nums.push_back(n);
-            const std::string typed = d.b % 5 == 0 || nums.empty() ? std::to_string(d.b % 400) : std::to_string(nums[d.b % nums.size()]);
-            journal_.Aside("goto typed " + typed);
-            TypeInto(g()->txtGotoRec, typed, true, false);
-            if (!g()) break;
-            if (d.c % 4) Click(W(g()->cmdGotoRec));
-            else Click(W(g()->cmdCancel));
-            break;
-        }
+        case kGoto: GoTo(d.b, d.c % 4 != 0); break;
         case kTypeTitle:
         case kTypeSource: {
             if (Busy()) break;
@@ -915,7 +963,16 @@ void RandomRun::Driver::Do(const Draw& d) {
             // program may store the header between two of them.
             for (std::size_t k = 0; k <= text.size(); ++k)
                 typed_[{r, field}].insert((replace ? std::string() : old) + text.substr(0, k));
-            typed_[{r, field}].insert(box.Text());
+            const std::string shown = box.Text();
+            typed_[{r, field}].insert(shown);
+            // Half the time the user goes straight on to another record,
+            // the box still holding the edit: the edit is that record's.
+            if ((d.c / 3) % 2 == 0) {
+                journal_.Aside("then at once to another record");
+                // The tutorial keeps its own title whatever is typed.
+                if (!(r == 1 && field == "title")) typedThenMoved_ = TypedThenMoved{r, field, shown};
+                MoveAway(d.c / 6, d.a / 7);
+            }
             break;
         }
         case kAddKey: {
@@ -1320,6 +1377,22 @@ void RandomRun::Driver::Check(bool idle) {
     if (idle && !model_.records.empty()) settledMax_ = model_.records.rbegin()->first;
 }
 
+void RandomRun::Driver::CheckTypedThenMoved() {
+    if (!typedThenMoved_ || !model_.read) return;
+    const TypedThenMoved& t = *typedThenMoved_;
+    auto it = model_.records.find(t.record);
+    // A step's own answers may have taken the record away (a box of the
+    // move answered with a deletion): nothing is left to hold the edit.
+    if (it == model_.records.end() || allow_.mayGo.count(t.record) || allow_.anyMayGo) return;
+    // The way chosen found nothing to act on (a button not shown, no other
+    // window): the record is still the current one and its edit pending.
+    if (Current() == t.record) return;
+    const std::string stored = t.field == "title" ? it->second.title : it->second.source;
+    if (stored != t.text)
+        journal_.Break("record " + std::to_string(t.record) + "'s " + t.field + " was typed as \"" + t.text +
+                       "\" before another record was made current, and stores \"" + stored + "\"");
+}
+
 void RandomRun::Driver::Report(std::string& report) {
     const int last = journal_.steps.empty() ? 0 : std::atoi(journal_.steps.back().c_str());
     std::ostringstream out;
@@ -1327,7 +1400,8 @@ void RandomRun::Driver::Report(std::string& report) {
     for (const auto& b : journal_.broken) out << "  broken: " << b << "\n";
     out << "Steps:\n";
     for (const auto& s : journal_.steps) out << "  " << s << "\n";
-    out << "Run the same sequence with: tests/randomrun/replay " << o_.seed << " " << last << "\n";
+    out << "Run the same sequence with: " << (o_.usersPace ? "" : "ENOTRA_PAUSE_SCALE=20 ")
+        << "tests/randomrun/replay " << o_.seed << " " << last << "\n";
     report = out.str();
 }
 
@@ -1345,7 +1419,7 @@ bool RandomRun::Driver::Run(std::string& report) {
     std::signal(SIGBUS, OnCrash);
     std::signal(SIGFPE, OnCrash);
     std::vector<std::string> faults;
-    auto old = vb::SetFaultListener([&](const std::string& what, const std::source_location& where) {
+    auto old = vb::SetFaultListener([&](const std::string& what, const vb::SourcePlace& where) {
         journal_.Break("an error skip passed over a fault: " + what + " at " + where.file_name() + ":" +
                        std::to_string(where.line()));
     });
@@ -1445,6 +1519,8 @@ bool RandomRun::Driver::Run(std::string& report) {
         const bool idle = settledDown && !Busy();
         const long long settled = wall.elapsed();
         Check(idle);
+        if (idle) CheckTypedThenMoved();
+        typedThenMoved_.reset();
         if (timed)
             std::fprintf(stderr, "[random run %llu]     took %lld ms: %lld doing, %lld pausing, %lld settling, %lld checking\n",
                          static_cast<unsigned long long>(o_.seed), wall.elapsed() - began, did - began,
@@ -1617,6 +1693,10 @@ bool RandomRun::RunSequence(const Options& o, std::string& report) {
         return false;
     }
     User().home = S().Home();
+    TheUserLoop().pace = o.usersPace ? 1 : 0;
+    struct PaceBack {
+        ~PaceBack() { TheUserLoop().pace = 0; }
+    } paceBack;
     Driver driver(
         *this, o, [this](int ms) { Settle(ms); },
         [this](const std::function<bool()>& done, int ms) { return SettleUntil(done, ms); }, DatabaseFile(),

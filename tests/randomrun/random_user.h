@@ -73,6 +73,9 @@ struct Options {
     int pace = 100;
     // Stop after this many seconds (0: only the step count).
     int seconds = 0;
+    // The program's pauses as long as a user's, not shortened as in the
+    // other tests.
+    bool usersPace = false;
 };
 
 class RandomRun : public programtest::MainWindowStart {

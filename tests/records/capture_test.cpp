@@ -93,14 +93,16 @@ TEST_F(RecordsTest, ANarrowTitleColumnTakes120CharactersAndLosesNothingElse) {
     OpenChild(2);
     GoTo(2);
     ShowFields();
-    main->txtTitle.Text(std::string(200, 't'));
+    main->txtTitle.Text(Distinct(200));
     main->txtSource.Text("the notes");
     main->txtURL.Text("http://x.org/");
     gfRecChanged = true;
     *Slots().giChangedMDI = 1;
     SaveChanges();
-    EXPECT_EQ(vb::CStr(Column(2, "Title")), std::string(120, 't'));
-    EXPECT_EQ(main->txtTitle.Text(), std::string(120, 't'));
+    // The column keeps the title's first 120 characters, and the box shows
+    // what the record keeps.
+    EXPECT_EQ(vb::CStr(Column(2, "Title")), Distinct(120));
+    EXPECT_EQ(main->txtTitle.Text(), Distinct(120));
     EXPECT_EQ(vb::CStr(Column(2, "ForumName")), "the notes");
     EXPECT_EQ(vb::CStr(Column(2, "SectionName")), "http://x.org/");
 }

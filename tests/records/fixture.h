@@ -82,4 +82,15 @@ protected:
     std::unique_ptr<vb::ScopedLocale> locale;
 };
 
+// `n` characters of which no two cuts of one length read the same: each
+// character tells its place, and every tenth is an "é" of two bytes.
+inline std::string Distinct(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        if (i % 10 == 9) out += "\xC3\xA9";
+        else out += static_cast<char>(i / 10 % 2 ? 'A' + i / 20 % 26 : '0' + i % 10);
+    }
+    return out;
+}
+
 }  // namespace rectest

@@ -93,17 +93,18 @@ TEST_F(RecordsTest, ChangeDupeTitleCases) {
     AddRows(57);
     GoTo(57);
     main->txtRecNum.Text("57");
-    // A free title is stored as it is, cut to 245 characters.
-    ChangeDupeTitle(std::string(250, 'f'));
-    EXPECT_EQ(vb::CStr(Column(57, "Title")), std::string(245, 'f'));
+    // A free title is stored as it is, cut to 245 characters: its start is
+    // kept, counted in characters (every tenth takes two bytes).
+    const std::string start = Distinct(245);
+    ChangeDupeTitle(start + "TAIL!");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), start);
     // A long title still ends different from the other one's: the mark
-    // fits inside the 245 characters.
-    std::string longTitle(245, 'w');
+    // fits inside the 245 characters, after the title's first 240.
+    const std::string longTitle = Distinct(245);
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 13", {vb::Variant(longTitle)});
     ChangeDupeTitle(longTitle);
     EXPECT_EQ(vb::CStr(Column(13, "Title")), longTitle);
-    EXPECT_EQ(vb::Len(vb::CStr(Column(57, "Title"))), 245);
-    EXPECT_EQ(vb::Right(vb::CStr(Column(57, "Title")), 5), "  #57");
+    EXPECT_EQ(vb::CStr(Column(57, "Title")), Distinct(240) + "  #57");
     // Quotes and bars are cleaned before the titles are compared.
     Exec("UPDATE Imports SET Title = ? WHERE DocNum = 14", {vb::Variant("A 'B' C")});
     ChangeDupeTitle("A \"B\"|C");
@@ -206,8 +207,10 @@ TEST_F(CheckFieldsTest, DifferingCopiesTakeOver) {
 }
 
 TEST_F(CheckFieldsTest, NotesLongerThanTheCopyAreNotCut) {
-    std::string notes(250, 'n');
-    Show(vb::Variant(notes.substr(0, 245) + sep + "5/3/2009"), notes);
+    // The copy holds the notes' first 245 characters (some of two bytes):
+    // it agrees with them, whichever end a wrong reading took.
+    const std::string notes = Distinct(250);
+    Show(vb::Variant(Distinct(245) + sep + "5/3/2009"), notes);
     EXPECT_EQ(main->txtSource.Text(), notes);
     EXPECT_EQ(vb::CStr(Column(3, "ForumName")), notes);
 }
@@ -327,33 +330,41 @@ TEST_F(RecordsTest, CheckWebRecordWarnsOfAMissingSavedFile) {
     EXPECT_EQ(main->txtSize.Text(), "0");
 }
 
+// A record's page that never displays is refreshed four times, then the
+// user is asked; the check comes after the record is shown, so the move
+// ends with the page's first wait. Each refresh waits only until its page
+// has come to its end (a page of a few words here, at once).
 TEST_F(RecordsTest, ThePageThatNeverDisplaysIsRefreshedFourTimesThenTheUserIsAsked) {
     AddRows(4);
     std::filesystem::create_directories(dataPath + "/Web/4");
     std::ofstream(dataPath + "/Web/4/index.htm") << "<html><body>x</body></html>";
     Exec("UPDATE Imports SET WebRoot = 'index.htm' WHERE DocNum = 4");
-    OpenChild(2);
+    auto& c = OpenChild(2);
+    int loads = 0;
+    c.WebBrowser1.DownloadBegin.Connect([&] { ++loads; });
     Children().FindOpenRecordChild = [](bool& active) { return 1; };
-    int checks = 0;
-    Children().PageDisplays = [&] {
-        ++checks;
-        return false;
-    };
+    Children().PageDisplays = [] { return false; };
     bool noticeShown = false;
     Others().ShowMessage = [&](const std::string& text, bool) { noticeShown = text.find("MAY be a problem") != std::string::npos; };
     GoTo(4);
     AnswerMsgBox(ui::vbNo, "display ");
     auto t0 = Loop().GetTickCount();
     CheckWebRecord();
-    EXPECT_GE(Loop().GetTickCount() - t0, 17200u);
-    EXPECT_TRUE(noticeShown);
-    EXPECT_EQ(checks, 4);
-    EXPECT_EQ(vb::CStr(RstPrefs()->Value("PrefText03")), "True");
+    // The move gave the page its first wait and no more.
+    EXPECT_GE(Loop().GetTickCount() - t0, 1500u);
+    EXPECT_LT(Loop().GetTickCount() - t0, 3200u);
+    EXPECT_FALSE(noticeShown);
     EXPECT_EQ(slots[1].Icon, "web");
+    RunFor(20000);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(loads, 5);  // the page and its four refreshes
+    EXPECT_EQ(vb::CStr(RstPrefs()->Value("PrefText03")), "True");
     // Declined: the next time neither notice nor question.
     noticeShown = false;
     CheckWebRecord();
+    RunFor(20000);
     EXPECT_FALSE(noticeShown);
+    EXPECT_EQ(loads, 10);
 }
 
 TEST_F(RecordsTest, AddRecImageOnlyMakesADatedRecordWithOneBlank) {

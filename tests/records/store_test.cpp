@@ -233,16 +233,18 @@ protected:
 
 TEST_F(SaveTest, HeaderColumnsAreCutToTheirLimits) {
     Edit();
-    main->txtTitle.Text(std::string(246, 't') + "\"");
-    main->txtSource.Text(std::string(255, 'n'));
-    main->txtURL.Text(std::string(300, 'u'));
+    // Each box's text tells every character's place, so a cut shows which
+    // end it kept and whether it counted characters (some take two bytes).
+    main->txtTitle.Text(Distinct(246) + "\"");
+    main->txtSource.Text(Distinct(255));
+    main->txtURL.Text(Distinct(300));
     main->txtDate.Text("no date");
     SaveChanges();
-    EXPECT_EQ(vb::CStr(Column(7, "Title")), std::string(245, 't'));
-    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), std::string(255, 'n'));
-    EXPECT_EQ(vb::CStr(Column(7, "FileName")), std::string(245, 'n') + std::string(1, '\0') + "no date");
-    EXPECT_EQ(vb::CStr(Column(7, "SectionName")), std::string(300, 'u').substr(0, 255));
-    EXPECT_EQ(main->txtTitle.Text(), std::string(246, 't') + "'");
+    EXPECT_EQ(vb::CStr(Column(7, "Title")), Distinct(245));
+    EXPECT_EQ(vb::CStr(Column(7, "ForumName")), Distinct(255));
+    EXPECT_EQ(vb::CStr(Column(7, "FileName")), Distinct(245) + std::string(1, '\0') + "no date");
+    EXPECT_EQ(vb::CStr(Column(7, "SectionName")), Distinct(255));
+    EXPECT_EQ(main->txtTitle.Text(), Distinct(246) + "'");
     EXPECT_FALSE(gfRecChanged);
     EXPECT_FALSE(mbTextChange);
     EXPECT_EQ(*Slots().giChangedMDI, 0);

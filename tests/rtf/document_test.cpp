@@ -180,6 +180,28 @@ TEST(ReadFormats, BulletsAndNumberingAsWordProcessorsWriteThem) {
     ExpectStableRoundTrip(d);
 }
 
+// A paste into the middle of a numbered item leaves the items after it in
+// their list, numbered on past the pasted paragraphs; saved and read again
+// they keep those numbers instead of counting from 1 anew.
+TEST(ReadFormats, ANumberedListAPasteSplitKeepsItsNumbersThroughASave) {
+    rtf::Document d;
+    d.SetRtf(Wrap("\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li360 one\\par"
+                  "{\\pntext 2.\\tab}two\\par{\\pntext 3.\\tab}three\\par\\pard after"));
+    d.ReplaceRtf(5, 0, Wrap("\\pard pasted\\par more\\par "));
+    auto numberOf = [](rtf::Document& doc, const QString& start) {
+        for (QTextBlock b = rtf::QtDocument(doc)->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(start)) return b.textList() ? b.textList()->itemNumber(b) + 1 : 0;
+        return -1;
+    };
+    const int before = numberOf(d, "three");
+    ASSERT_GT(before, 1);
+    rtf::Document again;
+    again.SetRtf(d.Rtf());
+    EXPECT_EQ(numberOf(again, "three"), before);
+    EXPECT_EQ(numberOf(again, "one"), 1);
+    ExpectStableRoundTrip(d);
+}
+
 TEST(Write, HeaderTablesAndEscapes) {
     rtf::Document d;
     d.SetRtf(Wrap(Utf8(u8"\\pard\\b x\\b0 {\\cf2 y}\\u1046?\\u-10179?\\u-8690? caf\\'e9\\tab\\{\\}\\\\")));

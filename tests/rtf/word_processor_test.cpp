@@ -15,6 +15,9 @@
 
 #include "platform/rtf/document.h"
 #include "platform/rtf/qt_access.h"
+#include "platform/rtf/rich_text_box.h"
+#include "platform/ui/form.h"
+#include "platform/vb/variant.h"
 
 namespace {
 
@@ -134,6 +137,42 @@ TEST(FuzzFinds, ReadAndRoundTripStably) {
         host.SetText("ab\r\ncd");
         host.ReplaceRtf(1, 2, ReadFixture(name));
         EXPECT_EQ(host.Text().substr(0, 1), "a") << name;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// Stored record texts the fuzzer found the record window storing otherwise
+// after an edit: loaded into the window's box (and once more as stored), a
+// selection made bold and typed over and the text pasted into the middle (at
+// the places the fuzzer took from the text's first bytes), stored, and
+// loaded again, the text is stored the same.
+TEST(FuzzFinds, StoredRecordTextsStoreTheSameAfterAnEditAndALoad) {
+    struct RecordWindow : ui::Form {
+        rtf::RichTextBox Text1{this, "Text1"};
+        RecordWindow() : Form("frmChild") {}
+    } window;
+    rtf::RichTextBox& box = window.Text1;
+    const std::filesystem::path dir = std::filesystem::path(ENOTRA_SOURCE_DIR) / "tests/rtf/fixtures";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("record-text-", 0) != 0) continue;
+        ++seen;
+        const std::string stored = ReadFixture(name);
+        ASSERT_GE(stored.size(), 2u) << name;
+        box.TextRTF(stored);
+        const int length = static_cast<int>(box.Text().size());
+        box.TextRTF(box.TextRTF());
+        const int at = static_cast<unsigned char>(stored[0]) % (length + 1);
+        box.SelStart(at);
+        box.SelLength(static_cast<unsigned char>(stored[1]) % (length - at + 1));
+        box.SelBold(vb::Variant(true));
+        box.SelText("typed");
+        box.SelStart(box.SelStart() / 2);
+        box.SelRTF(stored);
+        const std::string edited = box.TextRTF();
+        box.TextRTF(edited);
+        EXPECT_EQ(box.TextRTF(), edited) << name;
     }
     EXPECT_GT(seen, 0);
 }

@@ -290,6 +290,50 @@ TEST_F(FormTest, MdiActivationNamesTheNewChildBeforeTheOldOneDeactivates) {
     EXPECT_EQ(gLog.back(), "childB_Activate");
 }
 
+// The workspace keeps its maximised state as the desktop's MDI frames do:
+// a child maximised becomes the active one, a child made active (or shown,
+// or left in front when the maximised one goes) takes the maximised one's
+// place maximised, and the one before goes back to its own size.
+TEST_F(FormTest, AMaximisedWorkspaceStaysMaximisedAsChildrenComeAndGo) {
+    Frame frame;
+    frame.Show();
+    Child a("childA"), b("childB");
+    a.Show();
+    b.Show();
+    a.WindowState(ui::vbMaximized);
+    EXPECT_EQ(frame.ActiveForm(), &a) << "maximised, a child is the active one";
+    b.UserActivate();
+    EXPECT_EQ(b.WindowState(), ui::vbMaximized);
+    EXPECT_EQ(a.WindowState(), ui::vbNormal);
+    Child c("childC");
+    c.Show();
+    EXPECT_EQ(frame.ActiveForm(), &c);
+    EXPECT_EQ(c.WindowState(), ui::vbMaximized) << "a new child comes up maximised";
+    EXPECT_EQ(b.WindowState(), ui::vbNormal);
+    c.Unload();
+    EXPECT_EQ(frame.ActiveForm(), &b);
+    EXPECT_EQ(b.WindowState(), ui::vbMaximized) << "the child left in front of a closed maximised one";
+    b.Hide();
+    EXPECT_EQ(frame.ActiveForm(), &a);
+    EXPECT_EQ(a.WindowState(), ui::vbMaximized) << "the child left in front of a hidden maximised one";
+    // Back from the task bar, a window takes the state it had before.
+    a.WindowState(ui::vbMinimized);
+    a.Unminimize();
+    EXPECT_EQ(a.WindowState(), ui::vbMaximized);
+    a.Unminimize();
+    EXPECT_EQ(a.WindowState(), ui::vbMaximized) << "a window that is not minimised keeps its state";
+    a.WindowState(ui::vbNormal);
+    b.Show();
+    EXPECT_EQ(b.WindowState(), ui::vbMaximized) << "b was hidden maximised";
+    a.UserActivate();
+    EXPECT_EQ(a.WindowState(), ui::vbMaximized);
+    EXPECT_EQ(b.WindowState(), ui::vbNormal);
+    // With no maximised child before it, a child made active keeps its size.
+    a.WindowState(ui::vbNormal);
+    b.UserActivate();
+    EXPECT_EQ(b.WindowState(), ui::vbNormal);
+}
+
 TEST_F(FormTest, ClosingTheFrameAsksEveryChildThenUnloadsChildrenBeforeItself) {
     Frame frame;
     frame.Show();

@@ -362,6 +362,13 @@ bool IsFullPage() {
         if (!b) return false;
         if (!b->Visible()) return true;
         if (!bytes::EqualsNoCase(child::fState(child::giMDI).Icon, "web")) return true;
+        // What the browser can tell of the page as the user sees it: drawn
+        // with content, the page shows; out of the user's sight, there is
+        // nothing a refresh could bring; still coming (a page still loading
+        // shows only what has come so far), it is judged once it has come.
+        const web::Drawing drawing = b->PageDrawing();
+        if (drawing == web::Drawing::Drawn || drawing == web::Drawing::Unseen) return true;
+        if (drawing == web::Drawing::Coming || (drawing == web::Drawing::Unknown && b->Busy())) return false;
         const std::string s = GetHtmlWB();
         long n = 0;
         for (const char* ext : {".jpg", ".jpeg", ".gif", ".png"})
@@ -370,13 +377,13 @@ bool IsFullPage() {
                 ++n;
         if (n > 32767) return false;
         if (n <= 1 && s.size() < 500) return true;
+        // Loaded and painted with nothing of it: the page did not draw.
+        if (drawing == web::Drawing::Blank) return false;
+        // A browser that cannot tell: a page promising more than its body's
+        // height holds counts as cut short.
         web::DocumentPtr doc = b->Document();
         web::ElementPtr body = doc ? doc->body() : nullptr;
         if (!body) return false;
-        // A short page is taken for one cut short by its display, unless the
-        // browser found it loaded with every picture drawn: then a refresh
-        // could show nothing more than is there.
-        if (doc->DrawnWhole()) return true;
         return body->scrollHeight() > 525;
     } catch (const vb::Error&) {
         return false;

@@ -88,6 +88,25 @@ bool TakesAddedText(int slot) {
     return !savedPage && ShowsCurrentTextRecord(slot);
 }
 
+// Why text cannot be added to the current record: it is a saved page (the
+// lines the command gives for that), or a word-processor record that no
+// window shows, where the text would have nowhere to go.
+void RefuseAddToCurrent(std::initializer_list<std::string> webPageLines) {
+    bool savedPage = true;
+    std::string docNum;
+    Step([&] {
+        savedPage = vb::HasValue(records::Rst()->Value("WebRoot"));
+        docNum = vb::CStr(records::Rst()->Value("DocNum"));
+    });
+    if (savedPage) {
+        app::Box(app::Lines(webPageLines), app::vbInformation);
+        return;
+    }
+    app::Box(app::Lines({"The current record (Record #" + docNum + ")", "is a word processor record, but",
+                         "no window shows it now.", "", "Show it in a window, and then", "add the text again."}),
+             app::vbInformation);
+}
+
 // The clipboard holds text that is more than blanks.
 bool ClipboardHoldsText(std::string& text, bool& plain) {
     bool found = false;
@@ -211,9 +230,8 @@ void AddCopiedToCurrentFromDropTarget() {
     // into a saved page, and never into a record no window shows.
     const int slot = child::giMDI;
     if (!TakesAddedText(slot)) {
-        app::Box(app::Lines({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
-                             "The  current  record  is  a   ", "Web  page."}),
-                 app::vbInformation);
+        RefuseAddToCurrent({"You can only add  copied   ", "text to a word processor  ", "document. ", "",
+                            "The  current  record  is  a   ", "Web  page."});
         reset();
         return;
     }
@@ -248,6 +266,8 @@ void AddCopiedToCurrentFromDropTarget() {
     reset();
 }
 
+// The other program's selection (or, with nothing selected, the text the
+// user copied there), headed by the page a browser names beside it.
 void AddSelectionToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f || CaptureRefused()) return;
@@ -256,43 +276,37 @@ void AddSelectionToCurrentFromDropTarget() {
             LogErr("AddSelectionToCurrent_Click", e.Number(), e.Description(), 0, "Last App = " + records::LastApp);
         });
     };
-    if (!TakesAddedText(child::giMDI)) {
-        app::Box(app::Lines({"You can only add selected  ", "text to a word processor   ", "document. ", "",
-                             "The  current  record  is  a ", "Web  page."}),
-                 app::vbInformation);
+    const int slot = child::giMDI;
+    if (!TakesAddedText(slot)) {
+        RefuseAddToCurrent({"You can only add selected  ", "text to a word processor   ", "document. ", "",
+                            "The  current  record  is  a ", "Web  page."});
         EndAddFromDropTarget();
         return;
     }
     gsTask = "External add selection to current";
     gfAddSelection = true;
     records::gfForceSaveText = true;
-    if (IsBrowserSource()) {
-        gbCaptureNav = true;
-    } else if (gOS != "Windows NT 4.0" && !IsIEOpen()) {
-        app::Box("Couldn't find an open Web browser.", app::vbInformation);
-        EndAddFromDropTarget();
-        return;
-    }
-    RaiseMainWindow();
-    step([&] { f->Toolbar1.Visible(true); });
-    step([] {
-        if (records::Others().GetUrl) records::Others().GetUrl();
-    });
-    // The other browser's selection: it tells the user why it cannot be had.
-    bool copied = false;
-    step([&] { copied = CopySelectionOnPage2(); });
-    if (!copied) {
-        EndAddFromDropTarget();
-        return;
-    }
+    const ui::DataObject selection = OtherProgramText();
     std::string text;
     bool plain = false;
-    if (!ClipboardHoldsText(text, plain)) {
+    step([&] {
+        if (selection.GetFormat(ui::vbCFRTF)) text = selection.GetText(ui::vbCFRTF);
+        else if (selection.GetFormat(ui::vbCFHTML)) text = rtf::RtfFromHtml(selection.GetText(ui::vbCFHTML));
+        if (!text.empty() && vb::Trim(PlainOf(text)).empty()) text.clear();
+        if (text.empty() && selection.GetFormat(ui::vbCFText)) {
+            text = selection.GetText(ui::vbCFText);
+            plain = true;
+        }
+    });
+    if (vb::Trim(text).empty()) {
         app::Box(app::Lines({"Couldn't find any selected   ", "text on this Web page."}), app::vbInformation);
         EndAddFromDropTarget();
         return;
     }
-    const int slot = child::giMDI;
+    gUrl = StripUrlFragment(SourcePageOf(selection));
+    if (!gUrl.empty()) gbCaptureNav = true;
+    RaiseMainWindow();
+    step([&] { f->Toolbar1.Visible(true); });
     FocusTarget(*f, slot);
     step([&] { AppendAddedText(child::MDI(slot)->Text1, gUrl, text, plain); });
     SaveAdded(*f, slot);
@@ -314,9 +328,8 @@ void EndAddWB() {
 int TargetOfAddWB() {
     const int slot = child::giPrevMDI;
     if (TakesAddedText(slot)) return slot;
-    app::Box(app::Lines({"You can only add copied text", "to a word processor record.", "",
-                         "The  current  record is a web", "page."}),
-             app::vbInformation);
+    RefuseAddToCurrent({"You can only add copied text", "to a word processor record.", "",
+                        "The  current  record is a web", "page."});
     EndAddWB();
     return 0;
 }

@@ -138,6 +138,15 @@ private:
     void Image(bool web);
     void Pdf();
     bool Shortcut();
+    // Text dropped may come from the file the explorer opened: its token
+    // is there, the main window still shows the explorer (any window or
+    // record the user went to since shows its own state), and the drop
+    // names no page of its own.
+    bool FromExplorersFile() const {
+        if (glExplorerHwnd == 0) return false;
+        if (data_.GetFormat(ui::vbCFSourceUrl) || data_.GetFormat(ui::vbCFURL)) return false;
+        return f_ && f_->lblImportStatus.Caption() == kExplorerStatus;
+    }
     void TextFile();
     void Texts();
     void ExplorerText();
@@ -314,9 +323,13 @@ void PadDrop::Texts() {
             if (data_.GetFormat(format)) size = std::max(size, data_.GetText(format).size());
     });
     if (TooLarge(size)) return;
-    if (glExplorerHwnd != 0) {
+    if (FromExplorersFile()) {
         ExplorerText();
-    } else if (HasRich()) {
+        return;
+    }
+    // Text from anywhere else: the explorer's last pick is not its source.
+    records::ForgetExplorerPick();
+    if (HasRich()) {
         WebText(true);
     } else if (HasText()) {
         WebText(false);

@@ -271,6 +271,10 @@ void Drop::Run() {
         effect_ = ui::vbDropEffectNone;
         return;
     }
+    // What comes to the drop target comes from another program: the file
+    // the explorer picked last is not its source (a dropped file names
+    // itself again).
+    records::ForgetExplorerPick();
     try {
         {
             Do(1, [] {
@@ -377,7 +381,14 @@ void Drop::ImageAddressRoute() {
     gbDropImageUrl = true;
     gbImageDragPage = true;
     Do(106, [] { child::ShowNewChild("web"); });
-    Do(107, [] { WaitMs(1000); });
+    // The picture's page is given its second to load before the window is
+    // named, and no more than it takes.
+    Do(107, [] {
+        WaitUntil(1000, [] {
+            child::frmChildForm* a = child::ActiveChild();
+            return !a || (!a->WebBrowser1.Busy() && !a->WebBrowser1.LocationURL().empty());
+        });
+    });
     Do(108, [] {
         if (child::frmChildForm* a = child::ActiveChild())
             a->Caption(" This image can be saved by dragging it to the Drop Target (dizevoz)");
@@ -1050,10 +1061,12 @@ void Drop::ImageRoute(bool web) {
 
 bool IsDroppedAddress(const std::string& text) { return !text.empty() && IsDroppedAddressText(text); }
 
+// The main window comes back into view as its user left it: out of the
+// task bar when minimised, still maximised when it was.
 void RaiseMainWindow() {
     mainwin::Form1Form* f = Main();
     if (!f) return;
-    mainwin::Skip([f] { f->WindowState(ui::vbNormal); });
+    mainwin::Skip([f] { f->Unminimize(); });
     mainwin::Skip([] { ui::DoEvents(); });
     mainwin::Skip([f] { f->SetFocus(); });
 }

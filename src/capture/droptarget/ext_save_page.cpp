@@ -141,7 +141,7 @@ void BringMainForward() {
     Step([] {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
         if (!f) return;
-        f->WindowState(ui::vbNormal);
+        f->Unminimize();
         ui::DoEvents();
         f->SetFocus();
         f->Toolbar1.Visible(true);

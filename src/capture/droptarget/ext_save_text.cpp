@@ -18,6 +18,7 @@
 #include "capture/droptarget/cmd_save_text.h"
 #include "capture/common/cmd_state.h"
 #include "capture/droptarget/cmd_wait.h"
+#include "capture/droptarget/drop_router.h"
 #include "capture/droptarget/ext_address.h"
 #include "capture/droptarget/form4.h"
 #include "capture/import/import_engine.h"
@@ -119,16 +120,6 @@ void MarkBrowserCapture() {
     records::gfOtherBrowser = true;
 }
 
-void BringMainForward() {
-    mainwin::Skip([] {
-        mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
-        if (!f) return;
-        f->WindowState(ui::vbNormal);
-        ui::DoEvents();
-        f->SetFocus();
-    });
-}
-
 std::string CurrentDocNum() {
     try {
         return vb::CStr(records::Rst()->Value("DocNum"));
@@ -206,7 +197,7 @@ void OwnBrowserRoute() {
     Step([] { child::ShowNewChild("addrec"); });
     ui::DoEvents();
     const int newChild = child::giMDI;
-    BringMainForward();
+    RaiseMainWindow();
     child::frmChildForm* a = child::ActiveChild();
     bool loaded = a != nullptr;
     if (a) {
@@ -308,7 +299,7 @@ void RemoveFailedRecord() {
 // The page captured where it is: the record made and filled by the import
 // engine from the other browser's document.
 void DirectRoute() {
-    BringMainForward();
+    RaiseMainWindow();
     Step([] {
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Visible(true);
     });
@@ -364,68 +355,24 @@ void SaveAllTextFromDropTarget() {
     else DirectRoute();
 }
 
+// The other program's selection (or, with nothing selected, the text the
+// user copied there) becomes the record a drop of it on the drop target
+// makes: its text, its HTML as rich text, the page a browser names beside
+// it as the record's source.
 void SaveSelectionFromDropTarget() {
     if (CaptureRefused()) return;
-    auto step = [](const std::function<void()>& statement) {
-        mainwin::Guard(statement, [](const vb::Error& e) {
-            LogErr("SaveSelectionOnPage", e.Number(), e.Description(), 0, "Last App = " + gLastAppFullCap);
-        });
-    };
-    step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
-    step([] { records::UnloadOtherForms(); });
-    step([] { records::GetRecNotes(); });
-    gsTask = "External get selected Web page text";
-    gfAddSelection = true;
-    if (!Is(records::LastApp, "IE")) {
-        // Only the shell's own browser lets its selection be read; on this
-        // desktop no other program's selection can be: dragging it onto the
-        // drop target brings it over.
-        gfAddSelection = false;
-        gsTask.clear();
-        Tell({"Saving  selected  text  of  another", "program's page isn't possible: this",
-              "desktop lets no program read what is", "selected in another.", "",
-              "To save selected text, drag it to the", "eNotra Drop Target (dizevoz) instead."});
+    ui::DataObject text = OtherProgramText();
+    if (text.Empty()) {
+        Tell({"No text is selected in another program,", "and the clipboard holds none.", "",
+              "Select the text on the Web page (or copy", "it), and then choose Save Selected Text",
+              "on Web Page again."});
         ShowDropTargetAgain();
         return;
     }
-    gbCaptureNav = true;
-    BringMainForward();
-    step([] {
-        if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Visible(true);
-    });
-    records::glAppendedDocNum = 0;
-    step([] { records::AddRec(""); });
-    gbRecAdded = records::gfNewRecChild;
-    bool ok = false;
-    step([&] { ok = GetWebData(); });
-    if (!ok) {
-        RemoveFailedRecord();
-        gUrl.clear();
-        gUrlCheck.clear();
-        gbCaptureNav = false;
-        gfExternalSave = false;
-        gfAddSelection = false;
-        gsTask.clear();
-        ResetCaptureState();
-        ShowDropTargetAgain();
-        return;
-    }
-    step([] {
-        if (!WebAddress(gUrl)) GetUrl();
-        if (!WebAddress(gUrl)) return;
-        if (auto* f = mainwin::Form1.IfLoaded()) f->txtURL.Text(gUrl);
-        auto& rs = records::Rst();
-        rs->Edit();
-        rs->Fields("SectionName") = vb::Variant(gUrl);
-        rs->Update();
-    });
-    step([] {
-        child::frmChildForm* a = child::ActiveChild();
-        if (a && a->Text1.Text().empty()) CopySelectionOnPage(true);
-    });
-    FinishDirect([] { gfAddSelection = false; });
+    form4Form* pad = form4.IfLoaded();
+    if (!pad) return;
+    int effect = ui::vbDropEffectNone;
+    RouteDrop(*pad, text, effect);
 }
 
 }  // namespace capture

@@ -155,14 +155,13 @@ void form4Form::Form_Unload(int&) {
 
 void form4Form::DropPad_MouseDown(int, int, float, float) {
     Step([] { GetLastApp(); });
-    // The add-to-current items: only into a word-processor record, the
-    // selection only from the shell's own browser, whose selection can be
-    // read (no source this desktop finds is that browser).
+    // The add-to-current items: only into a word-processor record; the
+    // selection is the one the desktop keeps of any program.
     Step([this] {
         const int slot = child::giMDI;
         const bool text = slot > 0 && slot <= child::UBoundMDI() && vb::LCase(child::fState(slot).Icon) == "rtb";
         AddCopiedToCurrent.Enabled(text);
-        AddSelectionToCurrent.Enabled(text && vb::LCase(records::LastApp) == "ie");
+        AddSelectionToCurrent.Enabled(text);
     });
     Step([this] { PopupMenu(mnuPopup); });
 }
@@ -182,7 +181,7 @@ void form4Form::RestoreEnotra_Click() {
     Step([] {
         mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
         if (!f) return;
-        f->WindowState(ui::vbNormal);
+        f->Unminimize();
         f->SetFocus();
     });
     Step([] { ui::DoEvents(); });
@@ -223,7 +222,7 @@ void UnloadDropTarget() {
 }
 
 void mnuToolsDropTarget() {
-    if (IsImportBusy()) return;
+    if (RefusedWhileCapturing()) return;
     ShowDropPad();
 }
 

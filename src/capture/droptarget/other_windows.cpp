@@ -77,15 +77,26 @@ std::optional<std::string> WebAddressIn(const std::string& text) {
 }
 
 void GetUnknownUrl() {
-    std::string text;
+    ui::DataObject copied, selected;
     try {
-        const ui::ClipboardObject& clip = ui::Clipboard();
-        if (!clip.GetFormat(ui::vbCFText)) return;
-        text = clip.GetText(ui::vbCFText);
+        copied = ui::Clipboard().Contents();
+        selected = ui::PrimarySelection();
     } catch (const vb::Error&) {
         return;
     }
-    if (const auto address = WebAddressIn(text)) gUrl = *address;
+    if (copied.GetFormat(ui::vbCFText))
+        if (const auto address = WebAddressIn(copied.GetText(ui::vbCFText))) {
+            gUrl = *address;
+            return;
+        }
+    // The page a browser names beside what is selected or copied from it.
+    for (const ui::DataObject* d : {&selected, &copied}) {
+        if (!d->GetFormat(ui::vbCFSourceUrl)) continue;
+        if (const auto address = WebAddressIn(d->GetText(ui::vbCFSourceUrl))) {
+            gUrl = *address;
+            return;
+        }
+    }
 }
 
 }  // namespace capture

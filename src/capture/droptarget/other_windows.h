@@ -1,8 +1,9 @@
 // The address of the page shown in another program. The program reads no
 // other program's windows, address bar or controls, asks nothing by DDE and
 // sends no keystrokes: the searches that would read them find nothing and
-// leave gUrl as it was. The one source left is what the user hands over:
-// an address copied to the clipboard (GetUnknownUrl), read and left there.
+// leave gUrl as it was. What is left is what the user hands over: an
+// address copied to the clipboard, or the page a browser names beside the
+// text selected or copied on it (GetUnknownUrl), read and left there.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,10 @@ void GetNonIE();
 
 // An address the user copied: the clipboard's text, when it is one web
 // address (http, https or ftp with a host, on one line, no longer than an
-// address can be), goes into gUrl. The clipboard is read only, never changed;
-// anything else on it (words, another scheme, a local file, a long text)
-// leaves gUrl as it was.
+// address can be), goes into gUrl; else the page a browser names beside the
+// text selected (the primary selection) or copied on it. The clipboard is
+// read only, never changed; anything else on it (words, another scheme, a
+// local file, a long text) leaves gUrl as it was.
 void GetUnknownUrl();
 
 // The address a text names, by the rule GetUnknownUrl applies: the text with

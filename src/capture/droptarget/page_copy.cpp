@@ -10,6 +10,7 @@
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "platform/rtf/document.h"
+#include "platform/ui/services.h"
 #include "platform/vb/strings.h"
 #include "platform/web/dom.h"
 #include "platform/web/web_browser.h"
@@ -94,6 +95,27 @@ void DragInsteadBox(bool toTarget) {
 }  // namespace
 
 std::size_t TableCells(const std::string& html) { return CountNoCase(html, "<td"); }
+
+ui::DataObject OtherProgramText() {
+    auto holdsText = [](const ui::DataObject& d) {
+        for (int format : {ui::vbCFText, ui::vbCFHTML, ui::vbCFRTF})
+            if (d.GetFormat(format) && !vb::Trim(d.GetText(format)).empty()) return true;
+        return false;
+    };
+    ui::DataObject selected;
+    Step([&] { selected = ui::PrimarySelection(); });
+    if (holdsText(selected)) return selected;
+    ui::DataObject copied;
+    Step([&] { copied = ui::Clipboard().Contents(); });
+    return holdsText(copied) ? copied : ui::DataObject();
+}
+
+std::string SourcePageOf(const ui::DataObject& data) {
+    if (!data.GetFormat(ui::vbCFSourceUrl)) return {};
+    const std::string page = vb::Trim(data.GetText(ui::vbCFSourceUrl));
+    const std::string low = vb::LCase(page);
+    return low.rfind("http", 0) == 0 || low.rfind("ftp:", 0) == 0 ? page : std::string();
+}
 
 bool AskTableQuestions(const std::function<void()>& showPlain, const std::function<void()>& showRich) {
     if (app::Box(app::Lines({"This document  may contain table ", "data.", "", "Do you want to attempt to format ",

@@ -2,15 +2,25 @@
 // (Save Selected Text) or the whole page (Save All Text). The page of the
 // program's own browser is read from its document (its selection, its body),
 // never through the clipboard, which stays the user's; its markup becomes the
-// record's rich text. Another program's page cannot be read here: its routines
-// say so and take nothing.
+// record's rich text. Another program's page cannot be read here; what the
+// user selected or copied on it can (OtherProgramText).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "platform/ui/data_object.h"
+
 namespace capture {
+
+// The text the user has ready in another program: what is selected there
+// now (the desktop's primary selection), or else what the clipboard holds,
+// each with the HTML and the address of the page a browser gives with it.
+// Empty when neither holds text.
+ui::DataObject OtherProgramText();
+// The address of the page `data` came from, when a browser named a web page.
+std::string SourcePageOf(const ui::DataObject& data);
 
 // The external page's selection into the active child and the current
 // record (the caller has made both). Another program's selection cannot be

@@ -140,7 +140,9 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
 
     inet::Request request;
     request.freshCopy = true;
-    request.progress = [](std::int64_t, std::int64_t) { return KeepGoing(); };
+    // Skip this link leaves the linked page in work, the file it waits for
+    // with it.
+    request.progress = [](std::int64_t, std::int64_t) { return KeepGoing() && !gbSkipLink; };
     request.transferTimeout = PageFileBound();
     request.accept = [&url](const inet::Response& head) {
         bool flash = false;

@@ -154,7 +154,9 @@ std::vector<std::size_t> Start(Fetching& f, const std::vector<std::string>& urls
 // Waits until each of `files` came or failed. A wait long enough to be
 // watched moves the progress bar as its files come in: on a page of
 // thousands of pictures it is most of the wait. Cancel ends the batch; a
-// cancelled capture keeps none of what came.
+// cancelled capture keeps none of what came. Skip this link ends the wait
+// for the linked page in work (the page is then left out), its files left
+// to come or not in the batch's own time.
 bool Await(Fetching& f, const std::vector<std::size_t>& files) {
     if (f.batch) {
         Fetching::Watch w;
@@ -195,7 +197,7 @@ bool Await(Fetching& f, const std::vector<std::size_t>& files) {
         };
         w.outer = f.watch;
         f.watch = &w;
-        while (w.came < w.left && f.batch->Turn()) {
+        while (w.came < w.left && !gbSkipLink && f.batch->Turn()) {
             paint();
             nameWaited();
         }

@@ -1,5 +1,6 @@
 #include "capture/fetch/video.h"
 
+#include <optional>
 #include <regex>
 
 #include "app/capture_state.h"
@@ -11,14 +12,25 @@
 #include "capture/fetch/fetch_download.h"
 #include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
+#include "platform/inet/url.h"
 
 namespace capture {
 
 std::string gsVideoName;
 
 namespace {
-// The video site's download service.
-constexpr const char* kVideoDownload = "http://www.youtube.com/get_video?";
+
+// The video site's download service, on the host of the video's page (the
+// page is the video site's: the parser asks for the video only there).
+std::string DownloadService(const std::string& pageUrl) {
+    std::string host = "www.youtube.com";
+    if (std::optional<inet::UrlParts> p = inet::CrackUrl(pageUrl); p && !p->host.empty()) {
+        host = p->host;
+        if (p->scheme == "http" && p->portGiven) host += ":" + std::to_string(p->port);
+    }
+    return "http://" + host + "/get_video?";
+}
+
 }  // namespace
 
 std::string UrlClean(const std::string& html, const std::string& reference, const std::string& /*attribute*/,
@@ -67,7 +79,7 @@ std::string GetVidInf(const std::string& url, inet::InternetTransfer& transfer) 
     }
     gsVideoName = GetVidName(page);
     if (gsVideoName.empty()) return {};
-    return kVideoDownload + GetVidId(page);
+    return DownloadService(url) + GetVidId(page);
 }
 
 std::string GetVidName(const std::string& page) {

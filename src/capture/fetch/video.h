@@ -25,7 +25,8 @@ std::string UrlClean(const std::string& html, const std::string& reference, cons
 // `address` has the form of a video page ("v/", "watch?" or "v=").
 void GetVidPath(const std::string& address);
 // Reads the video page at `url`, sets gsVideoName and gives the download
-// address of its video; "" when the page names no video.
+// address of its video on the page's own host; "" when the page names no
+// video.
 std::string GetVidInf(const std::string& url, inet::InternetTransfer& transfer);
 std::string GetVidName(const std::string& page);
 std::string GetVidId(const std::string& page);

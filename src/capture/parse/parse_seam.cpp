@@ -123,13 +123,6 @@ ParserSeam* gSeam = nullptr;
 
 }  // namespace
 
-std::vector<std::string> ParserSeam::ListFilesEnding(const std::string& docNum, std::string_view ending) {
-    std::vector<std::string> out;
-    for (std::string& name : ListFiles(docNum))
-        if (nocase::Ends(name, ending)) out.push_back(std::move(name));
-    return out;
-}
-
 ParserSeam& Seam() {
     static ProgramSeam program;
     return gSeam ? *gSeam : program;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/nocase.h"
+
 namespace ui {
 class PictureBox;
 }
@@ -35,7 +37,7 @@ class ParserSeam {
 public:
     virtual ~ParserSeam() = default;
 
-    // Subsystem 10: the fetchers and their address helpers (the neutral
+    // The resource fetchers and their address helpers (the neutral
     // answers serve a seam that fetches from memory).
     virtual FetchResult Fetch(const FetchRequest& request) = 0;
     // The bare file name when a file of that name lies in the record folder,
@@ -66,7 +68,12 @@ public:
     virtual void WriteFile(const std::string& docNum, const std::string& name, const std::string& text) = 0;
     virtual std::vector<std::string> ListFiles(const std::string& docNum) = 0;
     // The files whose names end in `ending` (in any case).
-    virtual std::vector<std::string> ListFilesEnding(const std::string& docNum, std::string_view ending);
+    virtual std::vector<std::string> ListFilesEnding(const std::string& docNum, std::string_view ending) {
+        std::vector<std::string> out;
+        for (std::string& name : ListFiles(docNum))
+            if (nocase::Ends(name, ending)) out.push_back(std::move(name));
+        return out;
+    }
     virtual std::int64_t FileSize(const std::string& docNum, const std::string& name) = 0;
 
     // A style sheet already saved and scanned in the record folder from the

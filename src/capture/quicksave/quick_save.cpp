@@ -212,8 +212,6 @@ void CheckDisplay(std::function<void()> then) {
     // A text record shows no page: there is nothing to repair.
     if (!a || !a->WebBrowser1.Visible()) return;
     records::ShownPageCheck how;
-    how.browser = [] { return CurrentChildBrowser(); };
-    how.shows = [] { return IsFullPage() && !IsWBBlank(); };
     how.then = std::move(then);
     how.defer = true;
     records::CheckShownPage(std::move(how));

@@ -106,6 +106,10 @@ public:
     void oHtmlKeywords_Click();
     void oBothKeywords_Click();
     void oTitleLater_Click();
+    // "Enter a title" chosen with nothing typed: the box offers the page's
+    // title (or the first line or subject), chosen whole so that typing
+    // replaces it, so that a Finish with nothing typed keeps a title.
+    void OfferTitleToEnter();
     void GetTitleKeys();
     void GetHtmlKeys();
     void GetBothKeywords();

@@ -160,7 +160,7 @@ void eWizForm::Form_Load() {
             F().txtAddress.Text("");
     });
 
-    // 10. The favourites tree, or the picture in its place.
+    // The favourites tree, or the picture in its place.
     std::string showTree;
     Step(10, [&] {
         const vb::Variant v = mainwin::PrefValue("PrefText14");
@@ -254,7 +254,7 @@ void eWizForm::Form_Load() {
     WaitForSavedCopy();
 }
 
-// T1: the title the source offers, and a local file's path as its source.
+// The title the source offers, and a local file's path as its source.
 void eWizForm::TitleSources() {
     Step(21, [this] {
         std::string& title = records::gsPageTitle;
@@ -292,7 +292,7 @@ void eWizForm::TitleSources() {
     });
 }
 
-// T2: the text's first line.
+// The text's first line, offered as a title.
 void eWizForm::FirstLine() {
     Step(22, [this] {
         if (!gFirstWebLine.empty() && !gfDropPadDrop && !gfRtbDropPadDrop) {
@@ -304,7 +304,7 @@ void eWizForm::FirstLine() {
     });
 }
 
-// D2: the page's or the file's last-modified date.
+// The page's or the file's last-modified date, offered as the record's date.
 void eWizForm::LastModifiedDate() {
     Step(26, [this] {
         if (records::gbLocalText || gfRtbDropPadDrop || ::gbNoSourceUrl || gbLocalFile) {
@@ -327,12 +327,12 @@ void eWizForm::LastModifiedDate() {
     });
 }
 
-// N: a newsreader's group or a mail program's folder as the source.
+// A newsreader's group or a mail program's folder as the source.
 void eWizForm::NewsSources() {
     mainwin::Skip([this] { capture::NewsSources([this] { txtWebTitle.Text(""); }); });
 }
 
-// 29: the record's size, and HTML in a captured text offered for removal.
+// The record's size, and HTML in a captured text offered for removal.
 void eWizForm::SizeAndHtml() {
     if (!(gfDropPadDrop || gfRtbDropPadDrop || records::gbLocalText || gfAddSelection || gfSaveAllText ||
           ::gbNoSourceUrl || gbLocalFile))
@@ -355,7 +355,7 @@ void eWizForm::SizeAndHtml() {
     });
 }
 
-// L: the captions a local file's candidates take.
+// The captions the title and date choices take for a local file.
 void eWizForm::LocalCaptions() {
     Step(30, [this] {
         if (gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText || gbCaptureNav || ::gbOwnBrowserDrag)
@@ -366,7 +366,7 @@ void eWizForm::LocalCaptions() {
     });
 }
 
-// TA: every title candidate with something to offer is available; the one
+// Every title choice with something to offer is available; the one
 // the user chose last time (or the next with something to offer) is chosen.
 void eWizForm::ArmTitlePage() {
     Step(31, [this] {
@@ -382,6 +382,8 @@ void eWizForm::ArmTitlePage() {
                 Available(*box);
             }
         }
+        // A title typed for the record before is not this one's.
+        txtEnterTitle.Text("");
         Greyed(txtEnterTitle);
 
         const Candidate web{&oWebTitle, &txtWebTitle}, line{&oLineNum, &txtLineNum}, subject{&oSubject, &txtSubject};
@@ -394,16 +396,18 @@ void eWizForm::ArmTitlePage() {
             oTitleLater.Enabled(true);
             oTitleLater.Value(true);
             Available(txtEnterTitle);
+            OfferTitleToEnter();
             return;
         default: return;
         }
         if (ChooseFirst(order, [](const Candidate& c) { Unavailable(*c.o, *c.box); })) return;
         oTitleLater.Enabled(true);
         oTitleLater.Value(true);
+        OfferTitleToEnter();
     });
 }
 
-// DA: the date candidates, armed the same way.
+// The date choices, made available and chosen the same way.
 void eWizForm::ArmDatePage() {
     Step(32, [this] {
         if (!records::gsLastRecDate.empty()) txtLastDate.Text(records::gsLastRecDate);
@@ -434,7 +438,7 @@ void eWizForm::ArmDatePage() {
     });
 }
 
-// 35: a saved copy still loading in the record's window is waited for, at
+// A saved copy still loading in the record's window is waited for, at
 // most 15 s; a live page is not.
 void eWizForm::WaitForSavedCopy() {
     Step(35, [] {

@@ -563,8 +563,23 @@ void eWizForm::oBothKeywords_Click() {
 void eWizForm::oTitleLater_Click() {
     Skip([this] { txtEnterTitle.Enabled(true); });
     Skip([this] { txtEnterTitle.BackColor(kBoxWhite); });
+    OfferTitleToEnter();
     Skip([this] {
         if (Visible()) txtEnterTitle.SetFocus();
+    });
+}
+
+void eWizForm::OfferTitleToEnter() {
+    Skip([this] {
+        if (!text::Trim(txtEnterTitle.Text()).empty()) return;
+        std::string offer;
+        for (ui::TextBox* box : {&txtWebTitle, &txtLineNum, &txtSubject})
+            if (offer.empty()) offer = text::Trim(box->Text());
+        if (offer.empty()) offer = text::Trim(records::gsPageTitle);
+        if (offer.empty()) return;
+        txtEnterTitle.Text(offer);
+        txtEnterTitle.SelStart(0);
+        txtEnterTitle.SelLength(static_cast<int>(vb::Len(offer)));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
@@ -20,6 +21,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -49,6 +52,18 @@ QUrl ToQUrl(const std::string& address) {
     const QString a = QString::fromStdString(address);
     if (a.startsWith('/')) return QUrl::fromLocalFile(a);
     return QUrl(a, QUrl::TolerantMode);
+}
+
+// What the browser says of an error status is the text of its own error
+// page's template, markup and empty slots included ("No webpage was found
+// for the web address: <strong jscontent=...></strong>"): the words alone,
+// with the address it names where the slot stood empty.
+std::string StatusText(const QString& browserText, const QUrl& url) {
+    QString text = browserText;
+    text.remove(QRegularExpression("<[^>]*>"));
+    text = text.simplified();
+    if (text.endsWith(':')) text += ' ' + url.toDisplayString();
+    return text.toStdString();
 }
 
 }  // namespace
@@ -150,7 +165,7 @@ DesktopBrowserEngine::DesktopBrowserEngine(QWebEngineProfile* profile, QObject* 
     connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            loadFailure_ = {info.errorCode(), info.errorString().toStdString()};
+            loadFailure_ = {info.errorCode(), StatusText(info.errorString(), info.url())};
         } else if (info.errorCode() != -3) {
             loadFailure_ = {info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain ? web::INET_E_RESOURCE_NOT_FOUND
                                                                                          : web::INET_E_CANNOT_CONNECT,
@@ -244,13 +259,25 @@ void DesktopBrowserEngine::OnNewWindow(QWebEngineNewWindowRequest& request) {
     OpenNewWindow(ToStd(request.requestedUrl()));
 }
 
+namespace {
+
+// The history step goes to another document than the one shown (a step
+// within the page loads nothing).
+bool StepLoads(const QWebEngineHistoryItem& to, const QUrl& shown) {
+    return to.isValid() && to.url().adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment);
+}
+
+}  // namespace
+
 void DesktopBrowserEngine::GoBack() {
     if (!CanGoBack()) vb::Raise(web::errUnspecified, "Unspecified error");
+    if (StepLoads(page_->history()->backItem(), page_->url())) MarkLoadAsked();
     page_->triggerAction(QWebEnginePage::Back);
 }
 
 void DesktopBrowserEngine::GoForward() {
     if (!CanGoForward()) vb::Raise(web::errUnspecified, "Unspecified error");
+    if (StepLoads(page_->history()->forwardItem(), page_->url())) MarkLoadAsked();
     page_->triggerAction(QWebEnginePage::Forward);
 }
 
@@ -278,6 +305,28 @@ void DesktopBrowserEngine::Stop() { page_->triggerAction(QWebEnginePage::Stop); 
 
 std::string DesktopBrowserEngine::LocationURL() const { return ToStd(page_->url()); }
 
+web::Drawing DesktopBrowserEngine::PageDrawing() const {
+    if (loadPending_ || loadAsked_) return web::Drawing::Coming;
+    // No page asked for and none shown: nothing will come.
+    if (page_->url().isEmpty()) return busy_ ? web::Drawing::Coming : web::Drawing::Blank;
+    if (drawing_ == web::Drawing::Drawn || busy_) return drawing_;
+    // A page whose script told nothing well after its load (one the
+    // program's script does not reach) is one this engine cannot judge.
+    if (drawing_ == web::Drawing::Coming && loadEnded_.isValid() && loadEnded_.elapsed() > kDrawingToldMs)
+        return web::Drawing::Unknown;
+    // A view the user cannot see paints nothing of the page.
+    const QWebEngineView* view = QWebEngineView::forPage(page_);
+    if (!view || !view->isVisible() || view->window()->isMinimized()) return web::Drawing::Unseen;
+    return drawing_;
+}
+
+void DesktopBrowserEngine::OnDrawing(const QString& state, double origin) {
+    if (origin != drawnOrigin_) return;
+    if (state == QLatin1String("drawn")) drawing_ = web::Drawing::Drawn;
+    else if (state == QLatin1String("blank")) drawing_ = web::Drawing::Blank;
+    else if (state == QLatin1String("unseen")) drawing_ = web::Drawing::Unseen;
+}
+
 std::string DesktopBrowserEngine::LocationName() const {
     const QString title = page_->title();
     return title.isEmpty() ? LocationURL() : title.toStdString();
@@ -299,6 +348,14 @@ void DesktopBrowserEngine::OnLoadStarted() {
     stillLoading_ = true;
     readyState_ = web::READYSTATE_LOADING;
     ++loadNumber_;
+    // The page shown so far is no longer the one the view will show; a
+    // load that brings no document of its own (one cut off before it came)
+    // gives it back at its end.
+    lastOrigin_ = std::max(lastOrigin_, drawnOrigin_);
+    keptDrawing_ = drawing_;
+    keptOrigin_ = drawnOrigin_;
+    drawing_ = web::Drawing::Coming;
+    newDocument_ = false;
     endedAsItIs_ = false;
     dirty_ = true;
     navigated_ = false;
@@ -322,7 +379,14 @@ void DesktopBrowserEngine::OnLoadProgress(int progress) {
     if (events_) events_->ProgressChange(progress, 100);
 }
 
-void DesktopBrowserEngine::OnDocumentReady(const QUrl& url) {
+void DesktopBrowserEngine::OnDocumentReady(const QUrl& url, double origin) {
+    // Documents begin in the order they are loaded: one that began after
+    // the page before is the page shown now.
+    if (origin > lastOrigin_ && origin > drawnOrigin_) {
+        drawnOrigin_ = origin;
+        drawing_ = web::Drawing::Coming;
+        newDocument_ = true;
+    }
     if (!busy_ || url.adjusted(QUrl::RemoveFragment) != page_->url().adjusted(QUrl::RemoveFragment)) return;
     if (readyState_ < web::READYSTATE_INTERACTIVE) readyState_ = web::READYSTATE_INTERACTIVE;
     // A saved page's files are on the disk: it finishes.
@@ -350,6 +414,7 @@ void DesktopBrowserEngine::OnLoadFinished(bool ok) {
 
 void DesktopBrowserEngine::LoadEnded(bool ok) {
     loadPending_ = false;
+    loadEnded_.start();
     // A load asked while another was starting may end with no start of its
     // own; a load cut off by the next one asked leaves that one's mark.
     if (ok) loadAsked_ = false;
@@ -362,6 +427,17 @@ void DesktopBrowserEngine::LoadEnded(bool ok) {
     // go when no window listens to the page.
     holdPushed_ = -1;
     QueueHoldPolicy();
+    if (!newDocument_) {
+        // No document has told of itself since the load began: either its
+        // report is still on its way, or the load left the page before in
+        // place, which is drawn as it was.
+        const int load = loadNumber_;
+        page_->runJavaScript(QStringLiteral("performance.timeOrigin"), QWebEngineScript::ApplicationWorld,
+                             [alive = QPointer<DesktopBrowserEngine>(this), load](const QVariant& v) {
+                                 if (!alive || load != alive->loadNumber_ || alive->newDocument_) return;
+                                 if (v.toDouble() == alive->keptOrigin_) alive->drawing_ = alive->keptDrawing_;
+                             });
+    }
     if (!events_) return;
     const std::string url = LocationURL();
     if (!ok && !reload) {

@@ -87,6 +87,8 @@ public:
     std::string LocationURL() const override;
     std::string LocationName() const override;
     web::DocumentPtr Document() override;
+    // From what the page's own script reports of its paints (kEventScript).
+    web::Drawing PageDrawing() const override;
     web::FramePtr TopFrame() const override { return top_; }
 
     int QueryStatus(int command) override;
@@ -123,7 +125,11 @@ private:
     // that (media, long polls, a picture that never ends, thousands of
     // resources) is taken as it is once kAsItIsMs have passed: the load
     // ends for the program as if the browser had finished.
-    void OnDocumentReady(const QUrl& url);
+    void OnDocumentReady(const QUrl& url, double origin);
+    // The page's script tells how its document is drawn ("drawn", "blank",
+    // "unseen"); `origin` names the document (its time origin), so that a
+    // report of the page before comes to nothing.
+    void OnDrawing(const QString& state, double origin);
     void LoadEnded(bool ok);
     // Busy from a load's request on, as the headless browser is: whoever
     // waits for the page, or leaves it alone while it loads, must not find
@@ -177,6 +183,20 @@ private:
     // whether or not the program took the page as it is).
     bool stillLoading_ = false;
     bool loadAsked_ = false;     // a load or refresh asked, the browser has not begun it
+    // How the document shown is drawn, as its script last told: the
+    // document of `drawnOrigin_` (none yet: 0), the one whose load began
+    // after the document of `lastOrigin_`.
+    web::Drawing drawing_ = web::Drawing::Coming;
+    double drawnOrigin_ = 0;
+    double lastOrigin_ = 0;
+    bool newDocument_ = false;  // the load begun last brought a document of its own
+    QElapsedTimer loadEnded_;   // since the last load ended
+    // How long after its load a page's script tells how it is drawn, at the
+    // most (it tells within some frames of the load).
+    static constexpr int kDrawingToldMs = 3000;
+    // The page before the load begun last, as it was drawn.
+    web::Drawing keptDrawing_ = web::Drawing::Coming;
+    double keptOrigin_ = 0;
     bool everAsked_ = false;
     int readTimeoutMs_ = 5000;
     int readsWaiting_ = 0;  // reads of the page waiting for its answer (RunAndWait), nested ones included

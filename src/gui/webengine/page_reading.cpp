@@ -132,7 +132,6 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     if (map.contains("lastModified")) doc->SetLastModified(map.value("lastModified").toString().toStdString());
     if (map.contains("scrollHeight") && map.value("scrollHeight").toInt() >= 0)
         if (web::ElementPtr body = doc->body()) body->SetScrollHeight(map.value("scrollHeight").toInt());
-    doc->SetDrawnWhole(!busy_ && !loadPending_ && map.value("drawnWhole").toBool());
     if (snapshot_) snapshot_->MoveHooksTo(doc);
     snapshot_ = doc;
     top_->SetDocument(doc);
@@ -148,7 +147,11 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     HookView();
     const QString type = m.value("type").toString();
     if (type == QLatin1String("ready")) {
-        OnDocumentReady(QUrl(m.value("url").toString()));
+        OnDocumentReady(QUrl(m.value("url").toString()), m.value("origin").toDouble());
+        return;
+    }
+    if (type == QLatin1String("drawing")) {
+        OnDrawing(m.value("state").toString(), m.value("origin").toDouble());
         return;
     }
     // The page sends its markup with the event when it changed: a read of

@@ -55,20 +55,9 @@ const char* const kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return out;
   };
-  // Loaded, and every picture that names a file has come and is drawn; a
-  // lazy picture not yet in view, or one that failed, still may come.
-  var drawnWhole = function () {
-    if (document.readyState !== 'complete') return false;
-    for (var i = 0; i < document.images.length; ++i) {
-      var im = document.images[i];
-      if (!im.complete || (im.currentSrc && im.naturalWidth === 0)) return false;
-    }
-    return true;
-  };
   return { html: document.documentElement ? document.documentElement.outerHTML : '',
            selText: text, selHtml: html, doctype: doctype,
            scrollHeight: document.body ? document.body.scrollHeight : -1,
-           drawnWhole: drawnWhole(),
            lastModified: document.lastModified || '', frames: frames(window, 0) };
 })()
 )JS";
@@ -108,8 +97,50 @@ const char* const kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
   });
   function send(m) { if (bridge) bridge.pageEvent(m); else queue.push(m); }
   // This script runs once the document is parsed: the engine learns that
-  // the page's document is complete, whatever it still loads.
-  send({ type: 'ready', url: String(location.href) });
+  // the page's document is complete, whatever it still loads. The time the
+  // document began tells its reports from those of the page before it.
+  var origin = performance.timeOrigin;
+  send({ type: 'ready', url: String(location.href), origin: origin });
+  // How the page is drawn, which the engine cannot see from outside: drawn
+  // once a paint of the view held content of it (words, a picture, a
+  // drawing, in the page or a frame of it); blank once it has loaded and
+  // some frames have been painted with none; unseen while its view is
+  // hidden (nothing is painted then). Looked at once a frame, for a while.
+  (function () {
+    var told = '', loadedAt = -1, frames = 0;
+    function tell(state) {
+      if (state === told) return;
+      told = state;
+      send({ type: 'drawing', state: state, origin: origin });
+    }
+    function contentful(win, depth) {
+      try {
+        if (win.performance.getEntriesByName('first-contentful-paint').length > 0) return true;
+        if (depth > 4) return false;
+        var list = win.document.querySelectorAll('iframe, frame');
+        for (var i = 0; i < list.length; i++) {
+          var w = list[i].contentWindow;
+          if (w && contentful(w, depth + 1)) return true;
+        }
+      } catch (e) {
+        return true;  // a frame of another site: its page, which draws itself
+      }
+      return false;
+    }
+    function look() {
+      if (contentful(window, 0)) return tell('drawn');
+      if (document.visibilityState === 'hidden') tell('unseen');
+      else if (loadedAt >= 0 && ++frames >= 20 && performance.now() - loadedAt >= 250) tell('blank');
+      if (frames < 900) requestAnimationFrame(look);
+    }
+    function loaded() {
+      loadedAt = performance.now();
+      frames = 0;
+    }
+    if (document.readyState === 'complete') loaded();
+    else window.addEventListener('load', loaded);
+    look();
+  })();
   function holding() { return window.__enotraHold !== false; }
   function path(el) {
     var p = [];

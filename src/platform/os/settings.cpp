@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/os/files.h"
+#include "platform/os/settings_file.h"
 
 namespace os {
 
@@ -22,15 +23,9 @@ namespace {
 
 std::string gSettingsFolder;
 
-struct Entry {
-    std::string key;
-    std::string value;
-};
-struct Section {
-    std::string name;
-    std::vector<Entry> entries;
-};
-using Ini = std::vector<Section>;
+using settings_file::Entry;
+using settings_file::Ini;
+using settings_file::Section;
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -117,47 +112,6 @@ bool Set(Ini& ini, const std::string& section, const std::string& key, const std
     return true;
 }
 
-Ini Parse(const std::string& text) {
-    Ini ini;
-    std::optional<std::string> current;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[') {
-            if (line.back() == ']' && line.size() >= 2) {
-                current = Unescape(line.substr(1, line.size() - 2));
-                if (!FindSection(ini, *current)) ini.push_back(Section{*current, {}});
-            } else {
-                current.reset();  // a broken header: its keys belong nowhere
-            }
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (!current || eq == std::string::npos || eq == 0) continue;
-        std::string key = Unescape(Trim(line.substr(0, eq)));
-        if (key.empty()) continue;
-        Set(ini, *current, key, Unescape(Trim(line.substr(eq + 1))));
-    }
-    return ini;
-}
-
-std::string Format(const Ini& ini) {
-    std::string out;
-    for (const auto& sec : ini) {
-        if (sec.entries.empty()) continue;
-        if (!out.empty()) out += '\n';
-        out += '[' + Escape(sec.name, true) + "]\n";
-        for (const auto& e : sec.entries) out += Escape(e.key, true) + '=' + Escape(e.value, false) + '\n';
-    }
-    return out;
-}
-
 // A settings file as last read, kept while the file is the same one: the
 // program asks for settings far more often than anyone writes them (a run of
 // linked pages asks for one at every page), and every write here, as by a
@@ -187,7 +141,7 @@ std::shared_ptr<const Ini> Read(const std::string& file) {
         if (it != gRead.end() && SameFile(it->second, st)) return it->second.ini;
     }
     auto text = ReadWholeFile(file);
-    auto ini = std::make_shared<const Ini>(text ? Parse(*text) : Ini{});
+    auto ini = std::make_shared<const Ini>(text ? settings_file::Parse(*text) : Ini{});
     // Kept only when the file did not change while it was read.
     struct stat after {};
     if (text && ::stat(file.c_str(), &after) == 0 && after.st_ino == st.st_ino && after.st_size == st.st_size &&
@@ -231,12 +185,59 @@ bool Modify(const std::string& app, const std::function<bool(Ini&)>& change) {
     FolderLock lock;
     Ini ini = Load(file);
     if (!change(ini)) return true;
-    return WriteFileAtomically(file, Format(ini));
+    return WriteFileAtomically(file, settings_file::Format(ini));
 }
 
 bool ValidName(const std::string& s) { return !s.empty(); }
 
 }  // namespace
+
+namespace settings_file {
+
+Ini Parse(const std::string& text) {
+    Ini ini;
+    std::optional<std::string> current;
+    // An editor's byte-order mark would hide the first section's header, and
+    // the next save would drop that whole section.
+    size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            if (line.back() == ']' && line.size() >= 2) {
+                current = Unescape(line.substr(1, line.size() - 2));
+                if (!FindSection(ini, *current)) ini.push_back(Section{*current, {}});
+            } else {
+                current.reset();  // a broken header: its keys belong nowhere
+            }
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (!current || eq == std::string::npos || eq == 0) continue;
+        std::string key = Unescape(Trim(line.substr(0, eq)));
+        if (key.empty()) continue;
+        Set(ini, *current, key, Unescape(Trim(line.substr(eq + 1))));
+    }
+    return ini;
+}
+
+std::string Format(const Ini& ini) {
+    std::string out;
+    for (const auto& sec : ini) {
+        if (sec.entries.empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += '[' + Escape(sec.name, true) + "]\n";
+        for (const auto& e : sec.entries) out += Escape(e.key, true) + '=' + Escape(e.value, false) + '\n';
+    }
+    return out;
+}
+
+}  // namespace settings_file
 
 std::string SettingsFolder() {
     return gSettingsFolder.empty() ? ConfigHome() + "/eNotra" : gSettingsFolder;

@@ -747,6 +747,7 @@ private:
         const bool restart = para.restart;
         G().para.restart = false;  // only the first item starts a new list
         if (kind == ListKind::Unresolved) kind = KindFromMarker(listText_);
+        const int number = MarkerNumber(listText_);
         listText_.clear();
 
         if (QTextList* old = block.textList()) old->remove(block);
@@ -763,16 +764,32 @@ private:
         }
         const QTextListFormat::Style style =
             kind == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
-        const bool join = lastWasListItem_ && lastList_ && !restart &&
-                          lastList_->format().style() == style &&
-                          block.previous() == lastListBlock_;
-        if (join) {
-            lastList_->add(block);
+        // An item joins the list before it when it follows that list's last
+        // item. A numbered item joins the list its marker's number goes on
+        // with: the one it follows, or one read earlier, past paragraphs of
+        // other kinds and other lists (a list a paste went into the middle
+        // of is written so). Read as a new list it would count from 1 again,
+        // and joined to the wrong one it would show another number.
+        const bool follows = lastWasListItem_ && lastList_ && block.previous() == lastListBlock_ &&
+                             lastList_->format().style() == style;
+        QTextList* into = nullptr;
+        if (!restart) {
+            if (style == QTextListFormat::ListDecimal && number > 1) {
+                if (follows && lastList_->count() + 1 == number) into = lastList_;
+                for (auto it = numbered_.rbegin(); it != numbered_.rend() && !into; ++it)
+                    if (*it && (*it)->count() + 1 == number) into = *it;
+            }
+            if (!into && follows) into = lastList_;
+        }
+        if (into) {
+            into->add(block);
+            lastList_ = into;
         } else {
             QTextListFormat lf;
             lf.setStyle(style);
             lf.setIndent(para.li > 0 ? 0 : 1);
             lastList_ = cur_->createList(lf);
+            if (style == QTextListFormat::ListDecimal) numbered_.emplace_back(lastList_);
         }
         lastListBlock_ = cur_->block();
         lastWasListItem_ = true;
@@ -785,6 +802,15 @@ private:
             QTextCursor marker(item);
             marker.setBlockCharFormat(item.begin().fragment().charFormat());
         }
+    }
+
+    // The number of a marker such as "3." or "3)", 0 for any other.
+    static int MarkerNumber(const QString& marker) {
+        const QString m = marker.trimmed();
+        if (m.size() < 2 || (m.back() != '.' && m.back() != ')')) return 0;
+        bool ok = false;
+        const int n = m.left(m.size() - 1).toInt(&ok);
+        return ok && n > 0 ? n : 0;
     }
 
     // A list item's marker as the writer spelled it: "1." or "iv)" means a
@@ -840,6 +866,7 @@ private:
     QString listText_;
     bool inListText_ = false;
     QPointer<QTextList> lastList_;
+    std::vector<QPointer<QTextList>> numbered_;  // the numbered lists read so far
     QTextBlock lastListBlock_;
     bool lastWasListItem_ = false;
     QTextBlockFormat hostFormat_;

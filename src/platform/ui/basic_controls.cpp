@@ -295,7 +295,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, std::int32_t color
     DrawOp::Kind kind = flags == "BF" || flags == "bf" ? DrawOp::FilledBox
                         : (flags == "B" || flags == "b") ? DrawOp::Box
                                                          : DrawOp::Line;
-    ops_.push_back(DrawOp{kind, x1, y1, x2, y2, color < 0 ? ForeColor() : color, ""});
+    ops_.push_back(DrawOp{kind, x1, y1, x2, y2, color < 0 ? ForeColor() : color, "", DrawMode()});
     currentX_ = x2;
     currentY_ = y2;
     Notify(ui::Change{"DrawOps", Change::Inserted, static_cast<int>(ops_.size()) - 1});

@@ -185,6 +185,10 @@ struct DrawOp {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::int32_t color = 0;
     std::string text;
+    // How a line or box meets what is drawn under it: the box's DrawMode
+    // as it was drawn (13 the pen's colour, 10 not-xor, 7 xor, 6 invert);
+    // a text is always drawn in its colour.
+    int drawMode = 13;
 };
 
 class PictureBox : public Control {

@@ -413,10 +413,22 @@ void Form::RaiseResize() {
 void Form::WindowState(int s) {
     if (s < vbNormal || s > vbMaximized) vb::Raise(vb::err::InvalidPropertyValue);
     if (windowState_ == s) return;
+    // A shown child maximised is the one the workspace shows: it becomes
+    // the active child first, so that its Resize already finds itself the
+    // active one (and a maximised child before it gives way to it).
+    if (s == vbMaximized && mdiChild_ && gMDI && loaded_ && visible_ && gMDI->ActiveForm() != this) {
+        Activate();
+        if (windowState_ == s || !loaded_) return;
+    }
+    if (s == vbMinimized) stateBeforeMinimized_ = windowState_;
     windowState_ = s;
     Changed("WindowState");
     LayoutDocked();
     RaiseResize();
+}
+
+void Form::Unminimize() {
+    if (windowState_ == vbMinimized) WindowState(stateBeforeMinimized_);
 }
 
 void Form::Visible(bool v) {
@@ -796,8 +808,15 @@ void MDIForm::ChildHidden(Form* child) {
     // as inactive, the keys going elsewhere.
     Notify(Change{"ActiveForm"});
     Notify(Change{"MenuBar"});
+    KeepWorkspaceMaximized(child, next);
     child->Form_Deactivate();
-    if (next) next->Form_Activate();
+    if (next && active_ == next) next->Form_Activate();
+}
+
+// The child shown in place of a maximised one that went is maximised too.
+void MDIForm::KeepWorkspaceMaximized(Form* gone, Form* next) {
+    if (next && next->Loaded() && gone->WindowState() == vbMaximized && next->WindowState() == vbNormal)
+        next->WindowState(vbMaximized);
 }
 
 void MDIForm::ChildUnloaded(Form* child) {
@@ -812,9 +831,8 @@ void MDIForm::ChildUnloaded(Form* child) {
     Form* next = NextChildAfter(child);
     active_ = next;
     Notify(Change{"MenuBar"});
-    if (next) {
-        next->Form_Activate();
-    }
+    KeepWorkspaceMaximized(child, next);
+    if (next && active_ == next) next->Form_Activate();
 }
 
 void MDIForm::ActivateChild(Form* child) {
@@ -825,6 +843,14 @@ void MDIForm::ActivateChild(Form* child) {
     active_ = child;
     zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), child), zorder_.end());
     zorder_.insert(zorder_.begin(), child);
+    // The workspace stays maximised: a child made active while the one
+    // before was maximised takes its place maximised, and the one before
+    // goes back to its own size behind it.
+    if (old && old->Loaded() && old->Visible() && old->WindowState() == vbMaximized && child->Visible() &&
+        child->WindowState() == vbNormal) {
+        old->WindowState(vbNormal);
+        if (active_ == child && child->Loaded()) child->WindowState(vbMaximized);
+    }
     Notify(Change{"ActiveForm"});
     Notify(Change{"MenuBar"});
     if (old && old->Loaded()) old->Form_Deactivate();

@@ -139,7 +139,14 @@ public:
     float ScaleLeft() const { return 0; }
     float ScaleTop() const { return 0; }
     int WindowState() const { return windowState_; }
+    // Setting an MDI child's state follows the desktop's MDI rules: a
+    // shown child that is maximised becomes the active child.
     void WindowState(int s);
+    // A minimised window comes back in the state it had before, maximised
+    // or normal; a window that is not minimised keeps its state. What the
+    // program does to bring a window back into view, so that it never
+    // takes a maximised window out of its user's state.
+    void Unminimize();
     bool Visible() const { return visible_; }
     void Visible(bool v);
     bool Enabled() const { return enabled_; }
@@ -172,6 +179,9 @@ public:
     // What the window's title shows: the notice while it lasts, else the
     // caption.
     const std::string& ShownCaption() const { return notice_.empty() ? Caption() : notice_; }
+    // How the frame's Window menu names this child: its caption, unless
+    // the child tells windows of one caption apart.
+    virtual std::string WindowListText() const { return Caption(); }
     // Shows `menu`'s items at the mouse (or at x, y twips) and runs the
     // chosen item's Click before returning.
     void PopupMenu(Menu& menu, int flags = 0, float x = -1, float y = -1);
@@ -279,6 +289,7 @@ private:
     bool inLoad_ = false;
     bool layingOut_ = false;
     int windowState_ = vbNormal;
+    int stateBeforeMinimized_ = vbNormal;
     int borderStyle_ = vbSizable;
     int modalDepth_ = 0;
     bool showingModal_ = false;
@@ -352,6 +363,7 @@ protected:
 private:
     friend class Form;
     Form* NextChildAfter(Form* leaving) const;
+    void KeepWorkspaceMaximized(Form* gone, Form* next);
     Form* active_ = nullptr;
     std::vector<Form*> children_;  // load order
     std::vector<Form*> zorder_;    // front first

@@ -34,6 +34,7 @@ void HeadlessServices::Reset() {
     records_.clear();
     failures_.clear();
     clipboard_.Clear();
+    selection_.Clear();
     printers_ = {"Headless Printer"};
     jobs_.clear();
     pdfJobs_.clear();
@@ -122,6 +123,7 @@ void ClipboardObject::SetData(PicturePtr picture, int format) {
     CurrentServices().WriteClipboard(d);
 }
 void ClipboardObject::Clear() { CurrentServices().WriteClipboard(DataObject{}); }
+DataObject PrimarySelection() { return CurrentServices().ReadSelection(); }
 DataObject ClipboardObject::Contents() const { return CurrentServices().ReadClipboard(); }
 void ClipboardObject::SetContents(const DataObject& data) { CurrentServices().WriteClipboard(data); }
 

@@ -173,6 +173,10 @@ public:
     virtual Menu* PopupMenu(Form& form, Menu& menu, float x, float y) = 0;
     virtual DataObject ReadClipboard() = 0;
     virtual void WriteClipboard(const DataObject& data) = 0;
+    // What the user has selected in any program now, as the desktop's
+    // primary selection offers it (text, HTML, the page it is on); empty
+    // where the desktop keeps no such selection.
+    virtual DataObject ReadSelection() { return {}; }
     virtual std::vector<std::string> PrinterNames() = 0;
     virtual void Print(const PrintJob& job) = 0;
     // A document already laid out as PDF (a web page printed by the
@@ -244,6 +248,8 @@ public:
     void SetContents(const DataObject& data);
 };
 ClipboardObject& Clipboard();
+// The desktop's primary selection: what the user has selected anywhere.
+DataObject PrimarySelection();
 
 // ---- The headless answers ----
 
@@ -325,6 +331,9 @@ public:
     Menu* PopupMenu(Form& form, Menu& menu, float x, float y) override;
     DataObject ReadClipboard() override { return clipboard_; }
     void WriteClipboard(const DataObject& data) override { clipboard_ = data; }
+    DataObject ReadSelection() override { return selection_; }
+    // What another program of the test has selected.
+    void SetSelection(const DataObject& data) { selection_ = data; }
     std::vector<std::string> PrinterNames() override { return printers_; }
     void Print(const PrintJob& job) override { jobs_.push_back(job); }
     bool PrintPdf(const std::string& pdf, const std::string& printer, int copies) override {
@@ -377,6 +386,7 @@ private:
     std::vector<Record> records_;
     std::vector<std::string> failures_;
     DataObject clipboard_;
+    DataObject selection_;
     std::vector<std::string> printers_{"Headless Printer"};
     std::vector<PrintJob> jobs_;
     std::vector<PdfJob> pdfJobs_;

@@ -28,7 +28,7 @@ std::string_view ShortName(std::string_view file) {
     return at == std::string_view::npos ? file : file.substr(at + 1);
 }
 
-void WriteToStandardError(const std::string& what, const std::source_location& where) {
+void WriteToStandardError(const std::string& what, const SourcePlace& where) {
     std::fprintf(stderr, "eNotra: a fault was passed over at %.*s:%u: %s\n",
                  static_cast<int>(ShortName(where.file_name()).size()), ShortName(where.file_name()).data(),
                  static_cast<unsigned>(where.line()), what.c_str());
@@ -57,7 +57,7 @@ bool IsRuntimeError() {
     }
 }
 
-void NoteIfFault(const std::source_location& where) {
+void NoteIfFault(const SourcePlace& where) {
     if (IsRuntimeError()) return;
     std::string what;
     try {

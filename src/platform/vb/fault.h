@@ -8,12 +8,13 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <string>
+
+#include "platform/vb/source_place.h"
 
 namespace vb {
 
-using FaultListener = std::function<void(const std::string& what, const std::source_location& where)>;
+using FaultListener = std::function<void(const std::string& what, const SourcePlace& where)>;
 
 // Installs the listener (an empty one: the standard-error line) and returns
 // the one it replaces.
@@ -25,6 +26,6 @@ bool IsRuntimeError();
 
 // Inside a catch block: tells the listener when the exception in flight is
 // a fault; `where` is the skip that met it.
-void NoteIfFault(const std::source_location& where);
+void NoteIfFault(const SourcePlace& where);
 
 }  // namespace vb

@@ -244,10 +244,6 @@ public:
     const std::string& readyState() const { return readyState_; }
     // "MM/DD/YYYY HH:MM:SS", the page's last-modified time.
     const std::string& lastModified() const { return lastModified_; }
-    // The browser that laid the page out found it loaded with every picture
-    // drawn: nothing on it can still come and make it longer. False where
-    // the browser does not say (the layout is then only estimated).
-    bool DrawnWhole() const { return drawnWhole_; }
     // The page's document type declaration as markup ("<!DOCTYPE html>");
     // "" when the page has none.
     const std::string& doctype() const { return doctype_; }
@@ -325,7 +321,6 @@ public:
     void SetURL(std::string url) { url_ = std::move(url); }
     void SetReadyState(std::string s) { readyState_ = std::move(s); }
     void SetLastModified(std::string s) { lastModified_ = std::move(s); }
-    void SetDrawnWhole(bool whole) { drawnWhole_ = whole; }
     void SetDoctype(std::string s) { doctype_ = std::move(s); }
     void SetWindow(const FramePtr& frame) { window_ = frame; }
     void SetDefaultActions(DefaultActions* actions) { actions_ = actions; }
@@ -343,7 +338,6 @@ private:
     std::string url_;
     std::string readyState_ = "complete";
     std::string lastModified_;
-    bool drawnWhole_ = false;
     std::string doctype_;
     std::weak_ptr<Frame> window_;
     ElementPtr active_;

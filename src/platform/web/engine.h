@@ -88,6 +88,15 @@ public:
     static bool MarkupAlone();
 };
 
+// What an engine can tell of its top page as the user sees it.
+enum class Drawing {
+    Unknown,  // the engine draws nothing it could report on (headless)
+    Coming,   // asked for, loading, or loaded with no frame of it painted yet
+    Drawn,    // content of it (words, a picture, a drawing) painted in the view
+    Blank,    // loaded and painted, and nothing of it with any content
+    Unseen,   // loaded where the user cannot see it (a hidden or minimised view)
+};
+
 struct NavigateRequest {
     NavigateRequest() = default;
     NavigateRequest(std::string url_, int flags_ = 0, std::string targetFrame_ = {}, std::string postData_ = {},
@@ -168,6 +177,8 @@ public:
     // response is awaited, and for pages that are no HTML document (a folder,
     // a PDF).
     virtual DocumentPtr Document() = 0;
+    // How the top page is drawn (asked often: it reads no page).
+    virtual Drawing PageDrawing() const { return Drawing::Unknown; }
     // The top-level window: the object events name for the top page.
     virtual FramePtr TopFrame() const = 0;
 

@@ -90,6 +90,8 @@ public:
     // Still loading a page from disk (or before its first address is known).
     bool LoadingSavedPage() const;
     int ReadyState() const;
+    // How the page is drawn, as far as its engine can tell (engine.h).
+    Drawing PageDrawing() const { return engine_->PageDrawing(); }
     std::string LocationURL() const;
     std::string LocationName() const;
     // Why the page shown did not load (engine.h); status 0 when it did.
