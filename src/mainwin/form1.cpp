@@ -609,8 +609,15 @@ void Form1Form::EnableAvailableCommands() {
         const std::string handler = m->Name() + "_Click";
         if (root != &mnuTV && IsCommand(handler)) m->Enabled(CommandBuilt(handler));
     }
-    // A Help item whose online page this copy has not got says why it is grey.
-    for (ui::Menu* m : {&mnuHelpFlash, &mnuHelpSupport}) m->ToolTipText(OnlinePageMissing(m->Name()));
+    // A Help item whose online page this copy has not got is grey and says
+    // why. The setting is read here, once the program knows its settings,
+    // never when the commands are wired: a record window's item forwards
+    // to the routine, which tells the same.
+    for (ui::Menu* m : {&mnuHelpFlash, &mnuHelpSupport}) {
+        const std::string why = OnlinePageMissing(m->Name());
+        m->ToolTipText(why);
+        if (!why.empty()) m->Enabled(false);
+    }
     for (int i = 1; i <= Toolbar1.ButtonCount(); ++i)
         if (!ButtonFollowsState(i)) Toolbar1.Buttons(vb::Variant(i)).Enabled(ButtonBuilt(i));
     cmdExplore.Enabled(static_cast<bool>(Links().cmdExplore_Click));
