@@ -8,10 +8,6 @@ function(enotra_library name)
   add_library(${name} STATIC ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_compile_definitions(${name} PRIVATE
-    ENOTRA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-    ENOTRA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-    ENOTRA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   enotra_unity(${name})
 endfunction()
 

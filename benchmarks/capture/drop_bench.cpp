@@ -58,6 +58,7 @@ public:
         wiring::RegisterAll();
         runstate::ForgetEarlierRun();
         child::ResetChildState();
+        Answer(ui::vbOK, "Final Setup  1 of 2");
         Answer(ui::vbNo, "Final Setup  2 of 2");
         Answer(ui::vbOK, "This  feature can  be turned on");
         started_ = ::Main();

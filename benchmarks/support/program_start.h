@@ -21,6 +21,7 @@ inline void PrepareStart(harness::Session& s, const char* programDir) {
     os::App.SetPath(s.ProgramDir().string());
     os::App.SetLockFolder((s.Root() / "locks").string());
     wiring::RegisterAll();
+    s.Services().AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     s.Services().AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     s.Services().AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
 }

@@ -19,6 +19,7 @@
 #include "app/version.h"
 #include "app/waits.h"
 #include "platform/os/app.h"
+#include "platform/os/program_version.h"
 #include "platform/os/shell.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/os/sysinfo.h"
@@ -27,12 +28,6 @@
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
-
-#ifndef ENOTRA_VERSION_MAJOR
-#define ENOTRA_VERSION_MAJOR 1
-#define ENOTRA_VERSION_MINOR 0
-#define ENOTRA_VERSION_PATCH 0
-#endif
 
 std::int16_t giErrCount = 0;
 bool gfStopLogging = false;
@@ -43,12 +38,11 @@ namespace app {
 
 std::string ErrorLogPath() { return gsDataPath + "/eNotra.log"; }
 
-std::string ProgramVersion() {
-    return std::to_string(os::App.Major()) + "." + std::to_string(os::App.Minor()) + "." +
-           std::to_string(os::App.Revision());
-}
+std::string ProgramVersion() { return os::VersionText(); }
 
 int ProgramBuild() { return os::App.Revision(); }
+
+std::string ShownVersion() { return "Version " + ProgramVersion(); }
 
 }  // namespace app
 

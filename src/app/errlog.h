@@ -38,6 +38,9 @@ std::string ErrorLogPath();
 std::string ProgramVersion();
 // The revision number of this build (the update check compares it).
 int ProgramBuild();
+// "Version 1.0.0": the program's version as its windows show it, the same
+// number the error log and the package carry.
+std::string ShownVersion();
 // What the error log holds, as the boxes that ask the user to send it say:
 // lines joined with CR.
 std::string LogContentsText();

@@ -331,6 +331,7 @@ std::string frmChildForm::WindowListText() const {
 
 bool frmChildForm::Available(const std::string& item) const {
     std::string n = Lower(item);
+    if (Main().ItemGreyed && Main().ItemGreyed(item)) return false;
     std::string handler = ForwardsTo(item);
     if (!handler.empty()) return Main().Commands.count(handler) > 0;
     if (n == "mnuedituundo" || n == "mnueditundo") return Main().Commands.count("mnuEditUndo_Click") > 0;

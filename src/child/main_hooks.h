@@ -80,6 +80,9 @@ struct MainWindowHooks {
     std::function<void()> TestDatabase;
     std::function<void()> FindNext;   // frmFind shown, then its Find Next
     std::function<void()> ShowNotes;  // frmNotes
+    // A main window's item that this copy greys for what it lacks (a Help
+    // item's online page), whatever routine stands behind it.
+    std::function<bool(const std::string&)> ItemGreyed;
 
     // ---- One-shot timers of the timer form ----
     // Arms the named timer ("Timer5") with the interval. Empty: the child

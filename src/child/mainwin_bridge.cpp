@@ -15,6 +15,7 @@
 #include "child/pageload_complete.h"
 #include "child/showchild.h"
 #include "child/steps.h"
+#include "mainwin/options.h"
 #include "mainwin/find_dialog.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -119,6 +120,7 @@ void ConnectMainWindow() {
     };
     m.EndProgram = [] { mainwin::EndNow(); };
     if (mainwin::Database().TestDatabase) m.TestDatabase = mainwin::Database().TestDatabase;
+    m.ItemGreyed = [](const std::string& item) { return !mainwin::OnlinePageMissing(item).empty(); };
     auto lendCommand = [](std::function<void()> mainwin::Hooks::*cmd, std::function<void()>& mine) {
         if (mainwin::Links().*cmd) mine = [cmd] { (mainwin::Links().*cmd)(); };
     };

@@ -114,6 +114,10 @@ void FirstStartup() {
             if (!app::WriteWholeFile(path, forms)) vb::Raise(vb::err::PathFileAccessError, "Cannot write " + path);
         },
         [] { SetPref(rstPrefs, "Pref08", vb::Variant(false)); },
+        // A new collection's set-up asks its backup question once; a
+        // database of an older version, whose second row is added at its
+        // open, was set up long ago and is not asked.
+        [] { SetPref(rstPrefs2, "Pref37", vb::Variant(false)); },
     };
     int step = 0;
     for (const auto& run : steps) {

@@ -88,6 +88,19 @@ bool HeaderOnCurrent() {
     return n != 0 && n == CurrentDocNum();
 }
 
+namespace {
+// The Record box takes the record's number. A keyword typed into the
+// keyword entry box belongs to the record it was typed for: another record
+// shown starts with the box empty, so nothing of the last one is added to
+// it by the next press of the add button.
+void ShowRecordNumber(const std::string& number) {
+    auto& H = Header();
+    const bool other = H.txtRecNum && vb::Trim(H.txtRecNum->Text()) != number;
+    SetBox(H.txtRecNum, number);
+    if (other && H.txtAddKey) SetBox(H.txtAddKey, "");
+}
+}  // namespace
+
 void ShowHeaderBoxes() {
     if (gfUnloading) return;
     auto& H = Header();
@@ -103,7 +116,7 @@ void ShowHeaderBoxes() {
         vb::Variant t = rs->Value("Title");
         SetBox(H.txtTitle, t.IsNull() ? "Record #" + vb::CStr(rs->Value("DocNum")) : vb::CStr(t));
     });
-    Step("ShowHeaderBoxes", 8, [&] { SetBox(H.txtRecNum, vb::CStr(rs->Value("DocNum"))); });
+    Step("ShowHeaderBoxes", 8, [&] { ShowRecordNumber(vb::CStr(rs->Value("DocNum"))); });
     Step("ShowHeaderBoxes", 9, [&] {
         vb::Variant d = rs->Value("File Date");
         SetBox(H.txtDate, d.IsNull() ? std::string() : FormatShowDateValue(vb::CDate(d)));
@@ -189,7 +202,7 @@ void ShowFields() {
         if (now.Text1) now.Text1->Text(text);
     });
     gfRecChanged = false;
-    Step("ShowFields", 8, [&] { SetBox(H.txtRecNum, vb::CStr(rs->Value("DocNum"))); });
+    Step("ShowFields", 8, [&] { ShowRecordNumber(vb::CStr(rs->Value("DocNum"))); });
     gfRecChanged = false;
     Step("ShowFields", 9, [&] {
         // A record without a date shows an empty date box, so the previous

@@ -5,6 +5,7 @@
 #include "db/recstore.h"
 #include "db/recstore_internal.h"
 #include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
@@ -14,6 +15,27 @@ using namespace detail;
 
 namespace {
 std::string Cleaned(const std::string& t) { return vb::Replace(vb::Replace(t, "\"", "'"), "|", " "); }
+
+// The windows that show record `docNum` bear its new title: a mark given
+// to tell it from another record's title is what the user must see there.
+void CaptionRecordWindows(std::int32_t docNum, const std::string& title) {
+    const ChildHooks& c = Children();
+    if (!c.UBoundMDI || !c.MDI || !c.GetChildDocNum) return;
+    for (int slot = 0; slot <= c.UBoundMDI(); ++slot) {
+        try {
+            ChildWindow w = c.MDI(slot);
+            if (!w || c.GetChildDocNum(slot) != docNum) continue;
+            if (c.fState) {
+                ChildStateRef st = c.fState(slot);
+                if (st.Closed && *st.Closed) continue;
+                if (st.Caption) *st.Caption = title;
+            }
+            w.form->Caption(title);
+        } catch (const vb::Error&) {
+            // A slot without its window has no caption to change.
+        }
+    }
+}
 }  // namespace
 
 std::string DupeMark(std::int32_t docNum) { return "  #" + std::to_string(docNum); }
@@ -44,6 +66,7 @@ void ChangeDupeTitle(std::string sNewTitle) {
     std::string T = Cleaned(sNewTitle);
     std::int32_t N = 0;
     int line = 1;
+    bool marked = false;
     try {
         line = 2;
         N = vb::CLng(vb::Variant(vb::Trim(BoxText(H.txtRecNum))));
@@ -62,6 +85,7 @@ void ChangeDupeTitle(std::string sNewTitle) {
             // searches and exports) and is never changed behind their back.
             line = 4;
             gfDupeTitleFixed = true;
+            marked = true;
             const std::string mark = DupeMark(W);
             // Cut before the mark, so the two titles always differ.
             T = vb::Left(T, 245 - vb::Len(mark)) + mark;
@@ -76,6 +100,7 @@ void ChangeDupeTitle(std::string sNewTitle) {
         rs->Edit();
         rs->Fields("Title") = vb::Variant(vb::Left(T, 245));
         rs->Update();
+        if (marked) CaptionRecordWindows(W, vb::Left(T, 245));
     } catch (const vb::Error& e) {
         if (rs->EditMode() != 0) rs->CancelUpdate();
         if (giDebug > 0)

@@ -101,7 +101,7 @@ frmAbout1Form::frmAbout1Form()
         l->BackStyle(0);
         l->ForeColor(ui::RGB(64, 64, 64));
     }
-    Label11.Caption("          Version 3.3");
+    Label11.Caption("          " + app::ShownVersion());
     Label11.Move(600, 1500, 3300, 360);
     Label6.Move(3960, 1500, 2400, 360);
     Image2.Move(360, 600, 480, 480);

@@ -36,7 +36,7 @@ frmSplashForm::frmSplashForm()
     lblProduct.Move(585, 875, 5400, 600);
     ui::FontInfo version{"Verdana", 12.0f};
     lblVersion.Font(version);
-    lblVersion.Caption("Version 3.3");
+    lblVersion.Caption(app::ShownVersion());
     lblVersion.Move(600, 1700, 2200, 360);
     Label4.Font(version);
     Label4.Move(2900, 1700, 2200, 360);

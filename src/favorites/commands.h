@@ -14,6 +14,10 @@ namespace favorites {
 // the remembered one, gsKey): a record node with the icons of its kind and a
 // link row. A record is filed once; a second time the user is shown where.
 void AddRecToTV();
+// eWiz.AddRecToTV2: the import wizard's filing of the record it has just
+// made in the folder chosen in it (`gsKey`); where that folder is gone, or
+// none is chosen, it ends without a word.
+void AddRecToTV2();
 // Form1.IsImageRecord: the current record has pictures.
 bool IsImageRecord();
 

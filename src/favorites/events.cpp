@@ -1,5 +1,7 @@
 #include "favorites/events.h"
 
+#include <cmath>
+
 #include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
@@ -306,6 +308,16 @@ namespace {
 // Alt with the press, the older way, is taken by window managers for moving
 // windows, so it cannot be the only way to drag.
 std::string gsPlainPressKey;
+// Where that press was, in twips: the drag begins only once the pointer has
+// gone the desktop's drag distance from it, so a click that slips a pixel
+// or two off a row moves nothing.
+float gPressX = 0, gPressY = 0;
+
+bool PastDragDistance(float x, float y) {
+    const float tpp = ui::Screen().TwipsPerPixelX();
+    const float dx = std::abs(x - gPressX) / tpp, dy = std::abs(y - gPressY) / tpp;
+    return dx + dy >= static_cast<float>(ui::Screen().DragDistancePx());
+}
 
 // Starts the favourites drag of the node pressed: the orange arrow, the
 // tree the drag's source.
@@ -390,7 +402,11 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
         ui::Node& n = ui::Need(tree.HitTest(X, Y));
         tree.SelectedItem(&n);
         msDraggedKey = n.Key();
-        if (Shift == 0) gsPlainPressKey = n.Key();
+        if (Shift == 0) {
+            gsPlainPressKey = n.Key();
+            gPressX = X;
+            gPressY = Y;
+        }
     });
     int image = 0;
     Quietly([&] { image = ImageOf(ui::Need(tree.SelectedItem())); });
@@ -424,7 +440,7 @@ void TreeView1_MouseMove(int Button, int Shift, float X, float Y) {
         if ((Button & ui::vbLeftButton) == 0) {
             gsPlainPressKey.clear();
         } else if (!f.mbIndrag && !gsPlainPressKey.empty() && (!n || n->Key() != gsPlainPressKey) &&
-                   (Shift & kShift) == 0) {
+                   (Shift & kShift) == 0 && PastDragDistance(X, Y)) {
             ui::Node* pressed = tree.Nodes().Find(gsPlainPressKey);
             gsPlainPressKey.clear();
             if (pressed && moDragNode.Get() == pressed) BeginTreeDrag(f);
@@ -669,8 +685,9 @@ void mnuTVShift_Click() {
 
 void mnuTVAlt_Click() {
     Quietly([] {
-        Box(app::Lines({"To  drag and drop  a folder or ", "record, place the cursor OVER ", "the item and press ALT before ",
-                        "clicking it. "}));
+        // Both ways of dragging, as the status bar names them.
+        Box(app::Lines({"To  drag and drop  a folder or ", "record, place the cursor OVER ", "the item, press the mouse ",
+                        "button and move it, or press ", "ALT before clicking it. "}));
         Win().mnuTVAlt.Checked(true);
     });
 }

@@ -79,12 +79,50 @@ bool IsImageRecord() {
     }
 }
 
-void AddRecToTV() {
+namespace {
+
+// The two ways a record is filed: the main window's (its add button, the
+// tree's popup, Quick Save) and the import wizard's at its close, which
+// files the record it has just made in the folder chosen in it and tells
+// nothing where that cannot be done: the user has left the wizard already.
+struct Filing {
+    bool wizard = false;
+};
+
+bool AsksBeforeHelpFolder(const Filing& how, const ui::Node& sel) {
+    const std::string t = sel.Text();
+    const std::string p = sel.Parent() ? sel.Parent()->Text() : std::string();
+    if (Same(t, "Help") && Same(p, "eNotra")) return true;
+    // The main window keeps the tutorial's own folders for the program's
+    // records too.
+    return !how.wizard && (Same(t, "eNotra Scrivlet Tutorial") || Same(t, "eNotra Tutorial"));
+}
+
+// The tutorial's Help folder is kept for the program's own records: the
+// user says OK first. False when the user cancelled.
+bool HelpFolderAgreed(const Filing& how) {
+    const std::string last = how.wizard ? "\"OK\", otherwise click \"Cancel\"." : "\"OK\", otherwise click \"Cancel.\"";
+    const int answer = app::Box(app::Lines({"This  record is about to be  added    ",
+                                            "to the eNotra/Help Favorites folder.   ", "",
+                                            "If this is what you want, then click ", last}),
+                                app::vbOKCancel | app::vbInformation | app::vbDefaultButton2);
+    if (answer == app::vbOK) return true;
+    Info(app::Lines({"To add this record  to another folder,  ", "first  select a folder  or create  a new",
+                     "one by right-clicking an existing folder.  ", "Then click the  Add  button (plus sign) ",
+                     "just above eNotra Favorites.", "", "To avoid this in the future, select the ",
+                     "Favorites folder before beginning the  ", "import."}),
+         "                    eNotra Mini-Tutorial");
+    if (!how.wizard) gfFavAddCancelled = true;
+    return false;
+}
+
+void FileCurrentRecord(const Filing& how) {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f) return;
     ui::TreeView& tree = f->TreeView1;
     const bool busy = IsImportBusy();
     if (!IsNodeSelected()) {
+        if (how.wizard) return;
         if (!busy) {
             Info("No eNotra Favorites folder is selected.  \r\rTo add this record to Favorites, first  \r"
                  "select the folder of interest.  ");
@@ -103,27 +141,8 @@ void AddRecToTV() {
                              "just above  eNotra Favorites."}));
             return;
         }
-    } else {
-        // The tutorial's Help folder is kept for the program's own records.
-        const ui::Node& sel = *tree.SelectedItem();
-        const std::string t = sel.Text();
-        const std::string p = sel.Parent() ? sel.Parent()->Text() : std::string();
-        if (Same(t, "eNotra Scrivlet Tutorial") || Same(t, "eNotra Tutorial") || (Same(t, "Help") && Same(p, "eNotra"))) {
-            const int answer = app::Box(app::Lines({"This  record is about to be  added    ",
-                                                    "to the eNotra/Help Favorites folder.   ", "",
-                                                    "If this is what you want, then click ",
-                                                    "\"OK\", otherwise click \"Cancel.\""}),
-                                        app::vbOKCancel | app::vbInformation | app::vbDefaultButton2);
-            if (answer != app::vbOK) {
-                Info(app::Lines({"To add this record  to another folder,  ", "first  select a folder  or create  a new",
-                                 "one by right-clicking an existing folder.  ", "Then click the  Add  button (plus sign) ",
-                                 "just above eNotra Favorites.", "", "To avoid this in the future, select the ",
-                                 "Favorites folder before beginning the  ", "import."}),
-                     "                    eNotra Mini-Tutorial");
-                gfFavAddCancelled = true;
-                return;
-            }
-        }
+    } else if (AsksBeforeHelpFolder(how, *tree.SelectedItem()) && !HelpFolderAgreed(how)) {
+        return;
     }
 
     int line = 3;
@@ -142,21 +161,25 @@ void AddRecToTV() {
                 std::string path = there->FullPath();
                 const long cut = vb::InStrRev(path, "\\");
                 if (cut > 0) path = vb::Left(path, cut - 1);
-                if (!busy)
+                if (how.wizard) {
+                    if (giDebug > 0) app::Box("Duplicate record found in Fav's\r\r" + path, app::vbOKOnly);
+                } else if (!busy) {
                     Info(app::Lines({"You already added Record #" + std::to_string(doc), "to eNotra Favorites. ", "",
                                      "It was added to: ", path, "", "You  must  remove it from  this",
                                      "location before adding it again."}));
+                }
                 edit.Commit();
                 return;
             }
-            // A link whose node is gone does not block filing the record.
+            // A link whose node is gone does not block filing the record:
+            // it is left from a deleted record of the same number.
             links.Delete();
         }
         line = 6;
         const vb::Variant title = r.Fields("Title").Value();
         const auto [image, selImage] = RecordIcons(r.Fields("WebRoot").Value());
         line = 7;
-        if (gsKey.empty()) {
+        if (gsKey.empty() && !how.wizard) {
             ui::Node& sel = ui::Need(tree.SelectedItem());
             gsKey = IsDocTV() ? ui::Need(sel.Parent()).Key() : sel.Key();
         }
@@ -188,17 +211,25 @@ void AddRecToTV() {
         node.Selected(true);
         node.EnsureVisible();
         line = 10;
-        RestoreTVSelection(tree, 10);
+        RestoreTVSelection(tree, how.wizard ? 8 : 10);
         line = 11;
         Waiting([] { SaveFavoritesTree(); });
         line = 12;
         f->txtRecCount.Caption(std::to_string(tree.Nodes().Count()));
     } catch (...) {
         const vb::Error e = Caught();
-        if (e.Number() == vb::err::ObjectVariableNotSet || e.Number() == ui::kErrElementNotFound) {
+        const bool noFolder = e.Number() == vb::err::ObjectVariableNotSet || e.Number() == ui::kErrElementNotFound ||
+                              (how.wizard && e.Number() == ui::kErrInvalidKey);
+        if (noFolder) {
             // No folder to file in (nothing selected, or the remembered
-            // folder is gone): nothing was added.
-            Info("You must select a folder to\radd a record to Favorites.");
+            // folder is gone): nothing was added. The wizard's filing ends
+            // there without a word.
+            if (!how.wizard) Info("You must select a folder to\radd a record to Favorites.");
+        } else if (how.wizard) {
+            const ui::Node* sel = tree.SelectedItem();
+            LogErr("AddRecToTV2", e.Number(), e.Description(), line,
+                   "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\nFolder name = " +
+                       (sel ? sel->Text() : std::string()));
         } else {
             LogErr("AddRecToTV", e.Number(), e.Description(), line,
                    "Node Count = " + std::to_string(tree.Nodes().Count()) + "\r\n gsKey = \r\n" + gsKey +
@@ -211,6 +242,12 @@ void AddRecToTV() {
     }
     edit.Commit();
 }
+
+}  // namespace
+
+void AddRecToTV() { FileCurrentRecord(Filing{}); }
+
+void AddRecToTV2() { FileCurrentRecord(Filing{true}); }
 
 void cmdDelTV_Click() {
     gsLastFocus.clear();

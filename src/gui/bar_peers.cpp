@@ -140,6 +140,7 @@ protected:
             labels_.push_back(l);
             return;
         }
+        bool anyStretch = false;
         for (int i = 1; i <= bar_.PanelCount(); ++i) {
             ui::Panel& p = bar_.Panels(vb::Variant(i));
             auto* l = new QLabel(widget_);
@@ -150,14 +151,22 @@ protected:
             l->setToolTip(Q(p.ToolTipText));
             l->setAlignment(ToAlignment(p.Alignment));
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            if (p.AutoSize == 1) layout->addWidget(l, 1);  // the spring panel takes what is left
-            else {
-                l->setFixedWidth(std::max(1, ToPx(p.Width())));
+            const int width = std::max(1, ToPx(p.Width()));
+            // A panel whose text is wider than the panel takes the room the
+            // bar has left, so that what a command says of itself can be
+            // read whole; the spring panel takes it always.
+            const bool wide = p.AutoSize != 1 && l->sizeHint().width() > width;
+            if (p.AutoSize == 1 || wide) {
+                l->setMinimumWidth(p.AutoSize == 1 ? 0 : width);
+                layout->addWidget(l, 1);
+                anyStretch = true;
+            } else {
+                l->setFixedWidth(width);
                 layout->addWidget(l);
             }
             labels_.push_back(l);
         }
-        layout->addStretch(bar_.PanelCount() ? 0 : 1);
+        if (!anyStretch) layout->addStretch(1);
     }
 
 private:

@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
@@ -17,6 +21,7 @@
 #include "gui/view_internal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/services.h"
+#include "platform/vb/error.h"
 
 namespace gui {
 
@@ -190,7 +195,11 @@ void FormPeer::Build() {
     }
     client_->installEventFilter(this);
     client_->setMouseTracking(true);
-    client_->setFocusPolicy(Qt::ClickFocus);
+    // A press on a control that takes no focus (a toolbar, a label, a
+    // status bar) leaves the focus where it is, as on any desktop: were the
+    // surface behind them to take it from a click, what the user types next
+    // would go to no box. The surface itself takes it from a press on it.
+    client_->setFocusPolicy(Qt::NoFocus);
     // Containers before what they contain.
     for (ui::Control* c : form_->Controls()) EnsurePeer(c);
     ApplyCaption();
@@ -212,6 +221,8 @@ void FormPeer::Build() {
         else {
             View::Instance().ExpectActivation(main_);
             KeepAboveOwner(*form_, main_);
+            PlaceOverOwner();
+            ModalBeforeShowing();
             main_->show();
         }
     }
@@ -332,6 +343,43 @@ void FormPeer::ApplyGeometry() {
     }
 }
 
+void FormPeer::ModalBeforeShowing() {
+    if (main_ && form_->ShowingModal() && !main_->isVisible() && main_->windowModality() != Qt::ApplicationModal)
+        main_->setWindowModality(Qt::ApplicationModal);
+}
+
+void FormPeer::PlaceOverOwner() {
+    // A window of the program's own that its code does not place (at the
+    // top left corner, where a new form stands) opens where desktop dialogs
+    // do: centred over its owner, or over the main window, inside the
+    // screen that shows it. The place is the form's from then on.
+    if (placed_ || !main_ || form_->IsMDIForm() || form_->MDIChild()) return;
+    placed_ = true;
+    if (form_->StartUpPosition() == 0 || form_->WindowState() != ui::vbNormal) return;
+    if (form_->Left() != 0 || form_->Top() != 0) return;
+    QWidget* over = nullptr;
+    ui::Form* owner = form_->Owner();
+    if (!owner || owner == form_) owner = ui::TheMDIForm();
+    if (form_->StartUpPosition() != 2 && owner && owner != form_)
+        if (FormPeer* op = View::Instance().PeerOf(*owner)) over = op->Window();
+    if (over && (!over->isVisible() || over == main_)) over = nullptr;
+    if (over && !over->isWindow()) over = over->window();
+    QScreen* screen = over ? over->screen() : main_->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = over ? over->frameGeometry() : area;
+    const QSize size = main_->size();
+    QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    try {
+        form_->Move(ToTwips(at.x()), ToTwips(at.y()));
+    } catch (const vb::Error&) {
+        // A form that may not be moved now keeps the place it has.
+    }
+}
+
 void FormPeer::LayoutClient() {
     if (!mdiArea_ || !client_) return;
     // The MDI client area is what the docked bars leave.
@@ -392,6 +440,8 @@ void FormPeer::Changed(const ui::Change& c) {
                 View::Instance().ExpectActivation(main_);
                 KeepAboveOwner(*form_, main_);
                 ApplyGeometry();  // fitted to what its load placed
+                PlaceOverOwner();
+                ModalBeforeShowing();
             }
             w->show();
         } else {
@@ -414,6 +464,18 @@ void FormPeer::Changed(const ui::Change& c) {
         if (QWidget* w = Window()) w->update();
     } else if (p == "Refresh") {
         if (client_) client_->update();
+        // A window asked to show itself now does so before the program goes
+        // on: a notice put up before a pause in which nothing is handled
+        // (the backup at the exit) showed as an empty frame. Events but the
+        // user's run meanwhile, so only where the program asks for it.
+        if (c.index == 1 && main_ && main_->isVisible() && !form_->IsMDIForm()) {
+            QElapsedTimer waited;
+            waited.start();
+            QWindow* h = main_->windowHandle();
+            while (h && !h->isExposed() && waited.elapsed() < 500)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            main_->repaint();
+        }
     } else if (p == "Controls") {
         if (c.kind == ui::Change::Inserted && c.index >= 0 &&
             c.index < static_cast<int>(form_->Controls().size())) {
@@ -456,10 +518,25 @@ void FormPeer::Changed(const ui::Change& c) {
         if (c.index == ui::vbArrangeIcons && mdiArea_) mdiArea_->tileSubWindows();
     } else if (p == "Modal") {
         if (main_) {
-            bool shown = main_->isVisible();
-            if (shown) main_->hide();
-            main_->setWindowModality(Qt::ApplicationModal);
-            if (shown) main_->show();
+            // A window shown modal is made modal before it first shows (see
+            // ModalBeforeShowing), so it is mapped once: hidden and shown
+            // again at once, it could stay unmapped on an X desktop while
+            // it held every other window of the program. Only a window
+            // already up when it turns modal goes through that. Once shown
+            // it is put in front, where the user can answer it.
+            if (main_->windowModality() != Qt::ApplicationModal) {
+                const bool shown = main_->isVisible();
+                if (shown) main_->hide();
+                main_->setWindowModality(Qt::ApplicationModal);
+                if (shown) main_->show();
+            }
+            if (main_->isVisible()) {
+                main_->raise();
+                if (!main_->isActiveWindow()) {
+                    View::Instance().ExpectActivation(main_);
+                    main_->activateWindow();
+                }
+            }
         }
     } else if (p == "Unload") {
         Teardown();
@@ -580,6 +657,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(e);
                 pressed_ = true;
+                if (!client_->childAt(m->position().toPoint())) client_->setFocus(Qt::MouseFocusReason);
                 // Where a move of the window by the mouse starts from.
                 window->setProperty("enotraPressedAt", m->globalPosition().toPoint());
                 f->UserMouseDown(ToButton(m->button()), ToShift(m->modifiers()), ToTwips(m->position().x()),

@@ -48,6 +48,14 @@ public:
         action_->setVisible(menu_->Visible());
         action_->setCheckable(menu_->Checked() || action_->isCheckable());
         action_->setChecked(menu_->Checked());
+        // An item may say why it is greyed; its menu shows item tips then.
+        action_->setToolTip(Q(menu_->ToolTipText()));
+        if (!menu_->ToolTipText().empty())
+            for (QObject* o = action_->parent(); o; o = o->parent())
+                if (auto* m = qobject_cast<QMenu*>(o)) {
+                    m->setToolTipsVisible(true);
+                    break;
+                }
     }
 
 private:

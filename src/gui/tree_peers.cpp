@@ -86,8 +86,14 @@ protected:
                 // The model raises the mouse events and NodeClick itself.
                 mouseDown_ = true;
                 pressTaken_ = true;
-                if (e->type() == QEvent::MouseButtonDblClick) tree_.UserDblClickNode(*n);
-                else tree_.UserClickNode(*n, ToButton(m->button()), ToShift(m->modifiers()));
+                if (e->type() == QEvent::MouseButtonDblClick) {
+                    tree_.UserDblClickNode(*n);
+                } else {
+                    // The press where it was, as the moves after it are told.
+                    const QPoint p = ToWidget(watched, m->position().toPoint());
+                    tree_.UserClickNode(*n, ToButton(m->button()), ToShift(m->modifiers()),
+                                        std::pair{ToTwips(p.x()), ToTwips(p.y())});
+                }
                 mouseDown_ = false;
                 return true;
             }

@@ -38,6 +38,7 @@ void View::Install() {
         ui::Screen().SetTwipsPerPixel(tpp, tpp);
         ui::Screen().SetSize(s->size().width(), s->size().height());
     }
+    ui::Screen().SetDragDistance(QApplication::startDragDistance());
     ui::SetShowHook([this](ui::Form& f) { Attach(f); });
     // A child window's browser runs on Qt WebEngine from the start: the
     // program loads a record's page before it shows the window.

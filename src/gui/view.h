@@ -210,6 +210,8 @@ public:
 private:
     ControlPeer* EnsurePeer(ui::Control* c);
     void ApplyGeometry();
+    void PlaceOverOwner();
+    void ModalBeforeShowing();
     void ApplyCaption();
     void ApplyLook();
     void Teardown();
@@ -225,6 +227,7 @@ private:
     int menusBuilt_ = 0;  // how many times the bar was built
     bool tearingDown_ = false;
     bool pressed_ = false;
+    bool placed_ = false;  // its first showing has chosen where it stands
     ui::DataObject dragData_;  // what is dragged over the form's surface now
 };
 

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "platform/os/files.h"
+#include "platform/os/mail.h"
 #include "platform/os/shell.h"
 #include "platform/ui/services.h"
 #include "platform/vb/files.h"
@@ -88,7 +89,18 @@ void EmailSupport() {
                              "queries taken out of the addresses", "in it. Paste it to read it before",
                              "you send the e-mail."}),
                  app::vbOKOnly | app::vbInformation);
-        os::ShellOpen("mailto:" + app::SupportAddress());
+        // The request goes to the desktop's mail program as a new message;
+        // where none opens, the user is told where to write instead of
+        // being left waiting for a window that never comes.
+        os::MailMessage request;
+        request.subject = "eNotra Support Request";
+        request.recipients.push_back({app::SupportAddress(), os::MailRecipient::To});
+        std::string why;
+        if (!os::SendMail(request, &why))
+            app::Box(app::Lines({"No e-mail program opened: this desktop has", "none set up for e-mail.", "",
+                                 "Please write to " + app::SupportAddress(), "with the program you use for e-mail;",
+                                 "the error log is still on the clipboard."}),
+                     app::vbOKOnly | app::vbInformation);
     } catch (...) {
         vb::Error e = app::Caught();
         app::Box("Error " + std::to_string(e.Number()) + " occurred:" + e.Description(),

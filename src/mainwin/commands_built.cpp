@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "mainwin/links.h"
+#include "mainwin/options.h"
 
 namespace mainwin {
 

@@ -6,6 +6,7 @@
 #include "mainwin/wp_commands.h"
 #include "mainwin/browser_bar.h"
 #include "mainwin/navigation.h"
+#include "mainwin/options.h"
 
 #include "app/capture_state.h"
 #include "app/classes.h"
@@ -76,6 +77,9 @@ Form1Form::Form1Form()
       txtTitle(this, "txtTitle", &picHeader),
       txtURL(this, "txtURL", &picHeader),
       txtSource(this, "txtSource", &picHeader),
+      Label1(this, "Label1", &picHeader, "Title"),
+      Label2(this, "Label2", &picHeader, "Source"),
+      Label3(this, "Label3", &picHeader, "Notes"),
       Label4(this, "Label4", &picHeader, "Record"),
       Label5(this, "Label5", &picHeader, "Date"),
       Label6(this, "Label6", &picHeader, "Size"),
@@ -238,7 +242,7 @@ Form1Form::Form1Form()
       mnuHelpAbout(this, "mnuHelpAbout", &mnuHelp, "&About eNotra Scrivlet"),
       mnuTV(this, "mnuTV", nullptr, "TV"),
       mnuTVShift(this, "mnuTVShift", &mnuTV, "Press Shift+Click to Open in a New Window"),
-      mnuTVAlt(this, "mnuTVAlt", &mnuTV, "Press Alt+Click to Drag Folders and Records"),
+      mnuTVAlt(this, "mnuTVAlt", &mnuTV, "Drag, or Press Alt+Click, to Move Folders and Records"),
       mnuTVSep1(this, "mnuTVSep1", &mnuTV, "-"),
       mnuAddDocToFolder(this, "mnuAddDocToFolder", &mnuTV, "Add C&urrent Record to This Folder"),
       mnuTVSep2(this, "mnuTVSep2", &mnuTV, "-"),
@@ -301,6 +305,11 @@ Form1Form::Form1Form()
     Place(txtTitle, 840, 200, 5295, 315);
     Place(txtURL, 840, 680, 5295, 315);
     Place(txtSource, 840, 1160, 5295, 315);
+    // Each box of the header named beside it, as the record's other boxes are.
+    Place(Label1, 150, 240, 650, 255);
+    Place(Label2, 150, 720, 650, 255);
+    Place(Label3, 150, 1200, 650, 255);
+    for (ui::Label* l : {&Label1, &Label2, &Label3}) l->Alignment(ui::vbRightJustify);
     Place(Label4, 6370, 240, 650, 255);
     Place(Label5, 6500, 720, 405, 255);
     Place(Label6, 6530, 1200, 350, 255);
@@ -599,6 +608,15 @@ void Form1Form::EnableAvailableCommands() {
         while (root->ParentMenu()) root = root->ParentMenu();
         const std::string handler = m->Name() + "_Click";
         if (root != &mnuTV && IsCommand(handler)) m->Enabled(CommandBuilt(handler));
+    }
+    // A Help item whose online page this copy has not got is grey and says
+    // why. The setting is read here, once the program knows its settings,
+    // never when the commands are wired: a record window's item forwards
+    // to the routine, which tells the same.
+    for (ui::Menu* m : {&mnuHelpFlash, &mnuHelpSupport}) {
+        const std::string why = OnlinePageMissing(m->Name());
+        m->ToolTipText(why);
+        if (!why.empty()) m->Enabled(false);
     }
     for (int i = 1; i <= Toolbar1.ButtonCount(); ++i)
         if (!ButtonFollowsState(i)) Toolbar1.Buttons(vb::Variant(i)).Enabled(ButtonBuilt(i));

@@ -45,6 +45,7 @@ public:
     ui::PictureBox picHeader;
     ui::Image Image1;
     ui::TextBox txtTitle, txtURL, txtSource;
+    ui::Label Label1, Label2, Label3;  // "Title", "Source", "Notes"
     ui::Label Label4, Label5, Label6;
     ui::TextBox txtRecNum, txtDate, txtSize;
     ui::Label Label7;

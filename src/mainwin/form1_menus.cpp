@@ -247,7 +247,19 @@ void Form1Form::mnuToolsTestDB_Click() {
 
 void Form1Form::mnuHelpContents_Click() { Call(Links().ShowHelpContents); }
 
+namespace {
+// A Help item reached while its online page is not set (from a record
+// window's menu or a key) says why instead of opening an empty window.
+bool OnlinePageTold(const char* item) {
+    const std::string why = OnlinePageMissing(item);
+    if (why.empty()) return false;
+    app::Box(why, app::vbOKOnly | app::vbInformation, kTitle);
+    return true;
+}
+}  // namespace
+
 void Form1Form::mnuHelpFlash_Click() {
+    if (OnlinePageTold("mnuHelpFlash")) return;
     Skip([] {
         if (app::Startup().ShowNewChild) app::Startup().ShowNewChild("flash");
     });
@@ -258,6 +270,7 @@ void Form1Form::mnuHelpTips_Click() { Call(Links().ShowTips); }
 void Form1Form::mnuHelpShorcutKeys_Click() { Call(Links().ShowShortcut); }
 
 void Form1Form::mnuHelpSupport_Click() {
+    if (OnlinePageTold("mnuHelpSupport")) return;
     Skip([] {
         gsTxtAddress = OnlineSupportAddress();
         gsTxtAddressSave = gsTxtAddress;

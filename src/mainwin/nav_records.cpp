@@ -229,16 +229,29 @@ namespace {
 void DeleteRecordRows(std::int32_t docNum) {
     dao::Database& d = *records::Db();
     d.BeginTrans();
+    bool committed = false;
     try {
         const dao::Params p{vb::Variant(docNum)};
         d.Execute("DELETE FROM KeyWords WHERE DocNum = ?", 0, p);
         d.Execute("DELETE FROM Images WHERE DocNum = ?", 0, p);
         R().Delete();
+        // Its nodes and links leave the tree inside the same transaction:
+        // the next record is given this number, and a link kept a moment
+        // longer (or for good, had the program stopped there) would file
+        // that record in this one's folders.
+        if (records::Others().SyncDelRecTV2) records::Others().SyncDelRecTV2(docNum);
         d.CommitTrans();
+        committed = true;
     } catch (...) {
-        d.Rollback();
+        Skip([&d] { d.Rollback(); });
+        Skip([] {
+            if (Links().FavoritesTransactionEnded) Links().FavoritesTransactionEnded(false);
+        });
         throw;
     }
+    Skip([committed] {
+        if (Links().FavoritesTransactionEnded) Links().FavoritesTransactionEnded(committed);
+    });
 }
 
 }  // namespace
@@ -354,14 +367,14 @@ void cmdDel_Rec() {
         else if (f->TreeView1.Visible() && treeNodes >= 0)
             f->txtRecCount.Caption(std::to_string(treeNodes));
     });
-    line = 13;
-    Guard([&] {
-        ui::Screen().MousePointer(11);
-        if (records::Others().SyncDelRecTV2) records::Others().SyncDelRecTV2(docNum);
-    }, onError);
-    Skip([] { ui::Screen().MousePointer(0); });
-    // The records list follows the table.
+    // The records list follows the table, and so do the search results: a
+    // record that is gone is no result to click.
     Guard([] { records::SyncNavBox(true); }, onError);
+    Skip([f] {
+        if (!f || f->Data1.RecordSource().empty()) return;
+        f->Data1.Refresh();
+        if (f->lstSearchResults.Visible()) f->txtRecCount.Caption(std::to_string(f->lstSearchResults.RowCount()));
+    });
     gsTask.clear();
     Skip([f] {
         if (f) f->Toolbar1.Visible(true);

@@ -131,6 +131,9 @@ public:
     }
     void ShowProgress(const std::string& caption) override {
         if (app::Startup().ShowMessage) app::Startup().ShowMessage(caption, true);
+        // The routine pauses next without handling events (a backup, at the
+        // exit too): its notice is on the screen, drawn, before that.
+        if (ui::Form* m = ui::FindForm("frmMessage")) m->ShowNow();
     }
     void CloseProgress() override {
         if (ui::Form* m = ui::FindForm("frmMessage")) {

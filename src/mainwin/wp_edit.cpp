@@ -338,6 +338,19 @@ void Form1Form::mnuToolsPlainText_Click() {
 }
 
 void Form1Form::mnuToolsNoRichText_Click() {
+    // One key reaches this command (the key many editors give Redo), and
+    // what it does cannot be undone: the user is told and asked first, and
+    // nothing changes in the window or the record unless the answer is Yes.
+    const int answer = app::Box(
+        app::Lines({"Don't Save Rich Text for this Session", "",
+                    "The text of the record you are in becomes plain text:  ",
+                    "its fonts, sizes, colours, bold, italics, bullets and",
+                    "indents are removed, in the window and in the",
+                    "database.  This cannot be undone.", "",
+                    "Until eNotra is closed, every record's text is then",
+                    "saved as plain text.", "", "Do you want to continue ?"}),
+        app::vbYesNo | app::vbQuestion | app::vbDefaultButton2, kTitle);
+    if (answer != app::vbYes) return;
     records::gfNoRichText = true;
     // The conversion stores the plain text in the record it shows, and
     // nothing when there was nothing to convert.

@@ -107,7 +107,11 @@ protected:
         r.Pref = [this](const std::string& n) { return prefs.count(n) ? prefs[n] : vb::Variant(); };
         r.SetPref = [this](const std::string& n, const vb::Variant& v) { prefs[n] = v; };
         r.ShowFavorites = [this] { calls.push_back("ShowFavorites"); };
-        r.ShowAllRecs = [this] { calls.push_back("ShowAllRecs"); };
+        r.ShowAllRecs = [this] {
+            calls.push_back("ShowAllRecs");
+            main->TreeView1.Visible(false);
+            main->lstAllRecs.Visible(true);
+        };
         r.FavoritesNodeCount = [this] { return static_cast<long>(main->TreeView1.Nodes().Count()); };
         r.FavsIntegrityCheck = [this](const std::string& kind) {
             calls.push_back("FavsIntegrityCheck " + kind);
@@ -135,7 +139,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CompletionTest, StartsOnAnEmptyFavouritesTree) {
+TEST_F(CompletionTest, AnEmptyFavouritesTreeLeavesTheRecordsListChosen) {
     prefs["Pref36"] = vb::Variant(true);
     prefs["Pref15"] = vb::Variant(false);
     ASSERT_TRUE(Main());
@@ -145,16 +149,14 @@ TEST_F(CompletionTest, StartsOnAnEmptyFavouritesTree) {
     ASSERT_TRUE(main->Image1.Picture());
     EXPECT_TRUE(main->Image1.Visible());
     EXPECT_EQ(main->Image1.Height(), 1200);
-    // The records list was asked for, but the empty tree is shown at 3000
-    // twips and the integrity dialogue runs.
+    // The records list was asked for and stays, its count with it: an
+    // empty tree that loaded is no failed one. The integrity dialogue runs.
     EXPECT_TRUE(Called("ShowAllRecs"));
     EXPECT_EQ(main->cmdAllRecs.Value(), 1);
     EXPECT_TRUE(Called("FavsIntegrityCheck startup"));
-    EXPECT_EQ(main->picNav.Width(), 3000);
-    EXPECT_EQ(main->picSplitter.Left(), 3000);
-    EXPECT_EQ(main->picSearchBar.Width(), 3060);
-    EXPECT_TRUE(main->TreeView1.Visible());
-    EXPECT_FALSE(main->lstAllRecs.Visible());
+    EXPECT_EQ(main->picNav.Width(), 2500);
+    EXPECT_FALSE(main->TreeView1.Visible());
+    EXPECT_TRUE(main->lstAllRecs.Visible());
     // An empty tree is a new user's, not an error: nothing is logged.
     EXPECT_EQ(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Procedure    : frmMain_Load"), std::string::npos);
     // The first child, the tip, the final states and the two timers.
@@ -170,6 +172,21 @@ TEST_F(CompletionTest, StartsOnAnEmptyFavouritesTree) {
     EXPECT_EQ(timers->Timer39.Interval(), 500u);
     EXPECT_TRUE(gfFocusPending);
     EXPECT_TRUE(messages.empty());  // no update check (Pref35 True)
+}
+
+// A favourites tree that could not be counted is shown at 3000 twips, in
+// place of the records list, and the failure is logged.
+TEST_F(CompletionTest, AFavouritesTreeThatFailedIsShownInPlaceOfTheRecordsList) {
+    prefs["Pref15"] = vb::Variant(false);
+    app::Startup().FavoritesNodeCount = []() -> long { vb::Raise(5); };
+    ASSERT_TRUE(Main());
+    EXPECT_TRUE(Called("FavsIntegrityCheck startup"));
+    EXPECT_EQ(main->picNav.Width(), 3000);
+    EXPECT_EQ(main->picSplitter.Left(), 3000);
+    EXPECT_EQ(main->picSearchBar.Width(), 3060);
+    EXPECT_TRUE(main->TreeView1.Visible());
+    EXPECT_FALSE(main->lstAllRecs.Visible());
+    EXPECT_NE(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Procedure    : frmMain_Load"), std::string::npos);
 }
 
 TEST_F(CompletionTest, ArrangementFromThePreferences) {

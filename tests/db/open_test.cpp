@@ -69,6 +69,8 @@ TEST_F(DbTest, AfterTheFirstStartTheFileIsSoundAndHoldsEveryTableWithItsDeclared
     rw->Close();
 }
 
+// A new collection's: its first start also marks the set-up's first
+// question as still to be asked.
 TEST_F(DbTest, UserSelections2IsCreatedWithItsSeventeenColumnsAndOneRow) {
     ASSERT_TRUE(FirstOpenDB());
     const char* expected[] = {"Pref31", "Pref32", "Pref33", "Pref34", "Pref35", "Pref36", "Pref37", "Pref38", "Pref39",
@@ -78,12 +80,14 @@ TEST_F(DbTest, UserSelections2IsCreatedWithItsSeventeenColumnsAndOneRow) {
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(rstPrefs2->Fields(i).Name(), expected[i]);
         EXPECT_EQ(rstPrefs2->Fields(i).Type(), i < 10 ? dao::DataType::Boolean : dao::DataType::Text);
-        if (i > 0) {
+        if (i > 0 && i != 6) {
             EXPECT_TRUE(rstPrefs2->Fields(i).Value().IsNull()) << expected[i];
         }
     }
     EXPECT_EQ(rstPrefs2->RecordCount(), 1);
     EXPECT_TRUE(vb::CBool(rstPrefs2->Value("Pref31")));
+    ASSERT_FALSE(rstPrefs2->Value("Pref37").IsNull());
+    EXPECT_FALSE(vb::CBool(rstPrefs2->Value("Pref37")));
 }
 
 TEST_F(DbTest, TheBackupBecomesTheMissingDatabaseWhateverTheFavouritesCopySays) {

@@ -9,6 +9,7 @@ namespace dialogstest {
 
 void DialogsTest::Start() {
     if (firstStart_) {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         firstStart_ = false;

@@ -43,6 +43,7 @@ void FavoritesTest::SetUp() {
 }
 
 void FavoritesTest::Start() {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     const bool started = Main();

@@ -20,6 +20,7 @@ namespace imagestest {
 void ImagesTest::Start() {
     // A new process has let no new window through its one-call guard yet.
     child::gfNewChildRecent = false;
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     if (!Main()) throw std::runtime_error("the program did not start");

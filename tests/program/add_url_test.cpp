@@ -25,6 +25,7 @@ class AddUrl : public ProgramStart {
 protected:
     void SetUp() override {
         ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(::Main());

@@ -53,6 +53,7 @@ template <class Base>
 class CaptureCommands : public Base {
 protected:
     void Start() {
+        this->AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         this->AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         this->AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(::Main());

@@ -83,11 +83,15 @@ TEST_F(CaptureWindows, TheMaximisedMainWindowStaysSoThroughCapturesAndAStart) {
     gone.status = 404;
     gone.body = "<html><head><title>Error 404</title></head><body><p>Not here</p></body></html>";
     server.Set("/gone.htm", gone);
-    mainwin::Form1Form& f = StartProgram(true);
+    // A copy set up with a support page (its Help item is greyed in a copy
+    // without one) and started once already.
+    StartProgram(true);
+    SaveSetting("Options", "Support Page", server.Url("/support.htm"));
+    Exit(true);
+    mainwin::Form1Form& f = StartProgram(false);
     nav::gbDropHintShown = true;
     child::frmChildForm* record = child::ActiveChild();
     ASSERT_NE(record, nullptr);
-    SaveSetting("Options", "Support Page", server.Url("/support.htm"));
     MaximiseMain();
     if (HasFatalFailure()) return;
 

@@ -45,6 +45,7 @@ std::set<QRgb> ColoursOf(const QImage& shot) {
 }
 
 TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -150,6 +151,7 @@ TEST_F(DesktopStart, ASavedPageShowsItsOwnFilesAndReachesNothingElse) {
 // take a saved page's name only as one plain file name, as the record check
 // does, which reports the page as missing.
 TEST_F(DesktopStart, ARecordWhosePageNameLeadsOutOfItsFolderShowsNoPage) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());

@@ -171,6 +171,7 @@ bool DesktopStart::SaveShot(const QImage& shot, const QString& name) {
 
 mainwin::Form1Form& DesktopStart::StartProgram(bool first) {
     if (first) {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     }

@@ -12,7 +12,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include <fstream>
+
 #include "app/errlog.h"
+#include "app/globals.h"
+#include "platform/vb/strings.h"
 #include "app/startup.h"
 #include "desktop_fixture.h"
 #include "dialogs/frm_about.h"
@@ -202,6 +206,7 @@ TEST_F(MainWindowStart, TheMainWindowColoursAProgressBarOfTheProgramsWindowsByIt
 }
 
 TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -245,6 +250,14 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
     ChooseMenu(f->mnuOptionsPreferences);
     EXPECT_TRUE(prefsShown);
 
+    // The version the error log's header names, as written at this start.
+    std::string logged;
+    {
+        std::ifstream log(gsDataPath + "/eNotra.log");
+        for (std::string line; logged.empty() && std::getline(log, line);)
+            if (line.rfind("eNotra Ver   : ", 0) == 0) logged = QString::fromStdString(line.substr(15)).trimmed().toStdString();
+    }
+    ASSERT_FALSE(logged.empty()) << "the log names the version";
     bool aboutShown = false;
     OnModal("frmAbout1", [&](ui::Form& form) {
         auto& a = dynamic_cast<frmAbout1Form&>(form);
@@ -257,6 +270,10 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
         EXPECT_TRUE(SaveShot(shot, "about.png"));
         EXPECT_GT(Colours(shot, AreaOf(win, a.Image2)), 4);  // the icon
         EXPECT_GT(Colours(shot, AreaOf(win, a.lblProduct)), 4);
+        // One version: the one the error log's header gives.
+        auto* version = qobject_cast<QLabel*>(W(a.Label11));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->text().trimmed().toStdString(), "Version " + logged);
         aboutShown = true;
         a.cmdOK.UserClick();
     });

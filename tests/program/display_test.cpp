@@ -50,6 +50,7 @@ namespace {
 // (The localised run names the documents folder in other scripts, with "#"
 // and "%".)
 TEST_F(DesktopStart, TheTutorialsSavedPageIsDrawnInItsChild) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -764,6 +765,7 @@ TEST_F(DesktopStart, EveryUserOfOneProgramFolderGetsAFirstStartWithTheTutorial) 
             setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
             NewRun();
         }
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main()) << "user " << user;

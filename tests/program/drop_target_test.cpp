@@ -152,6 +152,7 @@ TEST_F(DropTarget, RichTextDroppedAfterDontSaveRichTextIsStoredAsItsPlainWords) 
     struct RunEnds {
         ~RunEnds() { records::gfNoRichText = false; }
     } runEnds;
+    AnswerMsgBox(ui::vbYes, "Don't Save Rich Text for this Session");
     AnswerMsgBox(ui::vbOK, "Couldn't convert to plain text.");  // the new record has no text yet
     c->RunItem("mnuToolsNoRichText");
     RunFor(300);

@@ -34,6 +34,7 @@ class FailedWrite : public ProgramStart {
 protected:
     // The first start with its questions answered, the tutorial shown.
     mainwin::Form1Form* Start() {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!Main()) return nullptr;

@@ -35,6 +35,7 @@ std::string MakePicture(const fs::path& path, int w, int h, QColor colour) {
 }
 
 TEST_F(ProgramStart, PictureAddedInTheViewerIsStillAttachedAfterARestart) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -167,6 +168,7 @@ QRect AreaIn(QWidget* window, const ui::Control& c) {
 }
 
 TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());

@@ -39,10 +39,7 @@ BarShot Read(const QImage& shot, int split) {
 }
 
 TEST_F(DesktopStart, TheImportBarShowsItsPercentAndFillsToIt) {
-    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
-    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
-    ASSERT_TRUE(Main());
-    SettleUntil(StartEnded, 5000);
+    StartProgram(true);
     capture::frmImportProgForm& p = capture::frmImportProg.Get();
     p.Show();
     LaidOut(p);

@@ -51,6 +51,7 @@ class ImportTest : public ProgramStart {
 protected:
     void SetUp() override {
         ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main());

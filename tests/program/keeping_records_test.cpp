@@ -7,6 +7,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QWindow>
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QTimer>
@@ -21,6 +25,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,8 +38,11 @@
 #include "child/child_globals.h"
 #include "dialogs/frm_webtext.h"
 #include "mail/frm_email.h"
+#include "dialogs/frm_message.h"
+#include "app/settings.h"
 #include "images/form3.h"
 #include "mainwin/goto_dialog.h"
+#include "mainwin/date_dialog.h"
 #include "mainwin/multi_save.h"
 #include "platform/os/mail.h"
 #include "platform/os/shell.h"
@@ -895,17 +903,29 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
 }
 
 // Back Up Database and Multiple Save As say what they wrote and where, in
-// the status bar, with no box to close.
+// the status bar, with no box to close, and the bar shows all of it.
 TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
     auto status = [&] { return QString::fromStdString(f.StatusBar1.Panels(vb::Variant(1)).Text()); };
+    // The panel's words as the bar shows them: whole, or how much is cut.
+    auto cut = [&](const QString& text) -> std::string {
+        QWidget* bar = W(f.StatusBar1);
+        if (!bar) return "no status bar";
+        for (QLabel* l : bar->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) {
+                const int need = l->fontMetrics().horizontalAdvance(text), room = l->contentsRect().width();
+                return need <= room ? std::string() : std::to_string(need) + " px of text in " + std::to_string(room);
+            }
+        return "not shown";
+    };
     QAction* backup = MenuBarItem("mnuFileBackupDatabase");
     ASSERT_NE(backup, nullptr);
     backup->trigger();
     ASSERT_TRUE(SettleUntil([&] { return status().contains("Database backed up to"); }, 8000)) << status().toStdString();
     const std::string copy = status().mid(status().indexOf(" to ") + 4).toStdString();
     EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
 
     const std::filesystem::path out = S().Root() / "exported";
     QAction* multi = MenuBarItem("mnuFileMultipleSaveAs");
@@ -919,6 +939,7 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     d.txtFileName.Text("0001");
     Press(d.cmdStartSave, [&] { return status().contains("records saved"); });
     const std::string said = status().toStdString();
+    EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
     EXPECT_NE(said.find("3 records saved as "), std::string::npos) << said;
     EXPECT_NE(said.find(out.string()), std::string::npos) << said;
     int files = 0;
@@ -1013,6 +1034,301 @@ TEST_F(KeepingRecords, BulletsKeepTheirItemsSizeAndBeginOnAnEmptyLine) {
     EXPECT_EQ(bullets().size(), 4u);
 }
 
+
+// Counts the times each top-level window was hidden.
+class HideCount : public QObject {
+public:
+    HideCount() { qApp->installEventFilter(this); }
+    ~HideCount() override { qApp->removeEventFilter(this); }
+    std::map<QObject*, int> hidden;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) ++hidden[o];
+        return false;
+    }
+};
+
+// The Date box's dialog, with the main window maximised: it opens in front,
+// modal, over the middle of its owner, and the user can answer it. Its
+// window is mapped once: a window hidden and shown again at once to make
+// it modal could stay unmapped on an X desktop, holding every other window.
+TEST_F(KeepingRecords, TheDateDialogOpensInFrontOverTheMaximisedMainWindow) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    f.WindowState(ui::vbMaximized);
+    SettleStep();
+    QWidget* main = gui::View::Instance().WindowOf(f);
+    ASSERT_NE(main, nullptr);
+    bool seen = false, inFront = false, modal = false;
+    int hidden = -1;
+    QPoint offset;
+    HideCount hides;
+    OnModal("frmDateChange", [&](ui::Form& form) {
+        QWidget* d = gui::View::Instance().WindowOf(form);
+        seen = d && d->isVisible();
+        hidden = hides.hidden[d];
+        if (d) {
+            modal = d->windowHandle() && QGuiApplication::modalWindow() == d->windowHandle();
+            inFront = d->isActiveWindow() || QApplication::activeWindow() == d;
+            offset = d->frameGeometry().center() - main->frameGeometry().center();
+        }
+        if (auto* cancel = W(mainwin::frmDateChange->cmdCancel)) QTest::mouseClick(cancel, Qt::LeftButton);
+        else form.Hide();
+    });
+    Press(f.txtDate, [] { return !mainwin::frmDateChange.IsLoaded() || !mainwin::frmDateChange->Visible(); });
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(inFront);
+    EXPECT_EQ(hidden, 0) << "times the dialog's window was hidden while it opened";
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y() << " from the owner's middle";
+}
+
+// A title pasted longer than a title holds is cut where the column ends,
+// and the user is told.
+TEST_F(KeepingRecords, APastedTitleThatIsTooLongIsCutAndTheUserIsTold) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::string longer(300, 'w');
+    ui::Clipboard().Clear();
+    ui::Clipboard().SetText(longer, ui::vbCFText);
+    QWidget* box = W(f.txtTitle);
+    ASSERT_NE(box, nullptr);
+    DesktopStart::Click(box, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    AnswerMsgBox(ui::vbOK, "A title holds at most 245 characters.");
+    QAction* paste = MenuBarItem("mnuEditPaste");
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    EXPECT_TRUE(SettleUntil([&] { return Shown("A title holds at most 245 characters."); }, 3000));
+    EXPECT_TRUE(Shown("its last 55 characters were left out."));
+    EXPECT_EQ(f.txtTitle.Text(), longer.substr(0, 245));
+}
+
+// A record deleted while the search results list it leaves the list.
+TEST_F(KeepingRecords, ADeletedRecordLeavesTheSearchResults) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    OpenSearchTools();
+    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
+    ShowTab(1);
+    s.str1.Text("");
+    Type(s.str1, "Text of");
+    Click(s.cmdStartGsearch);
+    if (mainwin::frmSearch.IsLoaded()) mainwin::frmSearch.Get().Hide();
+    ASSERT_EQ(Hits().size(), 5u);
+    ClickHit("Garden Frogs");
+    ASSERT_EQ(Current(), 4);
+    AnswerMsgBox(ui::vbOK, "Delete Record #4 ?");
+    PressButton(f, 6);
+    EXPECT_TRUE(SettleUntil([&] { return Current() != 4 && !records::gfRecSwitching; }, 10000));
+    std::vector<std::string> hits = Hits();
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"Hedgehogs at Dusk", "Night Owls", "River Otters", "Storks of the Marsh"}));
+    EXPECT_EQ(f.txtRecCount.Caption(), "4") << "the count of the results shown";
+}
+
+// A title another record has already takes the record's number as its
+// mark, in the header, the row and the caption of the record's window.
+TEST_F(KeepingRecords, ADuplicateTitlesMarkShowsInTheRecordWindowsCaption) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QWidget* box = W(f.txtTitle);
+    ASSERT_NE(box, nullptr);
+    DesktopStart::Click(box, box->rect().center());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    KeyIn(box, "Night Owls");
+    QTest::keyClick(box, Qt::Key_Tab);
+    const std::string marked = "Night Owls" + records::DupeMark(4);
+    EXPECT_TRUE(SettleUntil([&] { return StoredTitle(4) == marked; }, 3000)) << StoredTitle(4);
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    // Once the save's notice has had its time in the caption.
+    EXPECT_TRUE(SettleUntil([&] { return window->windowTitle().toStdString() == marked; }, 8000))
+        << window->windowTitle().toStdString();
+}
+
+// A keyword typed into the entry box for one record is not carried into
+// the next one.
+TEST_F(KeepingRecords, TheKeywordEntryBoxStartsEmptyOnTheNextRecord) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QWidget* keys = W(f.txtAddKey);
+    ASSERT_NE(keys, nullptr);
+    DesktopStart::Click(keys, keys->rect().center());
+    KeyIn(keys, "frogs");
+    ASSERT_EQ(f.txtAddKey.Text(), "frogs");
+    PressButton(f, 3);  // Next
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 5, "Night Owls"); }, 10000));
+    EXPECT_EQ(f.txtAddKey.Text(), "");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(keys)->text().toStdString(), "");
+}
+
+// What the header and the Help menu show: every header box named beside
+// it, and the online Help items that this copy has no page for greyed,
+// with a tip that says why.
+TEST_F(KeepingRecords, TheHeaderNamesItsBoxesAndHelpItemsWithoutAPageSayWhyTheyAreGrey) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::pair<ui::Label*, ui::TextBox*> named[] = {
+        {&f.Label1, &f.txtTitle}, {&f.Label2, &f.txtURL}, {&f.Label3, &f.txtSource}};
+    const char* captions[] = {"Title", "Source", "Notes"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = qobject_cast<QLabel*>(W(*named[i].first));
+        QWidget* box = W(*named[i].second);
+        ASSERT_TRUE(label && box);
+        EXPECT_TRUE(label->isVisible()) << captions[i];
+        EXPECT_EQ(label->text().toStdString(), captions[i]);
+        EXPECT_LE(label->geometry().right(), box->geometry().left()) << captions[i] << " stands left of its box";
+        EXPECT_LT(std::abs(label->geometry().center().y() - box->geometry().center().y()), box->height());
+    }
+    auto* window = qobject_cast<QMainWindow*>(gui::View::Instance().WindowOf(f));
+    ASSERT_NE(window, nullptr);
+    for (ui::Menu* item : {&f.mnuHelpFlash, &f.mnuHelpSupport}) {
+        QAction* a = MenuAction(window->menuBar(), item->Name());
+        ASSERT_NE(a, nullptr) << item->Name();
+        EXPECT_FALSE(a->isEnabled()) << item->Name();
+        EXPECT_NE(item->ToolTipText().find("page is set up"), std::string::npos) << item->Name();
+    }
+}
+
+// The program's pauses, watched: `seen` runs as each begins, on the loop
+// the program runs on, before the pause itself.
+class PauseWatch : public ui::Loop {
+public:
+    explicit PauseWatch(std::function<void()> seen) : inner_(ui::CurrentLoop()), seen_(std::move(seen)) {
+        ui::SetCurrentLoop(this);
+    }
+    ~PauseWatch() override { ui::SetCurrentLoop(&inner_); }
+    void DoEvents() override { inner_.DoEvents(); }
+    void DoEventsBetweenSteps() override { inner_.DoEventsBetweenSteps(); }
+    void Sleep(std::uint32_t ms) override {
+        seen_();
+        inner_.Sleep(ms);
+    }
+    void Wait(std::uint32_t ms) override { inner_.Wait(ms); }
+    std::uint32_t GetTickCount() override { return inner_.GetTickCount(); }
+    int PauseScale() const override { return inner_.PauseScale(); }
+    void Post(std::function<void()> work) override { inner_.Post(std::move(work)); }
+    int StartTimer(std::uint32_t ms, std::function<void()> tick) override { return inner_.StartTimer(ms, std::move(tick)); }
+    void StopTimer(int id) override { inner_.StopTimer(id); }
+    void RunUntil(const std::function<bool()>& done, ui::Form* form) override { inner_.RunUntil(done, form); }
+    int WatchReadable(int fd, std::function<void()> ready) override { return inner_.WatchReadable(fd, std::move(ready)); }
+    void StopWatching(int id) override { inner_.StopWatching(id); }
+
+private:
+    ui::Loop& inner_;
+    std::function<void()> seen_;
+};
+
+// Exit backs the database up (a new collection's set-up turns that on):
+// the notice up meanwhile says what is done, and the screen shows it
+// painted, its words on its background, while the copy is made.
+TEST_F(KeepingRecords, TheExitsBackupNoticeSaysWhatItDoesAndIsPaintedDuringTheCopy) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    const std::filesystem::path copy = DataFolder() / "Backup" / "eNotra.mdb";
+    std::filesystem::remove(copy);
+    std::string said;
+    QImage shot;
+    QRect words;
+    {
+        PauseWatch watch([&] {
+            ui::Form* m = ui::FindForm("frmMessage");
+            if (!said.empty() || !m || !m->Visible()) return;
+            auto* label = qobject_cast<QLabel*>(W(static_cast<frmMessageForm*>(m)->Label1));
+            QWidget* window = gui::View::Instance().WindowOf(*m);
+            if (!label || !window || !window->screen()) return;
+            said = label->text().toStdString();
+            words = QRect(label->mapTo(window, QPoint(0, 0)), label->size());
+            shot = window->screen()->grabWindow(window->winId()).toImage();
+        });
+        Exit(true);
+    }
+    EXPECT_NE(said.find("Backing up your database to"), std::string::npos) << said;
+    EXPECT_NE(said.find((DataFolder() / "Backup").string()), std::string::npos) << said;
+    ASSERT_FALSE(shot.isNull()) << "nothing of the notice reached the screen";
+    SaveShot(shot, "exit_backup_notice.png");
+    const QRect area = words.intersected(shot.rect());
+    ASSERT_FALSE(area.isEmpty());
+    int background = 0, ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - 245) < 8 && std::abs(c.green() - 245) < 8 && std::abs(c.blue() - 237) < 8) ++background;
+            else if (c.lightness() < 110) ++ink;
+        }
+    EXPECT_GT(background, area.width() * area.height() / 2) << "the notice's own background";
+    EXPECT_GT(ink, 20) << "its words";
+    EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
+// A press on a favourites folder whose pointer slips onto the next row by
+// less than the desktop's drag distance is a click: no drag, nothing moved,
+// no question. The tree's hints name the plain drag the tree answers to.
+TEST_F(KeepingRecords, ASlipOntoTheNextRowShorterThanTheDragDistanceMovesNothing) {
+    mainwin::Form1Form& f = StartWithTextRecords(3);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 3, "Hedgehogs at Dusk"); }, 3000));
+    MakeFolders(f, {"Misc", "Birds"});
+    QTreeWidget* t = Tree();
+    ASSERT_TRUE(Item("Misc") && Item("Birds"));
+    const QRect misc = t->visualItemRect(Item("Misc")), birds = t->visualItemRect(Item("Birds"));
+    ASSERT_EQ(birds.top(), misc.bottom() + 1) << "the two rows stand one under the other";
+    const QPoint from(misc.center().x(), misc.bottom() - 1);
+    const QPoint to = from + QPoint(0, std::max(3, QApplication::startDragDistance() / 2));
+    ASSERT_TRUE(birds.contains(to)) << "the slip ends on the next row";
+    QTest::mouseMove(t->viewport(), from);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(t->viewport(), to);
+    SettleStep();
+    EXPECT_FALSE(f.mbIndrag) << "no drag began";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, to);
+    SettleStep();
+    EXPECT_FALSE(Shown("make this drag and drop ?"));
+    EXPECT_TRUE(TreeChildren("Birds").empty());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tv AS c, tv AS p WHERE c.[text] = 'Misc' AND c.parent = p.[key]"), 0);
+
+    // The hints: the status bar's, the popup's item and the box it shows.
+    QTest::mouseMove(t->viewport(), birds.center());
+    EXPECT_TRUE(SettleUntil([&] { return f.StatusBar1.Panels(vb::Variant(1)).Text().find("Drag an item") != std::string::npos; },
+                            3000));
+    EXPECT_NE(f.mnuTVAlt.Caption().find("Drag"), std::string::npos) << f.mnuTVAlt.Caption();
+    AnswerMsgBox(ui::vbOK, "drag and drop  a folder");
+    ChoosePopupItem("mnuTVAlt");
+    QTest::mouseClick(t->viewport(), Qt::RightButton, {}, birds.center());
+    EXPECT_TRUE(SettleUntil([&] { return Shown("press the mouse"); }, 3000));
+}
+
+// Help > E-mail Support hands the request to the desktop's mail program,
+// addressed to support; with no mail program the user is told where to
+// write.
+TEST_F(KeepingRecords, EmailSupportHandsTheRequestToTheMailProgramOrSaysWhereToWrite) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    for (const bool mailProgram : {true, false}) {
+        SCOPED_TRACE(mailProgram ? "a mail program" : "none");
+        auto handOff = std::make_shared<os::RecordingMailHandOff>();
+        handOff->answer = mailProgram;
+        if (!mailProgram) handOff->program.clear();
+        os::SetMailHandOff(handOff);
+        AnswerMsgBox(ui::vbOK, "This will e-mail a support");
+        AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
+        if (!mailProgram) AnswerMsgBox(ui::vbOK, "No e-mail program opened");
+        QAction* item = MenuBarItem("mnuHelpEmail");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(SettleUntil([&] { return !handOff->sent.empty(); }, 5000));
+        SettleStep();
+        os::SetMailHandOff(nullptr);
+        ASSERT_EQ(handOff->sent.size(), 1u);
+        const os::MailMessage& m = handOff->sent[0].message;
+        ASSERT_EQ(m.recipients.size(), 1u);
+        EXPECT_EQ(m.recipients[0].address, app::SupportAddress());
+        EXPECT_EQ(m.subject, "eNotra Support Request");
+        EXPECT_EQ(Shown("Please write to " + app::SupportAddress()), !mailProgram);
+    }
+}
 
 }  // namespace
 }  // namespace programtest

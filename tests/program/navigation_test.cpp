@@ -383,9 +383,12 @@ TEST_F(Navigation, TheRecordsListTellsTheTitleUnderThePointerAndTotalWhatItCount
     mainwin::Form1Form& f = StartProgram(false);
     auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 2 && !SettleUntil([&] { return list->isVisible(); }, 1500); ++i) Click(f.cmdAllRecs);
+    // The records list the user chose is the pane the start shows, though
+    // no favourites are set up, and "Total" counts the records.
     ASSERT_TRUE(SettleUntil([&] { return list->isVisible() && list->model() && list->model()->rowCount() == 3; }, 5000))
         << list->isVisible() << " " << (list->model() ? list->model()->rowCount() : -1);
+    EXPECT_EQ(f.txtRecCount.Caption(), "3");
+    EXPECT_EQ(qobject_cast<QLabel*>(W(f.txtRecCount))->text().toStdString(), "3");
     const QRect second = list->visualRect(list->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
     QTest::mouseMove(list->viewport(), second.center());

@@ -331,6 +331,7 @@ protected:
         ui::SetCurrentLoop(loop);
         server = std::make_unique<testhttp::Server>();
         ServeKinds(*server);
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main());
@@ -392,6 +393,7 @@ protected:
         savedcopy::EnsureApplication();
         server = std::make_unique<testhttp::Server>();
         ServeKinds(*server);
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(Main());

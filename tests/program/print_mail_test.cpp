@@ -36,6 +36,7 @@
 #include "http/test_server.h"
 #include "mail/frm_email.h"
 #include "mainwin/common.h"
+#include "app/settings.h"
 #include "mainwin/form1.h"
 #include "platform/dao/dao.h"
 #include "platform/os/mail.h"
@@ -508,13 +509,14 @@ TEST_F(PrintAndMail, ASavedPageGoesZippedOrAsAWebPageAndTheSupportMailTakesTheCl
     services_->AnswerMsgBox(ui::vbOK, "This will e-mail a support");
     services_->AnswerMsgBox(ui::vbOK, "The error log is now on the clipboard");
     f.mnuHelpEmail.UserClick();
-    SettleUntil([&] { return !opener_->opened.empty(); }, 5000);
+    SettleUntil([&] { return mail_->sent.size() >= 4u; }, 5000);
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_NE(clip.find("Error 5 at https://bridges.example/a"), std::string::npos) << clip;
     EXPECT_EQ(clip.find("pw@"), std::string::npos);
     EXPECT_EQ(clip.find("sid=42"), std::string::npos);
-    ASSERT_FALSE(opener_->opened.empty());
-    EXPECT_EQ(opener_->opened.back().rfind("mailto:", 0), 0u) << opener_->opened.back();
+    ASSERT_EQ(mail_->sent.size(), 4u);
+    ASSERT_EQ(mail_->sent[3].message.recipients.size(), 1u);
+    EXPECT_EQ(mail_->sent[3].message.recipients[0].address, app::SupportAddress());
     NoUnansweredBoxes();
 }
 

@@ -94,6 +94,7 @@ fs::path ProgramStart::DataFolder() const {
 }
 
 void ProgramStart::StartFirstRun() {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(::Main());

@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         DesktopStart::SetUp();
         // The first start makes the data folder with its tutorial record.
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!::Main()) throw std::runtime_error("the first start failed");

@@ -16,6 +16,7 @@ namespace programtest {
 namespace {
 
 TEST_F(DesktopStart, MainWindowIsDrawnWithItsHeaderAndRecordWindow) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());

@@ -6,7 +6,9 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "child/manager.h"
+#include "mainwin/common.h"
 #include "mainwin/form1.h"
+#include "platform/vb/strings.h"
 #include "platform/dao/lock_file.h"
 #include "program_fixture.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 
 TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(Main());
@@ -36,6 +39,15 @@ TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
     EXPECT_EQ(f->txtTitle.Text(), "eNotra Scrivlet Tutorial");
     EXPECT_EQ(f->txtRecNum.Text(), "1");
     EXPECT_EQ(f->lblImportStatus.Caption(), "  Offline  (saved)");
+    // The set-up's two questions, in their order: the first turns the
+    // backup at exit on, into the data folder's Backup folder.
+    std::vector<std::string> setup;
+    for (const auto& b : Boxes())
+        if (b.title.find("Final Setup") != std::string::npos) setup.push_back(vb::Trim(b.title));
+    EXPECT_EQ(setup, (std::vector<std::string>{"eNotra Final Setup  1 of 2", "eNotra Final Setup  2 of 2"}));
+    EXPECT_TRUE(Shown("to the eNotra/Backup folder when you exit eNotra."));
+    EXPECT_TRUE(app::PrefIsFalse(mainwin::PrefValue("Pref04")));
+    EXPECT_TRUE(app::PrefIsTrue(mainwin::PrefValue("Pref05")));
 
     // A clean exit closes the database: its lock file goes. The exit points
     // at the event log, which holds the start's note of an empty favourites

@@ -26,6 +26,7 @@ TEST_F(ProgramStart, UninstallRemovesWhatTheFirstStartMade) {
     for (const auto& e : fs::recursive_directory_iterator(S().ProgramDir())) program.push_back(e.path().string());
     std::sort(program.begin(), program.end());
     const int rc = testproc::InChildProcess([this] {
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         if (!Main()) return 1;

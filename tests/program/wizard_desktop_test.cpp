@@ -131,6 +131,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
 // Add Folder After This Item makes the first folder, at the top of both
 // trees, kept in the favourites store, with nothing logged.
 TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
     AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
     AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
     ASSERT_TRUE(::Main());

@@ -54,6 +54,7 @@ protected:
     bool WantsWizard() const override { return true; }
     void SetUp() override {
         ProgramStart::SetUp();
+        AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
         AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
         AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
         ASSERT_TRUE(::Main());
@@ -371,6 +372,70 @@ TEST_F(Wizard, AFolderClickedInTheWizardFilesTheRecordThere) {
     for (ui::Node* n = f_->TreeView1.Nodes()(key).Child(); n; n = n->Next()) filed = filed || n->Text() == "Filed note";
     EXPECT_TRUE(filed);
     EXPECT_TRUE(vb::CBool(mainwin::PrefValue("Pref24")));
+}
+
+// The folder chosen in the wizard is gone by Finish (deleted in the main
+// window meanwhile, its parent selected there): the record stays unfiled
+// and the wizard closes without a word.
+TEST_F(Wizard, AFolderThatVanishedWhileTheWizardWasOpenEndsTheFilingQuietly) {
+    RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+    capture::eWizForm& w = DropText("Pond note\r\n");
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    w.wizTV.UserClickNode(w.wizTV.Nodes()("kPonds"));
+    RunFor(200);
+    ASSERT_EQ(gsKey, "kPonds");
+    records::Db()->Execute("DELETE FROM tv WHERE [key] = 'kPonds'");
+    mainwin::Skip([&] {
+        f_->TreeView1.Nodes().Remove(vb::Variant("kPonds"));
+        f_->TreeView1.SelectedItem(&f_->TreeView1.Nodes()("kGarden"));
+    });
+    const std::size_t mark = Boxes().size();
+    Next();
+    Next();
+    Next();  // Finish
+    EXPECT_FALSE(eWiz.IsLoaded());
+    EXPECT_EQ(Boxes().size(), mark) << Boxes().back().prompt;
+    EXPECT_EQ(Rows("tvdocnum", doc), 0);
+    EXPECT_EQ(Rows("Imports", doc), 1) << "the record itself is kept";
+}
+
+// The Help folder's question is asked for the program's own Help folder
+// (under "eNotra") only: a folder of the user's named like the tutorial
+// takes the record without one. Cancel leaves the record unfiled.
+TEST_F(Wizard, OnlyTheProgramsHelpFolderAsksBeforeTheRecordIsFiledThere) {
+    for (const auto& [parent, key, text] :
+         {std::tuple{"0_", "kNotra", "eNotra"}, {"kNotra", "kHelp", "Help"}, {"0_", "kTut", "eNotra Tutorial"},
+          {"0_", "kOtherHelp", "Help"}})
+        records::Db()->Execute("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES (?, ?, ?, 1, 2)", 0,
+                               {vb::Variant(parent), vb::Variant(key), vb::Variant(text)});
+    rstTV->Requery();
+    favorites::LoadFromTableTV();
+    struct Case {
+        const char* key;
+        bool asked;
+    };
+    for (const Case& c : {Case{"kTut", false}, Case{"kOtherHelp", false}, Case{"kHelp", true}}) {
+        SCOPED_TRACE(c.key);
+        RememberChoices("eWizLineNum", "eWizCurrentDate", "none");
+        capture::eWizForm& w = DropText(std::string("Note for ") + c.key + "\r\n");
+        const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+        w.wizTV.UserClickNode(w.wizTV.Nodes()(c.key));
+        RunFor(200);
+        const std::size_t mark = Boxes().size();
+        if (c.asked) {
+            AnswerMsgBox(ui::vbCancel, "eNotra/Help Favorites folder");
+            AnswerMsgBox(ui::vbOK, "To add this record  to another folder");
+        }
+        Next();
+        Next();
+        Next();  // Finish
+        EXPECT_FALSE(eWiz.IsLoaded());
+        EXPECT_EQ(ShownSince(mark, "to the eNotra/Help Favorites folder."), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(ShownSince(mark, "\"OK\", otherwise click \"Cancel\"."));
+        }
+        EXPECT_EQ(Rows("tvdocnum", doc), c.asked ? 0 : 1);
+    }
 }
 
 TEST_F(Wizard, AFolderMadeInTheWizardIsStoredWithTheNameTyped) {

@@ -17,8 +17,12 @@
 #include <QTextList>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -501,6 +505,83 @@ TEST_F(SavedPageTools, ASavedPageIsSearchedHighlightedAndUnhighlightedInItsFile)
     EXPECT_EQ(Read(PageFile()), kPage);
     // Each start notes the empty favourites tree in the event log.
     Exit(true);
+}
+
+// The key many editors give Redo runs Don't Save Rich Text: it asks first,
+// says what it does, and the record's formatting stays, in the window and
+// in the stored row, until the user says Yes.
+TEST_F(WordProcessor, CtrlYAsksBeforeTheRecordLosesItsFormattingAndKeepsItOnNo) {
+    child::frmChildForm* c = StartOnText(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Rivers of the \\b\\fs32 north\\b0\\fs20  and the south\\par}");
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(ShowsBold(edit, "north"));
+    const std::string before = Stored("Text1", 2);
+    ASSERT_NE(before.find("\\b"), std::string::npos) << before;
+
+    ClickInto(edit);
+    AnswerMsgBox(ui::vbNo, "Don't Save Rich Text for this Session");
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return Shown("Don't Save Rich Text for this Session"); }, 5000));
+    SettleStep();
+    EXPECT_TRUE(Shown("cannot be undone")) << "the question says what the command does";
+    EXPECT_EQ(Stored("Text1", 2), before) << "No leaves the stored row as it was";
+    EXPECT_TRUE(ShowsBold(edit, "north"));
+    EXPECT_FALSE(records::gfNoRichText);
+
+    // The choice lasts for the program's run: the next case's run starts
+    // without it, as a new start of the program does.
+    struct RunEnds {
+        ~RunEnds() { records::gfNoRichText = false; }
+    } runEnds;
+    AnswerMsgBox(ui::vbYes, "Don't Save Rich Text for this Session");
+    ClickInto(edit);
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(SettleUntil([&] { return Stored("Text1", 2).find("{\\rtf") == std::string::npos; }, 5000))
+        << Stored("Text1", 2);
+    EXPECT_NE(Stored("Text1", 2).find("Rivers of the north and the south"), std::string::npos);
+    EXPECT_FALSE(ShowsBold(edit, "north"));
+    EXPECT_TRUE(records::gfNoRichText);
+}
+
+// A size chosen from the toolbar's list is for the text typed next: the
+// keys go into the record, not to the toolbar.
+TEST_F(WordProcessor, TextTypedAfterASizeFromTheToolbarGoesIntoTheRecord) {
+    child::frmChildForm* c = StartOnText(kRiversRtf);
+    ASSERT_NE(c, nullptr);
+    QTextEdit* edit = Editor(*c);
+    ASSERT_NE(edit, nullptr);
+    CaretToEnd(edit);
+    auto* bar = qobject_cast<QToolBar*>(W(Form().Toolbar1));
+    ASSERT_NE(bar, nullptr);
+    auto* sizes = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions()[mainwin::kButtonCount - 1]));
+    ASSERT_NE(sizes, nullptr);
+    ASSERT_NE(sizes->defaultAction()->menu<QMenu*>(), nullptr);
+    // A click on the button's arrow opens the list, and a click on its
+    // sixth size chooses it, as the user makes them.
+    bool chosen = false;
+    std::function<void()> pick = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().size() <= 5) {
+            QTimer::singleShot(50, pick);
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[5]).center());
+        chosen = true;
+    };
+    QTimer::singleShot(50, pick);
+    QTest::mouseClick(sizes, Qt::LeftButton, {}, QPoint(sizes->width() - 3, sizes->height() / 2));
+    ASSERT_TRUE(SettleUntil([&] { return chosen && !QApplication::activePopupWidget(); }, 5000));
+    ASSERT_TRUE(SettleUntil([&] { return edit->hasFocus(); }, 5000))
+        << "the focus went back to the text, not to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    Type(edit, " wide");
+    EXPECT_TRUE(SettleUntil([&] { return edit->toPlainText().contains("south wide"); }, 5000))
+        << edit->toPlainText().toStdString();
+    QTextCursor cur(edit->document());
+    cur.setPosition(edit->toPlainText().indexOf("wide") + 1);
+    EXPECT_EQ(cur.charFormat().fontPointSize(), 14) << "the chosen size";
 }
 
 }  // namespace

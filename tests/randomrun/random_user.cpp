@@ -267,6 +267,7 @@ public:
         const auto offered = box.Answers();
         int answer = offered.empty() ? ui::vbOK : offered[hand() % offered.size()];
         const std::string& p = box.prompt;
+        if (Has(p, "Final Setup  1 of 2")) answer = ui::vbOK;
         if (Has(p, "Final Setup  2 of 2")) answer = ui::vbNo;
         if (Has(p, "were  logged  in")) ++loggedNotices;
         // A start after a clean exit finds the database sound and unlocked.

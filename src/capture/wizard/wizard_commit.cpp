@@ -244,9 +244,9 @@ void eWizForm::AddRecToTV2() {
         F().txtTitle.Text("Record #" + doc);
         WriteColumn("Title", vb::Variant(F().txtTitle.Text()));
     });
-    // The main window's filing: the Help folder's guard, the record filed
-    // once, the node before its link row, the tree written in one edit.
-    favorites::AddRecToTV();
+    // The record filed once, the node before its link row, the tree
+    // written in one edit.
+    favorites::AddRecToTV2();
 }
 
 }  // namespace capture

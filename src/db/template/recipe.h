@@ -254,11 +254,12 @@ inline Row TutorialRecord() {
 }
 
 // The settings row a new collection starts with. Pref16 marks the first
-// start still to be run.
+// start still to be run. No backup at exit (Pref04) until the first start's
+// set-up turns it on into the Backup folder and tells the user so.
 inline Row FirstSettings() {
     auto yes = vb::Variant(true), no = vb::Variant(false);
     return {{"LastCurrentRec", vb::Variant(1)},
-            {"Pref01", no}, {"Pref02", yes}, {"Pref03", no}, {"Pref04", no}, {"Pref05", yes},
+            {"Pref01", no}, {"Pref02", yes}, {"Pref03", no}, {"Pref04", yes}, {"Pref05", yes},
             {"Pref06", no}, {"Pref07", yes}, {"Pref08", no}, {"Pref09", yes}, {"Pref10", no},
             {"Pref11", yes}, {"Pref12", yes}, {"Pref13", yes}, {"Pref14", yes}, {"Pref15", yes},
             {"Pref16", yes}, {"Pref17", no}, {"Pref18", no}, {"Pref19", no}, {"Pref20", no},

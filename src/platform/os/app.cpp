@@ -16,17 +16,9 @@
 #include <cstring>
 
 #include "platform/os/files.h"
+#include "platform/os/program_version.h"
 #include "platform/ui/loop.h"
 
-#ifndef ENOTRA_VERSION_MAJOR
-#define ENOTRA_VERSION_MAJOR 0
-#endif
-#ifndef ENOTRA_VERSION_MINOR
-#define ENOTRA_VERSION_MINOR 0
-#endif
-#ifndef ENOTRA_VERSION_PATCH
-#define ENOTRA_VERSION_PATCH 0
-#endif
 
 namespace os {
 
@@ -94,9 +86,9 @@ void AppObject::SetEXEName(std::string name) {
     exeName_ = std::move(name);
 }
 
-int AppObject::Major() const { return ENOTRA_VERSION_MAJOR; }
-int AppObject::Minor() const { return ENOTRA_VERSION_MINOR; }
-int AppObject::Revision() const { return ENOTRA_VERSION_PATCH; }
+int AppObject::Major() const { return VersionMajor(); }
+int AppObject::Minor() const { return VersionMinor(); }
+int AppObject::Revision() const { return VersionPatch(); }
 
 std::string AppObject::LockFolder() const {
     if (!lockFolder_.empty()) return lockFolder_;

@@ -88,18 +88,28 @@ void TextBox::SelText(const std::string& t) {
     // A box with a limit takes only what fits, at the caret: the text it
     // holds stays in the order it was typed.
     std::string in = t;
+    int dropped = 0;
     if (MaxLength() > 0) {
         const int room = std::max(0, MaxLength() - (length_ - selLength_));
-        if (CharCount(in) > room) in = CharSubstr(in, 0, room);
+        if (CharCount(in) > room) {
+            dropped = CharCount(in) - room;
+            in = CharSubstr(in, 0, room);
+        }
     }
     std::string next = CharSubstr(text_, 0, selStart_) + in + CharSubstr(text_, selStart_ + selLength_, -1);
     ReplaceText(std::move(next), selStart_ + CharCount(in));
+    // A key typed into a full box only stops there, as in any text box; a
+    // longer text cut short is said.
+    if (dropped > 0 && CharCount(t) > 1) InputCut(dropped);
 }
 
 void TextBox::UserSetText(const std::string& t, int caret) {
     if (Locked() || !AcceptsInput()) return;
     KeepForUndo();
+    const int over = MaxLength() > 0 ? CharCount(t) - MaxLength() : 0;
+    const int before = length_;
     ReplaceText(t, caret < 0 ? CharCount(t) : caret);
+    if (over > 0 && CharCount(t) - before > 1) InputCut(over);
 }
 
 void TextBox::UserSelect(int start, int length) {

@@ -75,6 +75,9 @@ public:
     UI_PROPERTY(bool, HideSelection, true)
 public:
     Event<> Change;
+    // Text put in by the user (typed over a selection, pasted, dropped) that
+    // MaxLength cut: how many characters were left out.
+    Event<int> InputCut;
 
     // The user edits the text in the view: the new text and caret.
     void UserSetText(const std::string& t, int caret = -1);

@@ -160,8 +160,16 @@ void Form::Show(int modal, Form* owner) {
     bool wasVisible = visible_;
     visible_ = true;
     if (!wasVisible) {
-        if (auto& hook = ShowHook()) hook(*this);
-        Changed("Visible");
+        // A view shows a modal window modal from its first showing.
+        showingModal_ = modal == vbModal;
+        try {
+            if (auto& hook = ShowHook()) hook(*this);
+            Changed("Visible");
+        } catch (...) {
+            showingModal_ = false;
+            throw;
+        }
+        showingModal_ = false;
     }
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -546,6 +554,11 @@ void Form::ShowCaptionNotice(const std::string& text, std::uint32_t ms) {
 
 void Form::Refresh() {
     Notify(Change{"Refresh", Change::Action});
+    if (loaded_ && visible_) Form_Paint();
+}
+
+void Form::ShowNow() {
+    Notify(Change{"Refresh", Change::Action, 1});
     if (loaded_ && visible_) Form_Paint();
 }
 

@@ -86,6 +86,9 @@ public:
     bool UserClose() { return Unload(vbFormControlMenu); }
     Form* Owner() const { return owner_; }
     bool Modal() const { return modalDepth_ > 0; }
+    // Being shown modal, from before its window first shows: a view makes
+    // that window modal from its first showing.
+    bool ShowingModal() const { return showingModal_ || modalDepth_ > 0; }
     // Whether the user can work this window now: it is enabled, and no
     // modal form is up other than it or a window it owns.
     bool AcceptsInput() const;
@@ -161,6 +164,10 @@ public:
     // ---- Methods ----
     virtual void SetFocus();
     void Refresh();
+    // Refresh, and the window drawn on the screen before the program goes
+    // on, also when it was only just shown: for a notice put up before a
+    // pause in which nothing is handled.
+    void ShowNow();
     // The frame is drawn again, from the window's styles as they are now.
     void RedrawFrame();
     // A notice shown in the window's title in place of its caption for `ms`
@@ -285,6 +292,7 @@ private:
     int stateBeforeMinimized_ = vbNormal;
     int borderStyle_ = vbSizable;
     int modalDepth_ = 0;
+    bool showingModal_ = false;
     float left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
     Form* owner_ = nullptr;
     Control* activeControl_ = nullptr;

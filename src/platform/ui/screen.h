@@ -34,6 +34,10 @@ public:
         tppX_ = x;
         tppY_ = y;
     }
+    // How far the pointer moves with a button down before that is a drag
+    // and no longer a click, in pixels: the desktop's own distance.
+    int DragDistancePx() const { return dragPx_; }
+    void SetDragDistance(int px) { dragPx_ = px > 0 ? px : 1; }
 
 private:
     int widthPx_ = 1920;
@@ -41,6 +45,7 @@ private:
     float tppX_ = 15;
     float tppY_ = 15;
     int mousePointer_ = 0;
+    int dragPx_ = 10;
 };
 
 ScreenObject& Screen();

@@ -403,10 +403,11 @@ void TreeView::UserEndLabelEdit(std::optional<std::string> newText) {
     Notify(Change{"LabelEdit", Change::Action, -1});
 }
 
-void TreeView::UserClickNode(Node& n, int button, int shift) {
+void TreeView::UserClickNode(Node& n, int button, int shift, std::optional<std::pair<float, float>> at) {
     if (!VisibleOnScreen() || !AcceptsInput() || n.tree_ != this) return;
-    float y = std::max(0.0f, NodeTop(&n)) + RowHeight() / 2;
-    float x = 300;
+    // Where the press was: a drag is measured from there.
+    float y = at ? at->second : std::max(0.0f, NodeTop(&n)) + RowHeight() / 2;
+    float x = at ? at->first : 300;
     bool wasSelected = selected_ == &n;
     UserMouseDown(button, shift, x, y);
     if (!n.tree_) return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -192,8 +193,10 @@ public:
 
     // ---- Input ----
     // A press and release on the node's label. A press that begins a manual
-    // drag (Drag) ends there: its release is the drop.
-    void UserClickNode(Node& n, int button = vbLeftButton, int shift = 0);
+    // drag (Drag) ends there: its release is the drop. `at` is where on the
+    // tree the press was, in twips; without it, the middle of the node's row.
+    void UserClickNode(Node& n, int button = vbLeftButton, int shift = 0,
+                       std::optional<std::pair<float, float>> at = std::nullopt);
     void UserDblClickNode(Node& n);
     void UserToggle(Node& n);
     // Ends the label edit: a new text, or nullopt for Esc.
