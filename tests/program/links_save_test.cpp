@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -345,6 +346,28 @@ TEST_F(LinksSave, CancelInTheSelectorMakesNoRecord) {
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(capture::frmLinks.IsLoaded());
     EXPECT_EQ(server.Requests("/site/page2.html"), 0);
+}
+
+// The selector of a page in the program's own browser belongs to the main
+// window: the window manager keeps it above it, so a click on the main
+// window while the command waits for a choice cannot bury it there (it has
+// no taskbar entry and no close box to find it by).
+TEST_F(LinksSave, TheSelectorStaysAboveTheMainWindowWhileTheCommandWaitsOnIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/index.html")));
+    QWidget* main = gui::View::Instance().WindowOf(Form());
+    ASSERT_NE(main, nullptr);
+    QWindow* owner = nullptr;
+    Qt::WindowType type = Qt::Widget;
+    savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        if (QWidget* selector = gui::View::Instance().WindowOf(f); selector && selector->windowHandle()) {
+            owner = selector->windowHandle()->transientParent();
+            type = selector->windowHandle()->type();
+        }
+        Click(f.cmdCancel);
+    });
+    ASSERT_NE(main->windowHandle(), nullptr);
+    EXPECT_EQ(owner, main->windowHandle());
+    EXPECT_EQ(type, Qt::Dialog);
 }
 
 // A page whose script keeps a request open long after its document is

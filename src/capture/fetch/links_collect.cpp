@@ -220,7 +220,11 @@ void FillLinksArray() {
     web::DocumentPtr doc = SourceDocument(external);
     if (external && !doc) return Abort('F');
     frmLinksForm& dialog = frmLinks.Get();
-    dialog.Show();
+    // Over the program's own browser the selector belongs to the main
+    // window, which keeps it above it: unowned, one click on the main window
+    // while the command waits would bury a window that has no taskbar entry
+    // and no close box. Over another program's browser it stands alone.
+    dialog.Show(ui::vbModeless, external ? nullptr : ui::FindForm("Form1"));
     if (external) {
         app::DoEventsOnce();
         dialog.SetFocus();
