@@ -21,6 +21,7 @@ inline constexpr int vbExclamation = 48;
 inline constexpr int vbInformation = 64;
 inline constexpr int vbDefaultButton2 = 256;
 inline constexpr int vbSystemModal = 4096;
+inline constexpr int vbMsgBoxSetForeground = 0x10000;
 
 inline constexpr int vbOK = 1;
 inline constexpr int vbCancel = 2;

@@ -553,10 +553,12 @@ bool Main() {
         bool already = false;
         s.Run(2, [&] { already = os::App.PrevInstance(); });
         if (already) {
-            // The running program's window comes forward first, so that the
-            // box stands over it.
+            // The running program's window comes forward first, and the box
+            // stands over it: the window manager keeps a window of a process
+            // the user has not worked in below the one just brought forward,
+            // where the box would wait unseen, so it is shown in front.
             os::App.AskRunningInstanceForward(3000);
-            Box("eNotra is already running.", vbOKOnly | vbInformation);
+            Box("eNotra is already running.", vbOKOnly | vbInformation | vbMsgBoxSetForeground);
             UnloadAllForms();
             return false;
         }

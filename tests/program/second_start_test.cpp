@@ -63,7 +63,7 @@ TEST_F(DesktopStart, ASecondStartBringsTheRunningMainWindowForward) {
 
 // The later start itself, run by the case above in a process of its own:
 // the program's start on the running program's folder asks that program
-// forward, and only then shows its box, and ends.
+// forward, and only then shows its box, in front of it, and ends.
 class LaterStart : public harness::ProgramTest {};
 
 TEST_F(LaterStart, SaysTheProgramRunsOverItsWindow) {
@@ -78,6 +78,10 @@ TEST_F(LaterStart, SaysTheProgramRunsOverItsWindow) {
     EXPECT_FALSE(::Main());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].prompt, "eNotra is already running.");
+    // The window manager keeps a window of this fresh process below the
+    // main window it just brought forward: unless the box is asked in front
+    // it waits there unseen, and this process with it.
+    EXPECT_NE(Boxes()[0].flags & ui::vbMsgBoxSetForeground, 0) << "the box is not asked to stand in front";
     EXPECT_TRUE(ui::Forms().empty());
 }
 
