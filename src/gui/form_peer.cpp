@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QPainter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -593,6 +594,23 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     // only at the client's first size, the area stayed a sliver and the
     // record windows in it could not be seen.
     if (watched == client_ && e->type() == QEvent::Resize && mdiArea_) LayoutClient();
+    // The first page view that comes into a top-level window makes the
+    // desktop build that window anew (it is drawn another way from then
+    // on), and an X desktop maps the new one in the normal state: a
+    // maximised main window fell back to its normal size at the user's
+    // first page. The new window is given the states the old one had
+    // before it is shown.
+    if (watched == main_ && e->type() == QEvent::PlatformSurface) {
+        const auto kind = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
+        if (kind == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            statesBeforeRemake_ = main_->windowState();
+        } else if (kind == QPlatformSurfaceEvent::SurfaceCreated) {
+            if (statesBeforeRemake_ != Qt::WindowNoState && main_->windowHandle())
+                main_->windowHandle()->setWindowStates(statesBeforeRemake_);
+            statesBeforeRemake_ = Qt::WindowNoState;
+        }
+        return false;
+    }
     if (!form_ || View::Instance().Applying()) return false;
     ui::Form* f = form_;
     QWidget* window = Window();

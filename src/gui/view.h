@@ -228,6 +228,7 @@ private:
     bool tearingDown_ = false;
     bool pressed_ = false;
     bool placed_ = false;  // its first showing has chosen where it stands
+    Qt::WindowStates statesBeforeRemake_;  // a top-level window's states while the desktop makes it anew
     ui::DataObject dragData_;  // what is dragged over the form's surface now
 };
 
