@@ -140,7 +140,13 @@ protected:
             labels_.push_back(l);
             return;
         }
-        bool anyStretch = false;
+        struct Shown {
+            QLabel* label;
+            int width;
+            bool spring, wide, empty;
+        };
+        std::vector<Shown> shown;
+        bool anyWide = false;
         for (int i = 1; i <= bar_.PanelCount(); ++i) {
             ui::Panel& p = bar_.Panels(vb::Variant(i));
             auto* l = new QLabel(widget_);
@@ -156,15 +162,23 @@ protected:
             // bar has left, so that what a command says of itself can be
             // read whole; the spring panel takes it always.
             const bool wide = p.AutoSize != 1 && l->sizeHint().width() > width;
-            if (p.AutoSize == 1 || wide) {
-                l->setMinimumWidth(p.AutoSize == 1 ? 0 : width);
-                layout->addWidget(l, 1);
+            anyWide = anyWide || wide;
+            shown.push_back({l, width, p.AutoSize == 1, wide, p.Text().empty() && pm.isNull()});
+        }
+        bool anyStretch = false;
+        for (const Shown& s : shown) {
+            if (s.spring || s.wide) {
+                s.label->setMinimumWidth(s.spring ? 0 : s.width);
+                layout->addWidget(s.label, 1);
                 anyStretch = true;
             } else {
-                l->setFixedWidth(width);
-                layout->addWidget(l);
+                s.label->setFixedWidth(s.width);
+                layout->addWidget(s.label);
+                // A panel that shows nothing gives its room to a text that
+                // needs it.
+                if (anyWide && s.empty) s.label->hide();
             }
-            labels_.push_back(l);
+            labels_.push_back(s.label);
         }
         if (!anyStretch) layout->addStretch(1);
     }

@@ -234,15 +234,6 @@ const Social* SocialOf(const std::string& address) {
     return nullptr;
 }
 
-// Waits at most `ms` for `over`, the loop running meanwhile: the time a
-// linked page is given to begin, and to load before its question. Both are
-// ceilings, so a page whose load has ended is saved at once. The test
-// programs, which shorten the program's pauses, meet the question about a
-// page that never ends at their own pace.
-void WaitAtMost(std::int32_t ms, const std::function<bool()>& over) {
-    WaitUntil(ms / std::max(1, ui::CurrentLoop().PauseScale()), over);
-}
-
 // Linked pages asked for beyond the last one read: enough to keep the
 // connections busy, few enough that the files of the pages read are not
 // queued behind all the others.
@@ -392,10 +383,13 @@ struct Run {
     bool WaitForPage(web::WebBrowser& wb) {
         auto ended = [&] { return !wb.Busy() && wb.ReadyState() == web::READYSTATE_COMPLETE; };
         auto over = [&] { return ended() || gbCancelImport || gbSkipLink; };
-        WaitAtMost(1000, over);
+        // Both waits are ceilings, so a page whose load has ended is saved
+        // at once; the question about a page that never ends comes after
+        // the time a user's program gives it.
+        WaitUnjudged(1000, over);
         if (frmImportProg.IsLoaded()) frmImportProg->CustProgBar(0);
         for (;;) {
-            if (!over()) WaitAtMost(30000, over);
+            if (!over()) WaitUnjudged(30000, over);
             if (CancelChecks()) {
                 stopLoop = true;
                 return false;
