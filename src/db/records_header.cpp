@@ -88,18 +88,16 @@ bool HeaderOnCurrent() {
     return n != 0 && n == CurrentDocNum();
 }
 
-namespace {
-// The Record box takes the record's number. A keyword typed into the
-// keyword entry box belongs to the record it was typed for: another record
-// shown starts with the box empty, so nothing of the last one is added to
-// it by the next press of the add button.
+// A keyword typed into the keyword entry box belongs to the record it was
+// typed for: another record shown, a new one too, starts with the box
+// empty, so nothing of the last one is added to it by the next press of
+// the add button.
 void ShowRecordNumber(const std::string& number) {
     auto& H = Header();
     const bool other = H.txtRecNum && vb::Trim(H.txtRecNum->Text()) != number;
     SetBox(H.txtRecNum, number);
     if (other && H.txtAddKey) SetBox(H.txtAddKey, "");
 }
-}  // namespace
 
 void ShowHeaderBoxes() {
     if (gfUnloading) return;

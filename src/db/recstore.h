@@ -237,6 +237,10 @@ bool SourceIsAnotherBrowser();
 std::int32_t HeaderDocNum();
 // The header holds the current record's fields.
 bool HeaderOnCurrent();
+// The Record box takes a record's number; when it is another record's, the
+// keyword entry box starts empty (a keyword typed or just added belongs to
+// the record it was typed for).
+void ShowRecordNumber(const std::string& number);
 void ShowFields();
 void FillTxtSize();
 void EnableFields();

@@ -148,7 +148,7 @@ void cmdAddNewRec() {
         r.Edit();
         const std::string title = "Record #" + std::to_string(CurrentDocNum());
         // The header names the record it now shows.
-        if (f) f->txtRecNum.Text(std::to_string(CurrentDocNum()));
+        if (f) records::ShowRecordNumber(std::to_string(CurrentDocNum()));
         if (f) f->txtTitle.Text(title);
         CleanState();
         r.Fields("Title").SetValue(vb::Variant(title));

@@ -1164,6 +1164,27 @@ TEST_F(KeepingRecords, TheKeywordEntryBoxStartsEmptyOnTheNextRecord) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(keys)->text().toStdString(), "");
 }
 
+// The same when the next record is a new one: the keyword just added to a
+// record, still selected in the entry box, is not left there for the new
+// record, where the next press of the add button would file it too.
+TEST_F(KeepingRecords, TheKeywordJustAddedIsNotOfferedToANewRecord) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    QWidget* keys = W(f.txtAddKey);
+    ASSERT_NE(keys, nullptr);
+    DesktopStart::Click(keys, keys->rect().center());
+    KeyIn(keys, "frogs");
+    DesktopStart::Click(f.cmdAddKey);
+    ASSERT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 4") == 1; }, 5000));
+    PressButton(f, 5);  // New Record
+    ASSERT_TRUE(SettleUntil([&] { return f.txtRecNum.Text() == "7" && f.txtTitle.Text() == "Record #7"; }, 10000))
+        << f.txtRecNum.Text();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(keys)->text().toStdString(), "");
+    DesktopStart::Click(f.cmdAddKey);
+    SettleStep();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 7"), 0);
+}
+
 // What the header and the Help menu show: every header box named beside
 // it, and the online Help items that this copy has no page for greyed,
 // with a tip that says why.
