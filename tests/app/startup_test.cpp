@@ -101,7 +101,9 @@ TEST_F(StartTest, SecondStartOfTheSameFolderIsRefused) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].prompt, "eNotra is already running.");
     EXPECT_EQ(Boxes()[0].title, "eNotra");
-    EXPECT_EQ(Boxes()[0].flags, 64);
+    // OK and the information icon; the box is asked in front of the running
+    // program's window.
+    EXPECT_EQ(Boxes()[0].flags, 64 | ui::vbMsgBoxSetForeground);
     // Neither the data folder nor the settings were touched.
     EXPECT_FALSE(fs::exists(Documents() / "eNotra Scrivlet"));
     EXPECT_FALSE(fs::exists(os::SettingsFile("eNotra")));

@@ -131,6 +131,15 @@ protected:
         ASSERT_NE(button, nullptr);
         DesktopStart::Click(button, button->rect().center());
     }
+    // Record 4 shown, `word` typed into its keyword entry box (`keys`).
+    void TypeKeywordOnRecord4(mainwin::Form1Form& f, const std::string& word, QWidget*& keys) {
+        ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+        keys = W(f.txtAddKey);
+        ASSERT_NE(keys, nullptr);
+        DesktopStart::Click(keys, keys->rect().center());
+        KeyIn(keys, word);
+        ASSERT_EQ(f.txtAddKey.Text(), word);
+    }
     // The header shows record `docNum` with its title.
     static bool HeaderShows(mainwin::Form1Form& f, int docNum, const std::string& title) {
         return f.txtRecNum.Text() == std::to_string(docNum) && f.txtTitle.Text() == title;
@@ -1152,12 +1161,8 @@ TEST_F(KeepingRecords, ADuplicateTitlesMarkShowsInTheRecordWindowsCaption) {
 // the next one.
 TEST_F(KeepingRecords, TheKeywordEntryBoxStartsEmptyOnTheNextRecord) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
-    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
-    QWidget* keys = W(f.txtAddKey);
-    ASSERT_NE(keys, nullptr);
-    DesktopStart::Click(keys, keys->rect().center());
-    KeyIn(keys, "frogs");
-    ASSERT_EQ(f.txtAddKey.Text(), "frogs");
+    QWidget* keys = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TypeKeywordOnRecord4(f, "frogs", keys));
     PressButton(f, 3);  // Next
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 5, "Night Owls"); }, 10000));
     EXPECT_EQ(f.txtAddKey.Text(), "");
@@ -1169,11 +1174,8 @@ TEST_F(KeepingRecords, TheKeywordEntryBoxStartsEmptyOnTheNextRecord) {
 // record, where the next press of the add button would file it too.
 TEST_F(KeepingRecords, TheKeywordJustAddedIsNotOfferedToANewRecord) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
-    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
-    QWidget* keys = W(f.txtAddKey);
-    ASSERT_NE(keys, nullptr);
-    DesktopStart::Click(keys, keys->rect().center());
-    KeyIn(keys, "frogs");
+    QWidget* keys = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TypeKeywordOnRecord4(f, "frogs", keys));
     DesktopStart::Click(f.cmdAddKey);
     ASSERT_TRUE(SettleUntil([&] { return Rows("SELECT COUNT(*) FROM KeyWords WHERE DocNum = 4") == 1; }, 5000));
     PressButton(f, 5);  // New Record
