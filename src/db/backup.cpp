@@ -53,6 +53,13 @@ void SnapshotCopy(const std::string& source, const std::string& target, bool che
     const struct timespec when = ModTime(source);
     std::string work = target + ".part";
     unlink(work.c_str());
+    // The copy is the user's alone, as the database is, whatever the umask:
+    // the backup folder may stand outside the closed data folder. The
+    // engine takes an empty file for a new database.
+    if (int made = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); made >= 0) {
+        fchmod(made, 0600);
+        close(made);
+    }
     sqlite3 *from = nullptr, *to = nullptr;
     auto cleanup = [&] {
         sqlite3_close_v2(from);

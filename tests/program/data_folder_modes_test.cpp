@@ -53,6 +53,10 @@ TEST_F(DataFolderModes, AFirstStartMakesTheCollectionTheUsersAlone) {
     EXPECT_EQ(OpenToOthers(DataFolder() / "Web"), std::vector<std::string>{});
     CloseProgram();
     EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
+    // The exit's backup, which a new collection makes into its Backup
+    // folder, is the user's alone too (that folder may be moved elsewhere).
+    ASSERT_TRUE(fs::exists(DataFolder() / "Backup" / "eNotra.mdb"));
+    EXPECT_EQ(ModeOf(DataFolder() / "Backup" / "eNotra.mdb"), 0600u);
 }
 
 TEST_F(DataFolderModes, AStartOnAFolderLeftOpenClosesItAndAllItHolds) {
