@@ -390,11 +390,8 @@ TEST_F(CaptureWindows, AddToCurrentWithTheRecordsWindowClosedSaysSo) {
     server.Page("/live.htm", "<html><head><title>Live</title></head><body><p>Live page words</p></body></html>");
     mainwin::Form1Form& f = StartProgram(true);
     nav::gbDropHintShown = true;
-    QAction* add = MenuBarItem("mnuEditAddRecord");
-    ASSERT_NE(add, nullptr);
-    add->trigger();
-    ASSERT_TRUE(SettleUntil([&] { return child::ActiveChild() && child::fState(child::giMDI).Icon == "rtb"; }, 10000));
-    child::frmChildForm* text = child::ActiveChild();
+    child::frmChildForm* text = AddTextRecordFromTheMenu();
+    ASSERT_NE(text, nullptr);
     const std::string docNum = f.txtRecNum.Text();
     EnterAddress(server.Url("/live.htm"));
     ASSERT_TRUE(SettleUntil(

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
 #include "desktop_fixture.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
@@ -171,6 +173,17 @@ protected:
         EXPECT_NE(item, nullptr) << name;
         if (item) EXPECT_TRUE(item->isEnabled()) << name;
         return item;
+    }
+    // Edit > Add New Record chosen from the menu bar: the new text record's
+    // window once it is the active one, or null.
+    child::frmChildForm* AddTextRecordFromTheMenu() {
+        QAction* add = MenuBarItem("mnuEditAddRecord");
+        if (!add) return nullptr;
+        add->trigger();
+        const bool shown = SettleUntil(
+            [&] { return child::ActiveChild() && child::fState(child::giMDI).Icon == "rtb"; }, 10000);
+        EXPECT_TRUE(shown) << "no new text record's window came";
+        return shown ? child::ActiveChild() : nullptr;
     }
 };
 

@@ -85,11 +85,8 @@ TEST_F(OtherProgramText, SaveSelectedTextKeepsTheSelectionAsARecordOfItsPage) {
 TEST_F(OtherProgramText, AddWebPageSelectionAddsTheSelectionUnderItsPagesAddress) {
     mainwin::Form1Form& f = StartProgram(true);
     nav::gbDropHintShown = true;
-    QAction* add = MenuBarItem("mnuEditAddRecord");
-    ASSERT_NE(add, nullptr);
-    add->trigger();
-    ASSERT_TRUE(SettleUntil([&] { return child::ActiveChild() && child::fState(child::giMDI).Icon == "rtb"; }, 10000));
-    child::frmChildForm* text = child::ActiveChild();
+    child::frmChildForm* text = AddTextRecordFromTheMenu();
+    ASSERT_NE(text, nullptr);
     const std::string page = "https://example.org/notes/page.html";
     Services().SetSelection(Selected("A selected sentence.", page + "#part"));
     capture::form4Form& pad = DropTarget();
