@@ -208,7 +208,8 @@ struct BenchSite {
     std::unique_ptr<testhttp::Server> server;
     std::unique_ptr<Nginx> nginx;
     std::string base;
-    BenchSite(const char* generator, int n) {
+    std::string generator;
+    BenchSite(const char* generatorScript, int n) : generator(generatorScript) {
         work = fs::temp_directory_path() / ("enotra-" + std::string(generator) + "-" + std::to_string(::getpid()));
         fs::remove_all(work);
         fs::create_directories(work);
@@ -221,6 +222,11 @@ struct BenchSite {
         nginx = std::make_unique<Nginx>(site, work);
         base = nginx->ok ? nginx->Url("/") : server->Url("/");
         std::cout << "served by " << (nginx->ok ? "nginx" : "the test server") << "\n";
+    }
+    // Whether the site was made; a benchmark without one is skipped.
+    bool Ready(benchmark::State& state) const {
+        if (!made) state.SkipWithError((generator + " failed").c_str());
+        return made;
     }
     ~BenchSite() {
         nginx.reset();
@@ -257,10 +263,7 @@ void BM_SavePageBesideWget(benchmark::State& state) {
     App();
     const int n = static_cast<int>(state.range(0));
     BenchSite bench("mkpage.py", n);
-    if (!bench.made) {
-        state.SkipWithError("mkpage.py failed");
-        return;
-    }
+    if (!bench.Ready(state)) return;
     const fs::path& work = bench.work;
     const fs::path& site = bench.site;
     const std::string& base = bench.base;
@@ -325,10 +328,7 @@ void BM_SaveCommandBesideWget(benchmark::State& state) {
     App();
     const int n = static_cast<int>(state.range(0));
     BenchSite bench("mkpage.py", n);
-    if (!bench.made) {
-        state.SkipWithError("mkpage.py failed");
-        return;
-    }
+    if (!bench.Ready(state)) return;
     const fs::path& work = bench.work;
     const std::string url = bench.base + "index.html";
     for (auto _ : state) {
@@ -444,10 +444,7 @@ void BM_SaveSiteBesideWget(benchmark::State& state) {
     App();
     const int pages = static_cast<int>(state.range(0));
     BenchSite bench("mksite.py", pages);
-    if (!bench.made) {
-        state.SkipWithError("mksite.py failed");
-        return;
-    }
+    if (!bench.Ready(state)) return;
     const fs::path& work = bench.work;
     const std::string url = bench.base + "index.html";
     const Crawler crawler;
