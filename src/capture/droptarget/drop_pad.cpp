@@ -41,7 +41,6 @@ namespace capture {
 namespace {
 
 bool Is(const std::string& a, const char* b) { return vb::LCase(a) == vb::LCase(b); }
-bool Holds(const std::string& a, const char* b) { return vb::InStr(1, a, b, vb::vbTextCompare) > 0; }
 bool InList(const std::string& ext, std::initializer_list<const char*> list) {
     for (const char* e : list)
         if (Is(ext, e)) return true;
