@@ -553,20 +553,24 @@ bool Main() {
         bool already = false;
         s.Run(2, [&] { already = os::App.PrevInstance(); });
         if (already) {
-            // The running program's window comes forward first, and the box
-            // stands over it: the window manager keeps a window of a process
-            // the user has not worked in below the one just brought forward,
-            // where the box would wait unseen, so it is shown in front.
-            os::App.AskRunningInstanceForward(3000);
-            Box("eNotra is already running.", vbOKOnly | vbInformation | vbMsgBoxSetForeground);
+            // The running program comes forward and says it runs, over its
+            // own window, and this start ends at once: a box of this fresh
+            // process would wait for OK, and the window manager may keep it
+            // below the window just brought forward, where nobody sees it.
+            // Only a program that does not answer leaves the saying to this
+            // start, in front, so the user learns why nothing came.
+            if (!os::App.AskRunningInstanceForward(3000))
+                Box("eNotra is already running.", vbOKOnly | vbInformation | vbMsgBoxSetForeground);
             UnloadAllForms();
             return false;
         }
 
-        // A later start brings this one's main window forward.
+        // A later start brings this one's main window forward, and the box
+        // that says it runs stands over it without holding this program.
         s.Run(2, [] {
             os::App.ListenForLaterStarts([] {
                 if (Startup().BringMainWindowForward) Startup().BringMainWindowForward();
+                ui::ShowNotice("eNotra is already running.", vbOKOnly | vbInformation);
             });
         });
 

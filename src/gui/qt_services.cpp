@@ -77,8 +77,10 @@ QStringList ToNameFilters(const std::string& filter) {
     return out;
 }
 
-int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
-    QMessageBox mb(DialogParent());
+namespace {
+
+// A box's title, text and icon as the program gave them.
+void Describe(QMessageBox& mb, const ui::MessageBoxRequest& box) {
     mb.setWindowTitle(Q(box.title));  // leading blanks stay
     mb.setTextFormat(Qt::PlainText);
     mb.setText(BoxText(box.prompt));
@@ -89,6 +91,36 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
         case ui::vbInformation: mb.setIcon(QMessageBox::Information); break;
         default: mb.setIcon(QMessageBox::NoIcon); break;
     }
+}
+
+}  // namespace
+
+void QtServices::ShowNotice(const ui::MessageBoxRequest& box) {
+    // The same notice again brings the one still up forward, rather than
+    // piling up boxes the user must close one by one.
+    for (const QPointer<QMessageBox>& up : notices_)
+        if (up && up->windowTitle() == Q(box.title) && up->text() == BoxText(box.prompt)) {
+            up->raise();
+            up->activateWindow();
+            return;
+        }
+    auto* mb = new QMessageBox(DialogParent());
+    mb->setObjectName("notice");
+    mb->setAttribute(Qt::WA_DeleteOnClose);
+    mb->setWindowModality(Qt::NonModal);
+    Describe(*mb, box);
+    mb->setStandardButtons(QMessageBox::Ok);
+    mb->setEscapeButton(QMessageBox::Ok);
+    notices_.erase(std::remove(notices_.begin(), notices_.end(), nullptr), notices_.end());
+    notices_.emplace_back(mb);
+    mb->show();
+    mb->raise();
+    mb->activateWindow();
+}
+
+int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
+    QMessageBox mb(DialogParent());
+    Describe(mb, box);
     std::vector<int> answers = box.Answers();
     std::vector<QAbstractButton*> buttons;
     for (int a : answers) {
