@@ -99,6 +99,11 @@ QWidget* View::WindowOf(const ui::Form& form) const {
     FormPeer* p = PeerOf(form);
     return p ? p->Window() : nullptr;
 }
+bool View::ShowsForm(const QWidget* window) const {
+    for (const auto& [f, p] : forms_)
+        if (p->Window() == window) return true;
+    return false;
+}
 QWidget* View::ClientOf(const ui::Form& form) const {
     FormPeer* p = PeerOf(form);
     return p ? p->Client() : nullptr;

@@ -60,7 +60,8 @@ TEST(SecondStart, EndsAtOnceAndTheRunningProgramSaysItRunsOverItsWindow) {
 
     // OK puts it away; the program goes on in its window.
     ASSERT_TRUE(desktop.Keys("Return"));
-    EXPECT_TRUE(Desktop::Until([&] { return !desktop.Mapped(notice); }, 10000));
+    EXPECT_TRUE(Desktop::Until([&] { return !desktop.Mapped(notice); }, 10000))
+        << "active: " << desktop.Title(desktop.Active()) << "; " << desktop.SaveShot("second_start_after_ok.png") << program.Output();
     EXPECT_TRUE(Desktop::Until([&] { return desktop.Active() == main; }, 10000));
     EXPECT_TRUE(program.Exit()) << program.Output();
 }
