@@ -153,6 +153,7 @@ vb::Variant Pref(const std::string& name) {
 class Steps {
 public:
     void Run(int line, const std::function<void()>& step) {
+        EndIfClosed();
         try {
             step();
         } catch (const EndStart&) {
@@ -165,8 +166,16 @@ public:
         }
     }
     bool InPhase4 = false;
+    // The user may close the main window whenever the loop runs: its
+    // unload ends the program, and the start goes no step further (the
+    // steps after it would work on windows that are gone).
+    void EndWhenClosed(std::function<bool()> closed) { closed_ = std::move(closed); }
+    void EndIfClosed() const {
+        if (closed_ && closed_()) throw EndStart{};
+    }
 
 private:
+    std::function<bool()> closed_;
     void Handle(const vb::Error& e, int line) {
         int n = e.Number();
         if (n == vb::err::CannotLoadOrUnload) return;
@@ -435,11 +444,12 @@ void Phase7(Steps& s) {
     if (!web) return;
     gfRecChanged = false;
     if (gfFirstStartup) return;
-    s.Run(21, [] {
+    s.Run(21, [&s] {
         DoEventsOnce();
         std::uint32_t start = TickCount();
         if (Startup().ChildIndexBeyondArray && Startup().ChildIndexBeyondArray()) return;
         for (;;) {
+            s.EndIfClosed();
             DoEventsOnce();
             PauseMs(10);
             bool ready = Startup().ChildReadyState && Startup().ChildReadyState() == 4;
@@ -512,6 +522,7 @@ void Phase8(Steps& s) {
         SetButtonEnabled("cmdBackWB", false);
         SetButtonEnabled("cmdForwardWB", false);
     });
+    s.EndIfClosed();
     try {
         if (Startup().ChildBrowserVisible && Startup().ChildBrowserVisible()) {
             if (Startup().FocusChildBrowser) Startup().FocusChildBrowser();
@@ -638,9 +649,8 @@ bool Main() {
             return false;
         }
 
-        // The user may close the main window whenever the loop runs; its
-        // unload ends the program, and the start does not go on.
         auto closed = [] { return !MainWindow() || gfUnloading; };
+        s.EndWhenClosed(closed);
         Phase5(s);
         if (closed()) return false;
         if (PrefIsFalse(Pref("Pref35"))) UpdateCheck(s);
