@@ -374,28 +374,40 @@ bool Program::FirstStart() {
     if (!answer("Final Setup  1 of 2", "Return")) return false;
     if (!answer("Final Setup  2 of 2", "n")) return false;
     if (!answer("eNotra", "Return")) return false;  // the note on checking for updates by hand
-    // The tip is closed by its window's close button.
+    return CloseTip() && MainWindow() != 0;
+}
+
+bool Program::CloseTip() {
+    // By its window's close button, the last thing the start shows.
     WindowId tip = 0;
     if (!Desktop::Until([&] { return (tip = desktop_.Find("Tip of the Day", Pid())) != 0 || !Running(); }, 60000) ||
         !tip)
         return false;
     desktop_.Close(tip);
-    return Desktop::Until([&] { return !desktop_.Mapped(tip); }, 10000) && MainWindow() != 0;
+    return Desktop::Until([&] { return !desktop_.Mapped(tip); }, 10000);
 }
 
 bool Program::Exit() {
     const WindowId main = MainWindow();
     if (!main) return !Running();
     desktop_.Close(main);
-    return process_.waitForFinished(60000) && process_.exitStatus() == QProcess::NormalExit;
+    // (A process already ended is not waited for: the wait says false.)
+    process_.waitForFinished(60000);
+    return !Running() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 std::string Program::Output() {
+    // Without an event loop the process's output is taken in only by a wait.
+    while (Running() && process_.waitForReadyRead(200)) output_ += process_.readAll().toStdString();
     output_ += process_.readAll().toStdString();
     std::string windows;
     for (const Window& w : desktop_.Windows())
         windows += "\n  window \"" + w.title + "\" of " + std::to_string(w.pid) + (w.id == desktop_.Active() ? " (active)" : "");
-    return output_ + "\nprogram " + std::to_string(Pid()) + (Running() ? " running" : " ended") + windows +
+    const std::string state = Running() ? " running"
+                              : process_.exitStatus() == QProcess::CrashExit
+                                  ? " crashed"
+                                  : " ended with " + std::to_string(process_.exitCode());
+    return output_ + "\nprogram " + std::to_string(Pid()) + state + windows +
            "\nscreen: " + desktop_.SaveShot("program-" + std::to_string(Pid()) + ".png");
 }
 

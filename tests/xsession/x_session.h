@@ -116,6 +116,8 @@ public:
     // backup noted, no update check, its note read), the Tip of the Day
     // closed.
     bool FirstStart();
+    // The Tip of the Day every start ends with, closed as the user closes it.
+    bool CloseTip();
     // Closes the main window as its close button does and waits for the
     // program to end.
     bool Exit();
