@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
+#include <random>
 
 namespace xsession {
 
@@ -49,6 +53,21 @@ std::string Utf8(::Display* d, ::Window w, const char* name) {
     return out;
 }
 
+// Whether a local X server already takes connections on that display's
+// socket (its name in the abstract namespace, which clients try first).
+bool SomeoneListens(int number) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    const bool taken =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(sizeof(sa_family_t) + 1 + name.size())) == 0;
+    ::close(fd);
+    return taken;
+}
+
 // An X error (a window gone while it is asked about) is no failure here.
 int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 
@@ -76,29 +95,40 @@ bool Desktop::Start(int width, int height, std::string* why) {
         }
     width_ = width;
     height_ = height;
-    // The server picks a free display number and says which.
-    server_.start(Found("Xvfb"), {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(width).arg(height),
-                                  "-nolisten", "tcp", "-noreset"});
-    if (!server_.waitForStarted(10000)) {
-        if (why) *why = "Xvfb did not start";
-        return false;
-    }
-    QString number;
-    QElapsedTimer t;
-    t.start();
-    while (!number.contains('\n') && t.elapsed() < 20000 && server_.state() == QProcess::Running) {
-        server_.waitForReadyRead(100);
-        number += QString::fromLatin1(server_.readAllStandardOutput());
-    }
-    if (number.trimmed().isEmpty()) {
-        if (why) *why = "Xvfb named no display";
-        return false;
-    }
-    name_ = ":" + number.trimmed();
     XSetErrorHandler(IgnoreErrors);
-    display_ = XOpenDisplay(name_.toLatin1().constData());
+    // A display number nobody uses: X clients reach a local server by a
+    // socket name that machines share across their sandboxes, so a number
+    // another session's server holds would put our windows on its screen.
+    std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 30 && !display_; ++attempt) {
+        const int number = std::uniform_int_distribution<int>(200, 999)(pick);
+        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)) || SomeoneListens(number)) continue;
+        server_.start(Found("Xvfb"), {QString(":%1").arg(number), "-screen", "0",
+                                      QString("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp", "-noreset"});
+        if (!server_.waitForStarted(10000)) continue;
+        name_ = QString(":%1").arg(number);
+        // Up once it takes connections; one that ended lost the number.
+        Until([&] {
+            if (server_.state() != QProcess::Running) return true;
+            display_ = XOpenDisplay(name_.toLatin1().constData());
+            return display_ != nullptr;
+        }, 20000);
+        // A fresh server of ours: no window manager and no window on it yet.
+        if (display_) {
+            ::Display* d = Dpy(display_);
+            if (!Longs(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty() ||
+                DisplayWidth(d, DefaultScreen(d)) != width || DisplayHeight(d, DefaultScreen(d)) != height) {
+                XCloseDisplay(d);
+                display_ = nullptr;
+            }
+        }
+        if (!display_ && server_.state() != QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
     if (!display_) {
-        if (why) *why = "the X server could not be reached";
+        if (why) *why = "no X server could be started on a free display";
         return false;
     }
     // The window manager with its own settings (openbox's defaults: focus
@@ -120,8 +150,34 @@ bool Desktop::Start(int width, int height, std::string* why) {
         ::Display* d = Dpy(display_);
         return !Longs(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
     }, 20000);
-    if (!up && why) *why = "openbox did not take the screen";
-    return up;
+    if (!up) {
+        if (why) *why = "openbox did not take the screen";
+        return false;
+    }
+    // ... and manages what is mapped from now on: openbox names itself
+    // before it has taken the windows over, and one mapped meanwhile is
+    // left as it is, frameless and never focused. A window of ours shown
+    // till it is managed tells.
+    ::Display* d = Dpy(display_);
+    const ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    auto managed = [&] {
+        for (unsigned long id : Longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
+            if (id == probe) return true;
+        return false;
+    };
+    bool managing = false;
+    for (int tries = 0; tries < 20 && !managing; ++tries) {
+        // Shown afresh each time: one shown while openbox was still
+        // starting stays unmanaged.
+        XUnmapWindow(d, probe);
+        XMapWindow(d, probe);
+        XFlush(d);
+        managing = Until(managed, 1000);
+    }
+    XDestroyWindow(d, probe);
+    XFlush(d);
+    if (!managing && why) *why = "openbox does not manage the windows";
+    return managing;
 }
 
 bool Desktop::Until(const std::function<bool()>& done, int ms) {

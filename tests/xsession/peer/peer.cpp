@@ -12,10 +12,13 @@
 //                              programs do when one of them already runs
 //
 // A compose window opens as the running mail programs' toolkits open one
-// for a handed-over start: in the group of the program's other windows,
-// with the startup id it was handed (_NET_STARTUP_ID) and that id's time as
-// the time of the user's action it answers (_NET_WM_USER_TIME). Without an
-// id the window manager has only the program's own, older, time to go by.
+// for a handed-over start: in the group of the program's other windows
+// (led by a window never shown), with the startup id it was handed
+// (_NET_STARTUP_ID) and that id's time as the time of the user's action it
+// answers (_NET_WM_USER_TIME). Without an id the window manager cannot
+// tell that the window answers the user, and a window manager that keeps
+// windows from taking the focus from the one the user works in keeps it
+// behind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -123,6 +126,7 @@ void Run(Display* d, const std::vector<int>& extraFds, void (*onReadable)(Displa
 }
 
 Window gInbox = 0;
+Window gLeader = 0;
 
 void ComposeFrom(Display* d, int listener) {
     const int c = ::accept(listener, nullptr, nullptr);
@@ -141,7 +145,7 @@ void ComposeFrom(Display* d, int listener) {
         if (line.rfind("url=", 0) == 0) url = line.substr(4);
         pos = end + 1;
     }
-    Window w = MakeWindow(d, "Write: " + SubjectOf(url), gInbox, 200, 150);
+    Window w = MakeWindow(d, "Write: " + SubjectOf(url), gLeader, 200, 150);
     if (!id.empty()) {
         SetText(d, w, "_NET_STARTUP_ID", id);
         if (const unsigned long t = TimeOf(id)) SetCardinal(d, w, "_NET_WM_USER_TIME", t);
@@ -177,7 +181,11 @@ int main(int argc, char** argv) {
         Run(d, {}, nullptr);
     }
     if (mode == "--mailer-serve") {
-        gInbox = MakeWindow(d, "Peer Mail - Inbox", 0, 60, 60);
+        // The program's windows form one group, led by a window of its own
+        // that is never shown, as the toolkits make it.
+        const Window leader = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+        gLeader = leader;
+        gInbox = MakeWindow(d, "Peer Mail - Inbox", leader, 60, 60);
         XMapWindow(d, gInbox);
         XFlush(d);
         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
