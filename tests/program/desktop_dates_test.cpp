@@ -125,6 +125,10 @@ TEST_P(DesktopDates, EveryDateShownOrTypedFollowsTheDesktopsOrder) {
     EXPECT_EQ(proposed, W(19, 12, 2026));
     EXPECT_EQ(Shows(f->txtDate), W(3, 4, 2010));
     EXPECT_EQ(vb::CDate(mainwin::Rst().Fields("File Date").Value()), vb::DateSerial(2010, 4, 3));
+    // Escape in the date box puts the stored date back as the header shows it.
+    QTest::keyClick(date, Qt::Key_Escape);
+    SettleStep();
+    EXPECT_EQ(Shows(f->txtDate), W(3, 4, 2010));
 
     // The wizard's date page after a text dropped on the drop target: the
     // last record's date, today's, and the date the text holds.
