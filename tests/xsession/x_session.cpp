@@ -3,8 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,8 +11,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
-#include <cstring>
-#include <random>
 
 namespace xsession {
 
@@ -53,21 +49,6 @@ std::string Utf8(::Display* d, ::Window w, const char* name) {
     return out;
 }
 
-// Whether a local X server already takes connections on that display's
-// socket (its name in the abstract namespace, which clients try first).
-bool SomeoneListens(int number) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    std::memcpy(a.sun_path + 1, name.data(), name.size());
-    const bool taken =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(sizeof(sa_family_t) + 1 + name.size())) == 0;
-    ::close(fd);
-    return taken;
-}
-
 // An X error (a window gone while it is asked about) is no failure here.
 int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 
@@ -77,58 +58,34 @@ QString Found(const char* name) { return QStandardPaths::findExecutable(name); }
 
 Desktop::~Desktop() {
     if (display_) XCloseDisplay(Dpy(display_));
-    for (QProcess* p : {&manager_, &server_}) {
-        if (p->state() == QProcess::NotRunning) continue;
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-            p->kill();
-            p->waitForFinished(5000);
+    if (manager_.state() != QProcess::NotRunning) {
+        manager_.terminate();
+        if (!manager_.waitForFinished(5000)) {
+            manager_.kill();
+            manager_.waitForFinished(5000);
         }
     }
+    server_.reset();
 }
 
 bool Desktop::Start(int width, int height, std::string* why) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    for (const char* tool : {"openbox", "xdotool"})
         if (Found(tool).isEmpty()) {
             if (why) *why = std::string("needs ") + tool + " (scripts/install-deps installs it)";
             return false;
         }
     width_ = width;
     height_ = height;
-    XSetErrorHandler(IgnoreErrors);
-    // A display number nobody uses: X clients reach a local server by a
-    // socket name that machines share across their sandboxes, so a number
-    // another session's server holds would put our windows on its screen.
-    std::mt19937 pick(std::random_device{}());
-    for (int attempt = 0; attempt < 30 && !display_; ++attempt) {
-        const int number = std::uniform_int_distribution<int>(200, 999)(pick);
-        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)) || SomeoneListens(number)) continue;
-        server_.start(Found("Xvfb"), {QString(":%1").arg(number), "-screen", "0",
-                                      QString("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp", "-noreset"});
-        if (!server_.waitForStarted(10000)) continue;
-        name_ = QString(":%1").arg(number);
-        // Up once it takes connections; one that ended lost the number.
-        Until([&] {
-            if (server_.state() != QProcess::Running) return true;
-            display_ = XOpenDisplay(name_.toLatin1().constData());
-            return display_ != nullptr;
-        }, 20000);
-        // A fresh server of ours: no window manager and no window on it yet.
-        if (display_) {
-            ::Display* d = Dpy(display_);
-            if (!Longs(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty() ||
-                DisplayWidth(d, DefaultScreen(d)) != width || DisplayHeight(d, DefaultScreen(d)) != height) {
-                XCloseDisplay(d);
-                display_ = nullptr;
-            }
-        }
-        if (!display_ && server_.state() != QProcess::NotRunning) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
+    server_ = std::make_unique<testx::XServer>(width, height);
+    if (!server_->Running()) {
+        if (why) *why = server_->Why();
+        return false;
     }
+    name_ = QString::fromStdString(server_->Display());
+    XSetErrorHandler(IgnoreErrors);
+    display_ = XOpenDisplay(name_.toLatin1().constData());
     if (!display_) {
-        if (why) *why = "no X server could be started on a free display";
+        if (why) *why = "the X server could not be reached";
         return false;
     }
     // The window manager with its own settings (openbox's defaults: focus

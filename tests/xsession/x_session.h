@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/x_server.h"
+
 namespace xsession {
 
 using WindowId = unsigned long;
@@ -35,9 +37,10 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    // Starts the server with a screen of `width` by `height` pixels and the
-    // window manager on it. False, with the reason, when either cannot be
-    // started here (not installed): the case is then skipped.
+    // Starts a server of its own (tests/support/x_server.h) with a screen
+    // of `width` by `height` pixels and the window manager on it. False,
+    // with the reason, when either cannot be started here (not
+    // installed): the case is then skipped.
     bool Start(int width, int height, std::string* why);
     // ":N", for DISPLAY.
     const QString& Name() const { return name_; }
@@ -91,7 +94,7 @@ private:
     bool Xdotool(const QStringList& args);
     QString name_;
     int width_ = 0, height_ = 0;
-    QProcess server_;
+    std::unique_ptr<testx::XServer> server_;
     QProcess manager_;
     QTemporaryDir home_;
     void* display_ = nullptr;  // Display*
