@@ -482,6 +482,54 @@ TEST_F(KeepingRecords, ATitleTypedPastTheLimitIsKeptInTheOrderTyped) {
     EXPECT_EQ(f.txtTitle.Text(), typed.substr(0, 245));
 }
 
+// Emoji typed into a record's title and its text are drawn as the
+// pictures they are, in their colours, where a font without them draws an
+// empty box in the text's colour.
+TEST_F(KeepingRecords, EmojiInATitleAndATextAreDrawnInTheirColours) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    // Pixels of strong colour: none in black text on white, a grey frame
+    // or an empty box drawn for a missing character.
+    auto colourful = [](QWidget* w) {
+        const QImage shot = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.hsvSaturation() > 120 && c.value() > 120;
+            }
+        return n;
+    };
+    // A bird and a pile of books: emoji the program's text fonts lack.
+    const std::string bird = "\xF0\x9F\x90\xA6", books = "\xF0\x9F\x93\x9A";
+    QWidget* title = W(f.txtTitle);
+    ASSERT_NE(title, nullptr);
+    DesktopStart::Click(title, QPoint(title->width() - 6, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClick(title, Qt::Key_Space);
+    SettleStep();
+    const int plain = colourful(title);
+    QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, QString::fromStdString(bird), Qt::NoModifier);
+    ASSERT_TRUE(SettleUntil([&] { return f.txtTitle.Text() == "Garden Frogs " + bird; }, 2000)) << f.txtTitle.Text();
+    EXPECT_TRUE(SettleUntil([&] { return colourful(title) > plain + 20; }, 2000))
+        << "the title's emoji is not drawn in colour: " << colourful(title) << " pixels, " << plain << " before";
+
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible(); }, 3000));
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    SettleStep();
+    const int text = colourful(edit->viewport());
+    for (const std::string& e : {bird, books})
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromStdString(e), Qt::NoModifier);
+    ASSERT_TRUE(SettleUntil([&] { return c->Text1.Text().find(bird + books) != std::string::npos; }, 2000));
+    EXPECT_TRUE(SettleUntil([&] { return colourful(edit->viewport()) > text + 40; }, 2000))
+        << "the text's emoji are not drawn in colour: " << colourful(edit->viewport()) << " pixels, " << text
+        << " before";
+}
+
 // The text search reads what the user sees of a text record: its words,
 // also across a change of style, and never the rich text's codes (a font
 // name); with the text index or without it, the same records.
