@@ -528,7 +528,7 @@ TEST_F(GuiTest, AListViewFilledRowByRowIsDrawnOnceWithEveryRowInItsPlace) {
         EXPECT_EQ(it->checkState(0) == Qt::Checked, row.Key() == "K5") << i;
         const bool blue = row.Key() != "r1" && std::stoi(row.Key().substr(1)) % 3 == 0;
         EXPECT_EQ(it->foreground(0).color() == QColor(0, 0, 255), blue) << i;
-        if (i > 1) EXPECT_LE(ui::TextCompare(rows(i - 1).Text(), row.Text()), 0) << i;
+        if (i > 1) EXPECT_LE(ui::NaturalCompare(rows(i - 1).Text(), row.Text()), 0) << i;
     }
     tree->topLevelItem(10)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(rows(11).Checked());
