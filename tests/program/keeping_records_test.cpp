@@ -959,8 +959,9 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
     EXPECT_FALSE(Form3->imgMain.Picture());
 }
 
-// Back Up Database and Multiple Save As say what they wrote and where, in
-// the status bar, with no box to close, and the bar shows all of it.
+// Back Up Database and Multiple Save As say what they wrote and where, in a
+// box the user cannot miss, and after it in the status bar, which shows all
+// of it.
 TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
@@ -976,12 +977,21 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
             }
         return "not shown";
     };
+    // The box that told it, its lines.
+    auto told = [&](const std::string& start) {
+        for (const auto& box : Boxes())
+            if (box.prompt.rfind(start, 0) == 0) return box.prompt;
+        return std::string();
+    };
     QAction* backup = MenuBarItem("mnuFileBackupDatabase");
     ASSERT_NE(backup, nullptr);
+    AnswerMsgBox(ui::vbOK, "The database was backed up to:");
     backup->trigger();
-    ASSERT_TRUE(SettleUntil([&] { return status().contains("Database backed up to"); }, 8000)) << status().toStdString();
-    const std::string copy = status().mid(status().indexOf(" to ") + 4).toStdString();
-    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    ASSERT_TRUE(SettleUntil([&] { return !told("The database was backed up to:").empty(); }, 8000));
+    const std::string said = told("The database was backed up to:");
+    const std::string copy = said.substr(said.rfind('\r') + 1);
+    EXPECT_TRUE(std::filesystem::exists(copy)) << said;
+    EXPECT_EQ(status().toStdString(), "  Database backed up to " + copy);
     EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
 
     const std::filesystem::path out = S().Root() / "exported";
@@ -994,11 +1004,13 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     d.txtLastRecord.Text("4");
     d.txtFileLocation.Text(out.string() + "/");
     d.txtFileName.Text("0001");
-    Press(d.cmdStartSave, [&] { return status().contains("records saved"); });
-    const std::string said = status().toStdString();
+    AnswerMsgBox(ui::vbOK, "records were saved as");
+    Press(d.cmdStartSave, [&] { return !told("3 records were saved as .txt files in:").empty(); });
+    EXPECT_EQ(told("3 records were saved as .txt files in:"),
+              "3 records were saved as .txt files in:\r\r" + out.string() + "/");
     EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
-    EXPECT_NE(said.find("3 records saved as "), std::string::npos) << said;
-    EXPECT_NE(said.find(out.string()), std::string::npos) << said;
+    EXPECT_NE(status().toStdString().find("3 records saved as .txt files in " + out.string()), std::string::npos)
+        << status().toStdString();
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(out)) files += e.is_regular_file();
     EXPECT_EQ(files, 3);
