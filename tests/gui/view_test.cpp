@@ -345,7 +345,7 @@ TEST_F(GuiTest, ModelChangesReachTheWidgets) {
     EXPECT_FALSE(W(f.lblTitle)->isVisible());
     EXPECT_FALSE(W(f.chkBold)->isEnabled());
     EXPECT_EQ(static_cast<QComboBox*>(W(f.cboKind))->currentText(), "Text");
-    EXPECT_EQ(Win(f)->windowTitle(), "  Renamed");
+    EXPECT_EQ(Win(f)->windowTitle(), "Renamed") << "the title bar shows the caption without its padding";
     // The model's events fired once each: a model change is no user input.
     EXPECT_TRUE(f.log.empty() || std::count(f.log.begin(), f.log.end(), "lstItems_Click 0") == 1);
 }

@@ -129,6 +129,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
         LaidOut(d);
         dateCut = ControlsCutOff(d);
         for (const std::string& name : CaptionsCutOff(d)) dateCut.push_back(name + " (its caption)");
+        if (const std::string t = TitleCutOff(d); !t.empty()) dateCut.push_back("its title bar: " + t);
         d.Unload();
     });
     Click(f.txtDate);
@@ -167,6 +168,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
         << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
     EXPECT_TRUE(CaptionsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(CaptionsCutOff(*favorites::frmNewNode));
+    EXPECT_EQ(TitleCutOff(*favorites::frmNewNode), "");
     favorites::frmNewNode->Unload();
     SettleStep();
     Exit(true);
