@@ -37,6 +37,8 @@
 #include "app/globals.h"
 #include "child/child_globals.h"
 #include "dialogs/frm_webtext.h"
+#include "dialogs/frm_help.h"
+#include "dialogs/frm_reading.h"
 #include "mail/frm_email.h"
 #include "dialogs/frm_message.h"
 #include "app/settings.h"
@@ -887,8 +889,12 @@ TEST_F(KeepingRecords, TheGoToBoxTakesTheNumberTypedAtOnce) {
     EXPECT_FALSE(Shown("You didn't enter a Record Number."));
 }
 
-// Help > Tips and Tricks and Help > Shortcut Keys show their pages.
-TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
+// Help > Tips and Tricks and Help > Shortcut Keys show their pages, and
+// behave as the shortcut list says a small window does, with the pointer and
+// keys in the page: F1 opens the program's help at once, Esc closes the
+// window. Neither offers a maximise button, and a size its user gives it
+// anyway is filled by its page.
+TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPagesAndTakeEscAndF1) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
     struct Case {
@@ -896,27 +902,51 @@ TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
         const char* form;
     };
     for (const Case& c : {Case{"mnuHelpTips", "frmTips"}, Case{"mnuHelpShortcut", "frmShortcut"}}) {
+        SCOPED_TRACE(c.form);
         QAction* item = MenuBarItem(c.item);  // the record window's menu bar
         ASSERT_NE(item, nullptr);
         item->trigger();
+        ui::Form* form = nullptr;
         web::WebBrowser* browser = nullptr;
         ASSERT_TRUE(SettleUntil([&] {
-            ui::Form* form = ui::FindForm(c.form);
+            form = ui::FindForm(c.form);
             browser = form ? dynamic_cast<web::WebBrowser*>(form->FindControl("WebBrowser1")) : nullptr;
             return browser && W(*browser) && W(*browser)->isVisible();
-        }, 5000)) << c.form;
+        }, 5000));
         std::string text;
         EXPECT_TRUE(SettleUntil([&] {
             text = PageText(*browser);
             return text.size() > 200;
-        }, 10000)) << c.form << ": \"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
+        }, 10000)) << "\"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
                    << " size " << W(*browser)->width() << "x" << W(*browser)->height();
         // What the window shows, once the page is drawn.
         EXPECT_TRUE(SettleUntil([&] {
             const QImage shot = W(*browser)->grab().toImage();
             return Colours(shot, shot.rect()) > 3;
-        }, 5000)) << c.form << " shows more than a blank page";
-        ui::FindForm(c.form)->Unload();
+        }, 5000)) << "it shows no more than a blank page";
+
+        EXPECT_EQ(TitleCutOff(*form), "");
+        QWidget* window = gui::View::Instance().WindowOf(*form);
+        QWidget* view = W(*browser);
+        ASSERT_NE(window, nullptr);
+        window->resize(window->width() + 300, window->height() + 200);
+        EXPECT_TRUE(SettleUntil(
+            [&] { return view->width() >= window->width() - 4 && view->height() >= window->height() - 4; }, 3000))
+            << view->width() << "x" << view->height() << " in " << window->width() << "x" << window->height();
+        QWidget* page = view->focusProxy() ? view->focusProxy() : view;
+        auto clickInPage = [&] {
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() - 10));
+            SettleStep();
+        };
+        clickInPage();
+        QTest::keyClick(page, Qt::Key_F1);
+        EXPECT_TRUE(SettleUntil([] { return frmHelp.IsLoaded(); }, 3000)) << "F1 opened no help at once";
+        if (frmHelp.IsLoaded()) frmHelp->Unload();
+        ASSERT_NE(ui::FindForm(c.form), nullptr);
+        form->SetFocus();
+        clickInPage();
+        QTest::keyClick(page, Qt::Key_Escape);
+        EXPECT_TRUE(SettleUntil([&] { return ui::FindForm(c.form) == nullptr; }, 3000)) << "Esc left the window open";
     }
 }
 
