@@ -231,7 +231,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
         QWidget* win = gui::View::Instance().WindowOf(p);
         ASSERT_NE(win, nullptr);
         EXPECT_TRUE(win->isVisible());
-        EXPECT_EQ(win->windowTitle(), "  eNotra Preferences");
+        EXPECT_EQ(win->windowTitle(), "eNotra Preferences");
         const QImage shot = win->grab().toImage();
         EXPECT_TRUE(SaveShot(shot, "preferences.png"));
         EXPECT_GT(Colours(shot, shot.rect()), 8);
@@ -292,7 +292,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
                     5000);
         QWidget* win = gui::View::Instance().WindowOf(a);
         ASSERT_NE(win, nullptr);
-        EXPECT_EQ(win->windowTitle(), "  About eNotra Scrivlet");
+        EXPECT_EQ(win->windowTitle(), "About eNotra Scrivlet");
         const QImage shot = win->grab().toImage();
         EXPECT_TRUE(SaveShot(shot, "about.png"));
         EXPECT_GT(Colours(shot, AreaOf(win, a.Image2)), 4);  // the icon

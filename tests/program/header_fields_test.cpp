@@ -138,7 +138,7 @@ TEST_F(HeaderFields, ATitleLeftByTabIsStoredOnceWithTheSavingCaptionAndTheListSh
     EXPECT_EQ(Stored("Title", 2), "Rivers");  // typing alone stores nothing
     Key(f.txtTitle, Qt::Key_Tab);
     EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers of the north"; }, 5000));
-    EXPECT_NE(std::find(captions.begin(), captions.end(), "   Saving Record #2"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Saving Record #2"), captions.end());
     EXPECT_EQ(Stored("Title", 2), "Rivers of the north");
     EXPECT_EQ(Writes(2, "Title"), 1);
     EXPECT_FALSE(gfRecChanged);
