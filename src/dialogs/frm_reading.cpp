@@ -36,6 +36,11 @@ void HookLoadedPage(web::WebBrowser& browser, web::DocumentHook& doc) {
     };
 }
 
+// Whether the keys of the window come through the page's own events: the
+// page has the focus, and its engine reports its keys (the desktop's does;
+// the headless one has none of its own, and its keys reach the form).
+bool PageTakesKeys(web::WebBrowser& browser) { return ui::FocusedControl() == &browser && !browser.Headless(); }
+
 }  // namespace
 
 void ReadingWindowKey(ui::Form& form, int keyCode) {
@@ -74,7 +79,7 @@ void frmTipsForm::Form_Resize() { Fill(*this, WebBrowser1); }
 // A key the page left to the window comes here as well: the page's own
 // keydown has taken it already.
 void frmTipsForm::Form_KeyDown(int& KeyCode, int) {
-    if (ui::FocusedControl() != &WebBrowser1) ReadingWindowKey(*this, KeyCode);
+    if (!PageTakesKeys(WebBrowser1)) ReadingWindowKey(*this, KeyCode);
 }
 
 void frmTipsForm::onkeydown() { ReadingWindowKey(*this, PageKey(Doc)); }
@@ -170,7 +175,7 @@ void frmShortcutForm::SelectionChanged(const char* routine) {
 void frmShortcutForm::Form_Resize() { Fill(*this, WebBrowser1); }
 
 void frmShortcutForm::Form_KeyDown(int& KeyCode, int) {
-    if (ui::FocusedControl() != &WebBrowser1) ReadingWindowKey(*this, KeyCode);
+    if (!PageTakesKeys(WebBrowser1)) ReadingWindowKey(*this, KeyCode);
 }
 
 void frmShortcutForm::onkeydown() { ReadingWindowKey(*this, PageKey(Doc)); }
@@ -179,7 +184,7 @@ void frmShortcutForm::Form_KeyUp(int&, int) {
     // The page's own keyup reads its selection: a key it left to the window
     // reading it again here waited on the page while the page waited to
     // report that keyup, seconds long.
-    if (ui::FocusedControl() != &WebBrowser1) SelectionChanged("frmShortcut_KeyUp");
+    if (!PageTakesKeys(WebBrowser1)) SelectionChanged("frmShortcut_KeyUp");
 }
 
 void frmShortcutForm::Form_MouseUp(int, int, float, float) { SelectionChanged("frmShortcut_MouseUp"); }
