@@ -91,16 +91,16 @@ QColor LegibleBeside(QColor fixed, QColor follows) {
 
 QString TitleBarText(const std::string& caption) { return Q(caption).trimmed(); }
 
-int TitleBarWidth(const QString& title, int buttons) {
+int TitleBarWidth(const QString& title) {
     // The window manager's title font is its own: the desktop's font in
-    // bold is as wide as the usual ones. Each button (the window's icon
-    // among them) is about as wide as the bar is high, and the title keeps
-    // some room at each end.
+    // bold is as wide as the usual ones. Each of the icon and the three
+    // buttons is about as wide as the bar is high, and the title keeps the
+    // room of as many again about it.
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
     const int bar = fm.height() + 8;
-    return fm.horizontalAdvance(title) + (buttons + 1) * bar + 2 * bar;
+    return fm.horizontalAdvance(title) + 7 * bar;
 }
 
 QFont ToFont(const ui::FontInfo& f) {

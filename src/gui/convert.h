@@ -34,8 +34,9 @@ inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 // centres the title and cuts what does not fit, padding first.
 QString TitleBarText(const std::string& caption);
 // How wide a window must be for its title bar to show `title` whole beside
-// the window's icon and `buttons` caption buttons.
-int TitleBarWidth(const QString& title, int buttons);
+// the window's icon and its caption buttons (a window manager may draw all
+// three whatever the window asks for).
+int TitleBarWidth(const QString& title);
 
 // A Long colour (&H00BBGGRR) or a system colour (&H800000xx) from `palette`.
 QColor ToColor(std::int32_t value, const QPalette& palette);

@@ -346,8 +346,7 @@ void FormPeer::ApplyGeometry() {
             }
             // Wide enough for the window manager to show its title whole.
             if (form_->Titlebar())
-                cw = std::max(cw, TitleBarWidth(TitleBarText(form_->Caption()),
-                                                1 + (form_->MinButton() ? 1 : 0) + (form_->MaxButton() ? 1 : 0)));
+                cw = std::max(cw, TitleBarWidth(TitleBarText(form_->Caption())));
         }
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));

@@ -119,7 +119,7 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
             mb.setEscapeButton(buttons[i]);
     if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
         const QMargins m = grid->contentsMargins();
-        grid->addItem(new QSpacerItem(TitleBarWidth(title, 1) - m.left() - m.right(), 0, QSizePolicy::Minimum,
+        grid->addItem(new QSpacerItem(TitleBarWidth(title) - m.left() - m.right(), 0, QSizePolicy::Minimum,
                                       QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
@@ -139,7 +139,7 @@ std::optional<std::string> QtServices::InputBox(const ui::InputBoxRequest& box) 
     QInputDialog d(DialogParent());
     const QString title = TitleBarText(box.title);
     d.setWindowTitle(title);
-    d.setMinimumWidth(TitleBarWidth(title, 1));
+    d.setMinimumWidth(TitleBarWidth(title));
     d.setLabelText(BoxText(box.prompt));
     d.setTextValue(Q(box.defaultText));
     if (box.x >= 0 && box.y >= 0) d.move(ToPx(box.x), ToPx(box.y));

@@ -241,8 +241,11 @@ TEST_F(GuiTest, AMessageBoxIsAModalQtBoxAndGivesTheAnswerClicked) {
     AnswerNextBox("OK", seen);
     EXPECT_EQ(ui::MsgBox("Short", ui::vbOKOnly, "          " + longTitle.toStdString()), ui::vbOK);
     EXPECT_EQ(seen.title, longTitle);
-    EXPECT_GE(seen.width, gui::TitleBarWidth(longTitle, 1));
-    EXPECT_GT(gui::TitleBarWidth(longTitle, 1), QFontMetrics(QApplication::font()).horizontalAdvance(longTitle));
+    // As a title bar draws it: in bold, beside the icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    EXPECT_GE(seen.width, fm.horizontalAdvance(longTitle) + 4 * fm.height());
 
     AnswerNextBox("OK", seen);
     EXPECT_EQ(ui::MsgBox("Done", ui::vbOKOnly | ui::vbExclamation), ui::vbOK);

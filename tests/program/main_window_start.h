@@ -121,8 +121,8 @@ inline std::string TitleCutOff(const ui::Form& form) {
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
-    const int buttons = 2 + form.MinButton() + form.MaxButton();
-    const int need = fm.horizontalAdvance(caption) + buttons * fm.height();
+    // The icon and three buttons: some window managers draw all of them.
+    const int need = fm.horizontalAdvance(caption) + 4 * fm.height();
     if (window->width() < need)
         return std::to_string(window->width()) + " px wide for a title that needs " + std::to_string(need);
     return {};
