@@ -476,6 +476,24 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 8);
 }
 
+// Compact Database and Repair Database say they are done over a records
+// list that shows its records: the box comes once the database is open
+// again, where the list behind it was blank.
+TEST_F(BulkTools, TheBoxesOfACompactionAndARepairStandOverARecordsListThatShowsItsRecords) {
+    mainwin::Form1Form& f = StartProgram(true);
+    Click(f.cmdAllRecs);
+    ASSERT_TRUE(SettleUntil([] { return ListShown() == std::vector<std::string>{"eNotra Scrivlet Tutorial"}; }, 5000))
+        << testing::PrintToString(ListShown());
+    for (const auto& [item, done] : {std::pair{"mnuFileCompactDB", "Your database was compacted"},
+                                     std::pair{"mnuFileRepairDB", "Your database was repaired"}}) {
+        std::vector<std::string> behind = {"(no box)"};
+        AnswerMsgBox(ui::vbOK, done, [&] { behind = ListShown(); });
+        Trigger(item);
+        ASSERT_TRUE(SettleUntil([&] { return Shown(done); }, 10000)) << item;
+        EXPECT_EQ(behind, std::vector<std::string>{"eNotra Scrivlet Tutorial"}) << item;
+    }
+}
+
 TEST_F(BulkTools, ACompactionLeavesTheMainWindowWhereTheUserHasIt) {
     mainwin::Form1Form& f = StartProgram(true);
     QWidget* window = gui::View::Instance().WindowOf(f);
