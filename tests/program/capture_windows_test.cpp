@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -424,6 +425,45 @@ TEST_F(CaptureWindows, AddToCurrentWithTheRecordsWindowClosedSaysSo) {
     const auto boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().prompt, why);
+    Exit(true);
+}
+
+// An address typed into the address box while a record is shown opens a
+// live browser window on a page slow to come: from the moment it shows, the
+// window is named by the address it opens, then by the page's title; never
+// by the form's own name.
+TEST_F(CaptureWindows, ANewLiveWindowIsNamedByItsAddressUntilItsPageHasATitle) {
+    testhttp::Server server;
+    server.Slow("/slow.htm", std::chrono::milliseconds(2500),
+                "<html><head><title>Slow harbour page</title></head><body><p>Boats at last</p></body></html>");
+    StartProgram(true);
+    nav::gbDropHintShown = true;
+    std::vector<std::string> titles;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QMdiArea* area = gui::View::Instance().MdiArea())
+            for (QMdiSubWindow* w : area->subWindowList())
+                if (w->isVisible() && (titles.empty() || titles.back() != w->windowTitle().toStdString()) &&
+                    std::find(titles.begin(), titles.end(), w->windowTitle().toStdString()) == titles.end())
+                    titles.push_back(w->windowTitle().toStdString());
+    });
+    watch.start();
+    const std::string address = server.Url("/slow.htm");
+    EnterAddress(address);
+    child::frmChildForm* live = nullptr;
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
+            return live && PageText(live->WebBrowser1).find("Boats at last") != std::string::npos &&
+                   Sub(*live) && Sub(*live)->windowTitle() == "Slow harbour page";
+        },
+        20000))
+        << testing::PrintToString(titles);
+    watch.stop();
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "frmChild"), titles.end()) << testing::PrintToString(titles);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), address), titles.end())
+        << "named by its address while it loads: " << testing::PrintToString(titles);
     Exit(true);
 }
 
