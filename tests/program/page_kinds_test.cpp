@@ -363,14 +363,19 @@ protected:
                   seen.value("words").toStringList().join("\n").toStdString());
     }
 
-    // The pages of words, each saved by `save` and judged.
+    // The pages of words, each saved by `save` and judged; where the saver
+    // titles the record from the page (`titled`), with the title as it read
+    // live.
     template <class Save>
-    void WordsAsTheLivePage(Save&& save) {
+    void WordsAsTheLivePage(Save&& save, bool titled) {
         for (const Kind* kind : {&kArticle, &kTutorial, &kMismatch}) {
             const fs::path main = save(kind->path);
             Judge(main, *kind);
             ShowsTheWordsOfTheLivePage(main, *kind);
         }
+        if (titled)
+            EXPECT_NE(vb::ToText(records::Rst()->Value("Title")).find("Grüße aus Köln"), std::string::npos)
+                << vb::ToText(records::Rst()->Value("Title"));
     }
     // The page of what sites embed, saved by `save` and judged.
     template <class Save>
@@ -380,6 +385,9 @@ protected:
         ShowsTheWordsOfTheLivePage(main, kSites);
         NamesAreSafeAndSingle(main.parent_path());
         TheRingIsSavedOnceEach(main.parent_path());
+        // The drawings' own pictures, and those of the pages the objects hold.
+        for (const char* file : {"logo.svg", "logo-in.png", "chart.svg", "bars.png", "card.jpeg", "widget.webp"})
+            EXPECT_TRUE(fs::is_regular_file(main.parent_path() / file)) << file << " not saved";
     }
 
     // Each frame of the ring saved once, each naming the next.
@@ -585,7 +593,7 @@ TEST_F(PageKinds, FramesInACircleAreSavedOnceEach) { Judge(Save(kCircle.path), k
 // they stand, and words in a set the page misnames: the copy reads as the
 // live page did.
 TEST_F(PageKinds, TheCopyShowsThePagesWordsAsTheLivePageDid) {
-    WordsAsTheLivePage([this](const char* path) { return Save(path); });
+    WordsAsTheLivePage([this](const char* path) { return Save(path); }, true);
 }
 
 TEST_F(PageKinds, EmbeddedContentAsSitesWriteItIsSavedWhole) {
@@ -738,8 +746,9 @@ TEST_F(PageKindsHeadless, AFrameSet) { Judge(Save(kFrameSet.path), kFrameSet); }
 
 TEST_F(PageKindsHeadless, FramesInACircle) { Judge(Save(kCircle.path), kCircle); }
 
+// The headless saver titles its records by their numbers.
 TEST_F(PageKindsHeadless, TheCopyShowsThePagesWordsAsTheLivePageDid) {
-    WordsAsTheLivePage([this](const char* path) { return Save(path); });
+    WordsAsTheLivePage([this](const char* path) { return Save(path); }, false);
 }
 
 TEST_F(PageKindsHeadless, EmbeddedContentAsSitesWriteIt) {

@@ -206,7 +206,7 @@ bool GetWebData() {
         }
 
         if (!salvage) {
-            SetHtmlBox(html);
+            SetHtmlBox(html, gsPageContentType);
             ui::DoEvents();
             if (!Blank(html)) text = GetOuterText(html);
             if (!text.empty()) {

@@ -168,7 +168,7 @@ bool AcquireHtml(Run& r) {
     if (c == Check::Stop) return false;
     if (c == Check::Salvage) r.salvage = true;
     if (TooLarge(r.html)) return false;
-    SetHtmlBox(r.html);
+    SetHtmlBox(r.html, gsPageContentType);
     return true;
 }
 

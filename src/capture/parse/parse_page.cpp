@@ -467,13 +467,17 @@ PageCollector::Stop PageCollector::ExtraAttributes() {
             AttributeReference(start, v);
         }) &&
         each("data", [&](std::size_t m, std::size_t start, std::string_view v) {
-            // A page an <object> holds is a framed document like an
-            // iframe's; its movies and other players are the players' pass.
+            // A page or a drawing an <object> holds is a framed document
+            // like an iframe's; its movies and other players are the
+            // players' pass.
             const std::size_t lt = RFindChar(s, '<', m);
             if (lt == npos || FindChar(s, '>', lt) < m) return;
             if (!At(s, lt, "<object") || NameChar(At(s, lt + 7))) return;
             const std::string_view tag = Span(s, lt, FindChar(s, '>', lt));
-            if (!Has(tag, "text/html") && !IsHtmlFileName(std::string(Trim(v)))) return;
+            const std::string ref(Trim(v));
+            if (!Has(tag, "text/html") && !Has(tag, "image/svg") && !IsHtmlFileName(ref) &&
+                !Ends(ref.substr(0, ref.find_first_of("?#")), ".svg"))
+                return;
             AttributeReference(start, v);
         });
     return go ? Stop::None : Stop::Cancel;
