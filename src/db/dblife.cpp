@@ -310,7 +310,7 @@ void OpenRecords() {
     // Without it the searches read every record, so a failure here costs
     // time, not records, and the open goes on.
     try {
-        if (!gfReadOnlyDB && !textindex::InStep(database::Obj(db))) textindex::Make(database::Obj(db));
+        if (!gfReadOnlyDB && !textindex::InStepUncounted(database::Obj(db))) textindex::Make(database::Obj(db));
     } catch (const vb::Error&) {
     }
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");
