@@ -113,23 +113,22 @@ void cmdAddNewRec() {
     step(1, [] {
         if (gfRecChanged) records::SaveChanges();
     });
-    step(2, [&] {
-        dao::Recordset& r = R();
-        r.MoveLast();
-        n = (r.BOF() || r.EOF_()) ? 1 : CurrentDocNum() + 1;
-    });
+    // The number is the table's as the row is stored (another program may
+    // have added records since they were read), and the new row is current
+    // at once: a row that could not be added leaves every other row as it
+    // was, and no step below writes into one.
+    bool added = false;
     step(3, [&] {
-        dao::Recordset& r = R();
-        r.AddNew();
-        r.Fields("DocNum").SetValue(vb::Variant(n));
-        r.Update();
+        n = records::NewRecordRow();
+        added = true;
     });
+    if (!added) {
+        records::mbAddBlankRec = false;
+        CleanState();
+        return;
+    }
     step(4, [&] {
         if (f && f->lstAllRecs.Visible()) f->txtRecCount.Caption(std::to_string(R().RecordCount()));
-    });
-    step(5, [&] {
-        R().Requery();
-        if (!FindDocNum(n)) R().MoveLast();
     });
     step(6, [f] {
         if (f) f->lstKeys.Clear();

@@ -91,12 +91,13 @@ TEST_F(RecordsTest, AddDroppedPdfStopsWhenItsRowCannotBeAppended) {
     std::filesystem::create_directories(dataPath + "/Web/3");
     std::ofstream(dataPath + "/Web/3/old.pdf") << "x";
     std::ofstream(dataPath + "/Web/3/Flow.log") << "x";
-    Exec("INSERT INTO Imports (DocNum, Title) VALUES (4, 'Taken')");
+    // The last number a record can have is taken: no number is left.
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (2147483647, 'Taken')");
     AnswerMsgBox(ui::vbOK, "no new record could be added");
     AddDroppedPdf("/tmp/whatever/report.pdf");
-    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(vb::CStr(Column(4, "Title")), "Taken");
-    EXPECT_TRUE(Column(4, "WebRoot").IsNull());
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 2147483647}));
+    EXPECT_EQ(vb::CStr(Column(2147483647, "Title")), "Taken");
+    EXPECT_TRUE(Column(2147483647, "WebRoot").IsNull());
     EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/old.pdf"));
     EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/Flow.log"));
     EXPECT_TRUE(Column(3, "WebRoot").IsNull());
