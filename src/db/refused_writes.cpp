@@ -27,6 +27,10 @@ Pending gPending;
 std::string gLastWhy;
 std::uint32_t gAnsweredAt = 0;
 constexpr std::uint32_t kSameTroubleMs = 1500;
+// How soon the notice looks whether the routine that met the refusal is
+// over: not while it waits inside (it may let events run between its
+// failed step and its own box).
+constexpr std::uint32_t kRoutineOverMs = 100;
 
 std::string Why(const vb::Error& e) {
     switch (e.Number()) {
@@ -47,6 +51,12 @@ std::string Why(const vb::Error& e) {
 // (a box of its own since), and what it met after the first refusal is part
 // of the same trouble.
 void SayIt() {
+    // A routine on its way may still say it itself (one that logs the
+    // failure first waits in the log's measure of the processor).
+    if (ui::InsideAWait()) {
+        ui::PostAfter(kRoutineOverMs, SayIt);
+        return;
+    }
     const Pending p = gPending;
     gPending = {};
     if (ui::MessageBoxesAsked() != p.boxesBefore) return;
@@ -70,7 +80,7 @@ void ListenForRefusedWrites() {
         gPending.posted = true;
         gPending.why = why;
         gPending.boxesBefore = ui::MessageBoxesAsked();
-        ui::Post(SayIt);
+        ui::PostAfter(kRoutineOverMs, SayIt);
     });
 }
 
