@@ -18,6 +18,7 @@
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/own_files.h"
 #include "platform/vb/strings.h"
 #include "platform/web/web_browser.h"
 
@@ -645,7 +646,7 @@ void AddDroppedPdf(std::string sPath) {
     std::string docNum = std::to_string(CurrentDocNum());
     fs::path folder = fs::path(gsDataPath) / "Web" / docNum;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    vb::own::MakeFolders(folder.string());
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::string ext = vb::LCase(entry.path().extension().string());
         if (entry.is_regular_file() && (ext == ".pdf" || ext == ".log")) fs::remove(entry.path(), ec);
@@ -659,7 +660,7 @@ void AddDroppedPdf(std::string sPath) {
         return;
     }
     fs::path target = folder / name;
-    fs::copy_file(fs::path(unquoted), target, fs::copy_options::overwrite_existing, ec);
+    ec = vb::own::CopyFile(unquoted, target.string());
     if (ec) fail(ec.message());
     gsPageTitle = name;
     {
