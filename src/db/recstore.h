@@ -314,12 +314,30 @@ void SyncNavBox(bool fRequery);
 void FocusRecordWindow(ui::Form& window);
 
 // ---- Dates ----
+// Every date the program shows, and every date the user types, is in one
+// order: the user's choice in the preferences (Pref13: month before day, or
+// day before month), and while the user has made none, the desktop's own.
+// The desktop's separator stands between the numbers.
+vb::DateOrder ShownDateOrder();
+// Whether that order puts the month before the day.
+bool ShowsMonthFirst();
+// A date in that order, month and day without leading zeros, the year
+// with four digits or two.
+std::string FormatShownDate(vb::DateTime d, bool fourDigitYear);
+// How such a date is written, for a hint to the user ("d.m.yy").
+std::string ShownDateForm(bool fourDigitYear);
+// A date for a file name the program makes: the shown order with a
+// two-digit year, a separator no file name can hold written as "-".
+std::string FileNameDate(vb::DateTime d);
+// The header's form: the year's width as the preferences say (Pref12).
 std::string FormatShowDate(const std::string& sDate);
-std::string FormatLongDate(const std::string& sDate);
-// A date text in the order the display formats write it (Pref13), read
-// back without ever swapping day and month; nullopt when it is no date.
-std::optional<vb::DateTime> ReadShownDate(const std::string& text);
-// FormatShowDate of a date value.
 std::string FormatShowDateValue(vb::DateTime d);
+// With a four-digit year, whatever Pref12 says.
+std::string FormatLongDate(const std::string& sDate);
+std::string FormatLongDateValue(vb::DateTime d);
+// A date text in the shown order, read back without ever swapping day and
+// month (any of the usual separators between the numbers); nullopt when
+// it is no date.
+std::optional<vb::DateTime> ReadShownDate(const std::string& text);
 
 }  // namespace records
