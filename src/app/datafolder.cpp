@@ -34,7 +34,7 @@ void StoreDataPath(const std::string& value) { SaveSetting("DataPath", "Value", 
 
 bool MakeFolder(const std::string& path) {
     if (DirExists(path)) return true;
-    vb::own::MakeFolders(path);
+    vb::own::MakeFolder(path);
     return DirExists(path);
 }
 

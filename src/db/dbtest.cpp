@@ -67,7 +67,7 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
 }
 
 void TestDatabase() {
-    vb::own::MakeFolders(ReportsFolder());
+    vb::own::MakeFolder(ReportsFolder());
     if (!rst) return;
     vb::Variant remembered;
     try {

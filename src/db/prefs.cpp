@@ -102,7 +102,7 @@ void FirstStartup() {
         [] { Win().SetPaneColor(kButtonFace); },
         [] { SetPref(rstPrefs, "Pref20", vb::Variant(ui::Screen().WidthPx() <= 1024)); },
         [] {
-            for (const char* sub : {"Backup", "Images", "temp", "Reports"}) vb::own::MakeFolders(database::DataFile(sub));
+            for (const char* sub : {"Backup", "Images", "temp", "Reports"}) vb::own::MakeFolder(database::DataFile(sub));
         },
         [forms] {
             // A list of the same content is left alone; any other is replaced.

@@ -214,7 +214,7 @@ void RemoveInBackground(const std::string& folder) {
     static std::atomic<unsigned> setAside{0};
     const fs::path gone = SetAsideFolder(folder);
     std::error_code ec;
-    vb::own::MakeFolders(gone.string());
+    vb::own::MakeFolder(gone.string());
     const fs::path aside = gone / (std::to_string(::getpid()) + "-" + std::to_string(++setAside));
     ec.clear();
     fs::rename(folder, aside, ec);

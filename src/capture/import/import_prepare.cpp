@@ -54,7 +54,7 @@ std::string PrepareWebFolder() {
     const std::string folder = RecordFolder(number);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        if (!vb::own::MakeFolders(folder)) ec = std::error_code(errno, std::generic_category());
+        if (!vb::own::MakeFolder(folder)) ec = std::error_code(errno, std::generic_category());
         if (!fs::is_directory(folder)) {
             // The page is not at fault here: the disk or its rights are.
             if (!ec) ec = std::make_error_code(std::errc::not_a_directory);

@@ -620,7 +620,7 @@ bool ImportPdf() {
     }
     const std::string folder = RecordFolder(doc);
     std::error_code ec;
-    vb::own::MakeFolders(folder);
+    vb::own::MakeFolder(folder);
     for (const char* ext : {".pdf", ".log"})
         for (const std::string& n : FilesEnding(folder, ext)) fs::remove(folder + n, ec);
     std::string local;

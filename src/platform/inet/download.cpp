@@ -843,7 +843,7 @@ struct Batch::State {
             const std::filesystem::path sub = std::filesystem::path(batch.folder) / std::to_string(n % 8);
             const std::string path = (sub / std::to_string(n)).string();
             int fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
-            if (fd < 0 && errno == ENOENT && vb::own::MakeFolders(sub.string())) fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
+            if (fd < 0 && errno == ENOENT && vb::own::MakeFolder(sub.string())) fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) break;
             bool whole = true;

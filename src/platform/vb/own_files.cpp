@@ -18,21 +18,25 @@ bool IsFolder(const std::string& path) {
 }
 }  // namespace
 
+bool MakeFolder(std::string_view path) {
+    const std::string p(path);
+    if (p.empty()) return false;
+    if (::mkdir(p.c_str(), kFolderMode) == 0) {
+        // The umask may only have taken rights away: the folder is never
+        // more open than this, and now exactly this.
+        ::chmod(p.c_str(), kFolderMode);
+        return true;
+    }
+    return errno == EEXIST && IsFolder(p);
+}
+
 bool MakeFolders(std::string_view path) {
     const std::string whole(path);
     if (whole.empty()) return false;
     if (IsFolder(whole)) return true;
     for (std::size_t at = whole.find('/', 1);; at = whole.find('/', at + 1)) {
         const std::string part = whole.substr(0, at);
-        if (!part.empty() && !IsFolder(part)) {
-            if (::mkdir(part.c_str(), kFolderMode) == 0) {
-                // The umask may only have taken rights away: the folder is
-                // never more open than this, and now exactly this.
-                ::chmod(part.c_str(), kFolderMode);
-            } else if (errno != EEXIST) {
-                return false;
-            }
-        }
+        if (!part.empty() && !IsFolder(part) && !MakeFolder(part)) return false;
         if (at == std::string::npos) break;
     }
     return IsFolder(whole);

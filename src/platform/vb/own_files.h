@@ -20,6 +20,8 @@ inline constexpr int kFileMode = 0600;
 // Makes `path` and its missing parents, each new one 0700; a folder that is
 // there already is left as it is. True when `path` is a folder afterwards.
 bool MakeFolders(std::string_view path);
+// The same for `path` alone: its parent must be there.
+bool MakeFolder(std::string_view path);
 
 // Opens `path` as open(2) does with `flags` (for writing; O_CREAT and
 // O_CLOEXEC are added): a file it makes is 0600 from its first moment, one
