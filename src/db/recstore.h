@@ -253,6 +253,35 @@ void ClearHeaderFields();
 // ---- Saving ----
 void SaveChanges();
 void SaveText1();
+
+// ---- Edits a write could not store ----
+// A save the database refused for want of room or of rights (a full disk,
+// a read-only database) leaves the edit in the windows as it was typed, and
+// the user is told it is there. It stays pending, whatever stores a part of
+// it meanwhile (a header box left, a save of the text alone), until saves
+// have stored all of it: every save tries it again, and a move to another
+// record first saves it or stays.
+// Whether a write's error is one of those (the edit is only in the window).
+bool IsRefusedWrite(int errorNumber);
+// Whether an edit a write refused is still only in the windows.
+bool EditRefused();
+// A write of record `docNum` refused: the user is told (one box at a time)
+// and the edit marked; `slot` is the child window whose text was not
+// stored, 0 when it was the header's boxes.
+void RefuseEdit(std::int32_t docNum, std::int16_t slot, const vb::Error& e);
+// The child window whose text a write refused (0: none).
+std::int16_t RefusedSlot();
+// A save stored the text of that child window.
+void RefusedTextStored();
+// A save stored the header's boxes: their part of the mark goes once the
+// boxes hold what their record stores.
+void RefusedHeaderStored();
+// The user let the refused edit go (a window closed on it).
+void ForgetRefusedEdit();
+// The save before the header and the window show another record. When the
+// save is refused the user is asked whether to leave anyway and lose the
+// edit: false when the edit stays, and the caller stays on its record.
+bool SaveBeforeLeaving();
 // The combined copy written into FileName: the first 245 characters of the
 // notes, U+0000, the date text.
 std::string CombinedField(const std::string& notes, const std::string& dateText);

@@ -318,6 +318,7 @@ struct FetchWork {
         if (!linked) {
             ec.clear();
             ec = vb::own::CopyFile(CacheFile, dest);
+            if (IsNoRoom(ec)) NoteNoRoom();
         }
         if (ec || (!linked && !Exists(dest))) return false;
         RememberAddressName(sDocNum, address, sFileClean);
@@ -477,6 +478,7 @@ std::string FetchWork::Fetch(const std::string& url, const std::string& path, co
     request.transferTimeout = PageFileBound();
     const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
     if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
     return r.ok() ? path : std::string();
 }
 

@@ -81,10 +81,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 bool MakeFolders(const std::string& path) { return vb::own::MakeFolders(path); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable) {
+    int unused = 0;
+    return WriteFileAtomically(path, content, durable, unused);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable, int& errorNumber) {
+    errorNumber = 0;
     try {
         vb::WriteFileBytes(path, content, {.durable = durable, .newFileMode = vb::own::kFileMode});
         return true;
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        errorNumber = e.Number();
         return false;
     }
 }
