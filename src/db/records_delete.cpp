@@ -134,7 +134,10 @@ void DelRec(bool bNoNewChild) {
                 }
             }
         }
-        if (!found) DisableFields();
+        // No window shows it: it is shown in one (an open record window, or
+        // one made for it), so that the header and the list never name a
+        // record beside a window that shows another.
+        if (!found) CheckWebRecord();
         // A maximised window stays so: the failed capture's record goes,
         // not the state the user left the windows in.
         line = 11;

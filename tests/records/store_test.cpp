@@ -588,6 +588,25 @@ TEST_F(DelRecTest, HidesTheNewChildUnlessThereIsNone) {
     EXPECT_EQ(DocNums().size(), 5u);
 }
 
+// The record returned to is shown in a window when none shows it: the
+// header never names it beside windows that show others, or none.
+TEST_F(DelRecTest, TheRecordReturnedToIsShownInAWindowWhenNoneShowsIt) {
+    SetPref("LastCurrentRec", vb::Variant(3));
+    AppendRecordRow();
+    OpenChild(6);
+    DelRec(false);
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 3);
+    EXPECT_EQ(main->txtTitle.Text(), "Title 3");
+    int showing = 0;
+    for (auto& s : slots)
+        if (s.form && !s.Closed && s.form->Visible()) {
+            EXPECT_EQ(vb::CStr(s.form->Text1.Tag()), "3");
+            EXPECT_EQ(s.form->Text1.Text(), "text 3");
+            ++showing;
+        }
+    EXPECT_EQ(showing, 1);
+}
+
 TEST_F(DelRecTest, LastRecordAndRequeryKeepTheCurrentRow) {
     GoTo(3);
     EXPECT_EQ(GetLastDBRecord(), 5);
