@@ -65,12 +65,20 @@ std::vector<int> MessageBoxRequest::Answers() const {
     }
 }
 
+namespace {
+unsigned gBoxesAsked = 0;
+}
+
+unsigned MessageBoxesAsked() { return gBoxesAsked; }
+
 int MsgBox(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
     MessageBoxRequest box{prompt, title.empty() ? AppTitle() : title, flags};
     return CurrentServices().MsgBox(box);
 }
 
 void ShowNotice(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
     CurrentServices().ShowNotice(MessageBoxRequest{prompt, title.empty() ? AppTitle() : title, flags});
 }
 

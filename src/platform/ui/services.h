@@ -223,6 +223,9 @@ void SetAppTitle(std::string title);
 int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
 // The same words in a box that waits for nobody (see Services::ShowNotice).
 void ShowNotice(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+// How many message boxes the program has asked for so far: a routine's
+// caller can tell whether the routine said something to the user.
+unsigned MessageBoxesAsked();
 // "" when the user cancels (as when they clear the text and press OK).
 std::string InputBox(const std::string& prompt, const std::string& title = "", const std::string& defaultText = "",
                      float x = -1, float y = -1);
