@@ -22,10 +22,15 @@ struct Watch {
     int id = 0;
     std::string mark;  // the file's changes the list has seen
     bool retry = false;
+    int retries = 0;
 };
 Watch gWatch;
 
+// A look put off while the program is busy is made again a little later,
+// for a while: the program's own writes at the end of what kept it busy
+// (a capture's record, the record switched to) bring the next look anyway.
 constexpr std::uint32_t kRetryMs = 250;
+constexpr int kRetries = 40;
 
 std::string Mark() {
     try {
@@ -42,12 +47,14 @@ void Follow() {
     // Not in the middle of a routine of the program's, nor while a record
     // is being switched or captured: the list is read again afterwards.
     if (ui::InsideAWait() || IsImportBusy() || gfRecSwitching || gfUnloading || gfStartup) {
+        if (++gWatch.retries > kRetries) return;
         gWatch.retry = true;
         ui::PostAfter(kRetryMs, [] {
             if (gWatch.retry) Follow();
         });
         return;
     }
+    gWatch.retries = 0;
     const std::string now = Mark();
     if (now.empty() || now == gWatch.mark) return;
     gWatch.mark = now;
@@ -58,7 +65,9 @@ void Ready() {
     char events[4096];
     while (::read(gWatch.fd, events, sizeof events) > 0) {
     }
-    if (!gWatch.retry) Follow();
+    if (gWatch.retry) return;
+    gWatch.retries = 0;
+    Follow();
 }
 
 }  // namespace
