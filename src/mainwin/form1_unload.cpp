@@ -13,6 +13,7 @@
 #include "app/waits.h"
 #include "app/windows.h"
 #include "db/recstore.h"
+#include "db/unsaved_copy.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -85,6 +86,8 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
         gfRecChanged = false;
         records::ForgetRefusedEdit();
     }
+    // Nothing is left unsaved: no copy of it waits for the next start.
+    if (!gfRecChanged && !records::EditRefused()) Skip([] { records::DropUnsavedCopy(); });
     gfUnloading = true;
     Splitter.reset();
     Skip([] {
