@@ -24,10 +24,27 @@ HeadlessLoop& DefaultHeadlessLoop() {
 Loop& CurrentLoop() { return gCurrent ? *gCurrent : DefaultHeadlessLoop(); }
 void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
 
-void DoEvents() { CurrentLoop().DoEvents(); }
-void DoEventsBetweenSteps() { CurrentLoop().DoEventsBetweenSteps(); }
+namespace {
+int gTurnsInside = 0;
+}  // namespace
+
+int TurnsInside() { return gTurnsInside; }
+TurnInside::TurnInside() { ++gTurnsInside; }
+TurnInside::~TurnInside() { --gTurnsInside; }
+
+void DoEvents() {
+    const TurnInside turn;
+    CurrentLoop().DoEvents();
+}
+void DoEventsBetweenSteps() {
+    const TurnInside turn;
+    CurrentLoop().DoEventsBetweenSteps();
+}
 void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
-void Wait(std::uint32_t ms) { CurrentLoop().Wait(ms); }
+void Wait(std::uint32_t ms) {
+    const TurnInside turn;
+    CurrentLoop().Wait(ms);
+}
 
 void Loop::Wait(std::uint32_t ms) {
     const std::uint32_t start = GetTickCount();
