@@ -25,26 +25,39 @@ Loop& CurrentLoop() { return gCurrent ? *gCurrent : DefaultHeadlessLoop(); }
 void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
 
 namespace {
-int gTurnsInside = 0;
+int gInsideWaits = 0;
+struct Inside {
+    Inside() { ++gInsideWaits; }
+    ~Inside() { --gInsideWaits; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
 }  // namespace
 
-int TurnsInside() { return gTurnsInside; }
-TurnInside::TurnInside() { ++gTurnsInside; }
-TurnInside::~TurnInside() { --gTurnsInside; }
-
 void DoEvents() {
-    const TurnInside turn;
+    Inside inside;
     CurrentLoop().DoEvents();
 }
 void DoEventsBetweenSteps() {
-    const TurnInside turn;
+    Inside inside;
     CurrentLoop().DoEventsBetweenSteps();
 }
-void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
+void Sleep(std::uint32_t ms) {
+    Inside inside;
+    CurrentLoop().Sleep(ms);
+}
 void Wait(std::uint32_t ms) {
-    const TurnInside turn;
+    Inside inside;
     CurrentLoop().Wait(ms);
 }
+bool InsideAWait() { return gInsideWaits > 0; }
+
+namespace {
+int gInsideWindows = 0;  // modal windows and boxes of the program's
+}  // namespace
+int TurnsInside() { return gInsideWaits + gInsideWindows; }
+TurnInside::TurnInside() { ++gInsideWindows; }
+TurnInside::~TurnInside() { --gInsideWindows; }
 
 void Loop::Wait(std::uint32_t ms) {
     const std::uint32_t start = GetTickCount();

@@ -217,6 +217,9 @@ void SetAppTitle(std::string title);
 // ---- What the program calls ----
 // A box with no title shows the program's title. Returns vbOK, vbYes, ...
 int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+// How many message boxes the program has asked for so far: a routine's
+// caller can tell whether the routine said something to the user.
+unsigned MessageBoxesAsked();
 // "" when the user cancels (as when they clear the text and press OK).
 std::string InputBox(const std::string& prompt, const std::string& title = "", const std::string& defaultText = "",
                      float x = -1, float y = -1);
@@ -281,8 +284,9 @@ public:
     };
 
     // Scripted answers, used in order. `match` (optional) must occur in the
-    // box's text or title for the answer to be taken.
-    void AnswerMsgBox(int result, std::string match = "");
+    // box's text or title for the answer to be taken; `whileOpen` runs while
+    // the box is up, before its answer (what the user sees behind it).
+    void AnswerMsgBox(int result, std::string match = "", std::function<void()> whileOpen = {});
     // A standing answer for a box that comes up or not as the machine's speed
     // decides (a slow page's "keep waiting?"): whenever a message box holding
     // `match` comes with no scripted answer of its own, `result` is pressed
