@@ -34,7 +34,7 @@ constexpr const char kHead[] = "eNotra unsaved edits 1\n";
 // the latest this long after the first key it lacks.
 constexpr std::uint32_t kTickMs = 500, kQuietMs = 1000, kLongestMs = 3000;
 
-struct Watch {
+struct CopyWatch {
     bool edited = false;  // an edit the copy lacks
     bool armed = false;   // a tick is on its way
     std::uint32_t firstUnwritten = 0, lastEdit = 0;
@@ -44,7 +44,7 @@ struct Watch {
     std::string textDoc;
     std::int32_t headerDoc = 0;
 };
-Watch g;
+CopyWatch g;
 // Each start of the program watches anew: a tick of an earlier run in the
 // same process (a test's) does nothing.
 std::uint64_t gRun = 0;
@@ -274,7 +274,7 @@ void NoteUnsavedEdit(bool inText) {
 void DropUnsavedCopy() {
     Remove(MainPath());
     Remove(SparePath());
-    g = Watch{};
+    g = CopyWatch{};
 }
 
 std::string UnsavedCopyPath() {
@@ -330,7 +330,7 @@ std::string KeepAside(const UnsavedEdit& e) {
 
 std::int32_t OfferUnsavedEdits() {
     ++gRun;
-    g = Watch{};
+    g = CopyWatch{};
     const std::string path = UnsavedCopyPath();
     if (path.empty()) return 0;
     std::optional<UnsavedCopy> copy;
