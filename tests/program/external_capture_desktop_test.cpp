@@ -21,6 +21,7 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/common/import_prog.h"
 #include "capture/droptarget/form4.h"
 #include "capture/wizard/wizard.h"
 #include "child/frmchild.h"
@@ -31,10 +32,12 @@
 #include "gui/qt_loop.h"
 #include "gui/qt_services.h"
 #include "http/test_server.h"
+#include "many_pictures.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "platform/ui/services.h"
+#include "support/savedcopy/save_command.h"
 
 namespace programtest {
 namespace {
@@ -221,6 +224,57 @@ TEST_F(ExternalCaptureDesktop, CancelWhileTheCopiedPageLoadsLeavesNoRecord) {
     EXPECT_EQ(records::GetLastDBRecord(), last);
     EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
     EXPECT_EQ(child::FindChildByDocNum(last + 1), 0) << "no window shows the record given up";
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
+}
+
+// Save Web Page and Links from the drop target on a copied address: the
+// page loads in a new record's window, its link is ticked, and while the
+// page's pictures come the user cancels and answers Yes to deleting the
+// record. The record, its folder and its window go, nothing is left busy,
+// and the next capture from the drop target saves its page.
+TEST_F(ExternalCaptureDesktop, LinksCancelledWhileThePageIsSavedLeavesNoRecordAndTheNextCaptureWorks) {
+    mainwin::StorePref("Pref31", vb::Variant(false), true);
+    nav::gbDropHintShown = true;
+    testhttp::Server server;
+    ServeManyPictures(server, "/site/many.htm", 300, std::chrono::milliseconds(400),
+                      "<a href=\"linked.htm\">the linked page</a>");
+    server.Page("/site/linked.htm", "<html><body><p>Linked words</p></body></html>");
+    server.Page("/next.htm", "<html><head><title>Next</title></head><body><p>Next words</p></body></html>");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url("/site/many.htm")));
+    DesktopClipboard services;
+    ui::SetServices(&services);
+    OpenDropTarget(services);
+    if (HasFatalFailure()) return;
+    const long before = records::Rst()->RecordCount();
+    const std::int32_t last = records::GetLastDBRecord();
+    services.AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+    // Cancel is pressed once the page's pictures are on their way.
+    bool cancelled = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (cancelled || !p || !p->Visible() || server.Requests("/site/p/20.gif") == 0) return;
+        cancelled = true;
+        p->cmdCancelImport_Click();
+    });
+    press.start(20);
+    auto tick = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+    capture::form4->SavePageLinks.Click();
+    *tick = false;
+    ASSERT_TRUE(SettleUntil([&] { return cancelled && !IsImportBusy(); }, 30000))
+        << "cancelled " << cancelled << ", busy " << IsImportBusy();
+    press.stop();
+    EXPECT_EQ(records::Rst()->RecordCount(), before);
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
+    EXPECT_EQ(child::FindChildByDocNum(last + 1), 0) << "no window shows the record given up";
+    EXPECT_EQ(server.Requests("/site/linked.htm"), 0) << "the linked page is not saved";
+
+    QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url("/next.htm")));
+    capture::form4->SavePage.Click();
+    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000))
+        << "the next capture was refused";
+    EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/next.htm"));
     for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 

@@ -314,7 +314,16 @@ void LinksCapture::Import() {
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });
     if (gbCancelImport) {
-        if (other_) return;
+        if (!gbSalvageImport && other_) {
+            // Another program's page: its command made the record, and
+            // removes it with everything of the capture as after an
+            // abandoned links capture. Left to look like a success, the
+            // record would stay and the capture's flags with it, so that
+            // every later capture would be refused.
+            reading_.reset();
+            gbLinksAbort = true;
+            return;
+        }
         if (!gbSalvageImport) {
             RemoveRecord();
             ResetCaptureState();

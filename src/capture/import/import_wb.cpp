@@ -435,8 +435,7 @@ bool GetWebDataWB() {
             gsSavedLinkFiles[static_cast<std::size_t>(glSavedLinkCount)] = msFile;
             ++glSavedLinkCount;
         } else {
-            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u2122", "'");
-            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u201D", "-");
+            r.html = MendMisdecodedQuoteAndDash(r.html);
             const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index.html", true);
             if (written.empty()) return false;
             msFile = written;
