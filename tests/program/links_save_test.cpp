@@ -621,29 +621,26 @@ TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
 }
 
 // The chosen pages are asked for as soon as the selector closes: they come
-// while the record is made and the main page saved, before the main page's
-// own picture is fetched for the record, and each is asked for once.
+// while the record is made and the main page saved, before a picture of the
+// main page is fetched for the record, and each is asked for once. (The
+// picture is named by a rule of the page's style that no element of it
+// takes: the live browser never asked for it, the capture does.)
 TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsSaved) {
     Serve(std::chrono::milliseconds(0), false);
     std::string links;
     for (int i = 1; i <= kPages; ++i) links += "<a href=\"p" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a> ";
-    server.Page("/site/four.html", "<html><head><title>Four pages</title></head><body><img src=\"img/main.png\">" +
-                                       links + "</body></html>");
-    // Never kept by a cache: the record's copy is fetched again.
-    testhttp::Reply picture;
-    picture.body = Picture(9, 0);
-    picture.contentType = "image/png";
-    picture.headers.push_back({"Cache-Control", "no-store"});
-    server.Set("/site/img/main.png", picture);
+    server.Page("/site/four.html", "<html><head><title>Four pages</title><style>.unused{background:url(img/main.png)}"
+                                   "</style></head><body>" + links + "</body></html>");
+    server.Page("/site/img/main.png", Picture(9, 0), "image/png");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
     CountBrowserRequests();
-    const int livePictures = server.Requests("/site/img/main.png");
+    ASSERT_EQ(server.Requests("/site/img/main.png"), 0);
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     ASSERT_NE(saved.docNum, 0);
     const fs::path folder = fs::path(saved.mainFile).parent_path();
     EXPECT_EQ(Read(folder / "main.png"), Picture(9, 0));
-    ASSERT_GT(server.Requests("/site/img/main.png"), livePictures) << "the record's picture came from a cache";
+    ASSERT_EQ(server.Requests("/site/img/main.png"), 1) << "the record's picture is fetched for it";
     const int mainPicture = server.Last("/site/img/main.png")->order;
     for (int i = 1; i <= kPages; ++i) {
         const std::string n = std::to_string(i);
@@ -701,13 +698,7 @@ TEST_F(LinksSaveWhilePicturesCome, APageThatNeverEndsLoadingIsAskedAboutInItsTim
     server.Page("/site/waits.html",
                 "<html><head><title>Waits</title></head><body><h1>A page and one that never ends</h1>"
                 "<a href=\"endless.html\">endless</a><div style=\"height:800px\"></div></body></html>");
-    testhttp::Reply endless;
-    endless.body = "<html><head><title>Endless</title></head><body><p>Words of a page that never ends</p>" +
-                   std::string(400000, ' ') + "</body></html>";
-    endless.contentType = "text/html; charset=utf-8";
-    endless.chunkSize = 256;
-    endless.chunkDelay = std::chrono::milliseconds(300);  // ten minutes and more
-    server.Set("/site/endless.html", endless);
+    server.Set("/site/endless.html", EndlessPage("Words of a page that never ends"));
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/waits.html")));
     WatchHeadlines({});
     AnswerMsgBox(ui::vbYes, "MAY  not have finished");
