@@ -10,7 +10,9 @@ int Box(const std::string& text, int buttons, const std::string& title) {
     return ui::MsgBox(text, buttons, title.empty() ? std::string(kAppTitle) : title);
 }
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string Lines(std::initializer_list<std::string> lines) { return Lines(std::vector<std::string>(lines)); }
+
+std::string Lines(const std::vector<std::string>& lines) {
     std::string out;
     bool first = true;
     for (const auto& l : lines) {
@@ -19,6 +21,14 @@ std::string Lines(std::initializer_list<std::string> lines) {
         first = false;
     }
     return out;
+}
+
+void TellTitleCut(int most, int dropped) {
+    Box(Lines({"A title holds at most " + std::to_string(most) + " characters.  ", "",
+               "The text you put in the Title box was cut:",
+               "its last " + std::to_string(dropped) +
+                   (dropped == 1 ? " character was left out." : " characters were left out.")}),
+        vbOKOnly | vbInformation, kAppTitle);
 }
 
 void PassOver(vb::SourcePlace where) {

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPlatformSurfaceEvent>
 #include <QPainter>
 #include <QCoreApplication>
@@ -53,6 +55,15 @@ class FormWindow : public QMainWindow {
 public:
     using QMainWindow::QMainWindow;
 };
+
+// Whether the desktop can draw windows with OpenGL, asked once.
+bool DrawsWithOpenGL() {
+    static const bool can = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return can;
+}
 
 bool IsWidgetless(const ui::Control& c) {
     const std::string t = c.TypeName();
@@ -182,6 +193,22 @@ void FormPeer::Build() {
         client_ = new FormClient(*form_, main_);
         main_->setCentralWidget(client_);
         if (form_->IsMDIForm()) {
+            // The record windows' pages are drawn by the browser engine
+            // through the window's own drawing surface: a window made
+            // without one is made anew by the desktop when the first page
+            // view comes into it, with another identity on the screen,
+            // mapped afresh by the window manager. An unseen view of that
+            // kind from the start gives the main window that surface before
+            // it is first shown, so the window the user sees at the start
+            // is the one they keep.
+            // (Where the desktop draws without OpenGL, as off screen, the
+            // engine draws another way and nothing is made anew.)
+            if (DrawsWithOpenGL()) {
+                auto* surface = new QOpenGLWidget(main_);
+                surface->setObjectName("drawingSurface");
+                surface->setGeometry(0, 0, 1, 1);
+                surface->hide();
+            }
             mdiArea_ = new QMdiArea(client_);
             mdiArea_->setObjectName("MDIClient");
             mdiArea_->setBackground(ToColor(form_->BackColor()));
@@ -250,8 +277,8 @@ ControlPeer* FormPeer::EnsurePeer(ui::Control* c) {
 void FormPeer::ApplyCaption() {
     QWidget* w = Window();
     if (!w) return;
-    // The caption as it stands, leading blanks too (or a notice in its place).
-    w->setWindowTitle(Q(form_->ShownCaption()));
+    // The caption (or a notice in its place) as the title bar shows it.
+    w->setWindowTitle(TitleBarText(form_->ShownCaption()));
     QPixmap icon = ToPixmap(form_->Icon());
     if (!icon.isNull()) w->setWindowIcon(QIcon(icon));
 }
@@ -279,13 +306,20 @@ void FormPeer::ApplyLook() {
         }
         // Without a caption the window keeps its border: the desktop is
         // asked for the frame's own hints, the caption and the buttons it
-        // holds left out.
+        // holds left out. A window of the program's own without a minimise
+        // or maximise button is offered none by the window manager either
+        // (which otherwise gives every window all three), and keeps the
+        // size its layout gives it; it always keeps its close button.
+        const bool ownButtons = main_ && !form_->IsMDIForm() && (!form_->MinButton() || !form_->MaxButton());
         if (!form_->Titlebar()) {
             f |= Qt::CustomizeWindowHint;
             f &= ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
             w->setProperty("enotraNoCaption", true);
-        } else if (w->property("enotraNoCaption").toBool()) {
+        } else if (ownButtons) {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            w->setProperty("enotraNoCaption", false);
+        } else if (w->property("enotraNoCaption").toBool() || f.testFlag(Qt::CustomizeWindowHint)) {
             f &= ~Qt::CustomizeWindowHint;
             w->setProperty("enotraNoCaption", false);
         }
@@ -337,6 +371,9 @@ void FormPeer::ApplyGeometry() {
                 cw = std::max(cw, content.right() + 1 + std::clamp(content.left(), 2, 12));
                 ch = std::max(ch, content.bottom() + 1 + std::clamp(content.top(), 2, 12));
             }
+            // Wide enough for the window manager to show its title whole.
+            if (form_->Titlebar())
+                cw = std::max(cw, TitleBarWidth(TitleBarText(form_->Caption())));
         }
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
@@ -594,12 +631,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     // only at the client's first size, the area stayed a sliver and the
     // record windows in it could not be seen.
     if (watched == client_ && e->type() == QEvent::Resize && mdiArea_) LayoutClient();
-    // The first page view that comes into a top-level window makes the
-    // desktop build that window anew (it is drawn another way from then
-    // on), and an X desktop maps the new one in the normal state: a
-    // maximised main window fell back to its normal size at the user's
-    // first page. The new window is given the states the old one had
-    // before it is shown.
+    // Should the desktop still build a top-level window anew (a page view
+    // in a window made without the drawing surface it needs), an X desktop
+    // maps the new one in the normal state: a maximised main window fell
+    // back to its normal size. The new window is given the states the old
+    // one had before it is shown.
     if (watched == main_ && e->type() == QEvent::PlatformSurface) {
         const auto kind = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
         if (kind == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {

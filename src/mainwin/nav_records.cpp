@@ -49,6 +49,13 @@ void ShowAllRecs() {
 void cmdAllRecs_Click() {
     Form1Form* f = F();
     if (!f) return;
+    // The button stayed pressed while the pane showed another view (a start
+    // with an empty favourites tree shows the tree): the user's press asks
+    // for the records list, which it then shows.
+    if (f->cmdAllRecs.Value() == 0 && !f->lstAllRecs.Visible()) {
+        Skip([f] { f->cmdAllRecs.Value(1); });
+        return;
+    }
     Skip([] { PlayClick(); });
     if (f->cmdAllRecs.Value() == 0) {
         Skip([f] { f->lstAllRecs.SetFocus(); });
@@ -113,23 +120,22 @@ void cmdAddNewRec() {
     step(1, [] {
         if (gfRecChanged) records::SaveChanges();
     });
-    step(2, [&] {
-        dao::Recordset& r = R();
-        r.MoveLast();
-        n = (r.BOF() || r.EOF_()) ? 1 : CurrentDocNum() + 1;
-    });
+    // The number is the table's as the row is stored (another program may
+    // have added records since they were read), and the new row is current
+    // at once: a row that could not be added leaves every other row as it
+    // was, and no step below writes into one.
+    bool added = false;
     step(3, [&] {
-        dao::Recordset& r = R();
-        r.AddNew();
-        r.Fields("DocNum").SetValue(vb::Variant(n));
-        r.Update();
+        n = records::NewRecordRow();
+        added = true;
     });
+    if (!added) {
+        records::mbAddBlankRec = false;
+        CleanState();
+        return;
+    }
     step(4, [&] {
         if (f && f->lstAllRecs.Visible()) f->txtRecCount.Caption(std::to_string(R().RecordCount()));
-    });
-    step(5, [&] {
-        R().Requery();
-        if (!FindDocNum(n)) R().MoveLast();
     });
     step(6, [f] {
         if (f) f->lstKeys.Clear();
@@ -254,6 +260,25 @@ void DeleteRecordRows(std::int32_t docNum) {
     });
 }
 
+// Takes every open window that shows record `docNum` out of use, as a
+// closed slot the manager may use again.
+void TakeOutWindowsOf(std::int32_t docNum) {
+    records::ChildHooks& ch = records::Children();
+    if (!ch.UBoundMDI || !ch.MDI || !ch.fState) return;
+    const std::string number = std::to_string(docNum);
+    for (int slot = 1; slot <= ch.UBoundMDI(); ++slot) {
+        records::ChildStateRef st = ch.fState(slot);
+        if (st.Closed && *st.Closed) continue;
+        records::ChildWindow c = ch.MDI(slot);
+        if (!c || !c.Text1 || vb::Trim(vb::CStr(c.Text1->Tag())) != number) continue;
+        if (st.Closed) *st.Closed = true;
+        // Hidden first: the window that takes its place keeps a maximised
+        // workspace maximised.
+        Skip([&c] { c.form->Visible(false); });
+        Skip([&c] { c.form->WindowState(ui::vbNormal); });
+    }
+}
+
 }  // namespace
 
 void mnuEditDeleteRecord_Click() {
@@ -330,21 +355,10 @@ void cmdDel_Rec() {
         gsTask.clear();
         return;
     }
-    // The window that showed the record is taken out of use.
-    Skip([] {
-        records::ChildWindow c = records::Children().ActiveChild ? records::Children().ActiveChild()
-                                                                 : records::ChildWindow{};
-        if (!c) return;
-        const std::string tag = vb::Trim(vb::CStr(c.form->Tag()));
-        if (!tag.empty() && records::Children().fState) {
-            records::ChildStateRef st = records::Children().fState(vb::CLng(vb::Variant(tag)));
-            if (st.Closed) *st.Closed = true;
-        }
-        // Hidden first: the window that takes its place keeps a maximised
-        // workspace maximised.
-        c.form->Visible(false);
-        c.form->WindowState(ui::vbNormal);
-    });
+    // Every window that showed the record is taken out of use, whichever
+    // window is active (the live browser the user opened over it stays, as
+    // it shows no record): none is left holding a record that is gone.
+    Skip([docNum] { TakeOutWindowsOf(docNum); });
     line = 9;
     Guard([&] {
         std::int32_t next = records::Children().GetLastDocNum ? records::Children().GetLastDocNum(docNum) : 0;
@@ -353,7 +367,10 @@ void cmdDel_Rec() {
             if (next != 0) FindDocNum(next);
         }
     }, onError);
+    // The record now current is shown whole, in its window (one that shows
+    // it already, else one made for it) as in the header and the list.
     line = 10;
+    Guard([] { records::CheckWebRecord(); }, onError);
     Guard([] { ShowViews(false); }, onError);
     FocusStatusLight();
     long treeNodes = -1;
@@ -443,25 +460,27 @@ void AttachNavigation(Form1Form& f) {
     f.lstSearchResults.MouseMove = [&f, hover](int, int, float, float y) {
         hover(f.lstSearchResults, " Press Left-Shift+Click to open a record in a NEW window", y);
     };
-    // The "Total" label says what the count beside it counts.
-    f.lblSearchTotal.MouseMove = [&f](int, int, float, float) {
+    // "Total" and its count say what the count counts: that of the pane
+    // shown, which the count follows (a start with an empty favourites tree
+    // shows the tree while the records list's button stays pressed).
+    auto totalTip = [&f](int, int, float, float) {
         Skip([&f] {
-            if (!ReadsTrue(PrefValue("Pref11"))) {
-                f.lblSearchTotal.ToolTipText("");
-                return;
+            std::string tip;
+            if (ReadsTrue(PrefValue("Pref11"))) {
+                const std::pair<ui::Control*, const char*> panes[] = {
+                    {&f.lstAllRecs, "Total records in database"},
+                    {&f.TreeView1, "Total eNotra Favorites entries, including folders"},
+                    {&f.lstSearchResults, "Total search results"},
+                    {&f.TV, "Total Web Shortcuts entries, including folders"}};
+                for (const auto& [pane, text] : panes)
+                    if (tip.empty() && pane->Visible()) tip = text;
             }
-            const std::pair<ui::CheckBox*, const char*> panes[] = {
-                {&f.cmdAllRecs, "Total records in database"},
-                {&f.cmdFavorites, "Total eNotra Favorites entries, including folders"},
-                {&f.cmdSearchResults, "Total search results"},
-                {&f.cmdIEFavs, "Total Web Shortcuts entries, including folders"}};
-            for (const auto& [button, tip] : panes)
-                if (button->Value() == ui::vbChecked) {
-                    f.lblSearchTotal.ToolTipText(tip);
-                    return;
-                }
+            f.lblSearchTotal.ToolTipText(tip);
+            f.txtRecCount.ToolTipText(tip);
         });
     };
+    f.lblSearchTotal.MouseMove = totalTip;
+    f.txtRecCount.MouseMove = totalTip;
     f.cmdAllRecs.GotFocus = [] { gsLastFocus = "cmdAllRecs"; };
     f.cmdSearchResults.GotFocus = [] { gsLastFocus = "cmdSearchResults"; };
     f.mnuEditAddRecord.Click = [] { mnuEditAddRecord_Click(); };

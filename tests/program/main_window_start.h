@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QToolBar>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -99,6 +102,33 @@ inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
     return out;
 }
 
+// What keeps a shown form's title bar from showing its caption whole, or
+// nothing: the title bar is to show the caption without the blanks that
+// padded it, offer no button the form has none of, and the window is to be
+// as wide as the caption in the desktop's font made bold (as title bars
+// draw it) beside its icon and buttons, each about as wide as the bar is
+// high.
+inline std::string TitleCutOff(const ui::Form& form) {
+    QWidget* window = gui::View::Instance().WindowOf(form);
+    if (!window || !window->isVisible()) return "the window is not shown";
+    const QString caption = QString::fromStdString(form.Caption()).trimmed();
+    if (window->windowTitle() != caption) return "title \"" + window->windowTitle().toStdString() + "\"";
+    // Unless told which buttons a window has (the hints customised), an X
+    // window manager gives it every one.
+    const Qt::WindowFlags flags = window->windowFlags();
+    const bool told = flags.testFlag(Qt::CustomizeWindowHint);
+    if (!form.MaxButton() && (!told || (flags & Qt::WindowMaximizeButtonHint))) return "a maximise button";
+    if (!form.MinButton() && (!told || (flags & Qt::WindowMinimizeButtonHint))) return "a minimise button";
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // The icon and three buttons: some window managers draw all of them.
+    const int need = fm.horizontalAdvance(caption) + 4 * fm.height();
+    if (window->width() < need)
+        return std::to_string(window->width()) + " px wide for a title that needs " + std::to_string(need);
+    return {};
+}
+
 class MainWindowStart : public DesktopStart {
 protected:
     // A statement straight on the file (our database layer keeps to the
@@ -173,6 +203,16 @@ protected:
         EXPECT_NE(item, nullptr) << name;
         if (item) EXPECT_TRUE(item->isEnabled()) << name;
         return item;
+    }
+    // Presses a toolbar button as the user does, on the bar's own widget
+    // (1 to 4: First, Previous, Next, Last).
+    void PressButton(mainwin::Form1Form& f, int index) {
+        auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_LE(index, bar->actions().size());
+        QWidget* button = bar->widgetForAction(bar->actions()[index - 1]);
+        ASSERT_NE(button, nullptr);
+        DesktopStart::Click(button, button->rect().center());
     }
     // Edit > Add New Record chosen from the menu bar: the new text record's
     // window once it is the active one, or null.

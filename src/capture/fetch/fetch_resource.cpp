@@ -34,6 +34,7 @@
 #include "platform/inet/url_cache.h"
 #include "platform/ui/services.h"
 #include "platform/vb/format.h"
+#include "platform/vb/own_files.h"
 
 namespace capture {
 
@@ -316,7 +317,8 @@ struct FetchWork {
         }
         if (!linked) {
             ec.clear();
-            fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+            ec = vb::own::CopyFile(CacheFile, dest);
+            if (IsNoRoom(ec)) NoteNoRoom();
         }
         if (ec || (!linked && !Exists(dest))) return false;
         RememberAddressName(sDocNum, address, sFileClean);
@@ -433,7 +435,10 @@ struct FetchWork {
         if (!js) gsDupes += " " + sRefText + " " + sFileClean + " " + sLocalFile + " ";
         if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
         if (text.empty()) return;
-        text = GuardSavedPage(std::move(text));
+        // Opened from the disk, the frame page reads in the set its server
+        // gave it only when it says so itself.
+        const std::string charset = PageCharset(text, CachedContentType(address));
+        text = GuardSavedPage(DeclareCharset(std::move(text), charset));
         std::string newName;
         WriteFile(path, text, newName, false);
         if (!newName.empty()) sLocalFile = LeafName(newName);
@@ -476,6 +481,7 @@ std::string FetchWork::Fetch(const std::string& url, const std::string& path, co
     request.transferTimeout = PageFileBound();
     const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
     if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
     return r.ok() ? path : std::string();
 }
 

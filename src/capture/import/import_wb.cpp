@@ -86,8 +86,7 @@ std::size_t Letters(const std::string& text) {
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
-    gsPageContentType.clear();
-    r.html = GetHtmlFromCache();
+    r.html = GetHtmlFromCache(&gsPageContentType);
     // A linked page taken as it is while its own copy is still coming, and
     // a page whose document the browser is still receiving (its one request
     // never ends) that the user chose to save as it is: what the browser
@@ -174,7 +173,7 @@ bool AcquireHtml(Run& r) {
     if (c == Check::Stop) return false;
     if (c == Check::Salvage) r.salvage = true;
     if (TooLarge(r.html)) return false;
-    SetHtmlBox(r.html);
+    SetHtmlBox(r.html, gsPageContentType);
     return true;
 }
 
@@ -213,20 +212,6 @@ bool FramesStep(Run& r) {
     }
     if (gfWebImport) ShowSavedCopy(false);
     return true;
-}
-
-// The record's notes name the files of the page that did not come (an
-// error, or no answer within the time a file is given): the copy shows
-// them missing, and the user knows which they are.
-void NoteFilesLeftOut() {
-    const std::vector<std::string>& missed = Capture().missed;
-    if (missed.empty()) return;
-    std::string note = "Not saved: ";
-    for (std::size_t i = 0; i < missed.size(); ++i) note += (i ? ", " : "") + missed[i];
-    // The notes column holds 255 characters.
-    if (vb::Len(note) > 255) note = vb::Left(note, 252) + "...";
-    if (records::Header().txtSource) records::Header().txtSource->Text(note);
-    SetColumn("ForumName", vb::Variant(note));
 }
 
 // Cancelled with "keep what was saved": the page is collected once more
@@ -424,7 +409,7 @@ bool ImportShownPage() {
                 return false;
             }
             if (gbCancelImport && gbSalvageImport && !gbLinksImport) r.html = CollectWhatCame(toCollect, r.docNum);
-            else if (!gbLinksImport) NoteFilesLeftOut();
+            else if (!gbLinksImport) NoteFilesLeftOut(r.docNum);
             if (gsLinksPageUrl.empty()) CloseProgress(500);
             r.html = InertApplets(r.html, r.docNum);
             Check c = CancelCheck();

@@ -12,6 +12,7 @@
 #include "capture/fetch/fetch_resource.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/write_file.h"
 #include "capture/fetch/links_collect.h"
 #include "capture/fetch/links_dialog.h"
 #include "capture/parse/parse_state.h"
@@ -123,6 +124,7 @@ void ResetCaptureState() {
     gsImportInfo.clear();
     ::gbOwnBrowserDrag = false;
     Step([] { ResetParserState(); });
+    Step([] { ForgetNoRoom(); });
     // The active page's events reach the program again.
     Step([] {
         child::frmChildForm* a = child::ActiveChild();
@@ -153,6 +155,13 @@ void ResetCaptureState() {
     records::gfTitleChanged = false;
     Step([] { ClearSavedNames(); });
     Step([] { records::RestoreRecNotes(); });
+    // The record shown now (the one the capture made, or the one the user
+    // had when it was given up) is the one a later capture's clean-up comes
+    // back to: the windows that note it stand still while a capture runs.
+    Step([] {
+        const dao::RecordsetPtr& rs = records::Rst();
+        if (rs && rs->IsOpen() && !rs->BOF() && !rs->EOF_()) mainwin::StorePref("LastCurrentRec", rs->Value("DocNum"));
+    });
     gfDropPadDrop = false;
     gfRtbDropPadDrop = false;
     gsFirstTextLine.clear();

@@ -89,23 +89,60 @@ struct DbCore {
     void SchemaChanged();
 };
 
-// Runs body inside a savepoint: a failure rolls back what it did, then rethrows.
-template <class F>
-void InSavepoint(DbCore& core, F&& body) {
-    const std::string name = "dao_sp" + std::to_string(++core.savepointSeq);
-    core.Exec("SAVEPOINT " + name);
-    try {
-        body();
-    } catch (...) {
-        sqlite3_exec(core.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
-        throw;
-    }
-    core.Exec("RELEASE " + name);
-}
-
 // Ends the reads held together on every connection of this thread, before
 // a write (see dao::ReadsTogether).
 void EndReads();
+
+// Undoes a savepoint that failed, its release included: the connection is
+// left as it was before the savepoint began.
+void UndoSavepoint(DbCore& core, const std::string& name, bool outermost);
+
+// Runs body inside a savepoint: a failure rolls back what it did, then
+// rethrows. Outside a transaction the savepoint's release is the commit,
+// which a full disk can refuse; the whole of it is then undone, so the
+// connection never stays inside a transaction that nothing commits (every
+// later write would go into it, seen by no one and lost at the close).
+template <class F>
+void InSavepoint(DbCore& core, F&& body) {
+    const std::string name = "dao_sp" + std::to_string(++core.savepointSeq);
+    core.Check();
+    EndReads();
+    const bool outermost = sqlite3_get_autocommit(core.db) != 0;
+    core.Exec("SAVEPOINT " + name);
+    try {
+        body();
+        core.Exec("RELEASE " + name);
+    } catch (...) {
+        UndoSavepoint(core, name, outermost);
+        throw;
+    }
+}
+
+// Runs a change through the engine: a refusal for want of the file or for
+// another program's lock or edit is told to the listener
+// (dao::SetWriteRefusedListener) as it leaves, then raised on.
+// A change that fails inside another (an Update inside Execute's
+// savepoint, a database's commit inside the workspace's) is told once, by
+// the outermost.
+void TellWriteRefused(const vb::Error& e);
+class WriteDepth {
+public:
+    WriteDepth();
+    ~WriteDepth();
+    WriteDepth(const WriteDepth&) = delete;
+    WriteDepth& operator=(const WriteDepth&) = delete;
+    bool Outermost() const;
+};
+template <class F>
+decltype(auto) AsWrite(F&& change) {
+    WriteDepth depth;
+    try {
+        return change();
+    } catch (const vb::Error& e) {
+        if (depth.Outermost()) TellWriteRefused(e);
+        throw;
+    }
+}
 
 // 3034: a commit or rollback with no transaction begun.
 [[noreturn]] void NoTransaction();
