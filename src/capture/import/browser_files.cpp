@@ -1,9 +1,12 @@
 #include "capture/import/browser_files.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/capture_state.h"
 #include "app/nocase.h"
@@ -11,6 +14,7 @@
 #include "capture/fetch/fetch_cache.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/vb/own_files.h"
 #include "platform/web/page_archive.h"
 #include "platform/web/web_browser.h"
 
@@ -57,6 +61,8 @@ int TakeFilesTheBrowserHolds(web::WebBrowser* browser) {
         }
     } gone{archive};
     std::error_code ec;
+    // The browser writes the archive with the rights its downloads get.
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write, ec);
     const std::uintmax_t size = fs::file_size(archive, ec);
     if (ec || size > kLargestArchive || gbCancelImport) return 0;
     std::string text;
@@ -71,11 +77,18 @@ int TakeFilesTheBrowserHolds(web::WebBrowser* browser) {
         if (!IsWebAddress(address) || WrittenByTheBrowser(part.contentType) || part.body.empty() ||
             HoldsFetched(address))
             return;
+        // The user's alone, as every file of the record folder it reaches.
         const std::string file = archive + "-" + std::to_string(taken + 1);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(part.body.data(), static_cast<std::streamsize>(part.body.size()));
-        out.close();
-        if (!out) {
+        const int fd = vb::own::OpenFile(file, O_WRONLY | O_TRUNC);
+        bool written = fd >= 0;
+        for (std::size_t at = 0; written && at < part.body.size();) {
+            const ssize_t n = ::write(fd, part.body.data() + at, part.body.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) at += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0) written = false;
+        if (!written) {
             fs::remove(file, ec);
             return;
         }
