@@ -2,6 +2,7 @@
 // the record of text from the program's own browser and a dropped PDF.
 #include <filesystem>
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/globals.h"
@@ -211,12 +212,28 @@ void AddRec(std::string sText) {
         ui::DoEvents();
     });
     bool appended = false;
+    std::string refused;
     // The row comes with its first title: one write, not two.
     step(4, [&] {
-        AppendRecordRow(true);
+        try {
+            AppendRecordRow(true);
+        } catch (const vb::Error& e) {
+            if (e.Number() != vb::err::ObjectVariableNotSet) refused = WhyRefused(e);
+            throw;
+        }
         appended = true;
     });
-    if (!appended) return;
+    if (!appended) {
+        // Said at once and in full: what the user asked for is not there,
+        // and a capture that goes on without its record would blame the
+        // page or the network for it.
+        if (!refused.empty())
+            app::Box(app::Lines({"eNotra could not add a new record:", refused, "",
+                                 "Nothing was saved. Make room on the disk", "(or close the program that writes to",
+                                 "the database) and try again."}),
+                     app::vbOKOnly | app::vbExclamation, "Record Not Added");
+        return;
+    }
     try {
         ChildWindow a = ActiveChild();
         if (a.Text1) {

@@ -32,6 +32,7 @@
 #include "app/uistate.h"
 #include "child/showchild.h"
 #include "child/nav_state.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "db/unsaved_copy.h"
 
@@ -96,6 +97,18 @@ protected:
         }
         sqlite3_close(d);
         return result;
+    }
+    // The live browser shows `address`, loaded whole.
+    void OpenLive(const std::string& address) {
+        nav::gbDropHintShown = true;
+        gsTxtAddress = address;
+        ASSERT_TRUE(child::ShowNewChild("web"));
+        child::frmChildForm* browser = child::MDI(child::giMDI);
+        ASSERT_NE(browser, nullptr);
+        SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
+        if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
+        ASSERT_TRUE(SettleUntil(
+            [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
     }
     static QWidget* ToolbarButton(mainwin::Form1Form& f, int button) {
         auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
@@ -239,16 +252,7 @@ TEST_F(FullDisk, PageOnAFullDisk) {
     std::ofstream(site / "index.html") << page << "</body></html>";
     testhttp::Server server(site);
     mainwin::Form1Form& f = StartProgram(true);
-    nav::gbDropHintShown = true;
-    const std::string address = server.Url("/index.html");
-    gsTxtAddress = address;
-    ASSERT_TRUE(child::ShowNewChild("web"));
-    child::frmChildForm* browser = child::MDI(child::giMDI);
-    ASSERT_NE(browser, nullptr);
-    SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
-    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
-    ASSERT_TRUE(SettleUntil(
-        [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/index.html")));
 
     FillLeaving(2600 * 1024);
     const std::int32_t last = records::GetLastDBRecord();
@@ -291,6 +295,50 @@ TEST_F(FullDisk, PageOnAFullDisk) {
 }
 
 TEST_F(FullDisk, APageTheDiskCannotTakeIsKeptAsAPartialCopyThatSaysSo) { RunOnSmallDisk("FullDisk.PageOnAFullDisk"); }
+
+// Save Web Page with the disk full to the last block: the record itself
+// cannot be stored. The box says so and why, nothing names the network, no
+// record, folder or mark is left, and the record shown stays shown. Once
+// there is room the same command saves the page.
+TEST_F(FullDisk, NoRoomForTheRecord) {
+    if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ACaptureWhoseRecordTheDiskRefusesSaysSoAndLeavesNothing";
+    testhttp::Server server;
+    server.Page("/mill.html", "<html><head><title>The mill</title></head><body><p>The mill by the ford.</p>"
+                              "<img src=\"wheel.gif\"></body></html>");
+    server.Page("/wheel.gif", "GIF89a wheel", "image/gif");
+    mainwin::Form1Form& f = StartProgram(true);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/mill.html")));
+
+    const std::int32_t last = records::GetLastDBRecord();
+    const std::string shown = f.txtRecNum.Text();
+    FillLeaving(0);
+    AnswerMsgBox(ui::vbOK, "could not add a new record");
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && Shown("could not add a new record"); }, 30000));
+    const ui::HeadlessServices::Record* box = nullptr;
+    for (const auto& b : Boxes()) {
+        EXPECT_EQ(b.prompt.find("Internet"), std::string::npos) << b.prompt;
+        if (b.prompt.find("could not add a new record") != std::string::npos) box = &b;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->prompt.find("the disk is full."), std::string::npos) << box->prompt;
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / "Web" / std::to_string(last + 1)));
+    EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / records::kCaptureMark));
+    EXPECT_EQ(f.txtRecNum.Text(), shown);
+
+    MakeRoom();
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() == last + 1; }, 30000));
+    EXPECT_EQ(StoredColumn("Title", last + 1), "The mill");
+    EXPECT_TRUE(fs::exists(fs::path(gsDataPath) / "Web" / std::to_string(last + 1) / "wheel.gif"));
+    EXPECT_EQ(Integrity(), "ok");
+    Exit(true);
+}
+
+TEST_F(FullDisk, ACaptureWhoseRecordTheDiskRefusesSaysSoAndLeavesNothing) { RunOnSmallDisk("FullDisk.NoRoomForTheRecord"); }
 
 }  // namespace
 }  // namespace programtest
