@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 
+#include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "app/globals.h"
+#include "capture/droptarget/form4.h"
+#include "gui/view.h"
 #include "app/program_state.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -85,6 +88,13 @@ protected:
         return v.IsNull() ? std::string() : vb::CStr(v);
     }
     std::string StoredText(int docNum) { return StoredColumn("Text1", docNum); }
+    long Count(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(Database().string(), false, true);
+        auto rs = d->OpenRecordset(sql);
+        const long n = vb::CLng(rs->Fields(0).Value());
+        d->Close();
+        return n;
+    }
     std::string Integrity() {
         sqlite3* d = nullptr;
         std::string result = "(not opened)";
@@ -233,6 +243,94 @@ TEST_F(FullDisk, TextOnAFullDisk) {
 }
 
 TEST_F(FullDisk, ARefusedTextIsSavedByEachWayOfSavingOnceThereIsRoom) { RunOnSmallDisk("FullDisk.TextOnAFullDisk"); }
+
+// A text the full disk refused is still only in its window when the user
+// starts a capture: each start asks as a move does, and No keeps the
+// record with its text, no record made; once there is room the text is
+// saved into its own record and into no other.
+TEST_F(FullDisk, CaptureWhileAnEditIsRefused) {
+    if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ACaptureStartedWhileAnEditIsRefusedAsksAndKeepsIt";
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = AddTextRecordFromTheMenu();
+    ASSERT_NE(c, nullptr);
+    const int doc = vb::CLng(c->Text1.Tag());
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    QWidget* title = W(f.txtTitle);
+    auto clickInto = [&](QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        SettleUntil([&] { return w->hasFocus(); }, 3000);
+        SettleStep();
+    };
+    auto asked = [&] {
+        int n = 0;
+        for (const auto& b : Boxes()) n += b.prompt.find("Leave the record anyway") != std::string::npos;
+        return n;
+    };
+    FillLeaving(300 * 1024);
+    std::string text;
+    while (text.size() < 700 * 1024) text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
+    ui::Clipboard().SetText(text);
+    clickInto(edit);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    SettleStep();
+    Services().AnswerWheneverAsked("before you close eNotra.");
+    clickInto(title);
+    ASSERT_TRUE(SettleUntil([] { return records::EditRefused(); }, 5000)) << "the disk took the text";
+    const long records = Count("SELECT COUNT(*) FROM Imports");
+
+    struct Start {
+        const char* what;
+        std::function<void()> start;
+    };
+    const std::vector<Start> starts = {
+        {"a new text record from the menu", [&] {
+             // Past the guard against a second window opened by the same click.
+             ASSERT_TRUE(SettleUntil([] { return !child::gfNewChildRecent; }, 10000));
+             MenuBarItem("mnuEditAddRecord")->trigger();
+         }},
+        {"text dropped on the drop target", [&] {
+             AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+             nav::gbDropHintShown = true;
+             f.Toolbar1.UserClickButton(15);
+             ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+             QMimeData mime;
+             mime.setText("Words dragged from another program.");
+             DropOn(gui::View::Instance().WidgetOf(capture::form4->DropPad), QPoint(10, 10), &mime, Qt::CopyAction);
+         }},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        const int before = asked();
+        AnswerMsgBox(ui::vbNo, "Leave the record anyway and lose them?");
+        s.start();
+        ASSERT_TRUE(SettleUntil([&] { return asked() == before + 1 && !IsImportBusy(); }, 10000))
+            << "not asked; the boxes: " << [&] {
+                   std::string all;
+                   for (const auto& b : Boxes()) all += "[" + b.prompt + "] ";
+                   return all;
+               }() << " records " << Count("SELECT COUNT(*) FROM Imports") << " shown " << f.txtRecNum.Text();
+        SettleStep();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Imports"), records);
+        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(doc));
+        EXPECT_TRUE(records::EditRefused());
+        EXPECT_TRUE(edit->toPlainText().contains("past the mill")) << "the text left its window";
+    }
+
+    MakeRoom();
+    clickInto(edit);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return StoredText(doc).find("past the mill") != std::string::npos; }, 5000));
+    for (int n = 1; n <= Count("SELECT MAX(DocNum) FROM Imports"); ++n)
+        if (n != doc) EXPECT_EQ(StoredText(n).find("past the mill"), std::string::npos) << "record " << n;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Imports"), records);
+    Exit(true);
+    EXPECT_EQ(Integrity(), "ok");
+}
+
+TEST_F(FullDisk, ACaptureStartedWhileAnEditIsRefusedAsksAndKeepsIt) {
+    RunOnSmallDisk("FullDisk.CaptureWhileAnEditIsRefused");
+}
 
 // Save Web Page on a page of eight pictures of a megabyte each, on a disk
 // with room for two or three: the user is told in a box which disk is full

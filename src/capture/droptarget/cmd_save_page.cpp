@@ -109,9 +109,8 @@ void SaveWebPageWB() {
     // the drop target opened still needs its own finish after that.
     const bool imageDragPage = gbImageDragPage;
 
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    // A caller that made the record already stored the edits before it.
+    if (!gbRecAlreadyAdded && !cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page import";

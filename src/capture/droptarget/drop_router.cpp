@@ -20,6 +20,7 @@
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
 #include "capture/droptarget/page_copy.h"
+#include "capture/droptarget/cmd_common.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/droptarget/cmd_wait.h"
 #include "capture/common/cmd_state.h"
@@ -277,11 +278,12 @@ void Drop::Run() {
     // the explorer picked last is not its source (a dropped file names
     // itself again).
     records::ForgetExplorerPick();
+    if (!cmd::PendingEditsStored()) {
+        effect_ = ui::vbDropEffectNone;
+        return;
+    }
     try {
         {
-            Do(1, [] {
-                if (gfRecChanged) records::SaveChanges();
-            });
             Do(2, [] {
                 if (form4Form* p = Pad()) p->ShowIcon("dizevoz2a.ico");
             });

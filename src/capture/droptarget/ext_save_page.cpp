@@ -17,6 +17,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/cmd_common.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/droptarget/cmd_save_links.h"
 #include "capture/common/cmd_state.h"
@@ -443,9 +444,7 @@ void SaveWebPage() {
     gLinksCommand = false;
     gMemoryBoxShown = false;
     gsImportStart = vb::CStr(vb::Variant(vb::Now()));
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     if (WrongPage(22)) return;
     NoteRecordsBefore();
@@ -468,9 +467,7 @@ void SaveWebPageLinks() {
     gbLinksCancel = false;
     gbLinksChosen = false;
     gbLinksAbort = false;
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     // Yes to the video question ends the command before anything is marked.
     bool videoAsked = false;
