@@ -77,6 +77,26 @@ protected:
                 darkest = std::min(darkest, QColor(shot.pixel(x, y)).lightness());
         return darkest;
     }
+    // A page of the user's notes site opened from the address box in the
+    // online browser: its window, once the page shows, or null.
+    child::frmChildForm* OpenLivePage(testhttp::Server& server) {
+        server.Page("/notes/index.html",
+                    "<!DOCTYPE html><html><head><title>Field notes</title></head><body><h1>Field notes</h1>"
+                    "<p>Rivers of the north</p><form><input name=q></form></body></html>");
+        child::frmChildForm* before = child::ActiveChild();
+        AnswerMsgBox(ui::vbNo, "Drop Target");
+        EnterAddress(server.Url("/notes/index.html"));
+        child::frmChildForm* live = nullptr;
+        const bool shown = SettleUntil(
+            [&] {
+                live = child::ActiveChild();
+                return live && live != before &&
+                       PageText(live->WebBrowser1).find("Rivers of the north") != std::string::npos;
+            },
+            10000);
+        EXPECT_TRUE(shown) << "the page did not show in the online browser";
+        return shown ? live : nullptr;
+    }
     // The toolbar's Next, as the user clicks it: on to the next record, its
     // window and header shown.
     void Next(mainwin::Form1Form& f) {
@@ -198,9 +218,6 @@ TEST_F(HeaderKeys, TheTutorialsTitleRefusesTypingAndKeepsTheCaretWhereTheUserHad
 // window it takes them again and its text is dark.
 TEST_F(HeaderKeys, OverTheOnlineBrowserTheHeaderShowsThatItTakesNoKeys) {
     testhttp::Server server{DataFolder()};
-    server.Page("/notes/index.html",
-                "<!DOCTYPE html><html><head><title>Field notes</title></head><body><h1>Field notes</h1>"
-                "<p>Rivers of the north</p><form><input name=q></form></body></html>");
     StartFirstRun();
     mainwin::Form1Form& f = Form();
     child::frmChildForm* tutorial = child::ActiveChild();
@@ -210,14 +227,7 @@ TEST_F(HeaderKeys, OverTheOnlineBrowserTheHeaderShowsThatItTakesNoKeys) {
     for (const ui::Control* b : boxes) dark.push_back(Darkest(*b));
     for (std::size_t i = 0; i < boxes.size(); ++i) ASSERT_LT(dark[i], 80) << boxes[i]->Name() << " shows no dark text";
 
-    AnswerMsgBox(ui::vbNo, "Drop Target");
-    EnterAddress(server.Url("/notes/index.html"));
-    ASSERT_TRUE(SettleUntil(
-        [&] {
-            child::frmChildForm* a = child::ActiveChild();
-            return a && a != tutorial && PageText(a->WebBrowser1).find("Rivers of the north") != std::string::npos;
-        },
-        10000));
+    ASSERT_NE(OpenLivePage(server), nullptr);
     SettleStep();
     ASSERT_FALSE(f.txtTitle.Enabled());
     for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -243,24 +253,14 @@ TEST_F(HeaderKeys, OverTheOnlineBrowserTheHeaderShowsThatItTakesNoKeys) {
 // the user types into the title goes into that record.
 TEST_F(HeaderKeys, AfterTheOnlineBrowserIsClosedTheHeaderEditsTheRecordInFront) {
     testhttp::Server server{DataFolder()};
-    server.Page("/notes/index.html",
-                "<!DOCTYPE html><html><head><title>Field notes</title></head><body><p>Rivers of the north</p>"
-                "</body></html>");
     StartFirstRun();
     mainwin::Form1Form& f = Form();
     child::frmChildForm* text = AddTextRecordFromTheMenu();
     ASSERT_NE(text, nullptr);
     const std::string docNum = f.txtRecNum.Text();
     ASSERT_NE(docNum, "1");
-    AnswerMsgBox(ui::vbNo, "Drop Target");
-    EnterAddress(server.Url("/notes/index.html"));
-    child::frmChildForm* live = nullptr;
-    ASSERT_TRUE(SettleUntil(
-        [&] {
-            live = child::ActiveChild();
-            return live && live != text && PageText(live->WebBrowser1).find("Rivers of the north") != std::string::npos;
-        },
-        10000));
+    child::frmChildForm* live = OpenLivePage(server);
+    ASSERT_NE(live, nullptr);
     QWidget* window = gui::View::Instance().WindowOf(*live);
     ASSERT_NE(window, nullptr);
     window->close();  // its title bar's Close
