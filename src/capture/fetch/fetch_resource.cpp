@@ -34,6 +34,7 @@
 #include "platform/inet/url_cache.h"
 #include "platform/ui/services.h"
 #include "platform/vb/format.h"
+#include "platform/vb/own_files.h"
 
 namespace capture {
 
@@ -316,7 +317,7 @@ struct FetchWork {
         }
         if (!linked) {
             ec.clear();
-            fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+            ec = vb::own::CopyFile(CacheFile, dest);
             if (IsNoRoom(ec)) NoteNoRoom();
         }
         if (ec || (!linked && !Exists(dest))) return false;
@@ -434,7 +435,10 @@ struct FetchWork {
         if (!js) gsDupes += " " + sRefText + " " + sFileClean + " " + sLocalFile + " ";
         if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
         if (text.empty()) return;
-        text = GuardSavedPage(std::move(text));
+        // Opened from the disk, the frame page reads in the set its server
+        // gave it only when it says so itself.
+        const std::string charset = PageCharset(text, CachedContentType(address));
+        text = GuardSavedPage(DeclareCharset(std::move(text), charset));
         std::string newName;
         WriteFile(path, text, newName, false);
         if (!newName.empty()) sLocalFile = LeafName(newName);

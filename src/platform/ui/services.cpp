@@ -65,9 +65,21 @@ std::vector<int> MessageBoxRequest::Answers() const {
     }
 }
 
+namespace {
+unsigned gBoxesAsked = 0;
+}
+
+unsigned MessageBoxesAsked() { return gBoxesAsked; }
+
 int MsgBox(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
     MessageBoxRequest box{prompt, title.empty() ? AppTitle() : title, flags};
     return CurrentServices().MsgBox(box);
+}
+
+void ShowNotice(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
+    CurrentServices().ShowNotice(MessageBoxRequest{prompt, title.empty() ? AppTitle() : title, flags});
 }
 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText, float x,
