@@ -4,6 +4,7 @@
 namespace dao {
 
 using detail::Ctx;
+using detail::QuoteIdent;
 using detail::Lower;
 using detail::Use;
 

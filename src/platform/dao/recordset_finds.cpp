@@ -7,6 +7,7 @@
 namespace dao {
 
 using detail::Ctx;
+using detail::QuoteIdent;
 using detail::Use;
 
 namespace {

@@ -6,6 +6,7 @@
 namespace dao {
 
 using detail::Ctx;
+using detail::QuoteIdent;
 using detail::Use;
 
 namespace {
