@@ -120,6 +120,22 @@ protected:
         ASSERT_TRUE(SettleUntil(
             [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
     }
+    void ClickInto(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        SettleUntil([&] { return w->hasFocus(); }, 3000);
+        SettleStep();
+    }
+    // With 300 KB left on the disk, 700 KB of text pasted into `edit`.
+    void PasteMoreThanTheDiskTakes(QTextEdit* edit) {
+        FillLeaving(300 * 1024);
+        std::string text;
+        while (text.size() < 700 * 1024)
+            text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
+        ui::Clipboard().SetText(text);
+        ClickInto(edit);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        SettleStep();
+    }
     static QWidget* ToolbarButton(mainwin::Form1Form& f, int button) {
         auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
         return bar ? bar->widgetForAction(bar->actions()[button - 1]) : nullptr;
@@ -145,24 +161,14 @@ TEST_F(FullDisk, TextOnAFullDisk) {
     QWidget* title = W(f.txtTitle);
     QWidget* save = ToolbarButton(f, 17);
     ASSERT_NE(save, nullptr);
-    auto clickInto = [&](QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
-        SettleUntil([&] { return w->hasFocus(); }, 3000);
-        SettleStep();
-    };
+    auto clickInto = [this](QWidget* w) { ClickInto(w); };
     auto refusals = [&] {
         int n = 0;
         for (const auto& b : Boxes()) n += b.prompt.find("could not be saved") != std::string::npos;
         return n;
     };
 
-    FillLeaving(300 * 1024);
-    std::string text;
-    while (text.size() < 700 * 1024) text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
-    ui::Clipboard().SetText(text);
-    clickInto(edit);
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    SettleStep();
+    PasteMoreThanTheDiskTakes(edit);
     ASSERT_TRUE(gfRecChanged);
 
     Services().AnswerWheneverAsked("could not be saved");
@@ -257,23 +263,13 @@ TEST_F(FullDisk, CaptureWhileAnEditIsRefused) {
     auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
     ASSERT_NE(edit, nullptr);
     QWidget* title = W(f.txtTitle);
-    auto clickInto = [&](QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
-        SettleUntil([&] { return w->hasFocus(); }, 3000);
-        SettleStep();
-    };
+    auto clickInto = [this](QWidget* w) { ClickInto(w); };
     auto asked = [&] {
         int n = 0;
         for (const auto& b : Boxes()) n += b.prompt.find("Leave the record anyway") != std::string::npos;
         return n;
     };
-    FillLeaving(300 * 1024);
-    std::string text;
-    while (text.size() < 700 * 1024) text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
-    ui::Clipboard().SetText(text);
-    clickInto(edit);
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    SettleStep();
+    PasteMoreThanTheDiskTakes(edit);
     Services().AnswerWheneverAsked("before you close eNotra.");
     clickInto(title);
     ASSERT_TRUE(SettleUntil([] { return records::EditRefused(); }, 5000)) << "the disk took the text";
