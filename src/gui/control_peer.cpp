@@ -285,7 +285,14 @@ void ControlPeer::ApplyCommon(std::string_view p) {
     }
     if (p == "Focus" && control_->HasFocus()) {
         if (QWidget* win = widget_->window()) {
-            if (!win->isActiveWindow() && win->isVisible()) win->activateWindow();
+            // A box the window put up over itself (a notice that holds
+            // nothing) keeps the keys the user answers it with: the focus
+            // moves inside the window, which takes the keys once the box
+            // has gone.
+            QWidget* active = QApplication::activeWindow();
+            const bool boxOver = active && active != win && active->parentWidget() &&
+                                 active->parentWidget()->window() == win && !View::Instance().ShowsForm(active);
+            if (!win->isActiveWindow() && win->isVisible() && !boxOver) win->activateWindow();
         }
         widget_->setFocus(Qt::OtherFocusReason);
     }
