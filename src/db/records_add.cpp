@@ -179,9 +179,14 @@ std::int32_t NewRecordRow(bool title) {
     return n;
 }
 
+bool RecordAdded() { return glAppendedDocNum > 0; }
+
 void AddRec(std::string sText) {
     auto& H = Header();
     auto& rs = Rst();
+    // No record of this call's yet: a number left from an earlier capture
+    // would pass for it.
+    glAppendedDocNum = 0;
     int line = 1;
     bool urlKnown = false;
     auto log = [&](const vb::Error& e) {
@@ -519,6 +524,7 @@ void AddRecImageOnly() {
 void AddRecWB() {
     auto& H = Header();
     auto& rs = Rst();
+    glAppendedDocNum = 0;
     if (!rs) return;
     int line = 1;
     struct ClearBlank {

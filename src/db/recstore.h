@@ -231,6 +231,10 @@ namespace records {
 std::int32_t AppendRecordRow(bool title = false);
 std::int32_t NewRecordRow(bool title = false);
 void AddRec(std::string sText);
+// The last AddRec made its record: after a refused one (the disk full, the
+// database held by another program) the record shown is still current, and
+// what was meant for the new record must not be written into it.
+bool RecordAdded();
 void AddRecImageOnly();
 void AddRecWB();
 void AddDroppedPdf(std::string sPath);

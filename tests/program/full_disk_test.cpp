@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
@@ -433,6 +434,88 @@ TEST_F(FullDisk, NoRoomForTheRecord) {
 }
 
 TEST_F(FullDisk, ACaptureWhoseRecordTheDiskRefusesSaysSoAndLeavesNothing) { RunOnSmallDisk("FullDisk.NoRoomForTheRecord"); }
+
+// Text dropped on the drop pad beside a live page, and a text file dropped
+// there, with the disk full to the last block: the drop's record cannot be
+// stored, the box says why, and no record the user kept takes the dropped
+// words in its place (the routes went on into the record shown). Once there
+// is room the same drop makes its record.
+TEST_F(FullDisk, NoRoomForADrop) {
+    if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ADropWhoseRecordTheDiskRefusesGoesIntoNoOtherRecord";
+    testhttp::Server server;
+    server.Page("/ford.html", "<html><head><title>The ford</title></head><body><p>The road crosses at the ford.</p>"
+                              "</body></html>");
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = AddTextRecordFromTheMenu();
+    ASSERT_NE(c, nullptr);
+    const int doc = vb::CLng(c->Text1.Tag());
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    ClickInto(edit);
+    QTest::keyClicks(edit, "The miller's own notes.");
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return StoredText(doc).find("miller's own notes") != std::string::npos; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/ford.html")));
+    ASSERT_TRUE(SettleUntil([&] { return f.rtbDropPad.Visible(); }, 5000));
+    const fs::path file = S().Root() / "ford notes.txt";
+    std::ofstream(file) << "Words of a text file about the ford.\n";
+
+    struct Drop {
+        const char* what;
+        const char* words;
+        std::function<void(QMimeData&)> fill;
+    };
+    const std::vector<Drop> drops = {
+        {"text from the page", "Dragged words", [](QMimeData& m) {
+             m.setText("Dragged words about the ford.");
+             m.setHtml("<p>Dragged words about the ford.</p>");
+         }},
+        {"a text file", "Words of a text file", [&](QMimeData& m) {
+             m.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+         }},
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.what);
+        const long records = Count("SELECT COUNT(*) FROM Imports");
+        const long last = Count("SELECT MAX(DocNum) FROM Imports");
+        std::vector<std::string> before;
+        for (int n = 1; n <= last; ++n) before.push_back(StoredText(n));
+        const int boxes = static_cast<int>(Boxes().size());
+        FillLeaving(0);
+        AnswerMsgBox(ui::vbOK, "could not add a new record");
+        {
+            QMimeData mime;
+            d.fill(mime);
+            DropOn(W(f.rtbDropPad), QPoint(6, 6), &mime, Qt::CopyAction);
+        }
+        ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && Shown("could not add a new record"); }, 20000));
+        SettleStep();
+        for (std::size_t i = static_cast<std::size_t>(boxes); i < Boxes().size(); ++i)
+            EXPECT_EQ(Boxes()[i].prompt.find("Internet"), std::string::npos) << Boxes()[i].prompt;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Imports"), records);
+        for (int n = 1; n <= last; ++n) EXPECT_EQ(StoredText(n), before[n - 1]) << "record " << n << " took the drop";
+        EXPECT_TRUE(edit->toPlainText().contains("miller's own notes")) << edit->toPlainText().toStdString();
+        EXPECT_FALSE(edit->toPlainText().contains(d.words)) << "the record's window took the drop";
+
+        MakeRoom();
+        {
+            QMimeData mime;
+            d.fill(mime);
+            DropOn(W(f.rtbDropPad), QPoint(6, 6), &mime, Qt::CopyAction);
+        }
+        ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && Count("SELECT COUNT(*) FROM Imports") == records + 1; },
+                                20000));
+        EXPECT_NE(StoredText(static_cast<int>(Count("SELECT MAX(DocNum) FROM Imports"))).find(d.words),
+                  std::string::npos);
+        EXPECT_EQ(StoredText(doc), before[doc - 1]);
+        ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/ford.html")));
+        ASSERT_TRUE(SettleUntil([&] { return f.rtbDropPad.Visible(); }, 5000));
+    }
+    EXPECT_EQ(Integrity(), "ok");
+    Exit(true);
+}
+
+TEST_F(FullDisk, ADropWhoseRecordTheDiskRefusesGoesIntoNoOtherRecord) { RunOnSmallDisk("FullDisk.NoRoomForADrop"); }
 
 }  // namespace
 }  // namespace programtest

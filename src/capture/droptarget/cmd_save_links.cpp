@@ -241,7 +241,9 @@ bool LinksCapture::Record(bool& toCleanUp) {
     Step([] { records::AddRec(""); });
     gbRecAdded = records::gfNewRecChild;
     newChild_ = child::giMDI;
-    if (gbCancelImport) {
+    // A record the database refused (its box said why) ends the command as
+    // a cancel does: the main page is saved into no other record.
+    if (gbCancelImport || !records::RecordAdded()) {
         if (other_) gbLinksAbort = true;
         toCleanUp = !other_;
         return false;

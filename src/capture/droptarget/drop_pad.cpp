@@ -113,6 +113,14 @@ private:
         gfRtbDropPadDrop = false;
         Do([] { child::FinalIconCheck(); });
     }
+    // The database refused the drop's record (AddRec said why in its box):
+    // the text goes nowhere, least of all into the record shown.
+    bool NoRecordMade() {
+        if (records::RecordAdded()) return false;
+        Refused();
+        gsTask.clear();
+        return true;
+    }
     void FocusStatus() {
         Do([this] {
             if (f_) f_->Picture1.SetFocus();
@@ -359,6 +367,7 @@ void PadDrop::ExplorerText() {
     Do([] { records::GetRecNotes(); });
     effect_ = ui::vbDropEffectCopy;
     Do([] { records::AddRec(""); });
+    if (NoRecordMade()) return;
     Do([this] {
         rtf::RichTextBox* d = Document();
         if (!d) return;
@@ -380,6 +389,7 @@ void PadDrop::WebText(bool rich) {
     Do([] { GetWebDataWB(); });
     effect_ = ui::vbDropEffectCopy;
     Do([] { records::AddRec(""); });
+    if (NoRecordMade()) return;
     if (rich) {
         Do([this] {
             if (rtf::RichTextBox* d = Document()) d->TextRTF(Rich());

@@ -57,6 +57,12 @@ bool GetTextFromDisk(const std::string& path) {
         return false;
     }
     Logged("GetTextFromDisk", extra, [&] { records::AddRec(text); });
+    if (!records::RecordAdded()) {
+        // Refused (its box said why): the file's text is written into no
+        // other record.
+        Logged("GetTextFromDisk", extra, [] { ui::Screen().MousePointer(ui::vbDefault); });
+        return false;
+    }
     // A bulleted or indented start of the file must not shape the record.
     try {
         if (child::frmChildForm* a = child::ActiveChild()) {

@@ -304,22 +304,26 @@ void DirectRoute() {
     Step([] {
         if (auto* f = mainwin::Form1.IfLoaded()) f->Toolbar1.Visible(true);
     });
-    records::glAppendedDocNum = 0;
     Step([] { records::AddRec(""); });
     gbRecAdded = records::gfNewRecChild;
+    // A record the database refused (its box said why) takes no page text,
+    // and the record shown keeps its own.
+    const bool made = records::RecordAdded();
     bool ok = false;
-    Step([&] { ok = GetWebData(); });
+    if (made) Step([&] { ok = GetWebData(); });
     try {
-        if (child::frmChildForm* a = child::ActiveChild()) {
+        if (child::frmChildForm* a = child::ActiveChild(); a && made) {
             a->Text1.SelBullet(vb::Variant(false));
             a->Text1.SelIndent(vb::Variant(0));
         }
     } catch (const vb::Error&) {
     }
     if (!ok) {
-        Tell({"Couldn't  save  the  text  on", "this  Web page.", "", "Try to save text by  selecting",
-              "it and dragging it to the eNotra", "Drop Target (dizevoz)."});
-        RemoveFailedRecord();
+        if (made) {
+            Tell({"Couldn't  save  the  text  on", "this  Web page.", "", "Try to save text by  selecting",
+                  "it and dragging it to the eNotra", "Drop Target (dizevoz)."});
+            RemoveFailedRecord();
+        }
         gUrl.clear();
         gbCaptureNav = false;
         gfExternalSave = false;

@@ -161,6 +161,8 @@ bool IsWebTableWB() {
 bool CopySelectionOnPageWB() {
     const Selection sel = SelectionOf(ActiveDocument(), 2);
     Step([] { records::AddRec(""); });
+    // Refused (its box said why): the selection goes into no other record.
+    if (!records::RecordAdded()) return false;
     child::frmChildForm* a = child::ActiveChild();
     if (!a) return false;
     rtf::RichTextBox& box = a->Text1;
@@ -251,6 +253,7 @@ bool CopyAllTextWB(const std::string& pageText) {
     } catch (const vb::Error&) {
     }
     Step([] { records::AddRecWB(); });
+    if (!records::RecordAdded()) return false;
     child::frmChildForm* a = child::ActiveChild();
     if (!a) return false;
     rtf::RichTextBox& box = a->Text1;
