@@ -126,6 +126,13 @@ protected:
         SettleUntil([&] { return w->hasFocus(); }, 3000);
         SettleStep();
     }
+    // A new text record made from the menu: its number and its text box.
+    QTextEdit* NewTextRecord(int& doc) {
+        child::frmChildForm* c = AddTextRecordFromTheMenu();
+        if (!c) return nullptr;
+        doc = vb::CLng(c->Text1.Tag());
+        return qobject_cast<QTextEdit*>(W(c->Text1));
+    }
     // With 300 KB left on the disk, 700 KB of text pasted into `edit`.
     void PasteMoreThanTheDiskTakes(QTextEdit* edit) {
         FillLeaving(300 * 1024);
@@ -154,10 +161,8 @@ protected:
 TEST_F(FullDisk, TextOnAFullDisk) {
     if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ARefusedTextIsSavedByEachWayOfSavingOnceThereIsRoom";
     mainwin::Form1Form& f = StartProgram(true);
-    child::frmChildForm* c = AddTextRecordFromTheMenu();
-    ASSERT_NE(c, nullptr);
-    const int doc = vb::CLng(c->Text1.Tag());
-    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    int doc = 0;
+    QTextEdit* edit = NewTextRecord(doc);
     ASSERT_NE(edit, nullptr);
     QWidget* title = W(f.txtTitle);
     QWidget* save = ToolbarButton(f, 17);
@@ -258,10 +263,8 @@ TEST_F(FullDisk, ARefusedTextIsSavedByEachWayOfSavingOnceThereIsRoom) { RunOnSma
 TEST_F(FullDisk, CaptureWhileAnEditIsRefused) {
     if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ACaptureStartedWhileAnEditIsRefusedAsksAndKeepsIt";
     mainwin::Form1Form& f = StartProgram(true);
-    child::frmChildForm* c = AddTextRecordFromTheMenu();
-    ASSERT_NE(c, nullptr);
-    const int doc = vb::CLng(c->Text1.Tag());
-    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    int doc = 0;
+    QTextEdit* edit = NewTextRecord(doc);
     ASSERT_NE(edit, nullptr);
     QWidget* title = W(f.txtTitle);
     auto clickInto = [this](QWidget* w) { ClickInto(w); };
@@ -446,10 +449,8 @@ TEST_F(FullDisk, NoRoomForADrop) {
     server.Page("/ford.html", "<html><head><title>The ford</title></head><body><p>The road crosses at the ford.</p>"
                               "</body></html>");
     mainwin::Form1Form& f = StartProgram(true);
-    child::frmChildForm* c = AddTextRecordFromTheMenu();
-    ASSERT_NE(c, nullptr);
-    const int doc = vb::CLng(c->Text1.Tag());
-    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    int doc = 0;
+    QTextEdit* edit = NewTextRecord(doc);
     ASSERT_NE(edit, nullptr);
     ClickInto(edit);
     QTest::keyClicks(edit, "The miller's own notes.");
