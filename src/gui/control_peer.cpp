@@ -285,7 +285,16 @@ void ControlPeer::ApplyCommon(std::string_view p) {
     }
     if (p == "Focus" && control_->HasFocus()) {
         if (QWidget* win = widget_->window()) {
-            if (!win->isActiveWindow() && win->isVisible()) win->activateWindow();
+            // The desktop activates windows in its own time: an activation
+            // the program asked for a moment ago (a record's window brought
+            // forward) must not arrive after this one and take the focus
+            // back to its window's last control.
+            View& view = View::Instance();
+            const bool otherComing = view.ExpectedActivation() && view.ExpectedActivation() != win;
+            if (win->isVisible() && (!win->isActiveWindow() || otherComing)) {
+                view.ExpectActivation(win);
+                win->activateWindow();
+            }
         }
         widget_->setFocus(Qt::OtherFocusReason);
     }
