@@ -197,6 +197,29 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
     Exit(false);
 }
 
+// The new-folder dialog stays open for the next folder, its name kept and
+// chosen: the next name typed replaces it. All with the keyboard: the
+// name, the place's key and Enter for each folder.
+TEST_F(FavoritesDesktop, TheNewFolderDialogTakesTheNextNameInPlaceOfTheLast) {
+    mainwin::Form1Form& f = StartProgram(true);
+    ClickButton(f.cmdNewTV, [] { return Roots() == Strings{"(new folder)"}; });
+    ClickItem("(new folder)");
+    ClickButton(f.cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
+    ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
+    QWidget* name = gui::View::Instance().WidgetOf(favorites::frmNewNode->txtFolderNameTV);
+    ASSERT_TRUE(SettleUntil([&] { return KeysGoTo() == name; }, 3000));
+    for (const char* folder : {"Home", "Hobbies"}) {
+        ASSERT_EQ(KeysGoTo(), name) << folder;
+        TypeHere(folder);
+        if (std::string(folder) == "Home") ClickButton(favorites::frmNewNode->oAfterFolderTV);
+        PressKeyHere(Qt::Key_Return);
+        ASSERT_TRUE(SettleUntil([&] { return Item(folder) != nullptr; }, 3000)) << Roots().back();
+    }
+    EXPECT_EQ(Roots(), (Strings{"(new folder)", "Home", "Hobbies"}));
+    ClickButton(favorites::frmNewNode->cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
+    Exit(true);
+}
+
 // Edit Folder Name from the tree's popup, and the new name typed straight
 // after it, as fast as a user types: every letter is
 // the name's, the old name is replaced, and the name is kept for the next
