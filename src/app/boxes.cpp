@@ -10,7 +10,9 @@ int Box(const std::string& text, int buttons, const std::string& title) {
     return ui::MsgBox(text, buttons, title.empty() ? std::string(kAppTitle) : title);
 }
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string Lines(std::initializer_list<std::string> lines) { return Lines(std::vector<std::string>(lines)); }
+
+std::string Lines(const std::vector<std::string>& lines) {
     std::string out;
     bool first = true;
     for (const auto& l : lines) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/vb/error.h"
 #include "platform/vb/source_place.h"
@@ -48,5 +49,6 @@ vb::Error Caught(vb::SourcePlace where = vb::SourcePlace::current());
 
 // Joins lines with a single CR, as the program's boxes are built.
 std::string Lines(std::initializer_list<std::string> lines);
+std::string Lines(const std::vector<std::string>& lines);
 
 }  // namespace app

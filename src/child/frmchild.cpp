@@ -21,6 +21,7 @@
 #include "child/showchild.h"
 #include "child/steps.h"
 #include "child/text_hooks.h"
+#include "db/recstore.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
@@ -862,9 +863,20 @@ void frmChildForm::Form_Unload(int& Cancel) {
         return;
     }
     Step([] {
-        if (gfRecChanged) SaveChanges();
+        if (gfRecChanged || records::EditRefused()) SaveChanges();
     });
     if (gfUnloading) return;
+    // Its text could not be stored (the disk is full): closing the window
+    // would lose it, so the user decides.
+    if (records::RefusedSlot() != 0 && records::RefusedSlot() == SlotOf(this)) {
+        if (app::Box(app::Lines({"The changes in this window could not be saved.", "",
+                                 "Close it anyway and lose them?"}),
+                     app::vbYesNo | app::vbExclamation | app::vbDefaultButton2, "Changes Not Saved") != app::vbYes) {
+            Cancel = 1;
+            return;
+        }
+        records::ForgetRefusedEdit();
+    }
     if (gbChildUnloadBusy) {
         Cancel = 1;
         return;

@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "db/dbcommon.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "platform/os/shell.h"
 #include "platform/rtf/document.h"
 #include "platform/vb/datetime.h"
@@ -78,7 +79,11 @@ void TestDatabase() {
     std::string table, problems, label, docNum = vb::CStr(remembered);
     long n = 0, k = 0;
     bool headerWritten = false, damaged = false, skipBlankSource = false;
-    const std::string title = " Database Error Report  " + vb::FormatGeneralDate(vb::Now()) + "   Location: " +
+    // The date in the order the program shows every date, the time as the
+    // desktop writes it.
+    const vb::DateTime now = vb::Now();
+    const std::string title = " Database Error Report  " + records::FormatLongDateValue(now) + " " +
+                              vb::FormatAsDate(now, vb::CurrentLocale().longTimeFormat) + "   Location: " +
                               ReportsFolder() + CRLF + CRLF;
 
     auto handle = [&](const vb::Error& e) {
@@ -173,7 +178,7 @@ void TestDatabase() {
     else
         report += counts + CRLF + CRLF + "   SUMMARY" + CRLF + problems;
 
-    std::string path = ReportsFolder() + "/ErrorReport_" + vb::Format(vb::Variant(vb::Now()), "yy-mm-dd") + ".rtf";
+    std::string path = ReportsFolder() + "/ErrorReport_" + records::FileNameDate(now) + ".rtf";
     std::string written;
     WriteReportFile(path, report, written);
     if (!written.empty()) path = written;

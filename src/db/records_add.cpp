@@ -108,7 +108,7 @@ std::string LastRecordDate(bool emptyFor1900) {
         } catch (const vb::Error& e) {
             LogErr("AddRec", e.Number(), e.Description(), 3, "gUrl = " + gUrl);
         }
-        result = vb::FormatAsDate(value, PrefTrue("Pref13", true) ? "m/d/yyyy" : "d/m/yyyy");
+        result = FormatLongDateValue(value);
     }
     if (result.find("1899") != std::string::npos || (emptyFor1900 && result.find("1900") != std::string::npos))
         result.clear();

@@ -1,5 +1,8 @@
 // Display date formats, the older combined notes-and-date field, and the
 // records list's position.
+#include <cmath>
+#include <vector>
+
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -19,21 +22,75 @@ namespace records {
 using namespace detail;
 
 namespace {
-// A setting that cannot be read counts as True: month first, four-digit year.
-std::string ShowPattern() {
-    bool monthFirst = PrefTrue("Pref13", true);
-    bool longYear = PrefTrue("Pref12", true);
-    return std::string(monthFirst ? "m/d/" : "d/m/") + (longYear ? "yyyy" : "yy");
+
+bool MonthFirstOrder(vb::DateOrder o) { return o != vb::DateOrder::DMY; }
+
+// The desktop's order with the month before the day: year first where the
+// desktop writes dates so, else month, day, year.
+vb::DateOrder MonthFirstOf(vb::DateOrder desktop) {
+    return desktop == vb::DateOrder::YMD ? vb::DateOrder::YMD : vb::DateOrder::MDY;
 }
+
+// The pattern of a date in `order` ("/" is the desktop's separator). A year
+// written first keeps two digits for month and day, as the desktops that
+// write dates so do.
+std::string PatternOf(vb::DateOrder order, bool fourDigitYear) {
+    const std::string y = fourDigitYear ? "yyyy" : "yy";
+    switch (order) {
+        case vb::DateOrder::MDY: return "m/d/" + y;
+        case vb::DateOrder::DMY: return "d/m/" + y;
+        case vb::DateOrder::YMD: return y + "/mm/dd";
+    }
+    return "m/d/" + y;
+}
+
 }  // namespace
 
-std::string FormatShowDateValue(vb::DateTime d) {
+vb::DateOrder ShownDateOrder() {
+    const vb::DateOrder desktop = vb::CurrentLocale().dateOrder;
+    vb::Variant v;
     try {
-        return vb::FormatAsDate(d, ShowPattern());
+        v = Pref("Pref13");
+    } catch (const vb::Error&) {
+        return desktop;
+    }
+    // A choice the user never made (or a value that is no choice) leaves
+    // the dates to the desktop's own order.
+    if (v.IsNull() || v.IsEmpty()) return desktop;
+    bool monthFirst = false;
+    if (v.IsBoolean()) monthFirst = vb::CBool(v);
+    else if (v.IsNumber()) monthFirst = vb::CDbl(v) != 0;
+    else if (SameText(Str(v), "True")) monthFirst = true;
+    else if (!SameText(Str(v), "False")) return desktop;
+    return monthFirst ? MonthFirstOf(desktop) : vb::DateOrder::DMY;
+}
+
+bool ShowsMonthFirst() { return MonthFirstOrder(ShownDateOrder()); }
+
+std::string FormatShownDate(vb::DateTime d, bool fourDigitYear) {
+    try {
+        return vb::FormatAsDate(d, PatternOf(ShownDateOrder(), fourDigitYear));
     } catch (const vb::Error&) {
         return {};
     }
 }
+
+std::string ShownDateForm(bool fourDigitYear) {
+    std::string form = PatternOf(ShownDateOrder(), fourDigitYear);
+    return vb::Replace(form, "/", vb::CurrentLocale().dateSeparator);
+}
+
+std::string FileNameDate(vb::DateTime d) {
+    std::string text = FormatShownDate(d, false);
+    // A separator a file name cannot hold (or that other systems read as a
+    // folder's or a drive's) gives way to a dash.
+    for (char& c : text)
+        if (c == '/' || c == '\\' || c == ':') c = '-';
+    return text;
+}
+
+// A setting that cannot be read counts as a four-digit year.
+std::string FormatShowDateValue(vb::DateTime d) { return FormatShownDate(d, PrefTrue("Pref12", true)); }
 
 std::string FormatShowDate(const std::string& sDate) {
     if (!vb::IsDate(vb::Variant(sDate))) return {};
@@ -44,9 +101,11 @@ std::string FormatShowDate(const std::string& sDate) {
     }
 }
 
+std::string FormatLongDateValue(vb::DateTime d) { return FormatShownDate(d, true); }
+
 std::string FormatLongDate(const std::string& sDate) {
     try {
-        return vb::FormatAsDate(vb::CDate(vb::Variant(sDate)), PrefTrue("Pref13", true) ? "m/d/yyyy" : "d/m/yyyy");
+        return FormatLongDateValue(vb::CDate(vb::Variant(sDate)));
     } catch (const vb::Error&) {
         return {};
     }
@@ -54,7 +113,7 @@ std::string FormatLongDate(const std::string& sDate) {
 
 std::optional<vb::DateTime> ReadShownDate(const std::string& text) {
     if (vb::Trim(text).empty()) return std::nullopt;
-    return vb::ParseDateInOrder(text, PrefTrue("Pref13", true) ? vb::DateOrder::MDY : vb::DateOrder::DMY);
+    return vb::ParseDateInOrder(text, ShownDateOrder());
 }
 
 std::string CombinedField(const std::string& notes, const std::string& dateText) {
@@ -98,16 +157,27 @@ void CheckFields() {
         }
         line = 5;
         std::string D = p == std::string::npos ? std::string() : S.substr(p + 1);
-        auto copy = ReadShownDate(D);
-        if (!copy) return;
+        // The copy was written in the order dates were shown then, which the
+        // user's choice or the desktop may have changed since: a copy that
+        // names the record's day in any order agrees with it.
+        std::vector<vb::DateTime> readings;
+        if (auto d = ReadShownDate(D)) readings.push_back(*d);
+        for (vb::DateOrder o : {vb::DateOrder::MDY, vb::DateOrder::DMY, vb::DateOrder::YMD})
+            if (o != ShownDateOrder())
+                if (auto d = vb::ParseDateInOrder(D, o)) readings.push_back(*d);
+        if (readings.empty()) return;
         line = 7;
         auto shown = ReadShownDate(BoxText(H.txtDate));
-        if (shown && vb::FormatAsDate(*copy, "m/d/yyyy") == vb::FormatAsDate(*shown, "m/d/yyyy")) return;
+        auto sameDay = [](vb::DateTime a, vb::DateTime b) { return std::floor(a.value) == std::floor(b.value); };
+        if (shown)
+            for (vb::DateTime r : readings)
+                if (sameDay(r, *shown)) return;
+        const vb::DateTime copy = readings.front();
         line = 8;
         if (giDebug > 0) ui::MsgBox(" CHECKFields - detected DATE CHANGE", ui::vbExclamation);
-        SetBox(H.txtDate, D);
+        SetBox(H.txtDate, FormatShowDateValue(copy));
         rs->Edit();
-        rs->Fields("File Date") = vb::Variant(*copy);
+        rs->Fields("File Date") = vb::Variant(copy);
         rs->Update();
     } catch (const vb::Error& e) {
         if (rs->EditMode() != 0) rs->CancelUpdate();

@@ -12,6 +12,7 @@
 #include "platform/rtf/rich_text_box.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/services.h"
 #include "platform/dao/types.h"
 #include "platform/vb/error.h"
@@ -40,9 +41,9 @@ void Focus(ui::Control* c) {
     }
 }
 
-// The errors of a write that did not reach the disk: the edit is still only
-// in the window.
-bool FailedWrite(int n) {
+}  // namespace
+
+bool IsRefusedWrite(int n) {
     switch (n) {
         case dao::err::ReadOnly:
         case dao::err::DiskFull:
@@ -57,26 +58,121 @@ bool FailedWrite(int n) {
     }
 }
 
+namespace {
+
+// What a refused write left only in the windows: a child window's text,
+// the header's boxes, or both.
+struct Refused {
+    bool text = false;
+    bool header = false;
+    std::int16_t slot = 0;
+};
+Refused gRefused;
+// A save before another record is shown: a refusal asks whether to leave.
+struct Leaving {
+    bool asking = false;
+    bool letGo = false;
+};
+Leaving gLeaving;
+
+// Whether the header's boxes hold what the record they show stores.
+bool HeaderAsStored() {
+    auto& H = Header();
+    auto& rs = Rst();
+    try {
+        if (!rs || rs->BOF() || rs->EOF_() || !HeaderOnCurrent()) return false;
+        auto same = [&](ui::TextBox* box, const char* column, long limit) {
+            return !box || vb::Left(Str(rs->Value(column)), limit) == vb::Left(BoxText(box), limit);
+        };
+        return same(H.txtTitle, "Title", 245) && same(H.txtSource, "ForumName", 255) &&
+               same(H.txtURL, "SectionName", 255);
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool EditRefused() { return gRefused.text || gRefused.header; }
+std::int16_t RefusedSlot() { return gRefused.text ? gRefused.slot : std::int16_t{0}; }
+
+void RefusedTextStored() {
+    gRefused.text = false;
+    gRefused.slot = 0;
+}
+
+void ForgetRefusedEdit() { gRefused = Refused{}; }
+
+void RefusedHeaderStored() {
+    if (gRefused.header && HeaderAsStored()) gRefused.header = false;
+}
+
 // Tells the user that record `docNum` kept its old content and that the edit
 // waits in the window, so a save later (or on the way out) can still keep it.
-void ReportFailedSave(std::int32_t docNum, const vb::Error& e) {
+void RefuseEdit(std::int32_t docNum, std::int16_t slot, const vb::Error& e) {
+    if (slot != 0) {
+        gRefused.text = true;
+        gRefused.slot = slot;
+    }
+    // The boxes count as refused too unless they hold what is stored.
+    if (HeaderOnCurrent() && !HeaderAsStored()) gRefused.header = true;
     static bool showing = false;
     if (showing) return;  // a timer's save while the box is up adds no second box
+    // One click can save twice (the text left, the box entered): the second
+    // refusal right after the box adds no second box. A move always asks.
+    static std::int32_t toldFor = 0;
+    static std::uint32_t toldAt = 0;
+    if (!gLeaving.asking && docNum == toldFor && ui::GetTickCount() - toldAt < 500) return;
     showing = true;
     std::string why = e.Description();
     if (e.Number() == dao::err::ReadOnly || gfReadOnlyDB) why = "the database is read-only.";
-    else if (e.Number() == dao::err::DiskFull || e.Number() == vb::err::DiskFull) why = "the disk is full.";
+    else if (e.Number() == dao::err::DiskFull || e.Number() == vb::err::DiskFull)
+        why = "the disk that holds " + gsDataPath + " is full.";
     try {
-        ui::MsgBox(app::Lines({"Your changes to record #" + std::to_string(docNum) + " could not be saved:", why, "",
-                               "They are still in the window. Make room on the disk", "(or make the database writable) and save again",
-                               "before you close eNotra."}),
-                   ui::vbExclamation, "Changes Not Saved");
+        const std::string head = "Your changes to record #" + std::to_string(docNum) + " could not be saved:";
+        if (gLeaving.asking) {
+            // Another record would take the windows' place: the user decides.
+            gLeaving.letGo = ui::MsgBox(app::Lines({head, why, "", "They are still in the window. Make room on the disk",
+                                                    "(or make the database writable) and save again.", "",
+                                                    "Leave the record anyway and lose them?"}),
+                                        ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                        "Changes Not Saved") == ui::vbYes;
+        } else {
+            ui::MsgBox(app::Lines({head, why, "", "They are still in the window. Make room on the disk",
+                                   "(or make the database writable) and save again", "before you close eNotra."}),
+                       ui::vbExclamation, "Changes Not Saved");
+        }
     } catch (...) {
         showing = false;
         throw;
     }
     showing = false;
+    toldFor = docNum;
+    toldAt = ui::GetTickCount();
 }
+
+bool SaveBeforeLeaving() {
+    if (!gfRecChanged && !EditRefused()) return true;
+    gLeaving = {true, false};
+    try {
+        SaveChanges();
+    } catch (...) {
+        gLeaving = {};
+        throw;
+    }
+    const bool letGo = gLeaving.letGo;
+    gLeaving = {};
+    if (!EditRefused()) return true;
+    if (!letGo) return false;
+    // Let go: the next record's display replaces what the windows held.
+    ForgetRefusedEdit();
+    gfRecChanged = false;
+    mbTextChange = false;
+    SaveButton(false);
+    return true;
+}
+
+namespace {
 
 // The changed child is gone: the active child's text is what the user sees
 // of the record, so it is kept, into the current row when that is the
@@ -131,9 +227,9 @@ void AssignHeaderFields(dao::Recordset& rs) {
 }  // namespace
 
 void SaveChanges() {
-    if (!gfRecChanged && !mbTextChange) return;
+    if (!gfRecChanged && !mbTextChange && !EditRefused()) return;
     // What is pending stays pending until the engine has stored it.
-    const bool wasChanged = gfRecChanged, hadTextChange = mbTextChange;
+    const bool wasChanged = gfRecChanged || EditRefused(), hadTextChange = mbTextChange;
     auto keepPending = [&] {
         gfRecChanged = wasChanged || hadTextChange;
         mbTextChange = hadTextChange;
@@ -167,6 +263,22 @@ void SaveChanges() {
         line = 4;
         // Before any child window was opened there is nothing to save into.
         if (!Children().UBoundMDI || Children().UBoundMDI() < 0) vb::Raise(vb::err::SubscriptOutOfRange);
+        // A refused edit is saved again through the window it was typed in
+        // (or, for the header's boxes alone, the active one), whatever
+        // forgot that window meanwhile.
+        if (cm == 0 && EditRefused()) {
+            cm = RefusedSlot();
+            if (cm != 0 && (!ChildAt(cm) || !Children().fState || [&] {
+                    auto st = Children().fState(cm);
+                    return st.Closed && *st.Closed;
+                }())) {
+                // Its window is gone: the user let the text go as it closed.
+                RefusedTextStored();
+                cm = 0;
+            }
+            if (cm == 0)
+                if (ChildWindow a = ChildAt(*Slots().giMDI)) cm = FormSlot(a.form);
+        }
         if (cm != 0) {
             auto st = Children().fState(cm);
             ChildWindow c = ChildAt(cm);
@@ -249,8 +361,9 @@ void SaveChanges() {
         if (moved) {
             putCaptionBack(cm);
             rs->Update();
-            gfRecChanged = false;
-            SaveButton(false);
+            if (cm == RefusedSlot()) RefusedTextStored();
+            gfRecChanged = EditRefused();
+            SaveButton(gfRecChanged);
             cm = 0;
             BackTo(K);
             mbTextChange = false;
@@ -296,8 +409,12 @@ void SaveChanges() {
             SyncNavBox(true);
             if (Others().SyncTVtitle) Others().SyncTVtitle();
         }
-        gfRecChanged = false;
-        SaveButton(false);
+        // The text and the boxes are stored (another window's refused text
+        // waits for its own save).
+        if (cm == RefusedSlot()) RefusedTextStored();
+        gRefused.header = false;
+        gfRecChanged = EditRefused();
+        SaveButton(gfRecChanged);
         cm = 0;
         gfTitleChanged = false;
         mfLegitChange = false;
@@ -312,11 +429,11 @@ void SaveChanges() {
         // Whatever ended the save, the current row is the one the header shows.
         BackTo(K);
         int n = e.Number();
-        if (FailedWrite(n) || n == vb::err::RecordLocked || n == vb::err::LockedByAnother) keepPending();
+        if (IsRefusedWrite(n) || n == vb::err::RecordLocked || n == vb::err::LockedByAnother) keepPending();
         else mbTextChange = false;
-        if (FailedWrite(n)) {
+        if (IsRefusedWrite(n)) {
             LogErr("SaveChanges 4", n, e.Description(), line, "DocNum = " + std::to_string(K));
-            ReportFailedSave(writing ? writing : K, e);
+            RefuseEdit(writing ? writing : K, cm, e);
             return;
         }
         // Kept also while the program closes: the write shows nothing.
@@ -349,14 +466,16 @@ void SaveText1() {
     if (!rs) return;
     auto& cm = *Slots().giChangedMDI;
     std::int32_t writing = 0, home = 0;
+    std::int16_t writingSlot = 0;
+    // What a refused write left elsewhere stays pending.
     auto finish = [&] {
-        gfRecChanged = false;
+        gfRecChanged = EditRefused();
         cm = 0;
-        SaveButton(false);
+        SaveButton(gfRecChanged);
     };
     try {
         if (!gfForceSaveText) {
-            if (vb::HasValue(rs->Value("WebRoot")) || IsImportBusy() || !gfRecChanged || !SameText(gsLastFocus, "Text1") ||
+            if (vb::HasValue(rs->Value("WebRoot")) || IsImportBusy() || (!gfRecChanged && !EditRefused()) || !SameText(gsLastFocus, "Text1") ||
                 gfBulkOperation || gfCompacting)
                 return;
         }
@@ -365,16 +484,22 @@ void SaveText1() {
         auto writeText = [&](const ChildWindow& c, std::int32_t docNum) {
             // Always into the child's own record, never into another one.
             writing = docNum;
+            writingSlot = FormSlot(c.form);
             if (CurrentDocNum() != docNum) FindDocNum(*rs, docNum);
             if (rs->NoMatch() || CurrentDocNum() != docNum) return false;
             rs->Edit();
             rs->Fields("Text1") = vb::Variant(ChildText(c));
             rs->Update();
+            if (writingSlot == RefusedSlot()) RefusedTextStored();
             return true;
         };
+        if (cm == 0) cm = RefusedSlot();
         if (cm != 0) {
             auto st = Children().fState(cm);
-            if (*st.Closed) return finish();
+            if (*st.Closed) {
+                if (cm == RefusedSlot()) RefusedTextStored();
+                return finish();
+            }
             std::int32_t C = Children().GetChildDocNum ? Children().GetChildDocNum(cm) : 0;
             ChildWindow c = ChildAt(cm);
             if (!c) return finish();
@@ -401,7 +526,7 @@ void SaveText1() {
                         rs->Update();
                     } catch (const vb::Error& e) {
                         rs->CancelUpdate();
-                        if (FailedWrite(e.Number())) throw;
+                        if (IsRefusedWrite(e.Number())) throw;
                         continue;  // too long for its column: the column stays as it was
                     }
                     if (text == stored) continue;
@@ -412,6 +537,7 @@ void SaveText1() {
                     p.box->SelLength(0);
                     Focus(c.Text1);
                 }
+                RefusedHeaderStored();
             }
             if (st.Size && c.Text1) *st.Size = static_cast<std::int32_t>(vb::Len(c.Text1->TextRTF()));
             if (CurrentDocNum() != K) FindDocNum(*rs, K);
@@ -421,8 +547,8 @@ void SaveText1() {
         if (!(Children().IsActiveDBform && Children().IsActiveDBform())) return finish();
         ChildWindow a = ActiveChild();
         if (!a || !a.Text1 || !IsDigits(Str(a.Text1->Tag()))) {
-            gfRecChanged = false;
-            SaveButton(false);
+            gfRecChanged = EditRefused();
+            SaveButton(gfRecChanged);
             return;
         }
         std::int32_t C = vb::CLng(vb::Variant(vb::Trim(Str(a.Text1->Tag()))));
@@ -441,14 +567,14 @@ void SaveText1() {
         finish();
     } catch (const vb::Error& e) {
         if (rs->EditMode() != 0) rs->CancelUpdate();
-        if (FailedWrite(e.Number())) {
+        if (IsRefusedWrite(e.Number())) {
             // The text stays pending in its window, for the next save, and
             // the current row is the one the header shows.
             BackTo(home);
             gfRecChanged = true;
             SaveButton(true);
             LogErr("SaveText1", e.Number(), e.Description(), 0, "DocNum = " + std::to_string(writing));
-            ReportFailedSave(writing, e);
+            RefuseEdit(writing, writingSlot, e);
             return;
         }
         if (!(gfUnloading && e.Number() == vb::err::ObjectVariableNotSet))

@@ -290,11 +290,12 @@ void Make(dao::Database& db) {
         for (const char* t : {"ImportsText", "ImportsWords", "TextIndexStale"})
             db.ExecuteNative(std::string("DROP TABLE IF EXISTS ") + t);
         for (const auto& sql : recipe::TextIndexSchema()) db.ExecuteNative(sql);
+        db.CommitTrans();
     } catch (...) {
-        db.Rollback();
+        // A commit the disk refused leaves the transaction open: it goes too.
+        if (db.InTransaction()) db.Rollback();
         throw;
     }
-    db.CommitTrans();
     db.MakeConnectionTriggers();
 }
 

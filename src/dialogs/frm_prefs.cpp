@@ -11,6 +11,7 @@
 #include "app/program_state.h"
 #include "app/startup.h"
 #include "app/waits.h"
+#include "db/recstore.h"
 #include "dialogs/main_window.h"
 #include "dialogs/steps.h"
 #include "mainwin/common.h"
@@ -454,7 +455,9 @@ void frmPrefsForm::LoadControls() {
     auto check = [&](ui::CheckBox& box, bool checked) { load([&] { box.Value(checked ? 1 : 0); }); };
     check(chkShowTooltips, IsTrue("Pref11"));
     check(chkDateFormat, IsTrue("Pref12"));
-    check(chkMonthDay, IsTrue("Pref13"));
+    // Checked when the dates show the month first: by the user's choice,
+    // or, while there is none, by the desktop's own order.
+    check(chkMonthDay, records::ShowsMonthFirst());
     check(chkFavoritesExpanded, IsTrue("Pref17"));
     check(chkMinimize, IsTrue("Pref20"));
     check(chkDropTarget, IsTrue("Pref34", true));
@@ -685,7 +688,9 @@ void frmPrefsForm::chkShowTooltips_Click() {
 }
 
 void frmPrefsForm::DateSwitch_Click(ui::CheckBox& box, const char* field) {
-    Put(field, vb::Variant(box.Value() == ui::vbChecked));
+    // Only the user's click is a choice: the dialog's load showing the
+    // order the dates follow leaves them to follow the desktop.
+    if (!mbLoading) Put(field, vb::Variant(box.Value() == ui::vbChecked));
     dialogs::ShowRecordDate();
 }
 

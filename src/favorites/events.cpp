@@ -152,8 +152,15 @@ void TreeView1_NodeClick(ui::Node*) {
         WizardHolds(true, visible, !std::exchange(gbWizardToldAtPress, false));
         return;
     }
-    if (gfRecChanged) Quietly([] { records::SaveChanges(); });
+    // An edit the disk refused keeps its record: a record node's click
+    // shows the record kept again.
+    bool refused = false;
+    Quietly([&refused] { refused = !records::SaveBeforeLeaving(); });
     if (f.mbIndrag) return;
+    if (refused && IsDocTV()) {
+        Quietly([] { SyncTV(); });
+        return;
+    }
     gsTask = "TreeView1_NodeClick";
     f.mbIndrag = false;
     if (records::gfRecSwitching) {
@@ -259,8 +266,8 @@ void TreeView1_NodeClick(ui::Node*) {
         gsKey = folder.Key();
         sel.Selected(true);
     });
-    gfRecChanged = false;
-    Quietly([&f] { f.Toolbar1.Buttons(vb::Variant(17)).Enabled(false); });
+    gfRecChanged = records::EditRefused();
+    Quietly([&f] { f.Toolbar1.Buttons(vb::Variant(17)).Enabled(gfRecChanged); });
     if (records::Slots().giChangedMDI) *records::Slots().giChangedMDI = 0;
     records::gfRecSwitching = false;
     f.mfTreeClick = false;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QPalette>
 #include <QScreen>
 #include <QUrl>
@@ -324,7 +325,18 @@ ui::DataObject FromMime(const QMimeData& mime) {
     // file list too, and a dragged file carries no text.
     const bool plain = mime.hasFormat("text/plain");
     if (plain) d.SetText(S(mime.text()), ui::vbCFText);
-    if (mime.hasHtml()) d.SetText(S(mime.html()), ui::vbCFHTML);
+    // HTML written the Windows way begins with a description of itself
+    // ("Version:", "StartHTML:", "SourceURL:" lines) before its markup: the
+    // page's address is taken from it below, the lines are no words of the
+    // page.
+    QString html = mime.hasHtml() ? mime.html() : QString();
+    QString heading;
+    if (const qsizetype markup = html.indexOf('<');
+        markup > 0 && QRegularExpression("^Version:\\d").match(html).hasMatch()) {
+        heading = html.left(markup);
+        html = html.mid(markup);
+    }
+    if (mime.hasHtml()) d.SetText(S(html), ui::vbCFHTML);
     for (const char* rtf : {"text/rtf", "application/rtf", "text/richtext"}) {
         if (mime.hasFormat(rtf)) {
             QByteArray b = mime.data(rtf);
@@ -358,11 +370,9 @@ ui::DataObject FromMime(const QMimeData& mime) {
                    : QString::fromUtf8(b);
         page = page.section('\n', 0, 0).trimmed();
     }
-    if (page.isEmpty() && mime.hasHtml()) {
-        const QString html = mime.html();
-        const qsizetype at = html.indexOf("SourceURL:");
-        const qsizetype markup = html.indexOf('<');
-        if (at >= 0 && (markup < 0 || at < markup)) page = html.mid(at + 10).section('\n', 0, 0).trimmed();
+    if (page.isEmpty()) {
+        const qsizetype at = heading.indexOf("SourceURL:");
+        if (at >= 0) page = heading.mid(at + 10).section('\n', 0, 0).trimmed();
     }
     if (!page.isEmpty()) d.SetText(S(page), ui::vbCFSourceUrl);
     if (mime.hasImage()) {

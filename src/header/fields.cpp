@@ -129,9 +129,12 @@ bool TitleStored(mainwin::Form1Form& f) {
     }
 }
 
+// After a box's own column was stored: an edit a write refused elsewhere
+// (the window's text, another box) stays pending.
 void ResetAfterSave() {
-    gfRecChanged = false;
-    SaveButton(false);
+    records::RefusedHeaderStored();
+    gfRecChanged = records::EditRefused();
+    SaveButton(gfRecChanged);
     records::mfLegitChange = false;
     CutCopy(false);
 }
@@ -314,10 +317,10 @@ void txtTitle_LostFocus() {
             if (records::Others().SyncTVtitle) records::Others().SyncTVtitle();
         });
         gfTitleChanged = false;
-        gfRecChanged = false;
     }
-    gfRecChanged = false;
-    SaveButton(false);
+    records::RefusedHeaderStored();
+    gfRecChanged = records::EditRefused();
+    SaveButton(gfRecChanged);
     records::gfRecSwitching = false;
     records::mfLegitChange = false;
     CutCopy(false);

@@ -1,5 +1,6 @@
 #include "header/header_internal.h"
 
+#include "app/errlog.h"
 #include "app/program_state.h"
 #include "app/text.h"
 #include "child/child_globals.h"
@@ -46,10 +47,16 @@ bool Write(const std::function<void(dao::Recordset&)>& assign) {
         assign(*rst);
         rst->Update();
         return true;
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         Step([] {
             if (rst->EditMode() != 0) rst->CancelUpdate();
         });
+        // The disk or the database's rights refused it: the user is told,
+        // and the edit stays pending until a save stores it.
+        if (records::IsRefusedWrite(e.Number())) {
+            LogErr("HeaderWrite", e.Number(), e.Description(), 1, "DocNum = " + std::to_string(records::HeaderDocNum()));
+            records::RefuseEdit(records::HeaderDocNum(), 0, e);
+        }
         return false;
     }
 }
@@ -71,7 +78,7 @@ bool& PendingAtBoxEntry() {
 
 void UnmarkWhenAsStored() {
     mainwin::Form1Form* f = MainWindow();
-    if (!f || PendingAtBoxEntry() || !gfRecChanged || !OnShownRecord()) return;
+    if (!f || PendingAtBoxEntry() || !gfRecChanged || records::EditRefused() || !OnShownRecord()) return;
     try {
         auto asStored = [](const ui::TextBox& box, const char* column) {
             const vb::Variant v = rst->Value(column);

@@ -9,6 +9,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/dblife.h"
+#include "db/recstore.h"
 #include "header/header_internal.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
@@ -49,7 +50,10 @@ bool PageChildShown() {
 void Restore(ui::TextBox& box, const char* column) {
     if (!rst) return;
     vb::Variant v = rst->Value(column);
-    if (!v.IsNull()) box.Text(vb::CStr(v));
+    if (v.IsNull()) return;
+    // A date as the header shows every date, not as the desktop's own
+    // short form (its zeros, its order where the user chose another).
+    box.Text(v.IsDate() ? records::FormatShowDateValue(vb::CDate(v)) : vb::CStr(v));
 }
 
 }  // namespace

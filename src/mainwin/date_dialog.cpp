@@ -1,49 +1,22 @@
 #include "mainwin/date_dialog.h"
 
-#include <optional>
-
 #include "app/boxes.h"
 #include "app/errlog.h"
 #include "app/flowlog.h"
 #include "app/geometry.h"
 #include "app/globals.h"
 #include "app/text.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/search_dialog.h"
 #include "platform/vb/datetime.h"
-#include "platform/vb/format.h"
 #include "platform/vb/strings.h"
 
 namespace mainwin {
 
 ui::FormRef<frmDateChangeForm> frmDateChange;
 
-namespace {
-
-bool Pref(const char* name) {
-    try {
-        return ReadsTrue(PrefValue(name));
-    } catch (...) {
-        app::PassOver();
-        return true;
-    }
-}
-
-// The one conversion of the dialog: a month-first text (what the order step
-// leaves) as month, day, year; a text with month names as written.
-std::optional<vb::DateTime> ToDate(const std::string& t) { return vb::ParseDateInOrder(t, vb::DateOrder::MDY); }
-
-// The first two fields of a day-first text swapped, so that it reads month
-// first; nothing when the text has not two separators.
-std::optional<std::string> MonthFirstText(const std::string& t, char sep) {
-    const std::size_t p1 = t.find(sep);
-    const std::size_t p2 = p1 == std::string::npos ? p1 : t.find(sep, p1 + 1);
-    if (p2 == std::string::npos) return std::nullopt;
-    return t.substr(p1 + 1, p2 - p1 - 1) + sep + t.substr(0, p1) + sep + t.substr(p2 + 1);
-}
-
-}  // namespace
 
 frmDateChangeForm::frmDateChangeForm()
     : ui::Form("frmDateChange"),
@@ -93,7 +66,7 @@ void frmDateChangeForm::Form_Activate() {
         } catch (...) {
             app::PassOver();
         }
-        txtDateChange.Text(vb::FormatAsDate(d, Pref("Pref13") ? "m/d/yyyy" : "d/m/yyyy"));
+        txtDateChange.Text(records::FormatLongDateValue(d));
         txtDateChange.SelStart(0);
         txtDateChange.SelLength(static_cast<int>(vb::Len(txtDateChange.Text())));
     });
@@ -106,43 +79,33 @@ void frmDateChangeForm::Form_KeyPress(int& KeyAscii) {
 void frmDateChangeForm::Form_Unload(int&) { Skip([this] { SaveFormGeometry(*this); }); }
 
 void frmDateChangeForm::AddDate() {
-    std::string t = txtDateChange.Text();
+    const std::string t = txtDateChange.Text();
     auto focus = [this] { Skip([this] { txtDateChange.SetFocus(); }); };
     if (t.empty()) {
         app::Box("You didn't enter a date.", app::vbOKOnly | app::vbInformation, kTitle);
         focus();
         return;
     }
-    if (!vb::IsDate(vb::Variant(t)) && !ToDate(t)) {
+    // Read in the one order the program shows dates in, never turned round
+    // by a guess.
+    const auto value = records::ReadShownDate(t);
+    if (!value && !vb::IsDate(vb::Variant(t))) {
         app::Box("You didn't enter a valid date.", app::vbOKOnly | app::vbInformation, kTitle);
         txtDateChange.Text("");
         focus();
         return;
     }
+    if (!value) {
+        // A date only with day and month the other way round: the user is
+        // told the order rather than given another day.
+        app::Box(std::string("You did not enter a  valid date.") + kCr + kCr + "Your  date  format  should  be" + kCr +
+                     "dd/mm/yyyy  or  mm/dd/yyyy" + kCr + "according to your preferences.  ",
+                 app::vbOKOnly | app::vbInformation, "                 Invalid Date");
+        return;
+    }
     dao::Recordset* editing = nullptr;
     try {
-        const bool monthFirst = Pref("Pref13");
-        if (!monthFirst) {
-            const char sep = t.find('/') != std::string::npos ? '/' : t.find('-') != std::string::npos ? '-' : 0;
-            if (sep) {
-                const auto swapped = MonthFirstText(t, sep);
-                if (!swapped) vb::Raise(13, "Type mismatch");
-                const std::size_t p1 = t.find(sep) + 1;
-                if (!ToDate(*swapped) && p1 <= 2) {
-                    app::Box(std::string("You did not enter a  valid date.") + kCr + kCr + "Your  date  format  should  be" +
-                                 kCr + "dd/mm/yyyy  or  mm/dd/yyyy" + kCr + "according to your preferences.  ",
-                             app::vbOKOnly | app::vbInformation, "                 Invalid Date");
-                    return;
-                }
-                t = *swapped;
-            }
-        } else {
-            const auto d = ToDate(t);
-            t = vb::FormatAsDate(d ? *d : vb::CDate(vb::Variant(t)), "m/d/yyyy");
-        }
-        const auto value = ToDate(t);
-        if (!value) vb::Raise(13, "Type mismatch");
-        const std::string shown = vb::FormatAsDate(*value, monthFirst ? "m/d/yyyy" : "d/m/yyyy");
+        const std::string shown = records::FormatLongDateValue(*value);
         if (gsDateTarget == "Main") {
             Form1Form* f = Form1.IfLoaded();
             dao::Recordset& r = Rst();
@@ -151,9 +114,7 @@ void frmDateChangeForm::AddDate() {
             r.Fields("File Date").SetValue(vb::Variant(*value));
             r.Update();
             editing = nullptr;
-            const bool longYear = Pref("Pref12");
-            const std::string header =
-                vb::FormatAsDate(*value, monthFirst ? (longYear ? "m/d/yyyy" : "m/d/yy") : (longYear ? "d/m/yyyy" : "d/m/yy"));
+            const std::string header = records::FormatShowDateValue(*value);
             if (f) f->txtDate.Text(header);
             editing = &r;
             r.Edit();

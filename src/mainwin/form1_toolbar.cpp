@@ -8,6 +8,7 @@
 #include "app/text.h"
 #include "app/uistate.h"
 #include "app/waits.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -78,10 +79,22 @@ void Form1Form::Toolbar1_ButtonClick(ui::Button* Button) {
         line = n;
         Guard(f, [&line](const vb::Error& e) { LogErr("Toolbar1_ButtonClick", e.Number(), e.Description(), line, ""); });
     };
-    step(3, [] {
-        if (gfRecChanged && Links().SaveChanges) Links().SaveChanges();
-    });
     const int index = Button ? Button->Index() : 0;
+    // A move saves as it leaves the record (and asks when the save is refused).
+    const bool move = index >= 1 && index <= 4;
+    bool tried = false;
+    step(3, [&tried, move] {
+        if (!move && (gfRecChanged || records::EditRefused()) && Links().SaveChanges) {
+            tried = true;
+            Links().SaveChanges();
+        }
+    });
+    // The save was refused and its box shown: Save is not tried twice, and
+    // a new record would replace the window the edit waits in.
+    if (tried && records::EditRefused() && (index == 5 || index == 17)) {
+        Skip([this] { Toolbar1.Buttons(vb::Variant(17)).Enabled(true); });
+        return;
+    }
     const Hooks& h = Links();
     auto call = [](const std::function<void()>& f) {
         if (f) f();
@@ -139,7 +152,8 @@ void Form1Form::Toolbar1_ButtonClick(ui::Button* Button) {
                 break;
             case 17:
                 call(h.SaveChanges);
-                Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
+                // Lit still when the save was refused: the edit waits for another.
+                Toolbar1.Buttons(vb::Variant(17)).Enabled(gfRecChanged);
                 break;
             case 18:
                 call(h.YellowHighlight);

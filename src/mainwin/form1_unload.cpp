@@ -12,6 +12,7 @@
 #include "app/sounds.h"
 #include "app/waits.h"
 #include "app/windows.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -66,14 +67,15 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
     });
     bool tried = false;
     Skip([&tried] {
-        if (RstOpen() && !(Rst().BOF() && Rst().EOF_()) && gfRecChanged && Links().SaveChanges) {
+        if (RstOpen() && !(Rst().BOF() && Rst().EOF_()) && (gfRecChanged || records::EditRefused()) &&
+            Links().SaveChanges) {
             tried = true;
             Links().SaveChanges();
         }
     });
     // A save that failed (full disk, read-only database) kept the edit in the
     // window: closing now would lose it, so the user decides.
-    if (tried && gfRecChanged) {
+    if (tried && (gfRecChanged || records::EditRefused())) {
         if (app::Box(app::Lines({"Your changes could not be saved.", "", "Close eNotra anyway and lose them?"}),
                      app::vbYesNo | app::vbExclamation | app::vbDefaultButton2, "Changes Not Saved") != app::vbYes) {
             Cancel = 1;
@@ -81,6 +83,7 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
         }
         // Let go: the windows that close next do not try again.
         gfRecChanged = false;
+        records::ForgetRefusedEdit();
     }
     gfUnloading = true;
     Splitter.reset();

@@ -130,6 +130,9 @@ frmMassDeleteForm::frmMassDeleteForm()
 
 void frmMassDeleteForm::Form_Load() {
     Skip([this] { RestoreFormGeometry(*this); });
+    // The dates are read in the order the program shows them: the hint
+    // says which.
+    Skip([this] { chkDeleteByDate.Caption("Delete records by &Date range (" + records::ShownDateForm(false) + ")"); });
     lblDelRecord.Visible(false);
     lblTotalDel.Visible(false);
     lblBackingUp.Visible(false);
@@ -181,10 +184,10 @@ void frmMassDeleteForm::cmdStartDelete_Click() {
     if (mode == Mode::Dates) {
         const std::string a = txtStartDate.Text(), b = txtEndDate.Text();
         if (a.empty()) return refuse(std::string("You didn't enter the") + kCr + "start date.", &txtStartDate);
-        const auto da = vb::ParseDateText(a);
+        const auto da = records::ReadShownDate(a);
         if (!da) return refuse("You didn't enter a valid date. ", &txtStartDate);
         if (b.empty()) return refuse(std::string("You didn't enter the") + kCr + "end date.", &txtEndDate);
-        const auto dbv = vb::ParseDateText(b);
+        const auto dbv = records::ReadShownDate(b);
         if (!dbv) return refuse("You didn't enter a valid date. ", &txtEndDate);
         from = da->value;
         to = dbv->value;

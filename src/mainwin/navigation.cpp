@@ -180,9 +180,12 @@ void RunMove(Move m) {
     };
     auto task = [&] { gsTask = kTasks[k]; };
     auto guardOn = [] { records::gfRecSwitching = true; };
+    // An edit the disk refused keeps the record: the move would replace
+    // the windows' text with the next record's.
+    bool refused = false;
     auto save = [&] {
-        if (gfRecChanged) records::SaveChanges();
-        if (m == Move::Next) gfRecChanged = false;
+        refused = !records::SaveBeforeLeaving();
+        if (m == Move::Next && !refused) gfRecChanged = false;
     };
     if (m == Move::Prev) {
         step(2, guardOn);
@@ -196,6 +199,11 @@ void RunMove(Move m) {
         step(1, task);
         step(2, guardOn);
         step(3, save);
+    }
+    if (refused) {
+        records::gfRecSwitching = false;
+        gsTask.clear();
+        return;
     }
     step(4, [] { ArmTimer15(3000); });
     if (!(m == Move::Last && records::gfRecDeleted)) step(5, [] { CheckTitle(); });
@@ -391,9 +399,13 @@ void ListClick() {
             }
         });
     };
-    step(3, [] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    bool refused = false;
+    step(3, [&] { refused = !records::SaveBeforeLeaving(); });
+    if (refused) {
+        // The list's highlight goes back to the record kept.
+        Skip([] { records::SyncNavBox(false); });
+        return;
+    }
     gsTask = name;
     bool newWindow = false;
     step(5, [&] {
@@ -469,9 +481,9 @@ void lstSearchResults_Click() {
     auto step = [&](int n, const std::function<void()>& fn) {
         Guard(fn, [&](const vb::Error& e) { LogErr(name, e.Number(), e.Description(), n, ""); });
     };
-    step(2, [] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    bool refused = false;
+    step(2, [&] { refused = !records::SaveBeforeLeaving(); });
+    if (refused) return;
     bool newWindow = false;
     if (f->mfShift) {
         f->mfShift = false;
@@ -533,9 +545,12 @@ bool NavToRecord(const std::string& text) {
             LogErr("NavToRecord", e.Number(), e.Description(), n, "strRecNum = " + recNum);
         });
     };
-    step(2, [] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    bool refused = false;
+    step(2, [&] { refused = !records::SaveBeforeLeaving(); });
+    if (refused) {
+        records::gfRecSwitching = false;
+        return false;
+    }
     step(3, [] { ArmTimer15(1000); });
     step(4, [] { CheckTitle(); });
     if (gfTitleChanged || records::gfNewRecord) {

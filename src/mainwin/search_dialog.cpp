@@ -45,15 +45,6 @@ void Hourglass(bool on) {
 
 void Info(const std::string& text) { app::Box(text, app::vbOKOnly | app::vbInformation, kTitle); }
 
-bool MonthFirst() {
-    try {
-        return ReadsTrue(PrefValue("Pref13"));
-    } catch (...) {
-        app::PassOver();
-        return true;
-    }
-}
-
 // A stored search date: a date, or a text that reads as one; nothing for
 // Null, an empty or blank text, or anything else.
 std::optional<vb::DateTime> StoredDate(const char* field) {
@@ -74,7 +65,7 @@ std::optional<DateRange> StoredRange() {
     return DateRange{*from, *to};
 }
 
-std::string ShownDate(vb::DateTime d) { return vb::FormatAsDate(d, MonthFirst() ? "m/d/yyyy" : "d/m/yyyy"); }
+std::string ShownDate(vb::DateTime d) { return records::FormatLongDateValue(d); }
 
 void ShowStoredDate(const char* field, ui::TextBox& box) {
     Skip([&] {
@@ -349,14 +340,13 @@ void frmSearchForm::Form_Unload(int&) {
     // A date box shows its date in the user's order; it is read back in that
     // order, so closing the dialog never turns 3 April into 4 March. The
     // text tab's boxes go last and win, as they always have.
-    const vb::DateOrder order = MonthFirst() ? vb::DateOrder::MDY : vb::DateOrder::DMY;
     const std::pair<ui::TextBox*, const char*> boxes[] = {
         {&txtDate1, "date1"}, {&txtDate2, "date2"}, {&txtGDate1, "date1"}, {&txtGDate2, "date2"}};
     for (const auto& [box, field] : boxes)
         step([&, box = box, field = field] {
             const std::string t = box->Text();
             if (t.empty()) return;
-            const auto d = vb::ParseDateInOrder(t, order);
+            const auto d = records::ReadShownDate(t);
             if (d) StorePref(field, vb::Variant(*d));
         });
     Skip([this] { ReleaseData(); });

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "platform/dao/core.h"
+#include "support/child_process.h"
 
 namespace daotest {
 namespace {
@@ -170,6 +171,34 @@ std::string OtherProgramReads(const std::string& path) {
     sqlite3_finalize(s);
     sqlite3_close(other);
     return out + "|";
+}
+
+// An edit whose commit the disk refuses (the file may not grow: a full
+// disk) leaves the connection in no transaction: once there is room the
+// next edit is on disk, where another program reads it. Left inside the
+// transaction the refused commit began, every later edit went into it,
+// read by no one and lost at the close.
+TEST_F(Transactions, AnEditWhoseCommitTheDiskRefusedLeavesTheNextEditOnDisk) {
+    const auto size = static_cast<long long>(std::filesystem::file_size(dir / "a.mdb"));
+    const std::string path = dir / "a.mdb";
+    const int rc = testproc::InChildProcess([&] {
+        auto rs = a->OpenRecordset("Imports", dao::dbOpenDynaset);
+        rs->FindFirst("DocNum = 2");
+        rs->Edit();
+        rs->Fields("Text1") = vb::Variant(std::string(300000, 'x'));
+        if (!testproc::LimitFileSize(size + 4096)) return 1;
+        // Refused as a full disk is (the limit is met as a failed write).
+        const int refused = ErrorOf([&] { rs->Update(); });
+        if (refused != dao::err::DiskFull && refused != dao::err::DiskError) return 2;
+        rs->CancelUpdate();
+        if (!testproc::LimitFileSize(-1)) return 3;
+        if (!sqlite3_get_autocommit(a->Core()->db)) return 4;
+        rs->Edit();
+        rs->Fields("Title") = vb::Variant(std::string("kept"));
+        rs->Update();
+        return OtherProgramReads(path) == "Record #1|kept|Record #3|" ? 0 : 5;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 // Reads held together come from one read of the file, which they keep

@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "mainwin/common.h"
 #include "platform/ui/keys.h"
+#include "platform/vb/locale.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,9 @@ void ForgetSettings() {
 }
 
 TEST_F(DialogsTest, ARowNoOneHasWrittenOpensWithItsDefaultsAndWritesThemBack) {
+    // A desktop that writes the day first: no order chosen, the dates
+    // follow it, and so does the month-first box.
+    vb::ScopedLocale dayFirst(vb::Locale::DayFirst());
     Start();
     ForgetSettings();
     ForgetBoxes();
@@ -79,7 +83,7 @@ TEST_F(DialogsTest, ARowNoOneHasWrittenOpensWithItsDefaultsAndWritesThemBack) {
     EXPECT_TRUE(app::PrefIsFalse(Live("Pref35", true)));
     EXPECT_TRUE(app::PrefIsTrue(Live("Pref04")));  // the user chose Never
     EXPECT_EQ(vb::CLng(Live("PrefLong01")), 5);
-    for (const char* f : {"Pref11", "Pref24", "eWizWebTitle", "eWizLastDate"}) EXPECT_TRUE(Live(f).IsNull()) << f;
+    for (const char* f : {"Pref11", "Pref13", "Pref24", "eWizWebTitle", "eWizLastDate"}) EXPECT_TRUE(Live(f).IsNull()) << f;
     Exit();
 }
 
@@ -230,6 +234,32 @@ TEST_F(DialogsTest, TheToolTipAndDateSwitchesActOnTheMainWindowAtOnce) {
         EXPECT_TRUE(f.Toolbar1.ShowTips());
         EXPECT_TRUE(f.TreeView1.ShowToolTips());
     });
+    Exit();
+}
+
+// A new collection leaves the order of day and month to the desktop: the
+// dates follow it, the month-first box shows it, and opening the dialog
+// chooses nothing. A click on the box is the user's choice, kept from then
+// on whatever the desktop.
+TEST_F(DialogsTest, AnOrderNeverChosenFollowsTheDesktopUntilTheUserChoosesOne) {
+    vb::ScopedLocale german(vb::Locale::FromName("de_DE"));
+    Start();
+    // The tutorial record is dated 1 June 2012.
+    EXPECT_EQ(F1().txtDate.Text(), "1.6.2012");
+    InPrefs([&](frmPrefsForm& p) { EXPECT_EQ(p.chkMonthDay.Value(), ui::vbUnchecked); });
+    EXPECT_TRUE(Live("Pref13").IsNull()) << "opening the dialog is no choice";
+    InPrefs([&](frmPrefsForm& p) {
+        OnTab(p, 0, p.chkMonthDay);
+        EXPECT_EQ(F1().txtDate.Text(), "6.1.2012");
+    });
+    EXPECT_TRUE(app::PrefIsTrue(Live("Pref13")));
+    vb::ScopedLocale american(vb::Locale::FromName("en_US"));
+    InPrefs([&](frmPrefsForm& p) {
+        EXPECT_EQ(p.chkMonthDay.Value(), ui::vbChecked);
+        OnTab(p, 0, p.chkMonthDay);
+        EXPECT_EQ(F1().txtDate.Text(), "1/6/2012") << "day first, as the user chose, on a month-first desktop";
+    });
+    EXPECT_TRUE(app::PrefIsFalse(Live("Pref13")));
     Exit();
 }
 

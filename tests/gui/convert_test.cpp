@@ -132,5 +132,7 @@ TEST(GuiConvert, ThePageABrowserNamesBesideATextIsItsSource) {
         const ui::DataObject d = gui::FromMime(mime);
         EXPECT_EQ(d.GetFormat(ui::vbCFSourceUrl) ? d.GetText(ui::vbCFSourceUrl) : std::string(), c.page);
         EXPECT_EQ(d.GetText(ui::vbCFText), "words");
+        // A heading describes the HTML; it is no part of the page's words.
+        if (!c.html.empty()) EXPECT_EQ(d.GetText(ui::vbCFHTML).rfind("<p>", 0), 0u) << d.GetText(ui::vbCFHTML);
     }
 }

@@ -47,7 +47,15 @@ QApplication& App() {
     static QApplication* app = [] {
         // A headless case of this process may have made it to open a copy.
         if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return made;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A test program that brought an X display of its own (tests/xdisplay)
+        // runs there; every other one on the offscreen platform.
+        const QByteArray display = qgetenv("ENOTRA_TEST_X_DISPLAY");
+        if (display.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            qputenv("DISPLAY", display);
+        }
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // CI runs as root, where the sandbox cannot start
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         static int argc = 1;

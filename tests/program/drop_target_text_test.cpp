@@ -189,17 +189,19 @@ TEST_F(DropTargetText, SaveAllTextWithoutAUsableAddressMakesNoRecord) {
     ExpectIdle();
 }
 
-// Another program's selection cannot be read: both selection commands say
-// so, and nothing is made or added.
-// With nothing selected in another program and nothing copied, the
-// selection commands say so and change nothing.
-TEST_F(DropTargetText, TheSelectionCommandsWithNothingSelectedSaySo) {
+// With nothing copied, the selection commands say so and change nothing,
+// whatever is highlighted elsewhere (a terminal's line): only what the
+// user copied is taken.
+TEST_F(DropTargetText, TheSelectionCommandsWithNothingCopiedSaySo) {
     NewTextRecord("My own notes.");
-    Services().SetSelection({});
+    ui::DataObject highlighted;
+    highlighted.SetText("ls -la ~/notes", ui::vbCFText);
+    Services().SetSelection(highlighted);
     ui::Clipboard().Clear();
     const long before = records::Rst()->RecordCount();
-    AnswerMsgBox(ui::vbOK, "No text is selected in another program,");
+    AnswerMsgBox(ui::vbOK, "No text is on the Clipboard.");
     Choose("SaveSelectionOnPage");
+    EXPECT_TRUE(Shown("No text is on the Clipboard."));
     EXPECT_EQ(records::Rst()->RecordCount(), before);
     ExpectIdle();
 

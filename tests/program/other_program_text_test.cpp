@@ -1,10 +1,11 @@
 // The drop target's commands for a page shown in another program, on the
 // desktop view from the program's own start: what this desktop offers of
-// that page is what the user has selected there (the primary selection) or
-// copied from it, and the page's address a browser puts beside it. Save
-// Selected Text keeps the selection as a record of that page; Add Web Page
-// Selection adds it to the record shown; Save Web Page saves the page the
-// selection was made on.
+// that page is what the user copied from it, and the page's address a
+// browser puts beside it. Save Selected Text keeps the copy as a record of
+// that page; Add Web Page Selection adds it to the record shown; Save Web
+// Page saves the page the copy came from, or else the page something is
+// selected on. Whatever is highlighted elsewhere meanwhile (the primary
+// selection) never takes the place of the copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,7 +53,7 @@ protected:
     std::string Stored(const char* column) { return vb::ToText(records::Rst()->Value(column)); }
 };
 
-TEST_F(OtherProgramText, SaveSelectedTextKeepsTheSelectionAsARecordOfItsPage) {
+TEST_F(OtherProgramText, SaveSelectedTextKeepsTheCopyAsARecordOfItsPage) {
     testhttp::Server server;
     server.Page("/heron.htm", "<html><head><title>Herons</title></head><body><p>Herons wade at dawn.</p></body></html>");
     StartProgram(true);
@@ -60,35 +61,39 @@ TEST_F(OtherProgramText, SaveSelectedTextKeepsTheSelectionAsARecordOfItsPage) {
     capture::form4Form& pad = DropTarget();
     ASSERT_FALSE(HasFatalFailure());
 
-    // Nothing selected and nothing copied: the user is told what to do.
-    Services().SetSelection({});
+    // Nothing copied: the user is told what to do.
+    ui::DataObject highlighted;
+    highlighted.SetText("tail -f /var/log/syslog", ui::vbCFText);
+    Services().SetSelection(highlighted);
     ui::Clipboard().Clear();
-    AnswerMsgBox(ui::vbOK, "No text is selected in another program,");
+    AnswerMsgBox(ui::vbOK, "No text is on the Clipboard.");
     const long before = records::Rst()->RecordCount();
     pad.SaveSelectionOnPage.Click();
     SettleStep();
-    EXPECT_TRUE(Shown("No text is selected in another program,"));
+    EXPECT_TRUE(Shown("No text is on the Clipboard."));
     EXPECT_EQ(records::Rst()->RecordCount(), before);
 
-    Services().SetSelection(Selected("Herons wade at dawn.", server.Url("/heron.htm")));
+    ui::Clipboard().SetContents(Selected("Herons wade at dawn.", server.Url("/heron.htm")));
     DropTarget().SaveSelectionOnPage.Click();
     ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 15000));
     EXPECT_NE(Stored("Text1").find("Herons wade at dawn."), std::string::npos) << Stored("Text1");
     EXPECT_NE(Stored("Text1").find("{\\rtf"), std::string::npos) << "the selection's markup is kept as rich text";
     EXPECT_EQ(Stored("SectionName"), server.Url("/heron.htm"));
+    EXPECT_EQ(Stored("Text1").find("tail -f"), std::string::npos) << "the highlight elsewhere is not the copy";
     child::frmChildForm* shown = child::ActiveChild();
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->Text1.Text().find("Herons wade at dawn."), std::string::npos);
     Exit(true);
 }
 
-TEST_F(OtherProgramText, AddWebPageSelectionAddsTheSelectionUnderItsPagesAddress) {
+TEST_F(OtherProgramText, AddWebPageSelectionAddsTheCopyUnderItsPagesAddress) {
     mainwin::Form1Form& f = StartProgram(true);
     nav::gbDropHintShown = true;
     child::frmChildForm* text = AddTextRecordFromTheMenu();
     ASSERT_NE(text, nullptr);
     const std::string page = "https://example.org/notes/page.html";
-    Services().SetSelection(Selected("A selected sentence.", page + "#part"));
+    ui::Clipboard().SetContents(Selected("A selected sentence.", page + "#part"));
+    Services().SetSelection(Selected("A line highlighted later.", "https://example.org/other.html"));
     capture::form4Form& pad = DropTarget();
     ASSERT_FALSE(HasFatalFailure());
     // The item of the pad's menu is there to be chosen.
@@ -98,28 +103,41 @@ TEST_F(OtherProgramText, AddWebPageSelectionAddsTheSelectionUnderItsPagesAddress
         << "enabled: " << pad.AddSelectionToCurrent.Enabled();
     EXPECT_NE(text->Text1.Text().find(page), std::string::npos) << "headed by the page's address: " << text->Text1.Text();
     EXPECT_EQ(text->Text1.Text().find("#part"), std::string::npos);
+    EXPECT_EQ(text->Text1.Text().find("highlighted later"), std::string::npos) << text->Text1.Text();
     EXPECT_NE(Stored("Text1").find("A selected sentence."), std::string::npos) << "stored with the record";
     EXPECT_EQ(f.txtRecNum.Text(), vb::CStr(text->Text1.Tag()));
     Exit(true);
 }
 
-TEST_F(OtherProgramText, SaveWebPageSavesThePageTheSelectionWasMadeOn) {
-    testhttp::Server server;
-    server.Page("/pond.htm", "<html><head><title>The pond</title></head><body><p>Words of the pond page</p></body></html>");
-    StartProgram(true);
-    nav::gbDropHintShown = true;
-    // Some words selected on the page; no address copied.
-    ui::Clipboard().Clear();
-    Services().SetSelection(Selected("Words of the pond page", server.Url("/pond.htm")));
-    capture::form4Form& pad = DropTarget();
-    ASSERT_FALSE(HasFatalFailure());
-    const long before = records::Rst()->RecordCount();
-    pad.SavePage.Click();
-    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000));
-    EXPECT_EQ(Stored("SectionName"), server.Url("/pond.htm"));
-    const fs::path saved = DataFolder() / "Web" / Stored("DocNum") / "pond.htm";
-    EXPECT_TRUE(fs::exists(saved)) << saved;
-    Exit(true);
+// Save Web Page of the page a copy names, else of the page something is
+// highlighted on: the copy's page wins over the highlight's.
+class OtherProgramPage : public OtherProgramText {
+protected:
+    void SavesPage(bool copied, const char* saved) {
+        testhttp::Server server;
+        server.Page("/pond.htm", "<html><head><title>The pond</title></head><body><p>Words of the pond</p></body></html>");
+        server.Page("/reeds.htm", "<html><head><title>Reeds</title></head><body><p>Words of the reeds</p></body></html>");
+        StartProgram(true);
+        nav::gbDropHintShown = true;
+        ui::Clipboard().Clear();
+        if (copied) ui::Clipboard().SetContents(Selected("Words of the reeds", server.Url("/reeds.htm")));
+        Services().SetSelection(Selected("Words of the pond", server.Url("/pond.htm")));
+        capture::form4Form& pad = DropTarget();
+        ASSERT_FALSE(HasFatalFailure());
+        const long before = records::Rst()->RecordCount();
+        pad.SavePage.Click();
+        ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000));
+        EXPECT_EQ(Stored("SectionName"), server.Url(saved));
+        const fs::path file = DataFolder() / "Web" / Stored("DocNum") / fs::path(saved).filename();
+        EXPECT_TRUE(fs::exists(file)) << file;
+        Exit(true);
+    }
+};
+
+TEST_F(OtherProgramPage, SaveWebPageSavesThePageTheCopyCameFrom) { SavesPage(true, "/reeds.htm"); }
+
+TEST_F(OtherProgramPage, SaveWebPageWithNothingCopiedSavesThePageSomethingIsSelectedOn) {
+    SavesPage(false, "/pond.htm");
 }
 
 }  // namespace

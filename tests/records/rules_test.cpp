@@ -141,19 +141,40 @@ TEST_F(RecordsTest, CleanTitle) {
     EXPECT_EQ(main->txtTitle.Text(), "A B 'x'");
 }
 
-TEST_F(RecordsTest, DateFormatsFollowThePreferences) {
+// One order for every date shown or typed: the user's choice, else the
+// desktop's; the desktop's separator; and each shown date reads back as
+// the day it shows.
+TEST_F(RecordsTest, DateFormatsFollowTheUsersChoiceElseTheDesktop) {
+    const vb::Variant yes(true), no(false), none = vb::Variant::Null();
     struct Case {
+        const char* desktop;
         vb::Variant pref13, pref12;
-        std::string show, longDate;
+        std::string show, longDate, form, fileName;
     };
-    for (const Case& c : std::vector<Case>{{vb::Variant(true), vb::Variant(false), "5/3/09", "5/3/2009"},
-                                           {vb::Variant(false), vb::Variant(true), "3/5/2009", "3/5/2009"},
-                                           {vb::Variant(true), vb::Variant(true), "5/3/2009", "5/3/2009"},
-                                           {vb::Variant::Null(), vb::Variant(false), "3/5/09", "3/5/2009"}}) {
+    for (const Case& c : std::vector<Case>{
+             {"en_US", yes, no, "5/3/09", "5/3/2009", "m/d/yy", "5-3-09"},
+             {"en_US", no, yes, "3/5/2009", "3/5/2009", "d/m/yy", "3-5-09"},
+             {"en_US", yes, yes, "5/3/2009", "5/3/2009", "m/d/yy", "5-3-09"},
+             {"en_US", none, no, "5/3/09", "5/3/2009", "m/d/yy", "5-3-09"},
+             {"de_DE", none, yes, "3.5.2009", "3.5.2009", "d.m.yy", "3.5.09"},
+             {"de_DE", yes, yes, "5.3.2009", "5.3.2009", "m.d.yy", "5.3.09"},
+             {"ru_RU", none, no, "3.5.09", "3.5.2009", "d.m.yy", "3.5.09"},
+             {"sv_SE", none, yes, "2009-05-03", "2009-05-03", "yy-mm-dd", "09-05-03"},
+             {"sv_SE", no, yes, "3-5-2009", "3-5-2009", "d-m-yy", "3-5-09"},
+         }) {
+        vb::ScopedLocale desktop(vb::Locale::FromName(c.desktop));
         SetPref("Pref13", c.pref13);
         SetPref("Pref12", c.pref12);
-        EXPECT_EQ(FormatShowDate("May 3, 2009 14:22"), c.show);
-        EXPECT_EQ(FormatLongDate("May 3, 2009 14:22"), c.longDate);
+        const std::string label = std::string(c.desktop) + " " + vb::ToText(c.pref13);
+        EXPECT_EQ(FormatShowDate("May 3, 2009 14:22"), c.show) << label;
+        EXPECT_EQ(FormatLongDate("May 3, 2009 14:22"), c.longDate) << label;
+        EXPECT_EQ(ShownDateForm(false), c.form) << label;
+        EXPECT_EQ(FileNameDate(vb::DateSerial(2009, 5, 3)), c.fileName) << label;
+        for (const std::string& shown : {c.show, c.longDate}) {
+            const auto read = ReadShownDate(shown);
+            ASSERT_TRUE(read) << label << " " << shown;
+            EXPECT_EQ(*read, vb::DateSerial(2009, 5, 3)) << label << " " << shown;
+        }
     }
     EXPECT_EQ(FormatShowDate(""), "");
     EXPECT_EQ(FormatShowDate("word"), "");
@@ -221,6 +242,16 @@ TEST_F(CheckFieldsTest, ADayFirstCopyIsNeverSwapped) {
          {vb::Variant("notes" + sep + "3/5/2009"), vb::Variant(vb::DateSerial(2009, 5, 3))});
     GoTo(3);
     ShowFields();
+    EXPECT_EQ(main->txtDate.Text(), "3/5/2009");
+    EXPECT_EQ(vb::FormatAsDate(vb::CDate(Column(3, "File Date")), "yyyy-mm-dd"), "2009-05-03");
+}
+
+// The copy was written while dates showed month first; the user (or the
+// desktop) has turned to day first since: the copy still names the
+// record's day, and nothing is swapped.
+TEST_F(CheckFieldsTest, ACopyWrittenInAnEarlierOrderStillAgrees) {
+    SetPref("Pref13", vb::Variant(false));
+    Show(vb::Variant("notes" + sep + "5/3/2009"));
     EXPECT_EQ(main->txtDate.Text(), "3/5/2009");
     EXPECT_EQ(vb::FormatAsDate(vb::CDate(Column(3, "File Date")), "yyyy-mm-dd"), "2009-05-03");
 }

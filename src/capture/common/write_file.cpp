@@ -1,5 +1,6 @@
 #include "capture/common/write_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "capture/common/leaf_name.h"
 #include "platform/os/files.h"
 #include "platform/vb/bytes.h"
+#include "platform/vb/error.h"
 #include "platform/vb/datetime.h"
 
 namespace capture {
@@ -75,6 +77,18 @@ void DebugBox(const std::string& text, const std::string& title) {
 
 }  // namespace
 
+namespace {
+bool gbNoRoom = false;
+}  // namespace
+
+void NoteNoRoom() { gbNoRoom = true; }
+bool NoRoomNoted() { return gbNoRoom; }
+void ForgetNoRoom() { gbNoRoom = false; }
+bool IsNoRoom(int errorNumber) { return errorNumber == vb::err::DiskFull; }
+bool IsNoRoom(const std::error_code& ec) {
+    return ec == std::errc::no_space_on_device || ec == std::errc::file_too_large || ec.value() == EDQUOT;
+}
+
 bool WriteFile(std::string path, const std::string& text, std::string& newName, bool ask) {
     if (giDebug == 0 && Holds(path, ".orig")) return false;
     if (gbCancelImport) return false;
@@ -129,7 +143,8 @@ bool WriteFile(std::string path, const std::string& text, std::string& newName, 
             return true;
         }
     }
-    if (!os::WriteFileAtomically(path, text, Durable(path))) {
+    if (int n = 0; !os::WriteFileAtomically(path, text, Durable(path), n)) {
+        if (IsNoRoom(n)) NoteNoRoom();
         LogErr("WriteFile", 75, "Path/File access error", 10, "sFilePath = " + path);
         DebugBox("75 Path/File access error\r\r" + path, "WriteFile");
         return false;
@@ -143,7 +158,9 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 bool WriteFileQuick(const std::string& path, const std::string& text) {
-    if (os::WriteFileAtomically(path, text, Durable(path))) return true;
+    int n = 0;
+    if (os::WriteFileAtomically(path, text, Durable(path), n)) return true;
+    if (IsNoRoom(n)) NoteNoRoom();
     DebugBox("75 Path/File access error\r\r" + path, "WriteFileQuick");
     return false;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace capture {
 
@@ -22,6 +23,19 @@ namespace capture {
 // True when the file at the final path holds the text.
 bool WriteFile(std::string path, const std::string& text, std::string& newName, bool ask = false);
 bool WriteFile(const std::string& path, const std::string& text);
+
+// The disk of the record folders had no room for a file of the capture (a
+// full disk, the user's quota): every writer of a capture's files notes it,
+// so the capture can say which disk is full and keep its record as the
+// partial copy it is, rather than pass the files over as the server's.
+void NoteNoRoom();
+bool NoRoomNoted();
+// The next capture starts with nothing noted.
+void ForgetNoRoom();
+// Whether a failed write's runtime error number means no room.
+bool IsNoRoom(int errorNumber);
+// The same for a file operation's error.
+bool IsNoRoom(const std::error_code& ec);
 
 // Replaces the file by `text` with none of those rules. True when written.
 bool WriteFileQuick(const std::string& path, const std::string& text);

@@ -266,8 +266,8 @@ void AddCopiedToCurrentFromDropTarget() {
     reset();
 }
 
-// The other program's selection (or, with nothing selected, the text the
-// user copied there), headed by the page a browser names beside it.
+// The text the user copied in the other program, headed by the page a
+// browser names beside it.
 void AddSelectionToCurrentFromDropTarget() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f || CaptureRefused()) return;

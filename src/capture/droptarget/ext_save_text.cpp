@@ -355,17 +355,15 @@ void SaveAllTextFromDropTarget() {
     else DirectRoute();
 }
 
-// The other program's selection (or, with nothing selected, the text the
-// user copied there) becomes the record a drop of it on the drop target
-// makes: its text, its HTML as rich text, the page a browser names beside
-// it as the record's source.
+// The text the user copied in the other program becomes the record a drop
+// of it on the drop target makes: its text, its HTML as rich text, the page
+// a browser names beside it as the record's source.
 void SaveSelectionFromDropTarget() {
     if (CaptureRefused()) return;
     ui::DataObject text = OtherProgramText();
     if (text.Empty()) {
-        Tell({"No text is selected in another program,", "and the clipboard holds none.", "",
-              "Select the text on the Web page (or copy", "it), and then choose Save Selected Text",
-              "on Web Page again."});
+        Tell({"No text is on the Clipboard.", "", "Copy the text on the Web page (Ctrl+C),",
+              "and then choose Save Selected Text", "on Web Page again."});
         ShowDropTargetAgain();
         return;
     }

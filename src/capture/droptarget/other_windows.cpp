@@ -89,8 +89,9 @@ void GetUnknownUrl() {
             gUrl = *address;
             return;
         }
-    // The page a browser names beside what is selected or copied from it.
-    for (const ui::DataObject* d : {&selected, &copied}) {
+    // The page a browser names beside what was copied from it, else beside
+    // what is selected on it now.
+    for (const ui::DataObject* d : {&copied, &selected}) {
         if (!d->GetFormat(ui::vbCFSourceUrl)) continue;
         if (const auto address = WebAddressIn(d->GetText(ui::vbCFSourceUrl))) {
             gUrl = *address;

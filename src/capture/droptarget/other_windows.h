@@ -35,7 +35,8 @@ void GetNonIE();
 // An address the user copied: the clipboard's text, when it is one web
 // address (http, https or ftp with a host, on one line, no longer than an
 // address can be), goes into gUrl; else the page a browser names beside the
-// text selected (the primary selection) or copied on it. The clipboard is
+// text copied on it, or else beside the text selected there now (the
+// primary selection). The clipboard is
 // read only, never changed; anything else on it (words, another scheme, a
 // local file, a long text) leaves gUrl as it was.
 void GetUnknownUrl();

@@ -102,9 +102,8 @@ ui::DataObject OtherProgramText() {
             if (d.GetFormat(format) && !vb::Trim(d.GetText(format)).empty()) return true;
         return false;
     };
-    ui::DataObject selected;
-    Step([&] { selected = ui::PrimarySelection(); });
-    if (holdsText(selected)) return selected;
+    // What the user copied, and only that: whatever was highlighted last
+    // anywhere (a terminal, a box of this program) is no choice of theirs.
     ui::DataObject copied;
     Step([&] { copied = ui::Clipboard().Contents(); });
     return holdsText(copied) ? copied : ui::DataObject();

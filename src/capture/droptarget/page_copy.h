@@ -3,7 +3,7 @@
 // program's own browser is read from its document (its selection, its body),
 // never through the clipboard, which stays the user's; its markup becomes the
 // record's rich text. Another program's page cannot be read here; what the
-// user selected or copied on it can (OtherProgramText).
+// user copied on it can (OtherProgramText).
 #pragma once
 
 #include <cstddef>
@@ -14,10 +14,9 @@
 
 namespace capture {
 
-// The text the user has ready in another program: what is selected there
-// now (the desktop's primary selection), or else what the clipboard holds,
-// each with the HTML and the address of the page a browser gives with it.
-// Empty when neither holds text.
+// The text the user copied in another program (the clipboard), with the
+// HTML and the address of the page a browser gives with it. Empty when the
+// clipboard holds no text.
 ui::DataObject OtherProgramText();
 // The address of the page `data` came from, when a browser named a web page.
 std::string SourcePageOf(const ui::DataObject& data);

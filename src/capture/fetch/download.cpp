@@ -10,6 +10,7 @@
 #include "app/ref_kinds.h"
 #include "app/text.h"
 #include "app/url_forms.h"
+#include "capture/common/write_file.h"
 #include "capture/common/import_folder.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
@@ -162,8 +163,10 @@ std::string DLFile_InetOpen(const std::string& url, std::string path, const std:
         case inet::Outcome::Cancelled:
         case inet::Outcome::UnsupportedScheme:
         case inet::Outcome::InvalidUrl:
-        case inet::Outcome::TooLarge:
-        case inet::Outcome::FileError: return {};
+        case inet::Outcome::TooLarge: return {};
+        case inet::Outcome::FileError:
+            if (IsNoRoom(r.errorNumber)) NoteNoRoom();
+            return {};
         case inet::Outcome::Timeout:
             // Out of its time whole: a stream, or a file that keeps coming.
             // Another try would only hold the capture as long again.

@@ -6,6 +6,7 @@
 #include "app/nocase.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
+#include "capture/common/write_file.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/video.h"
@@ -73,6 +74,7 @@ void DLLongFile(const std::string& sUrl, const std::string& sFile, const std::st
         return true;
     };
     inet::Response r = inet::SharedSession().GetToFile(sUrl, sFile, request);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
     if (!gbCancelImport) frmImportProg->CustProgBar(0);
     if (!sName.empty()) frmImportProg->Label1.Text("Retrieving images and other files: ");
     if (r.ok() || !WorthAnotherTry(r.outcome) || gbCancelImport || gbSkipLink) return;
@@ -90,6 +92,7 @@ void DownloadFile_URL(const std::string& sUrl, const std::string& sFile) {
     inet::Request request;
     request.freshCopy = true;
     inet::Response r = inet::SharedSession().GetToFile(sUrl, sFile, request);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
     if (giDebug) Log("    ** DownloadFile_URL", "e", sUrl, 0, 0, " lRet: " + std::to_string(r.errorNumber));
 }
 

@@ -12,6 +12,7 @@
 #include "app/waits.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_resource.h"
+#include "capture/common/write_file.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/leaf_name.h"
 #include "platform/inet/download.h"
@@ -126,6 +127,7 @@ inet::BatchRequest RequestFor(Fetching& f) {
         const std::string& url = f.urls[index];
         f.Came(index);
         if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+        if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
         if (!r.ok()) return;
         if (!r.file.empty()) {
             AddFetched(url, r.file);

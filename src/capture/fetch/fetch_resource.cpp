@@ -317,6 +317,7 @@ struct FetchWork {
         if (!linked) {
             ec.clear();
             fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+            if (IsNoRoom(ec)) NoteNoRoom();
         }
         if (ec || (!linked && !Exists(dest))) return false;
         RememberAddressName(sDocNum, address, sFileClean);
@@ -476,6 +477,7 @@ std::string FetchWork::Fetch(const std::string& url, const std::string& path, co
     request.transferTimeout = PageFileBound();
     const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
     if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
     return r.ok() ? path : std::string();
 }
 

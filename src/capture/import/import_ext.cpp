@@ -334,6 +334,7 @@ bool GetWebData() {
                 // Every resource saved beside the page, the references
                 // rewritten.
                 html = HtmlParse3(html, gUrl, docNum, 0);
+                if (!gbLinksImport) TellFilesWithoutRoom(docNum);
                 if (gsLinksPageUrl.empty()) CloseProgress(700);
                 html = InertApplets(html, docNum);
                 switch (CancelCheck()) {

@@ -24,6 +24,7 @@
 #include "capture/common/import_prog.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_progress.h"
+#include "capture/parse/parse_state.h"
 #include "capture/import/import_engine.h"
 #include "capture/import/links_run.h"
 #include "capture/common/import_folder.h"
@@ -567,6 +568,57 @@ std::string FixImageTypes(std::string html, const std::string& docNum, std::stri
     return html;
 }
 
+namespace {
+
+std::string LeafOf(const std::string& address) {
+    std::string a = address.substr(0, address.find_first_of("?#"));
+    while (!a.empty() && a.back() == '/') a.pop_back();
+    const std::size_t slash = a.rfind('/');
+    return slash == std::string::npos ? a : a.substr(slash + 1);
+}
+
+// The notes column holds 255 characters.
+void SetNotes(std::string note) {
+    if (vb::Len(note) > 255) note = vb::Left(note, 252) + "...";
+    if (records::Header().txtSource) records::Header().txtSource->Text(note);
+    SetColumn("ForumName", vb::Variant(note));
+}
+
+// Which disk is full, and what of the page it refused.
+void BoxNoRoom(const std::vector<std::string>& lines) {
+    std::vector<std::string> all = {"The disk that holds your eNotra data folder", gsDataPath, "is full.", ""};
+    all.insert(all.end(), lines.begin(), lines.end());
+    app::Box(app::Lines(all), app::vbOKOnly + app::vbExclamation, "Disk Full");
+}
+
+}  // namespace
+
+void NoteFilesLeftOut(const std::string& docNum) {
+    if (TellFilesWithoutRoom(docNum)) return;
+    const std::vector<std::string>& missed = capture::Capture().missed;
+    if (missed.empty()) return;
+    std::string note = "Not saved: ";
+    for (std::size_t i = 0; i < missed.size(); ++i) note += (i ? ", " : "") + missed[i];
+    SetNotes(note);
+}
+
+bool TellFilesWithoutRoom(const std::string& docNum) {
+    const std::vector<std::string>& missed = capture::Capture().missed;
+    if (!NoRoomNoted() || missed.empty()) return false;
+    std::string note = "Partial copy: the disk was full; not saved: ";
+    for (std::size_t i = 0; i < missed.size(); ++i) note += (i ? ", " : "") + missed[i];
+    SetNotes(note);
+    std::vector<std::string> lines = {std::to_string(missed.size()) + (missed.size() == 1 ? " file" : " files") +
+                                      " of the page could not be saved:"};
+    const std::size_t shown = std::min<std::size_t>(missed.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i) lines.push_back("   " + LeafOf(missed[i]));
+    if (missed.size() > shown) lines.push_back("   and " + std::to_string(missed.size() - shown) + " more.");
+    lines.insert(lines.end(), {"", "Record #" + docNum + " keeps the rest as a partial copy,", "and its notes say so.",
+                               "Make room on the disk and save the page", "again for a whole copy."});
+    BoxNoRoom(lines);
+    return true;
+}
+
 std::string WriteMainFile(const std::string& docNum, const std::string& name, const std::string& html,
                           const std::string& fallback, bool setWebRoot) {
     const std::string folder = RecordFolder(docNum);
@@ -581,6 +633,9 @@ std::string WriteMainFile(const std::string& docNum, const std::string& name, co
         path = RecordPath(docNum, free);
         if (path.empty() || !WriteFileQuick(path, html)) {
             LogErr("GetWebDataWB", 75, "Path/File access error", 11, "msFile = " + name);
+            if (NoRoomNoted())
+                BoxNoRoom({"The page could not be saved: the capture", "keeps nothing of it. Make room on the disk",
+                           "and save the page again."});
             return {};
         }
         written = free;

@@ -59,6 +59,16 @@ void FillRecordText(const std::string& pageText, const std::string& html, web::W
 // none before it for other pages. False when there is none to write into.
 bool EnsureOwnRecord();
 
+// ---- Files the page lacks ----
+// The record's notes name the files of the page that did not come (an
+// error, or no answer within the time a file is given): the copy shows
+// them missing, and the user knows which they are.
+void NoteFilesLeftOut(const std::string& docNum);
+// When the disk had no room for some of them: the user is told which disk
+// and which files in a box, and the notes say the record is a partial
+// copy. True when it was so.
+bool TellFilesWithoutRoom(const std::string& docNum);
+
 // ---- Boxes ----
 // The page's address could not be read.
 void BoxCouldNotRetrieveUrl();

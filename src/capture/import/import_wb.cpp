@@ -210,20 +210,6 @@ bool FramesStep(Run& r) {
     return true;
 }
 
-// The record's notes name the files of the page that did not come (an
-// error, or no answer within the time a file is given): the copy shows
-// them missing, and the user knows which they are.
-void NoteFilesLeftOut() {
-    const std::vector<std::string>& missed = Capture().missed;
-    if (missed.empty()) return;
-    std::string note = "Not saved: ";
-    for (std::size_t i = 0; i < missed.size(); ++i) note += (i ? ", " : "") + missed[i];
-    // The notes column holds 255 characters.
-    if (vb::Len(note) > 255) note = vb::Left(note, 252) + "...";
-    if (records::Header().txtSource) records::Header().txtSource->Text(note);
-    SetColumn("ForumName", vb::Variant(note));
-}
-
 // Cancelled with "keep what was saved": the page is collected once more
 // from what came before the Cancel (the files fetched, the URL cache), with
 // nothing downloaded, so that every file kept is named by the page and the
@@ -386,7 +372,7 @@ bool GetWebDataWB() {
                 return false;
             }
             if (gbCancelImport && gbSalvageImport && !gbLinksImport) r.html = CollectWhatCame(toCollect, r.docNum);
-            else if (!gbLinksImport) NoteFilesLeftOut();
+            else if (!gbLinksImport) NoteFilesLeftOut(r.docNum);
             if (gsLinksPageUrl.empty()) CloseProgress(500);
             r.html = InertApplets(r.html, r.docNum);
             Check c = CancelCheck();

@@ -12,6 +12,7 @@
 #include "capture/fetch/fetch_resource.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/write_file.h"
 #include "capture/fetch/links_collect.h"
 #include "capture/fetch/links_dialog.h"
 #include "capture/parse/parse_state.h"
@@ -123,6 +124,7 @@ void ResetCaptureState() {
     gsImportInfo.clear();
     ::gbOwnBrowserDrag = false;
     Step([] { ResetParserState(); });
+    Step([] { ForgetNoRoom(); });
     // The active page's events reach the program again.
     Step([] {
         child::frmChildForm* a = child::ActiveChild();

@@ -329,7 +329,7 @@ void SkipWizard() {
             if (!::gbOwnBrowserDrag && !local.empty()) {
                 Step([&] {
                     pageDate = vb::FileDateTime(local);
-                    gsPageDate = FormatDateOrder(*pageDate, true);
+                    gsPageDate = MonthFirstDateText(*pageDate);
                 });
             } else if (gfSaveAllText) {
                 gsPageDate = gvAllTextDate;

@@ -14,6 +14,7 @@
 #include "capture/text/quick_save_state.h"
 #include "capture/text/text_common.h"
 #include "capture/text/text_dates.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
 #include "platform/inet/url_cache.h"
@@ -25,15 +26,6 @@
 
 namespace capture {
 
-bool MonthFirst() {
-    bool monthFirst = true;
-    mainwin::Skip([&] {
-        const vb::Variant v = mainwin::PrefValue("Pref13");
-        monthFirst = !vb::IsNull(v) && vb::CBool(v);
-    });
-    return monthFirst;
-}
-
 bool CountsAsPageDate(vb::DateTime d) {
     const vb::DateTime now = vb::Now();
     return vb::Hour(d) != vb::Hour(now) || vb::Minute(d) != vb::Minute(now);
@@ -44,10 +36,7 @@ std::optional<vb::DateTime> ReadLastModified(const std::string& s) {
     return vb::ParseDateInOrder(text::Trim(s), vb::DateOrder::MDY);
 }
 
-std::optional<vb::DateTime> ReadPageDate(const std::string& s) {
-    if (text::Trim(s).empty()) return std::nullopt;
-    return vb::ParseDateInOrder(text::Trim(s), MonthFirst() ? vb::DateOrder::MDY : vb::DateOrder::DMY);
-}
+std::optional<vb::DateTime> ReadPageDate(const std::string& s) { return records::ReadShownDate(text::Trim(s)); }
 
 void FillTxtPlain() {
     std::string sText;
@@ -121,7 +110,7 @@ std::optional<std::string> DateOfWindows() {
         if (!d) d = CachedPageDate(gUrl);
     });
     if (!d || !CountsAsPageDate(*d)) return std::nullopt;
-    return FormatDateOrder(*d, MonthFirst());
+    return records::FormatLongDateValue(*d);
 }
 
 // The active child's page date in the user's order to `counted` when it is
@@ -135,7 +124,7 @@ void ReadActivePageDate(const std::function<void(const std::string&)>& counted) 
         if (!doc) return;
         const std::optional<vb::DateTime> d = ReadLastModified(doc->lastModified());
         if (!d) return;
-        const std::string sDate = FormatDateOrder(*d, MonthFirst());
+        const std::string sDate = records::FormatLongDateValue(*d);
         if (CountsAsPageDate(*d)) counted(sDate);
         if (gfSaveAllText) gvAllTextDate = sDate;
     });

@@ -53,9 +53,7 @@ void KeepPageDate(const std::string& path, const std::string& lastModified);
 bool CountsAsPageDate(vb::DateTime lastModified);
 // A document's lastModified text read as a date (month first).
 std::optional<vb::DateTime> ReadLastModified(const std::string& text);
-// A page date text as written in the user's order (Pref13) read back.
+// A page date text as the program shows dates read back.
 std::optional<vb::DateTime> ReadPageDate(const std::string& text);
-// The user's order of day and month: True for month first.
-bool MonthFirst();
 
 }  // namespace capture

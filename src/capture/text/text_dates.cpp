@@ -3,6 +3,7 @@
 #include "app/text.h"
 #include "capture/text/quick_save_state.h"
 #include "capture/text/text_common.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1a.h"
 #include "platform/ui/basic_controls.h"
@@ -56,7 +57,7 @@ std::u32string Window(const std::u32string& t, std::size_t start, std::size_t le
 bool TryWindow(const std::u32string& w, std::string& c) {
     c = Narrow(w);
     if (auto d = ReadAsDate(c)) {
-        c = FormatDateOrder(*d, true);
+        c = MonthFirstDateText(*d);
         return true;
     }
     return false;
@@ -117,7 +118,7 @@ bool MonthScan(const std::u32string& t, std::string_view word, std::size_t longe
                     const std::size_t colon = w.rfind(U':');
                     if (colon != std::u32string::npos && colon + 1 < w.size() && Digit(w[colon + 1])) break;
                     if (auto d = ReadAsDate(c)) {
-                        c = FormatDateOrder(*d, true);
+                        c = MonthFirstDateText(*d);
                         return true;
                     }
                 }
@@ -130,10 +131,9 @@ bool MonthScan(const std::u32string& t, std::string_view word, std::size_t longe
 
 }  // namespace
 
-std::string FormatDateOrder(vb::DateTime d, bool monthFirst) {
+std::string MonthFirstDateText(vb::DateTime d) {
     const vb::DateParts p = vb::PartsFromSerial(d.value);
-    const std::string m = std::to_string(p.month), day = std::to_string(p.day);
-    return (monthFirst ? m + "/" + day : day + "/" + m) + "/" + std::to_string(p.year);
+    return std::to_string(p.month) + "/" + std::to_string(p.day) + "/" + std::to_string(p.year);
 }
 
 std::optional<vb::DateTime> ReadAsDate(const std::string& s) {
@@ -160,7 +160,7 @@ std::string CleanDateText(std::string s) {
     if (t.size() >= 6 && t[t.size() - 6] == ' ' && t[t.size() - 5] == '-') t.resize(t.size() - 6);
     t = Wide(Trim(Narrow(t)));
     for (std::size_t n = t.size(); n >= 6; --n)
-        if (auto d = ReadAsDate(Narrow(t.substr(0, n)))) return FormatDateOrder(*d, true);
+        if (auto d = ReadAsDate(Narrow(t.substr(0, n)))) return MonthFirstDateText(*d);
     return Narrow(t);
 }
 
@@ -207,7 +207,7 @@ std::optional<vb::DateTime> DateInText(const std::string& whole, bool& clear) {
     }
     bool lineIsDate = false;
     if (auto d = ReadAsDate(p)) {
-        p = FormatDateOrder(*d, true);
+        p = MonthFirstDateText(*d);
         lineIsDate = true;
     }
     std::string c;
@@ -251,14 +251,9 @@ void GetDateFromText() {
     const std::optional<vb::DateTime> d = DateInText(whole, clear);
     if (!d && !clear) return;
     if (gfQuickSave) {
-        gsDateFromText = d ? FormatDateOrder(*d, true) : std::string();
+        gsDateFromText = d ? MonthFirstDateText(*d) : std::string();
     } else if (ui::TextBox* box = Wizard().txtDateFromText) {
-        bool monthFirst = true;
-        mainwin::Skip([&] {
-            const vb::Variant v = mainwin::PrefValue("Pref13");
-            monthFirst = !vb::IsNull(v) && vb::CBool(v);
-        });
-        box->Text(d ? FormatDateOrder(*d, monthFirst) : std::string());
+        box->Text(d ? records::FormatLongDateValue(*d) : std::string());
     }
 }
 

@@ -30,8 +30,9 @@ std::string CleanDateText(std::string text);
 // last window examined (the date itself, "m/d/yyyy", when one was found).
 bool ScanForDate(const std::string& scanText, std::string& window);
 
-// A date value written "m/d/yyyy" (month first) or "d/m/yyyy".
-std::string FormatDateOrder(vb::DateTime d, bool monthFirst);
+// A date value written "m/d/yyyy", the form a found date is carried in
+// until it is shown.
+std::string MonthFirstDateText(vb::DateTime d);
 // A text read as a date under the regional settings, blanks around it
 // ignored; nullopt when it is none.
 std::optional<vb::DateTime> ReadAsDate(const std::string& text);

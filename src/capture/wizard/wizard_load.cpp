@@ -312,7 +312,7 @@ void eWizForm::LastModifiedDate() {
             if (!::gbOwnBrowserDrag && !local.empty()) {
                 // A file that cannot be read leaves the box empty and its
                 // option off; the wizard goes on.
-                mainwin::Guard([&] { txtLastModified.Text(FormatDateOrder(vb::FileDateTime(local), MonthFirst())); },
+                mainwin::Guard([&] { txtLastModified.Text(records::FormatLongDateValue(vb::FileDateTime(local))); },
                                [&](const vb::Error& e) {
                                    LogErr("eWiz_Load", e.Number(), e.Description(), 26, "The dropped file has no date");
                                });
@@ -411,7 +411,7 @@ void eWizForm::ArmTitlePage() {
 void eWizForm::ArmDatePage() {
     Step(32, [this] {
         if (!records::gsLastRecDate.empty()) txtLastDate.Text(records::gsLastRecDate);
-        txtCurrentDate.Text(FormatDateOrder(vb::Date(), MonthFirst()));
+        txtCurrentDate.Text(records::FormatLongDateValue(vb::Date()));
         const Candidate last{&oLastDate, &txtLastDate}, today{&oCurrentDate, &txtCurrentDate},
             modified{&oLastModified, &txtLastModified}, found{&oFindDate, &txtDateFromText};
         for (const Candidate& c : {last, today, modified, found}) {

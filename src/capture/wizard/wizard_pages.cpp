@@ -162,7 +162,7 @@ void eWizForm::cmdNext_Click() {
                 // never by a guess that may swap day and month.
                 const auto d = records::ReadShownDate(dateBox->Text());
                 if (!d) return;
-                F().txtDate.Text(dateBox == &txtLastDate ? FormatDateOrder(*d, MonthFirst())
+                F().txtDate.Text(dateBox == &txtLastDate ? records::FormatLongDateValue(*d)
                                                          : records::FormatShowDateValue(*d));
                 const auto shown = records::ReadShownDate(F().txtDate.Text());
                 WriteColumn("File Date", vb::Variant(shown ? *shown : *d));

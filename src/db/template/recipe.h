@@ -255,13 +255,15 @@ inline Row TutorialRecord() {
 
 // The settings row a new collection starts with. Pref16 marks the first
 // start still to be run. No backup at exit (Pref04) until the first start's
-// set-up turns it on into the Backup folder and tells the user so.
+// set-up turns it on into the Backup folder and tells the user so. The
+// order of day and month (Pref13) is left to the desktop's own until the
+// user chooses one in the preferences.
 inline Row FirstSettings() {
     auto yes = vb::Variant(true), no = vb::Variant(false);
     return {{"LastCurrentRec", vb::Variant(1)},
             {"Pref01", no}, {"Pref02", yes}, {"Pref03", no}, {"Pref04", yes}, {"Pref05", yes},
             {"Pref06", no}, {"Pref07", yes}, {"Pref08", no}, {"Pref09", yes}, {"Pref10", no},
-            {"Pref11", yes}, {"Pref12", yes}, {"Pref13", yes}, {"Pref14", yes}, {"Pref15", yes},
+            {"Pref11", yes}, {"Pref12", yes}, {"Pref14", yes}, {"Pref15", yes},
             {"Pref16", yes}, {"Pref17", no}, {"Pref18", no}, {"Pref19", no}, {"Pref20", no},
             {"Pref21", no}, {"Pref23", no}, {"Pref24", no}, {"Pref25", no}, {"Pref26", yes},
             {"Pref27", yes}, {"Pref28", no}, {"Pref29", no}, {"Pref30", no},

@@ -40,6 +40,15 @@ void DbCore::LeaveReads() {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void UndoSavepoint(DbCore& core, const std::string& name, bool outermost) {
+    if (!core.db || sqlite3_get_autocommit(core.db)) return;  // the engine undid it all by itself
+    if (outermost) {
+        sqlite3_exec(core.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    sqlite3_exec(core.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+}
+
 void DbCore::BeforeRun(sqlite3_stmt* s) {
     if (!sqlite3_stmt_readonly(s)) {
         EndReads();

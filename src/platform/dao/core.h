@@ -89,23 +89,34 @@ struct DbCore {
     void SchemaChanged();
 };
 
-// Runs body inside a savepoint: a failure rolls back what it did, then rethrows.
-template <class F>
-void InSavepoint(DbCore& core, F&& body) {
-    const std::string name = "dao_sp" + std::to_string(++core.savepointSeq);
-    core.Exec("SAVEPOINT " + name);
-    try {
-        body();
-    } catch (...) {
-        sqlite3_exec(core.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
-        throw;
-    }
-    core.Exec("RELEASE " + name);
-}
-
 // Ends the reads held together on every connection of this thread, before
 // a write (see dao::ReadsTogether).
 void EndReads();
+
+// Undoes a savepoint that failed, its release included: the connection is
+// left as it was before the savepoint began.
+void UndoSavepoint(DbCore& core, const std::string& name, bool outermost);
+
+// Runs body inside a savepoint: a failure rolls back what it did, then
+// rethrows. Outside a transaction the savepoint's release is the commit,
+// which a full disk can refuse; the whole of it is then undone, so the
+// connection never stays inside a transaction that nothing commits (every
+// later write would go into it, seen by no one and lost at the close).
+template <class F>
+void InSavepoint(DbCore& core, F&& body) {
+    const std::string name = "dao_sp" + std::to_string(++core.savepointSeq);
+    core.Check();
+    EndReads();
+    const bool outermost = sqlite3_get_autocommit(core.db) != 0;
+    core.Exec("SAVEPOINT " + name);
+    try {
+        body();
+        core.Exec("RELEASE " + name);
+    } catch (...) {
+        UndoSavepoint(core, name, outermost);
+        throw;
+    }
+}
 
 // 3034: a commit or rollback with no transaction begun.
 [[noreturn]] void NoTransaction();

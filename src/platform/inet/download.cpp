@@ -41,7 +41,8 @@ int FileErrorNumber(int e) {
     case EPERM:
     case EROFS: return vb::err::PermissionDenied;
     case ENOSPC:
-    case EDQUOT: return vb::err::DiskFull;
+    case EDQUOT:
+    case EFBIG: return vb::err::DiskFull;
     default: return vb::err::PathFileAccessError;
     }
 }

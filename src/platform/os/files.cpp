@@ -95,10 +95,17 @@ bool MakeFolders(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable) {
+    int unused = 0;
+    return WriteFileAtomically(path, content, durable, unused);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable, int& errorNumber) {
+    errorNumber = 0;
     try {
         vb::WriteFileBytes(path, content, {.durable = durable, .newFileMode = 0600});
         return true;
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        errorNumber = e.Number();
         return false;
     }
 }

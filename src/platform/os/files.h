@@ -34,6 +34,9 @@ bool MakeFolders(const std::string& path);
 // never sees half a file, and thousands of small files (a saved page's
 // resources) are written without waiting on the disk for each.
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable = true);
+// The same; a failure's runtime error number (61 for a disk without room)
+// goes to `errorNumber`.
+bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable, int& errorNumber);
 
 // The absolute path with links resolved, or empty when it does not exist.
 std::string CanonicalPath(const std::string& path);

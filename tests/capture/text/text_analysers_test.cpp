@@ -154,7 +154,7 @@ std::string Found(const std::string& text, bool* cleared = nullptr) {
     bool clear = false;
     const auto d = DateInText(text, clear);
     if (cleared) *cleared = clear;
-    return d ? FormatDateOrder(*d, true) : std::string();
+    return d ? MonthFirstDateText(*d) : std::string();
 }
 
 TEST(DateInText, DateLines) {
@@ -224,10 +224,9 @@ TEST(ScanForDate, ScansInTheirOrder) {
     EXPECT_EQ(Found("ends with Nov 3, 2008 10:15"), "");
 }
 
-TEST(DateInText, TheWizardWritesTheUsersOrder) {
-    EXPECT_EQ(FormatDateOrder(vb::DateSerial(2008, 12, 25), true), "12/25/2008");
-    EXPECT_EQ(FormatDateOrder(vb::DateSerial(2008, 12, 25), false), "25/12/2008");
-    // A day-first locale reads the program's month-first text the same way.
+TEST(DateInText, AFoundDateIsCarriedMonthFirstWhateverTheLocale) {
+    // A day-first locale reads the date in the text in its own order; the
+    // date found is carried month first until it is shown.
     vb::Locale dmy = vb::CurrentLocale();
     dmy.dateOrder = vb::DateOrder::DMY;
     vb::ScopedLocale scoped(dmy);
