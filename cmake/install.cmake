@@ -114,8 +114,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
 set(CPACK_DEBIAN_FILE_NAME eNotra_${PROJECT_VERSION}_${deb_arch}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# xdg-utils opens addresses, mail and files in the user's own programs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# xdg-utils opens addresses, mail and files in the user's own programs; the
+# colour emoji font draws the emoji of titles and texts, which the text fonts
+# lack (the desktop's font matching finds it once it is installed).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, qt6-image-formats-plugins, fonts-dejavu-core")
 # Printing saved pages to a real printer goes through CUPS's lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")

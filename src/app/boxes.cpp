@@ -23,6 +23,14 @@ std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
+void TellTitleCut(int most, int dropped) {
+    Box(Lines({"A title holds at most " + std::to_string(most) + " characters.  ", "",
+               "The text you put in the Title box was cut:",
+               "its last " + std::to_string(dropped) +
+                   (dropped == 1 ? " character was left out." : " characters were left out.")}),
+        vbOKOnly | vbInformation, kAppTitle);
+}
+
 void PassOver(vb::SourcePlace where) {
     try {
         throw;

@@ -51,4 +51,9 @@ vb::Error Caught(vb::SourcePlace where = vb::SourcePlace::current());
 std::string Lines(std::initializer_list<std::string> lines);
 std::string Lines(const std::vector<std::string>& lines);
 
+// A title box with room for `most` characters took only the start of a
+// longer text put in (pasted or dropped): the user is told how much of it
+// was left out, so that no title is cut without a word.
+void TellTitleCut(int most, int dropped);
+
 }  // namespace app

@@ -401,22 +401,21 @@ void Phase5(Steps& s) {
     if (errNumber != 0 || glTVNodeCount == 0) {
         s.Run(7, [&] {
             // An empty favourites tree is a new user's ordinary state, not an
-            // error: the log (and the exit's notice of it) is for errors, and
-            // the pane the user chose stays, so that a records list keeps
-            // its count of the records under "Total". A tree that failed to
-            // load is shown, with its count. The check offers a backup's
-            // favourites either way, and shows the tree itself when it asks.
-            if (errNumber != 0) {
+            // error: the log (and the exit's notice of it) is for errors.
+            if (errNumber != 0)
                 LogErr("frmMain_Load", errNumber, errText, 7, "Node Count: " + std::to_string(glTVNodeCount));
-                Ctl("lstSearchResults").Visible(false);
-                Ctl("lstAllRecs").Visible(false);
-                Ctl("TreeView1").Visible(true);
-                Ctl("TV").Visible(false);
-                if (auto* l = dynamic_cast<ui::Label*>(&Ctl("txtRecCount"))) l->Caption(std::to_string(glTVNodeCount));
-                Ctl("picNav").Width(3000);
-                Ctl("picSplitter").Left(3000);
-                Ctl("picSearchBar").Width(Ctl("picSplitter").Left() + Ctl("picSplitter").Width());
-            }
+            // Empty or failed, the tree is shown in the pane, at a width for
+            // its first folders, with its count under "Total", so that the
+            // user finds where folders are made (and what the check below
+            // may bring back). The check offers a backup's favourites.
+            Ctl("lstSearchResults").Visible(false);
+            Ctl("lstAllRecs").Visible(false);
+            Ctl("TreeView1").Visible(true);
+            Ctl("TV").Visible(false);
+            if (auto* l = dynamic_cast<ui::Label*>(&Ctl("txtRecCount"))) l->Caption(std::to_string(glTVNodeCount));
+            Ctl("picNav").Width(3000);
+            Ctl("picSplitter").Left(3000);
+            Ctl("picSearchBar").Width(Ctl("picSplitter").Left() + Ctl("picSplitter").Width());
             if (Startup().FavsIntegrityCheck) Startup().FavsIntegrityCheck("startup");
         });
     }

@@ -271,6 +271,9 @@ frmChildForm::frmChildForm()
       Timer3(this, "Timer3", 0, false),
       Timer4(this, "Timer4", 0, false),
       Timer5(this, "Timer5", 0, false) {
+    // The window names what it shows once it is known, never the form's
+    // own name in the meantime.
+    Caption("");
     ShowInTaskbar(false);
     BackColor(ui::RGB(255, 255, 255));
     Width(8295);

@@ -643,6 +643,12 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
             }
             bool loaded = true;
             Step([&] { loaded = NavigateByWord(w, c); });
+            // Until its page has a title the window is named by the address
+            // it opens, as a browser names a page still loading.
+            Step([&] {
+                const std::string asked = AddressText(c.WebBrowser1.LastNavigated());
+                if (!asked.empty()) c.Caption(asked);
+            });
             if (loaded) {
                 fState(giMDI).Icon = "online";
                 if (app::PrefIsTrue(Pref("Pref18"))) MaximizeBrowser(false, fIndex, w == "home");

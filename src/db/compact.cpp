@@ -363,7 +363,7 @@ void CopyTable(dao::Database& from, const std::string& table, dao::Database& to,
 
 }  // namespace database
 
-bool CompactDB() {
+bool CompactDB(std::string* success) {
     if (!SpaceGate(3, true)) return false;
     Maintenance m("CompactDB");
     const std::string& P = gsDataPath;
@@ -410,9 +410,11 @@ bool CompactDB() {
         RemoveFile(m.bak);
         DefaultPointer();
         const auto len = fs::file_size(m.main, ec);
-        app::Box(app::Lines({"Your database was compacted", "successfully.", "", "Old database size: " + Size(m.oldSize),
-                             "", "New database size: " + Size(ec ? 0.0 : static_cast<double>(len))}),
-                 app::vbInformation);
+        const std::string told =
+            app::Lines({"Your database was compacted", "successfully.", "", "Old database size: " + Size(m.oldSize), "",
+                        "New database size: " + Size(ec ? 0.0 : static_cast<double>(len))});
+        if (success) *success = told;
+        else app::Box(told, app::vbInformation);
         return true;
     }
     RemoveFile(m.work);
@@ -430,7 +432,7 @@ bool CompactDB() {
     return false;
 }
 
-bool RepairDB() {
+bool RepairDB(std::string* success) {
     if (!SpaceGate(2, false)) return false;
     Maintenance m("RepairDB");
     const std::string& P = gsDataPath;
@@ -481,7 +483,9 @@ bool RepairDB() {
     Win().CloseProgress();
     RemoveFile(m.bak);
     DefaultPointer();
-    app::Box(app::Lines({"Your database was repaired", "successfully."}), app::vbInformation);
+    const std::string told = app::Lines({"Your database was repaired", "successfully."});
+    if (success) *success = told;
+    else app::Box(told, app::vbInformation);
     return true;
 }
 
@@ -500,11 +504,15 @@ void CompactDB2() {
     TakeDatabaseOutOfUse();
     const bool saved = SaveFavsToFavMdb();
     CloseDB();
-    const bool worked = CompactDB();
+    // The box that tells of the success waits until the database is open
+    // again: shown while it was closed, the records list behind it was blank.
+    std::string success;
+    const bool worked = CompactDB(&success);
     if (worked) RestoreSettingsRows();
     CarryFavourites(saved, worked);
     OpenDB();
     gfCompacting = false;
+    if (!success.empty()) app::Box(success, app::vbInformation);
 }
 
 void RepairDatabase() {
@@ -512,10 +520,12 @@ void RepairDatabase() {
     TakeDatabaseOutOfUse();
     const bool saved = SaveFavsToFavMdb();
     CloseDB();
-    const bool worked = RepairDB();
+    std::string success;
+    const bool worked = RepairDB(&success);
     if (worked) RestoreSettingsRows();
     CarryFavourites(saved, worked);
     if (!OpenDB()) app::Box("Error opening database.", app::vbExclamation);
+    else if (!success.empty()) app::Box(success, app::vbInformation);
 }
 
 bool SaveFavsToFavMdb() {

@@ -18,9 +18,10 @@ extern bool gfSkipExitBackup;
 void CompactDB2();
 void RepairDatabase();
 // The inner operations on the closed database file; true only when the work
-// succeeded and the main database is in place.
-bool CompactDB();
-bool RepairDB();
+// succeeded and the main database is in place. With `success` given, the
+// box that says so is left to the caller, with its text there.
+bool CompactDB(std::string* success = nullptr);
+bool RepairDB(std::string* success = nullptr);
 
 // Form1.SaveFavsToFavMdb: copies table tv into a new "fav.mdb" as TVtemp;
 // true when no step failed. Needs the database open.

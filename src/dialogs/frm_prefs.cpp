@@ -184,7 +184,7 @@ frmPrefsForm::frmPrefsForm()
     MinButton(false);
     MaxButton(false);
     ShowInTaskbar(false);
-    Move((ui::Screen().Width() - 6945) / 2, (ui::Screen().Height() - 5625) / 2, 6945, 5625);
+    Move((ui::Screen().Width() - 6945) / 2, (ui::Screen().Height() - 6405) / 2, 6945, 6405);
     Layout();
     Wire();
 }
@@ -198,10 +198,12 @@ std::vector<frmPrefsForm::Skin> frmPrefsForm::Skins() {
 // ---- Layout ----
 
 void frmPrefsForm::Layout() {
-    SSTab1.Move(120, 120, 6705, 4500);
+    // Taller than the design's 4500 twips: the Imports tab's twelve options
+    // take rows of this desktop's height.
+    SSTab1.Move(120, 120, 6705, 5280);
     const char* tabs[] = {"Defaults", "Prompts", "Database", "Internet", "History", "Misc", "Colors", "Imports"};
     for (int i = 0; i < 8; ++i) SSTab1.TabCaption(i, tabs[i]);
-    cmdOK.Move(2805, 4710, 1335, 375);
+    cmdOK.Move(2805, 5490, 1335, 375);
     cmdOK.Default(true);
 
     auto on = [this](ui::Control& c, int tab, float l, float t, float w, float h) {
@@ -337,10 +339,12 @@ void frmPrefsForm::Layout() {
     std::vector<ui::OptionButton*> options[] = {{&oWebTitle, &oLineNum, &oSubject, &oTitleLater},
                                                 {&oLastDate, &oCurrentDate, &oLastModified, &oFindDate},
                                                 {&oTitleKeys, &oHtmlKeys, &oBothKeys, &oKeysLater}};
+    // Four options a group, a row each as tall as the Database tab's: the
+    // frame holds them with the same room above and below.
     for (int g = 0; g < 3; ++g) {
-        on(*boxes[g], 7, 300, group(7, titles[g], 990.0f + static_cast<float>(g) * 1140.0f, 900), 6105, 840);
+        on(*boxes[g], 7, 300, group(7, titles[g], 990.0f + static_cast<float>(g) * 1425.0f, 1125), 6105, 1005);
         for (std::size_t i = 0; i < options[g].size(); ++i)
-            options[g][i]->Move(0, static_cast<float>(i) * 210.0f, 6000, 210);
+            options[g][i]->Move(0, static_cast<float>(i) * 255.0f, 6000, 240);
     }
     SSTab1.Tab(6);  // the dialog opens on "Colors"
 }

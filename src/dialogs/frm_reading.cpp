@@ -7,6 +7,7 @@
 #include "dialogs/local_page.h"
 #include "dialogs/main_window.h"
 #include "dialogs/steps.h"
+#include "mainwin/links.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/error.h"
 
@@ -21,7 +22,36 @@ namespace {
 
 void Fill(ui::Form& f, ui::Control& c) { Step([&] { c.Move(0, 0, f.ScaleWidth(), f.ScaleHeight()); }); }
 
+// The key of the event the page's document is handling now, or 0.
+int PageKey(web::DocumentHook& doc) {
+    web::EventPtr ev = doc ? doc.get()->currentEvent() : nullptr;
+    return ev ? ev->keyCode : 0;
+}
+
+// The page's document, hooked once it has loaded, so its keys reach the form.
+void HookLoadedPage(web::WebBrowser& browser, web::DocumentHook& doc) {
+    browser.DocumentComplete = [&browser, &doc](const web::FramePtr& frame, const std::string&) {
+        if (frame != browser.Object()) return;
+        Step([&] { doc.Set(browser.Document()); });
+    };
+}
+
+// Whether the keys of the window come through the page's own events: the
+// page has the focus, and its engine reports its keys (the desktop's does;
+// the headless one has none of its own, and its keys reach the form).
+bool PageTakesKeys(web::WebBrowser& browser) { return ui::FocusedControl() == &browser && !browser.Headless(); }
+
 }  // namespace
+
+void ReadingWindowKey(ui::Form& form, int keyCode) {
+    if (keyCode == 27) {
+        Step([&] { form.Unload(); });
+    } else if (keyCode == 112) {
+        Step([] {
+            if (mainwin::Links().ShowHelpContents) mainwin::Links().ShowHelpContents();
+        });
+    }
+}
 
 // ---- Tips and Tricks ----
 
@@ -33,6 +63,7 @@ frmTipsForm::frmTipsForm() : ui::Form("frmTips"), WebBrowser1(this, "WebBrowser1
     ShowInTaskbar(false);
     Move((ui::Screen().Width() - 9330) / 2, (ui::Screen().Height() - 6285) / 2, 9330, 6285);
     dialogs::KeepToLocalPages(WebBrowser1);
+    HookLoadedPage(WebBrowser1, Doc);
 }
 
 void frmTipsForm::Form_Load() {
@@ -42,11 +73,21 @@ void frmTipsForm::Form_Load() {
     Step([this] { WebBrowser1.Navigate(dialogs::ProgramPageAddress(gsAppPath + "\\Tips.htm")); });
 }
 
+// The page fills the window whatever size its user gives it.
+void frmTipsForm::Form_Resize() { Fill(*this, WebBrowser1); }
+
+// A key the page left to the window comes here as well: the page's own
+// keydown has taken it already.
 void frmTipsForm::Form_KeyDown(int& KeyCode, int) {
-    if (KeyCode == 27) Unload();
+    if (!PageTakesKeys(WebBrowser1)) ReadingWindowKey(*this, KeyCode);
 }
 
-void frmTipsForm::Form_Unload(int&) { Step([this] { SaveFormGeometry(*this); }); }
+void frmTipsForm::onkeydown() { ReadingWindowKey(*this, PageKey(Doc)); }
+
+void frmTipsForm::Form_Unload(int&) {
+    Doc.Set(nullptr);
+    Step([this] { SaveFormGeometry(*this); });
+}
 
 // ---- Recommendations for best results ----
 
@@ -78,9 +119,9 @@ void frmNotesForm::SelectionChanged() {
     if (dialogs::ClipboardHasText()) dialogs::EnableToolbarButton(9, true);
 }
 
-void frmNotesForm::Form_KeyDown(int& KeyCode, int) {
-    if (KeyCode == 27) Unload();
-}
+void frmNotesForm::Form_Resize() { Fill(*this, RichTextBox1); }
+
+void frmNotesForm::Form_KeyDown(int& KeyCode, int) { ReadingWindowKey(*this, KeyCode); }
 
 void frmNotesForm::Form_Unload(int&) {
     Step([this] { SaveFormGeometry(*this); });
@@ -98,11 +139,8 @@ frmShortcutForm::frmShortcutForm() : ui::Form("frmShortcut"), WebBrowser1(this, 
     ShowInTaskbar(false);
     Move(0, 0, 7725, 4140);
     dialogs::KeepToLocalPages(WebBrowser1);
-    // The page's key and mouse releases come through its document.
-    WebBrowser1.DocumentComplete = [this](const web::FramePtr& frame, const std::string&) {
-        if (frame != WebBrowser1.Object()) return;
-        Step([this] { Doc.Set(WebBrowser1.Document()); });
-    };
+    // The page's keys and mouse releases come through its document.
+    HookLoadedPage(WebBrowser1, Doc);
 }
 
 void frmShortcutForm::Form_Load() {
@@ -134,11 +172,20 @@ void frmShortcutForm::SelectionChanged(const char* routine) {
     }
 }
 
+void frmShortcutForm::Form_Resize() { Fill(*this, WebBrowser1); }
+
 void frmShortcutForm::Form_KeyDown(int& KeyCode, int) {
-    if (KeyCode == 27) Unload();
+    if (!PageTakesKeys(WebBrowser1)) ReadingWindowKey(*this, KeyCode);
 }
 
-void frmShortcutForm::Form_KeyUp(int&, int) { SelectionChanged("frmShortcut_KeyUp"); }
+void frmShortcutForm::onkeydown() { ReadingWindowKey(*this, PageKey(Doc)); }
+
+void frmShortcutForm::Form_KeyUp(int&, int) {
+    // The page's own keyup reads its selection: a key it left to the window
+    // reading it again here waited on the page while the page waited to
+    // report that keyup, seconds long.
+    if (!PageTakesKeys(WebBrowser1)) SelectionChanged("frmShortcut_KeyUp");
+}
 
 void frmShortcutForm::Form_MouseUp(int, int, float, float) { SelectionChanged("frmShortcut_MouseUp"); }
 

@@ -10,14 +10,24 @@
 #include "platform/web/dom.h"
 #include "platform/web/web_browser.h"
 
-class frmTipsForm : public ui::Form {
+// A reading window's keys, wherever its focus is (in the page it shows
+// too): Esc closes it, F1 opens the program's help, as in the main window.
+void ReadingWindowKey(ui::Form& form, int keyCode);
+
+class frmTipsForm : public ui::Form, private web::DocumentEvents {
 public:
     frmTipsForm();
     web::WebBrowser WebBrowser1;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_Unload(int& Cancel) override;
+
+private:
+    // The keys pressed in the page, which keeps them from the form.
+    void onkeydown() override;
+    web::DocumentHook Doc{*this};
 };
 
 class frmNotesForm : public ui::Form {
@@ -26,6 +36,7 @@ public:
     rtf::RichTextBox RichTextBox1;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_Unload(int& Cancel) override;
 
@@ -39,13 +50,15 @@ public:
     web::WebBrowser WebBrowser1;
 
     void Form_Load() override;
+    void Form_Resize() override;
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_KeyUp(int& KeyCode, int Shift) override;
     void Form_MouseUp(int Button, int Shift, float X, float Y) override;
     void Form_Unload(int& Cancel) override;
 
 private:
-    // The page's own key and mouse releases.
+    // The page's own keys and mouse releases.
+    void onkeydown() override;
     void onkeyup() override { SelectionChanged("frmShortcut_KeyUp"); }
     void onmouseup() override { SelectionChanged("frmShortcut_MouseUp"); }
     void SelectionChanged(const char* routine);

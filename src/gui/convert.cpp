@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -87,6 +88,20 @@ QColor LegibleBeside(QColor fixed, QColor follows) {
     if (Contrast(fixed, follows) >= 4.5) return follows;
     const QColor black(0, 0, 0), white(255, 255, 255);
     return Contrast(fixed, black) >= Contrast(fixed, white) ? black : white;
+}
+
+QString TitleBarText(const std::string& caption) { return Q(caption).trimmed(); }
+
+int TitleBarWidth(const QString& title) {
+    // The window manager's title font is its own: the desktop's font in
+    // bold is as wide as the usual ones. Each of the icon and the three
+    // buttons is about as wide as the bar is high, and the title keeps the
+    // room of as many again about it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int bar = fm.height() + 8;
+    return fm.horizontalAdvance(title) + 7 * bar;
 }
 
 QFont ToFont(const ui::FontInfo& f) {

@@ -29,6 +29,15 @@ float ToTwips(double px);
 inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+// A caption as a window's title bar shows it: without the blanks that
+// padded it where captions were drawn from the left. A window manager here
+// centres the title and cuts what does not fit, padding first.
+QString TitleBarText(const std::string& caption);
+// How wide a window must be for its title bar to show `title` whole beside
+// the window's icon and its caption buttons (a window manager may draw all
+// three whatever the window asks for).
+int TitleBarWidth(const QString& title);
+
 // A Long colour (&H00BBGGRR) or a system colour (&H800000xx) from `palette`.
 QColor ToColor(std::int32_t value, const QPalette& palette);
 QColor ToColor(std::int32_t value);

@@ -250,8 +250,8 @@ ControlPeer* FormPeer::EnsurePeer(ui::Control* c) {
 void FormPeer::ApplyCaption() {
     QWidget* w = Window();
     if (!w) return;
-    // The caption as it stands, leading blanks too (or a notice in its place).
-    w->setWindowTitle(Q(form_->ShownCaption()));
+    // The caption (or a notice in its place) as the title bar shows it.
+    w->setWindowTitle(TitleBarText(form_->ShownCaption()));
     QPixmap icon = ToPixmap(form_->Icon());
     if (!icon.isNull()) w->setWindowIcon(QIcon(icon));
 }
@@ -279,13 +279,20 @@ void FormPeer::ApplyLook() {
         }
         // Without a caption the window keeps its border: the desktop is
         // asked for the frame's own hints, the caption and the buttons it
-        // holds left out.
+        // holds left out. A window of the program's own without a minimise
+        // or maximise button is offered none by the window manager either
+        // (which otherwise gives every window all three), and keeps the
+        // size its layout gives it; it always keeps its close button.
+        const bool ownButtons = main_ && !form_->IsMDIForm() && (!form_->MinButton() || !form_->MaxButton());
         if (!form_->Titlebar()) {
             f |= Qt::CustomizeWindowHint;
             f &= ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
             w->setProperty("enotraNoCaption", true);
-        } else if (w->property("enotraNoCaption").toBool()) {
+        } else if (ownButtons) {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            w->setProperty("enotraNoCaption", false);
+        } else if (w->property("enotraNoCaption").toBool() || f.testFlag(Qt::CustomizeWindowHint)) {
             f &= ~Qt::CustomizeWindowHint;
             w->setProperty("enotraNoCaption", false);
         }
@@ -337,6 +344,9 @@ void FormPeer::ApplyGeometry() {
                 cw = std::max(cw, content.right() + 1 + std::clamp(content.left(), 2, 12));
                 ch = std::max(ch, content.bottom() + 1 + std::clamp(content.top(), 2, 12));
             }
+            // Wide enough for the window manager to show its title whole.
+            if (form_->Titlebar())
+                cw = std::max(cw, TitleBarWidth(TitleBarText(form_->Caption())));
         }
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
         main_->move(ToPx(form_->Left()), ToPx(form_->Top()));

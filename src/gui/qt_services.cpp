@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QSpacerItem>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -79,7 +80,11 @@ QStringList ToNameFilters(const std::string& filter) {
 
 int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
     QMessageBox mb(DialogParent());
-    mb.setWindowTitle(Q(box.title));  // leading blanks stay
+    // A box offers no minimise or maximise button, and is as wide as its
+    // title needs for the window manager to show it whole.
+    mb.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    const QString title = TitleBarText(box.title);
+    mb.setWindowTitle(title);
     mb.setTextFormat(Qt::PlainText);
     mb.setText(BoxText(box.prompt));
     switch (box.Icon()) {
@@ -112,6 +117,12 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
     for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i] == ui::vbCancel || (answers.size() == 1 && answers[i] == ui::vbOK))
             mb.setEscapeButton(buttons[i]);
+    if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(TitleBarWidth(title) - m.left() - m.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     mb.setWindowModality(box.SystemModal() ? Qt::ApplicationModal : Qt::ApplicationModal);
     if (box.flags & ui::vbMsgBoxSetForeground) mb.setWindowFlag(Qt::WindowStaysOnTopHint);
     mb.exec();
@@ -126,7 +137,9 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
 
 std::optional<std::string> QtServices::InputBox(const ui::InputBoxRequest& box) {
     QInputDialog d(DialogParent());
-    d.setWindowTitle(Q(box.title));
+    const QString title = TitleBarText(box.title);
+    d.setWindowTitle(title);
+    d.setMinimumWidth(TitleBarWidth(title));
     d.setLabelText(BoxText(box.prompt));
     d.setTextValue(Q(box.defaultText));
     if (box.x >= 0 && box.y >= 0) d.move(ToPx(box.x), ToPx(box.y));

@@ -65,6 +65,10 @@ protected:
             }
         }
         if (Is(c.property, {"Text", "SelStart", "SelLength"})) ShowSelection();
+        if (Is(c.property, {"HintText"})) {
+            if (multi_) static_cast<QPlainTextEdit*>(widget_.data())->setPlaceholderText(Q(box_.HintText()));
+            else static_cast<QLineEdit*>(widget_.data())->setPlaceholderText(Q(box_.HintText()));
+        }
         if (Is(c.property, {"Locked"})) {
             if (multi_) static_cast<QPlainTextEdit*>(widget_.data())->setReadOnly(box_.Locked());
             else static_cast<QLineEdit*>(widget_.data())->setReadOnly(box_.Locked());

@@ -308,14 +308,7 @@ void Attach(ui::Form& form) {
     f->txtTitle.Change = [] { txtTitle_Change(); };
     // A title is kept to what its column holds beside the mark that tells
     // equal titles apart: a longer text put in is cut, and the user is told.
-    f->txtTitle.InputCut = [f](int dropped) {
-        const std::string most = std::to_string(f->txtTitle.MaxLength());
-        app::Box(app::Lines({"A title holds at most " + most + " characters.  ", "",
-                             "The text you put in the Title box was cut:",
-                             "its last " + std::to_string(dropped) +
-                                 (dropped == 1 ? " character was left out." : " characters were left out.")}),
-                 app::vbOKOnly | app::vbInformation, mainwin::kTitle);
-    };
+    f->txtTitle.InputCut = [f](int dropped) { app::TellTitleCut(f->txtTitle.MaxLength(), dropped); };
     f->txtURL.Change = [] { txtURL_Change(); };
     f->txtSource.Change = [] { txtSource_Change(); };
     // A new date (the date dialog writes it) ends a fresh entry into the

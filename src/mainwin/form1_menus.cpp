@@ -66,9 +66,10 @@ void Form1Form::mnuFileBackupDatabase_Click() {
         else
             target = vb::CStr(folder) + "eNotra.mdb";
         if (!Database().BackupDB || !Database().BackupDB(target)) return;
-        // The copy is named, with its place, where it stays in sight
-        // without a box to close.
+        // The copy is named, with its place, in a box the user cannot miss,
+        // and stays named in the status bar after it.
         Skip([&, this] { StatusBar1.Panels(vb::Variant(1)).Text("  Database backed up to " + target); });
+        app::Box(app::Lines({"The database was backed up to:", "", target}), app::vbOKOnly | app::vbInformation, kTitle);
     }, [](const vb::Error& e) {
         LogErr("mnuFileBackupDatabase_Click", e.Number(), e.Description(), 0, "");
         app::Box(app::Lines({"Error #" + std::to_string(e.Number()) + " occurred when", "backing up your database.",

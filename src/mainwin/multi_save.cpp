@@ -400,11 +400,16 @@ void frmMultipleSaveAsForm::cmdStartSave_Click() {
     }
     const bool closeAfter = stopAfterFile_;
     finish();
-    // The run says what it wrote and where, so the user can find it, in
-    // the main window's status bar; the dialog keeps the last file's name.
+    // The run says what it wrote and where, so the user can find it: in a
+    // box over the dialog, and in the main window's status bar after it;
+    // the dialog keeps the last file's name.
     const std::string told = std::to_string(saved) + (saved == 1 ? " record" : " records") + " saved as " + ext +
                              " files in " + folder;
     Skip([&] { f->StatusBar1.Panels(vb::Variant(1)).Text("  " + told); });
+    app::Box(app::Lines({std::to_string(saved) + (saved == 1 ? " record was" : " records were") + " saved as " + ext +
+                             " files in:",
+                         "", folder}),
+             app::vbOKOnly | app::vbInformation, kTitle);
     if (closeAfter) {
         Skip([this] { SaveFormGeometry(*this); });
         Skip([this] { Unload(); });

@@ -49,6 +49,13 @@ void ShowAllRecs() {
 void cmdAllRecs_Click() {
     Form1Form* f = F();
     if (!f) return;
+    // The button stayed pressed while the pane showed another view (a start
+    // with an empty favourites tree shows the tree): the user's press asks
+    // for the records list, which it then shows.
+    if (f->cmdAllRecs.Value() == 0 && !f->lstAllRecs.Visible()) {
+        Skip([f] { f->cmdAllRecs.Value(1); });
+        return;
+    }
     Skip([] { PlayClick(); });
     if (f->cmdAllRecs.Value() == 0) {
         Skip([f] { f->lstAllRecs.SetFocus(); });
@@ -443,25 +450,27 @@ void AttachNavigation(Form1Form& f) {
     f.lstSearchResults.MouseMove = [&f, hover](int, int, float, float y) {
         hover(f.lstSearchResults, " Press Left-Shift+Click to open a record in a NEW window", y);
     };
-    // The "Total" label says what the count beside it counts.
-    f.lblSearchTotal.MouseMove = [&f](int, int, float, float) {
+    // "Total" and its count say what the count counts: that of the pane
+    // shown, which the count follows (a start with an empty favourites tree
+    // shows the tree while the records list's button stays pressed).
+    auto totalTip = [&f](int, int, float, float) {
         Skip([&f] {
-            if (!ReadsTrue(PrefValue("Pref11"))) {
-                f.lblSearchTotal.ToolTipText("");
-                return;
+            std::string tip;
+            if (ReadsTrue(PrefValue("Pref11"))) {
+                const std::pair<ui::Control*, const char*> panes[] = {
+                    {&f.lstAllRecs, "Total records in database"},
+                    {&f.TreeView1, "Total eNotra Favorites entries, including folders"},
+                    {&f.lstSearchResults, "Total search results"},
+                    {&f.TV, "Total Web Shortcuts entries, including folders"}};
+                for (const auto& [pane, text] : panes)
+                    if (tip.empty() && pane->Visible()) tip = text;
             }
-            const std::pair<ui::CheckBox*, const char*> panes[] = {
-                {&f.cmdAllRecs, "Total records in database"},
-                {&f.cmdFavorites, "Total eNotra Favorites entries, including folders"},
-                {&f.cmdSearchResults, "Total search results"},
-                {&f.cmdIEFavs, "Total Web Shortcuts entries, including folders"}};
-            for (const auto& [button, tip] : panes)
-                if (button->Value() == ui::vbChecked) {
-                    f.lblSearchTotal.ToolTipText(tip);
-                    return;
-                }
+            f.lblSearchTotal.ToolTipText(tip);
+            f.txtRecCount.ToolTipText(tip);
         });
     };
+    f.lblSearchTotal.MouseMove = totalTip;
+    f.txtRecCount.MouseMove = totalTip;
     f.cmdAllRecs.GotFocus = [] { gsLastFocus = "cmdAllRecs"; };
     f.cmdSearchResults.GotFocus = [] { gsLastFocus = "cmdSearchResults"; };
     f.mnuEditAddRecord.Click = [] { mnuEditAddRecord_Click(); };

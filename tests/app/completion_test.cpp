@@ -139,7 +139,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CompletionTest, AnEmptyFavouritesTreeLeavesTheRecordsListChosen) {
+TEST_F(CompletionTest, AnEmptyFavouritesTreeIsShownInPlaceOfTheRecordsList) {
     prefs["Pref36"] = vb::Variant(true);
     prefs["Pref15"] = vb::Variant(false);
     ASSERT_TRUE(Main());
@@ -149,14 +149,20 @@ TEST_F(CompletionTest, AnEmptyFavouritesTreeLeavesTheRecordsListChosen) {
     ASSERT_TRUE(main->Image1.Picture());
     EXPECT_TRUE(main->Image1.Visible());
     EXPECT_EQ(main->Image1.Height(), 1200);
-    // The records list was asked for and stays, its count with it: an
-    // empty tree that loaded is no failed one. The integrity dialogue runs.
+    // The records list was asked for; the empty tree is shown in its place
+    // at 3000 twips, its count of nodes under "Total". The integrity
+    // dialogue runs.
     EXPECT_TRUE(Called("ShowAllRecs"));
     EXPECT_EQ(main->cmdAllRecs.Value(), 1);
     EXPECT_TRUE(Called("FavsIntegrityCheck startup"));
-    EXPECT_EQ(main->picNav.Width(), 2500);
-    EXPECT_FALSE(main->TreeView1.Visible());
-    EXPECT_TRUE(main->lstAllRecs.Visible());
+    EXPECT_EQ(main->picNav.Width(), 3000);
+    EXPECT_EQ(main->picSplitter.Left(), 3000);
+    EXPECT_EQ(main->picSearchBar.Width(), 3060);
+    EXPECT_TRUE(main->TreeView1.Visible());
+    EXPECT_FALSE(main->lstAllRecs.Visible());
+    EXPECT_FALSE(main->lstSearchResults.Visible());
+    EXPECT_FALSE(main->TV.Visible());
+    EXPECT_EQ(main->txtRecCount.Caption(), "0");
     // An empty tree is a new user's, not an error: nothing is logged.
     EXPECT_EQ(apptest::ReadBytes(gsDataPath + "/eNotra.log").find("Procedure    : frmMain_Load"), std::string::npos);
     // The first child, the tip, the final states and the two timers.

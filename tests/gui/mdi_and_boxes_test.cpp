@@ -2,6 +2,7 @@
 // the clipboard, through the desktop view.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QLabel>
 #include <QMainWindow>
@@ -197,6 +198,8 @@ struct BoxSeen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultButton;
+    int width = 0;
+    Qt::WindowFlags flags;
 };
 void AnswerNextBox(const QString& button, BoxSeen& seen) {
     QTimer::singleShot(0, [button, &seen] {
@@ -206,6 +209,8 @@ void AnswerNextBox(const QString& button, BoxSeen& seen) {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.width = box->width();
+        seen.flags = box->windowFlags();
         for (QAbstractButton* b : box->buttons())
             if (b->text().remove('&') == button) {
                 b->click();
@@ -222,10 +227,25 @@ TEST_F(GuiTest, AMessageBoxIsAModalQtBoxAndGivesTheAnswerClicked) {
     int answer = ui::MsgBox("First line\rSecond line\r\nThird", ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2,
                             "   Padded title");
     EXPECT_EQ(answer, ui::vbNo);
-    EXPECT_EQ(seen.title, "   Padded title");
+    // The title bar shows the title without its padding, beside no
+    // minimise or maximise button.
+    EXPECT_EQ(seen.title, "Padded title");
+    EXPECT_FALSE(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(seen.text, "First line\nSecond line\nThird");
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.defaultButton.remove('&'), "No");
+
+    // A title longer than the box's text needs: the box is as wide as the
+    // title bar needs to show it whole.
+    const QString longTitle = "eNotra Final Setup  2 of 2, a title of some length";
+    AnswerNextBox("OK", seen);
+    EXPECT_EQ(ui::MsgBox("Short", ui::vbOKOnly, "          " + longTitle.toStdString()), ui::vbOK);
+    EXPECT_EQ(seen.title, longTitle);
+    // As a title bar draws it: in bold, beside the icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    EXPECT_GE(seen.width, fm.horizontalAdvance(longTitle) + 4 * fm.height());
 
     AnswerNextBox("OK", seen);
     EXPECT_EQ(ui::MsgBox("Done", ui::vbOKOnly | ui::vbExclamation), ui::vbOK);

@@ -345,7 +345,7 @@ TEST_F(GuiTest, ModelChangesReachTheWidgets) {
     EXPECT_FALSE(W(f.lblTitle)->isVisible());
     EXPECT_FALSE(W(f.chkBold)->isEnabled());
     EXPECT_EQ(static_cast<QComboBox*>(W(f.cboKind))->currentText(), "Text");
-    EXPECT_EQ(Win(f)->windowTitle(), "  Renamed");
+    EXPECT_EQ(Win(f)->windowTitle(), "Renamed") << "the title bar shows the caption without its padding";
     // The model's events fired once each: a model change is no user input.
     EXPECT_TRUE(f.log.empty() || std::count(f.log.begin(), f.log.end(), "lstItems_Click 0") == 1);
 }
@@ -528,7 +528,7 @@ TEST_F(GuiTest, AListViewFilledRowByRowIsDrawnOnceWithEveryRowInItsPlace) {
         EXPECT_EQ(it->checkState(0) == Qt::Checked, row.Key() == "K5") << i;
         const bool blue = row.Key() != "r1" && std::stoi(row.Key().substr(1)) % 3 == 0;
         EXPECT_EQ(it->foreground(0).color() == QColor(0, 0, 255), blue) << i;
-        if (i > 1) EXPECT_LE(ui::TextCompare(rows(i - 1).Text(), row.Text()), 0) << i;
+        if (i > 1) EXPECT_LE(ui::NaturalCompare(rows(i - 1).Text(), row.Text()), 0) << i;
     }
     tree->topLevelItem(10)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(rows(11).Checked());

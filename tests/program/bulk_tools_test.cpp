@@ -388,6 +388,7 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     Type(m.txtFirstRecord, "3");
     Type(m.txtLastRecord, "10");
     Type(m.txtFileLocation, out.string());
+    AnswerMsgBox(ui::vbOK, "records were saved as");
     Click(m.cmdStartSave);
     auto read = [](const fs::path& p) {
         if (!fs::exists(p)) return std::string("(none)");
@@ -409,6 +410,7 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     ASSERT_NE(rtf, nullptr);
     QTest::mouseClick(rtf, Qt::LeftButton, {}, QPoint(6, rtf->height() / 2));
     ASSERT_TRUE(SettleUntil([&] { return m.optSaveAsRtf.Value(); }, 5000));
+    AnswerMsgBox(ui::vbOK, "records were saved as");
     Click(m.cmdStartSave);
     EXPECT_TRUE(fs::exists(out / "What. A-B- C-D.rtf"));
     ASSERT_TRUE(fs::exists(out / "Same.rtf"));
@@ -439,6 +441,7 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     });
     watch.start();
+    AnswerMsgBox(ui::vbOK, " saved as .rtf files in:");
     Click(m.cmdStartSave);
     watch.stop();
     EXPECT_TRUE(pressed);
@@ -462,6 +465,7 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     QWidget* txt = W(m2.optSaveAsTxt);
     QTest::mouseClick(txt, Qt::LeftButton, {}, QPoint(6, txt->height() / 2));
     ASSERT_TRUE(SettleUntil([&] { return m2.optSaveAsTxt.Value(); }, 5000));
+    AnswerMsgBox(ui::vbOK, "3 records were saved as .txt files in:");
     Click(m2.cmdStartSave);
     EXPECT_EQ(read(kinds / "Notes on .original sin.txt"), "Sin");
     EXPECT_EQ(read(kinds / "Case.txt"), "lower words");
@@ -470,6 +474,24 @@ TEST_F(BulkTools, MultipleSaveAsWritesOneFilePerRecordOfTheRange) {
     ASSERT_TRUE(SettleUntil([] { return !mainwin::frmMultipleSaveAs.IsLoaded(); }, 5000));
     Exit(true);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports"), 8);
+}
+
+// Compact Database and Repair Database say they are done over a records
+// list that shows its records: the box comes once the database is open
+// again, where the list behind it was blank.
+TEST_F(BulkTools, TheBoxesOfACompactionAndARepairStandOverARecordsListThatShowsItsRecords) {
+    mainwin::Form1Form& f = StartProgram(true);
+    Click(f.cmdAllRecs);
+    ASSERT_TRUE(SettleUntil([] { return ListShown() == std::vector<std::string>{"eNotra Scrivlet Tutorial"}; }, 5000))
+        << testing::PrintToString(ListShown());
+    for (const auto& [item, done] : {std::pair{"mnuFileCompactDB", "Your database was compacted"},
+                                     std::pair{"mnuFileRepairDB", "Your database was repaired"}}) {
+        std::vector<std::string> behind = {"(no box)"};
+        AnswerMsgBox(ui::vbOK, done, [&] { behind = ListShown(); });
+        Trigger(item);
+        ASSERT_TRUE(SettleUntil([&] { return Shown(done); }, 10000)) << item;
+        EXPECT_EQ(behind, std::vector<std::string>{"eNotra Scrivlet Tutorial"}) << item;
+    }
 }
 
 TEST_F(BulkTools, ACompactionLeavesTheMainWindowWhereTheUserHasIt) {

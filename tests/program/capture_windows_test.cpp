@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -427,53 +428,115 @@ TEST_F(CaptureWindows, AddToCurrentWithTheRecordsWindowClosedSaysSo) {
     Exit(true);
 }
 
-class CaptureWindowsWizard : public CaptureWindows {
-protected:
-    bool WantsWizard() const override { return true; }
-};
-
-// A live page saved through the wizard, whose "Enter a title" the user
-// chooses and leaves as it comes: the box offers the page's title, which
-// the record keeps. The Window menu then names the live page and the
-// record saved from it apart.
-TEST_F(CaptureWindowsWizard, EnterATitleOffersThePagesTitleAndTheWindowMenuTellsTheWindowsApart) {
+// An address typed into the address box while a record is shown opens a
+// live browser window on a page slow to come: from the moment it shows, the
+// window is named by the address it opens, then by the page's title; never
+// by the form's own name.
+TEST_F(CaptureWindows, ANewLiveWindowIsNamedByItsAddressUntilItsPageHasATitle) {
     testhttp::Server server;
-    server.Page("/heron.htm", "<html><head><title>Heron pond</title></head><body><p>Herons at the pond</p></body></html>");
-    mainwin::Form1Form& f = StartProgram(true);
+    server.Slow("/slow.htm", std::chrono::milliseconds(2500),
+                "<html><head><title>Slow harbour page</title></head><body><p>Boats at last</p></body></html>");
+    StartProgram(true);
     nav::gbDropHintShown = true;
-    AnswerMsgBox(ui::vbNo, "eNotra Mini-Tutorial");  // the wizard's first hint
-    gsTxtAddress = gsTxtAddressSave = server.Url("/heron.htm");
-    ASSERT_TRUE(child::ShowNewChild("frmaddress"));
+    std::vector<std::string> titles;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QMdiArea* area = gui::View::Instance().MdiArea())
+            for (QMdiSubWindow* w : area->subWindowList())
+                if (w->isVisible() && (titles.empty() || titles.back() != w->windowTitle().toStdString()) &&
+                    std::find(titles.begin(), titles.end(), w->windowTitle().toStdString()) == titles.end())
+                    titles.push_back(w->windowTitle().toStdString());
+    });
+    watch.start();
+    const std::string address = server.Url("/slow.htm");
+    EnterAddress(address);
     child::frmChildForm* live = nullptr;
     ASSERT_TRUE(SettleUntil(
         [&] {
             live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
-            return live && !live->WebBrowser1.Busy() && f.rtbDropPad.Visible() &&
-                   PageText(live->WebBrowser1).find("Herons at the pond") != std::string::npos;
+            return live && PageText(live->WebBrowser1).find("Boats at last") != std::string::npos &&
+                   Sub(*live) && Sub(*live)->windowTitle() == "Slow harbour page";
         },
-        20000));
-    ChoosePopupItem("SaveWebPageWB");
-    f.rtbDropPad.UserClick();
-    ASSERT_TRUE(SettleUntil([] { return capture::eWiz.IsLoaded() && capture::eWiz->Visible(); }, 20000));
-    capture::eWizForm& wiz = *capture::eWiz;
+        20000))
+        << testing::PrintToString(titles);
+    watch.stop();
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "frmChild"), titles.end()) << testing::PrintToString(titles);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), address), titles.end())
+        << "named by its address while it loads: " << testing::PrintToString(titles);
+    Exit(true);
+}
+
+class CaptureWindowsWizard : public CaptureWindows {
+protected:
+    bool WantsWizard() const override { return true; }
+    // A served page opened in the program's own browser and saved from the
+    // drop pad's menu, as the user does; the wizard once it shows.
+    capture::eWizForm* SavePageThroughTheWizard(testhttp::Server& server, const std::string& path,
+                                                const std::string& words) {
+        mainwin::Form1Form& f = Form();
+        nav::gbDropHintShown = true;
+        AnswerMsgBox(ui::vbNo, "eNotra Mini-Tutorial");  // the wizard's first hint
+        gsTxtAddress = gsTxtAddressSave = server.Url(path);
+        EXPECT_TRUE(child::ShowNewChild("frmaddress"));
+        const bool shown = SettleUntil(
+            [&] {
+                child::frmChildForm* live = child::giLastBrowser > 0 ? child::MDI(child::giLastBrowser) : nullptr;
+                return live && !live->WebBrowser1.Busy() && f.rtbDropPad.Visible() &&
+                       PageText(live->WebBrowser1).find(words) != std::string::npos;
+            },
+            20000);
+        EXPECT_TRUE(shown) << "the page did not show";
+        if (!shown) return nullptr;
+        ChoosePopupItem("SaveWebPageWB");
+        f.rtbDropPad.UserClick();
+        const bool up = SettleUntil([] { return capture::eWiz.IsLoaded() && capture::eWiz->Visible(); }, 20000);
+        EXPECT_TRUE(up) << "no wizard";
+        return up ? &*capture::eWiz : nullptr;
+    }
+    // Next through the pages and Finish; the record the wizard finished.
+    std::int32_t FinishWizard(capture::eWizForm& wiz) {
+        auto* next = qobject_cast<QPushButton*>(gui::View::Instance().WidgetOf(wiz.cmdNext));
+        EXPECT_NE(next, nullptr);
+        if (!next) return 0;
+        for (int page = 1; page <= 2; ++page) {
+            QTest::mouseClick(next, Qt::LeftButton);
+            EXPECT_TRUE(SettleUntil([&] { return wiz.Tab1.Tab() == page; }, 5000));
+        }
+        const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 5000));
+        EXPECT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 10000));
+        return doc;
+    }
+    // "Enter a title" remembered from the capture before, as the wizard
+    // then comes with it chosen.
+    static void RememberEnterATitle() {
+        for (const char* c : {"eWizWebTitle", "eWizLineNum", "eWizSubject", "eWizTitleLater"})
+            mainwin::StorePref(c, vb::Variant(std::string(c) == "eWizTitleLater"));
+    }
+};
+
+// A live page saved through the wizard, whose "Enter a title" the user
+// chooses and leaves as it comes: the empty box offers the page's title in
+// grey, which the record keeps. The Window menu then names the live page
+// and the record saved from it apart.
+TEST_F(CaptureWindowsWizard, EnterATitleOffersThePagesTitleAndTheWindowMenuTellsTheWindowsApart) {
+    testhttp::Server server;
+    server.Page("/heron.htm", "<html><head><title>Heron pond</title></head><body><p>Herons at the pond</p></body></html>");
+    StartProgram(true);
+    capture::eWizForm* wiz = SavePageThroughTheWizard(server, "/heron.htm", "Herons at the pond");
+    ASSERT_NE(wiz, nullptr);
     gui::View& view = gui::View::Instance();
-    QWidget* later = view.WidgetOf(wiz.oTitleLater);
+    QWidget* later = view.WidgetOf(wiz->oTitleLater);
     ASSERT_NE(later, nullptr);
     QTest::mouseClick(later, Qt::LeftButton, {}, QPoint(8, later->height() / 2));
-    auto* typed = qobject_cast<QLineEdit*>(view.WidgetOf(wiz.txtEnterTitle));
+    auto* typed = qobject_cast<QLineEdit*>(view.WidgetOf(wiz->txtEnterTitle));
     ASSERT_NE(typed, nullptr);
-    EXPECT_TRUE(SettleUntil([&] { return typed->text() == "Heron pond"; }, 5000)) << typed->text().toStdString();
-    EXPECT_EQ(typed->selectedText(), typed->text()) << "typing replaces the title offered";
-    auto* next = qobject_cast<QPushButton*>(view.WidgetOf(wiz.cmdNext));
-    ASSERT_NE(next, nullptr);
-    for (int page = 1; page <= 2; ++page) {
-        QTest::mouseClick(next, Qt::LeftButton);
-        ASSERT_TRUE(SettleUntil([&] { return wiz.Tab1.Tab() == page; }, 5000));
-    }
-    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
-    QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_TRUE(SettleUntil([] { return !capture::eWiz.IsLoaded() || !capture::eWiz->Visible(); }, 5000));
-    ASSERT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 10000));
+    EXPECT_TRUE(SettleUntil([&] { return typed->placeholderText() == "Heron pond"; }, 5000))
+        << typed->placeholderText().toStdString();
+    EXPECT_EQ(typed->text().toStdString(), "") << "what the user types is the title alone";
+    const std::int32_t doc = FinishWizard(*wiz);
     EXPECT_EQ(Stored("Title", doc), "Heron pond");
 
     QMenu* windows = nullptr;
@@ -486,6 +549,66 @@ TEST_F(CaptureWindowsWizard, EnterATitleOffersThePagesTitleAndTheWindowMenuTells
         if (a->isCheckable()) listed.push_back(a->text().toStdString());
     EXPECT_EQ(listed, (std::vector<std::string>{"&1 eNotra Scrivlet Tutorial  (Record #1)", "&2 Heron pond  (live page)",
                                                 "&3 Heron pond  (Record #" + std::to_string(doc) + ")"}));
+    Exit(true);
+}
+
+// "Enter a title" chosen last time: the user clicks into its box where a
+// user clicks, at the right of what it shows, and types a title. The
+// record takes what was typed, nothing of the page's title before it.
+TEST_F(CaptureWindowsWizard, ATitleTypedIntoEnterATitleIsTheRecordsTitleAlone) {
+    testhttp::Server server;
+    server.Page("/article.htm",
+                "<html><head><title>Trial Article A</title></head><body><h1>Article A</h1>"
+                "<p>Words of the trial article</p><a href=\"b.htm\">Article B</a></body></html>");
+    StartProgram(true);
+    RememberEnterATitle();
+    capture::eWizForm* wiz = SavePageThroughTheWizard(server, "/article.htm", "Words of the trial article");
+    ASSERT_NE(wiz, nullptr);
+    ASSERT_TRUE(wiz->oTitleLater.Value());
+    auto* typed = qobject_cast<QLineEdit*>(gui::View::Instance().WidgetOf(wiz->txtEnterTitle));
+    ASSERT_NE(typed, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return typed->isVisible() && typed->isEnabled(); }, 5000));
+    Click(typed, QPoint(typed->width() - 6, typed->height() / 2));
+    QTest::keyClicks(typed, "Article A with links");
+    SettleStep();
+    EXPECT_EQ(typed->text().toStdString(), "Article A with links");
+    const std::int32_t doc = FinishWizard(*wiz);
+    EXPECT_EQ(Stored("Title", doc), "Article A with links");
+    EXPECT_EQ(Form().txtTitle.Text(), "Article A with links");
+    Exit(true);
+}
+
+// A long title typed into the wizard's title boxes stops at what a title
+// holds as the user types, in the box the user sees; the record keeps
+// what the box showed, and nothing was cut behind the user's back.
+TEST_F(CaptureWindowsWizard, ATitleBoxStopsAtTheTitlesLimitAsTheUserTypes) {
+    testhttp::Server server;
+    server.Page("/long.htm", "<html><head><title>Short</title></head><body><p>Long title words</p></body></html>");
+    StartProgram(true);
+    RememberEnterATitle();
+    capture::eWizForm* wiz = SavePageThroughTheWizard(server, "/long.htm", "Long title words");
+    ASSERT_NE(wiz, nullptr);
+    gui::View& view = gui::View::Instance();
+    // Each character tells its place: a cut anywhere else shows.
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QChar('a' + i % 26);
+    auto* web = qobject_cast<QLineEdit*>(view.WidgetOf(wiz->txtWebTitle));
+    auto* typed = qobject_cast<QLineEdit*>(view.WidgetOf(wiz->txtEnterTitle));
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(typed, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return typed->isVisible() && typed->isEnabled(); }, 5000));
+    Click(web, QPoint(web->width() - 6, web->height() / 2));
+    QTest::keyClicks(web, text);
+    SettleStep();
+    EXPECT_EQ(web->text(), "Short" + text.left(240)) << "the page's own title lengthened by the user";
+    Click(typed, QPoint(typed->width() - 6, typed->height() / 2));
+    QTest::keyClicks(typed, text);
+    SettleStep();
+    EXPECT_EQ(typed->text(), text.left(245));
+    const std::int32_t doc = FinishWizard(*wiz);
+    EXPECT_EQ(Stored("Title", doc), text.left(245).toStdString());
+    for (const auto& box : Boxes())
+        EXPECT_EQ(box.prompt.find("at most 245"), std::string::npos) << "a key typed into a full box only stops there";
     Exit(true);
 }
 

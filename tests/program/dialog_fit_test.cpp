@@ -94,6 +94,7 @@ TEST_F(DialogsFit, EveryDialogHoldsWhatItShows) {
         d.txtFirstRecord.Text("1");
         d.txtLastRecord.Text("2");
         d.txtFileLocation.Text(out.string() + "/");
+        AnswerMsgBox(ui::vbOK, "records were saved as");
         d.cmdStartSave.UserClick();
         ASSERT_TRUE(SettleUntil([&] { return W(d.txtSavingFile) && W(d.txtSavingFile)->isVisible(); }, 10000));
         SettleStep();

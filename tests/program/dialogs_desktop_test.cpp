@@ -3,6 +3,10 @@
 // pictures saved for a look by eye.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QStyle>
+
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -125,6 +129,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
         LaidOut(d);
         dateCut = ControlsCutOff(d);
         for (const std::string& name : CaptionsCutOff(d)) dateCut.push_back(name + " (its caption)");
+        if (const std::string t = TitleCutOff(d); !t.empty()) dateCut.push_back("its title bar: " + t);
         d.Unload();
     });
     Click(f.txtDate);
@@ -163,6 +168,7 @@ TEST_F(MainWindowStart, TheTipStaysOnTopButtonsShowPicturesAndDialogsShowAllThei
         << testing::PrintToString(ControlsCutOff(*favorites::frmNewNode));
     EXPECT_TRUE(CaptionsCutOff(*favorites::frmNewNode).empty())
         << testing::PrintToString(CaptionsCutOff(*favorites::frmNewNode));
+    EXPECT_EQ(TitleCutOff(*favorites::frmNewNode), "");
     favorites::frmNewNode->Unload();
     SettleStep();
     Exit(true);
@@ -225,7 +231,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
         QWidget* win = gui::View::Instance().WindowOf(p);
         ASSERT_NE(win, nullptr);
         EXPECT_TRUE(win->isVisible());
-        EXPECT_EQ(win->windowTitle(), "  eNotra Preferences");
+        EXPECT_EQ(win->windowTitle(), "eNotra Preferences");
         const QImage shot = win->grab().toImage();
         EXPECT_TRUE(SaveShot(shot, "preferences.png"));
         EXPECT_GT(Colours(shot, shot.rect()), 8);
@@ -243,6 +249,27 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
             p.SSTab1.UserSelectTab(t);
             SettleStep();
             SaveShot(win->grab().toImage(), QString("preferences_%1.png").arg(t));
+        }
+        // The Imports tab: each option drawn whole (as tall as the desktop
+        // draws one) inside its group's frame, clear of the frame's lines.
+        p.SSTab1.UserSelectTab(7);
+        SettleStep();
+        std::vector<QRect> frames;
+        for (const auto& frame : p.frames)
+            if (QWidget* w = gui::View::Instance().WidgetOf(*frame); w && w->isVisible()) frames.push_back(AreaOf(win, *frame));
+        ASSERT_EQ(frames.size(), 3u);
+        for (ui::OptionButton* o : {&p.oWebTitle, &p.oLineNum, &p.oSubject, &p.oTitleLater, &p.oLastDate,
+                                    &p.oCurrentDate, &p.oLastModified, &p.oFindDate, &p.oTitleKeys, &p.oHtmlKeys,
+                                    &p.oBothKeys, &p.oKeysLater}) {
+            QWidget* w = gui::View::Instance().WidgetOf(*o);
+            ASSERT_NE(w, nullptr);
+            const QRect row = AreaOf(win, *o);
+            const int whole = std::max(w->fontMetrics().height(),
+                                       w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, w));
+            EXPECT_GE(w->height(), whole) << o->Name() << " is drawn cut";
+            const auto in = std::find_if(frames.begin(), frames.end(), [&](const QRect& r) { return r.contains(row.center()); });
+            ASSERT_NE(in, frames.end()) << o->Name() << " lies in no frame";
+            EXPECT_TRUE(in->adjusted(1, 1, -1, -1).contains(row)) << o->Name() << " runs over its frame";
         }
         prefsShown = true;
         p.cmdOK.UserClick();
@@ -265,7 +292,7 @@ TEST_F(DesktopStart, PreferencesAboutAndHelpShowOnTheDesktop) {
                     5000);
         QWidget* win = gui::View::Instance().WindowOf(a);
         ASSERT_NE(win, nullptr);
-        EXPECT_EQ(win->windowTitle(), "  About eNotra Scrivlet");
+        EXPECT_EQ(win->windowTitle(), "About eNotra Scrivlet");
         const QImage shot = win->grab().toImage();
         EXPECT_TRUE(SaveShot(shot, "about.png"));
         EXPECT_GT(Colours(shot, AreaOf(win, a.Image2)), 4);  // the icon

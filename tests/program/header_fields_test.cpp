@@ -7,6 +7,8 @@
 // (in any letter case) refused.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
 #include <QAction>
@@ -121,6 +123,57 @@ protected:
     }
 };
 
+// At the user's pace: a title left with a click into the Notes box shows
+// the saving notice in the record window's title for its time, and the user typing on
+// in the notes meanwhile does not keep it there: the window's title is the
+// record's again once the notice's time is up.
+TEST_F(HeaderFields, TheSavingNoticeEndsOnTimeWhileTheUserTypesOn) {
+    Records();
+    mainwin::Form1Form& f = Start();
+    AtUsersPace();
+    child::frmChildForm* c = child::MDI(child::giMDI);
+    ASSERT_NE(c, nullptr);
+    QWidget* window = gui::View::Instance().WindowOf(*c);
+    ASSERT_NE(window, nullptr);
+    TypeInto(f.txtTitle, " of the north");
+    QWidget* notes = W(f.txtSource);
+    ASSERT_NE(notes, nullptr);
+    Click(notes, QPoint(notes->width() - 4, notes->height() / 2));
+    ASSERT_TRUE(SettleUntil([&] { return window->windowTitle() == "Saving Record #2"; }, 2000))
+        << window->windowTitle().toStdString();
+    QElapsedTimer since;
+    since.start();
+    std::vector<std::string> seen;
+    // Typing on in the notes, a key every tenth of a second.
+    for (char ch : std::string("notes typed while the notice shows")) {
+        QTest::keyClick(notes, ch);
+        Settle(100);
+        if (since.elapsed() > 2000) seen.push_back(window->windowTitle().toStdString());
+    }
+    ASSERT_GT(since.elapsed(), 2500);
+    for (const std::string& t : seen) EXPECT_EQ(t, "Rivers of the north") << "the notice outlasted its time";
+    EXPECT_EQ(f.txtSource.Text(), "notes typed while the notice shows");
+
+    // Back in the title, typing on: the notes just left give their notice
+    // its time, and the title shows as it is typed once it is up.
+    QWidget* title = W(f.txtTitle);
+    Click(title, QPoint(title->width() - 4, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    since.restart();
+    seen.clear();
+    std::string typed = "Rivers of the north";
+    for (char ch : std::string(" and the far south")) {
+        QTest::keyClick(title, ch);
+        typed += ch;
+        Settle(100);
+        if (since.elapsed() > 2000) seen.push_back(window->windowTitle().toStdString() + " | " + typed);
+    }
+    for (const std::string& t : seen) {
+        const std::string shown = t.substr(0, t.find(" | ")), now = t.substr(t.find(" | ") + 3);
+        EXPECT_EQ(shown, now) << "the window's title while the title is typed";
+    }
+}
+
 TEST_F(HeaderFields, ATitleLeftByTabIsStoredOnceWithTheSavingCaptionAndTheListShowsIt) {
     Records();
     mainwin::Form1Form& f = Start();
@@ -138,7 +191,7 @@ TEST_F(HeaderFields, ATitleLeftByTabIsStoredOnceWithTheSavingCaptionAndTheListSh
     EXPECT_EQ(Stored("Title", 2), "Rivers");  // typing alone stores nothing
     Key(f.txtTitle, Qt::Key_Tab);
     EXPECT_TRUE(SettleUntil([&] { return !gfRecChanged && Stored("Title", 2) == "Rivers of the north"; }, 5000));
-    EXPECT_NE(std::find(captions.begin(), captions.end(), "   Saving Record #2"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Saving Record #2"), captions.end());
     EXPECT_EQ(Stored("Title", 2), "Rivers of the north");
     EXPECT_EQ(Writes(2, "Title"), 1);
     EXPECT_FALSE(gfRecChanged);

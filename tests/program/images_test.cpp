@@ -195,7 +195,7 @@ TEST_F(DesktopStart, ViewerShowsThePictureAndTheExplorerDialogItsBand) {
         },
         5000);
     EXPECT_TRUE(win->isVisible());
-    EXPECT_EQ(win->windowTitle(), "    eNotra Image Viewer");
+    EXPECT_EQ(win->windowTitle(), "eNotra Image Viewer");
     const QImage shot = win->grab().toImage();
     EXPECT_TRUE(SaveShot(shot, "image_viewer.png"));
     // The picture's green fills the middle of the picture area.

@@ -37,6 +37,8 @@
 #include "app/globals.h"
 #include "child/child_globals.h"
 #include "dialogs/frm_webtext.h"
+#include "dialogs/frm_help.h"
+#include "dialogs/frm_reading.h"
 #include "mail/frm_email.h"
 #include "dialogs/frm_message.h"
 #include "app/settings.h"
@@ -482,6 +484,54 @@ TEST_F(KeepingRecords, ATitleTypedPastTheLimitIsKeptInTheOrderTyped) {
     EXPECT_EQ(f.txtTitle.Text(), typed.substr(0, 245));
 }
 
+// Emoji typed into a record's title and its text are drawn as the
+// pictures they are, in their colours, where a font without them draws an
+// empty box in the text's colour.
+TEST_F(KeepingRecords, EmojiInATitleAndATextAreDrawnInTheirColours) {
+    mainwin::Form1Form& f = StartWithTextRecords(4);
+    ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
+    // Pixels of strong colour: none in black text on white, a grey frame
+    // or an empty box drawn for a missing character.
+    auto colourful = [](QWidget* w) {
+        const QImage shot = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.hsvSaturation() > 120 && c.value() > 120;
+            }
+        return n;
+    };
+    // A bird and a pile of books: emoji the program's text fonts lack.
+    const std::string bird = "\xF0\x9F\x90\xA6", books = "\xF0\x9F\x93\x9A";
+    QWidget* title = W(f.txtTitle);
+    ASSERT_NE(title, nullptr);
+    DesktopStart::Click(title, QPoint(title->width() - 6, title->height() / 2));
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClick(title, Qt::Key_Space);
+    SettleStep();
+    const int plain = colourful(title);
+    QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, QString::fromStdString(bird), Qt::NoModifier);
+    ASSERT_TRUE(SettleUntil([&] { return f.txtTitle.Text() == "Garden Frogs " + bird; }, 2000)) << f.txtTitle.Text();
+    EXPECT_TRUE(SettleUntil([&] { return colourful(title) > plain + 20; }, 2000))
+        << "the title's emoji is not drawn in colour: " << colourful(title) << " pixels, " << plain << " before";
+
+    child::frmChildForm* c = child::ActiveChild();
+    ASSERT_NE(c, nullptr);
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return edit->isVisible(); }, 3000));
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    SettleStep();
+    const int text = colourful(edit->viewport());
+    for (const std::string& e : {bird, books})
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromStdString(e), Qt::NoModifier);
+    ASSERT_TRUE(SettleUntil([&] { return c->Text1.Text().find(bird + books) != std::string::npos; }, 2000));
+    EXPECT_TRUE(SettleUntil([&] { return colourful(edit->viewport()) > text + 40; }, 2000))
+        << "the text's emoji are not drawn in colour: " << colourful(edit->viewport()) << " pixels, " << text
+        << " before";
+}
+
 // The text search reads what the user sees of a text record: its words,
 // also across a change of style, and never the rich text's codes (a font
 // name); with the text index or without it, the same records.
@@ -839,8 +889,12 @@ TEST_F(KeepingRecords, TheGoToBoxTakesTheNumberTypedAtOnce) {
     EXPECT_FALSE(Shown("You didn't enter a Record Number."));
 }
 
-// Help > Tips and Tricks and Help > Shortcut Keys show their pages.
-TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
+// Help > Tips and Tricks and Help > Shortcut Keys show their pages, and
+// behave as the shortcut list says a small window does, with the pointer and
+// keys in the page: F1 opens the program's help at once, Esc closes the
+// window. Neither offers a maximise button, and a size its user gives it
+// anyway is filled by its page.
+TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPagesAndTakeEscAndF1) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
     struct Case {
@@ -848,27 +902,51 @@ TEST_F(KeepingRecords, TipsAndShortcutKeysShowTheirPages) {
         const char* form;
     };
     for (const Case& c : {Case{"mnuHelpTips", "frmTips"}, Case{"mnuHelpShortcut", "frmShortcut"}}) {
+        SCOPED_TRACE(c.form);
         QAction* item = MenuBarItem(c.item);  // the record window's menu bar
         ASSERT_NE(item, nullptr);
         item->trigger();
+        ui::Form* form = nullptr;
         web::WebBrowser* browser = nullptr;
         ASSERT_TRUE(SettleUntil([&] {
-            ui::Form* form = ui::FindForm(c.form);
+            form = ui::FindForm(c.form);
             browser = form ? dynamic_cast<web::WebBrowser*>(form->FindControl("WebBrowser1")) : nullptr;
             return browser && W(*browser) && W(*browser)->isVisible();
-        }, 5000)) << c.form;
+        }, 5000));
         std::string text;
         EXPECT_TRUE(SettleUntil([&] {
             text = PageText(*browser);
             return text.size() > 200;
-        }, 10000)) << c.form << ": \"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
+        }, 10000)) << "\"" << text << "\" at " << browser->LocationURL() << " state " << browser->ReadyState()
                    << " size " << W(*browser)->width() << "x" << W(*browser)->height();
         // What the window shows, once the page is drawn.
         EXPECT_TRUE(SettleUntil([&] {
             const QImage shot = W(*browser)->grab().toImage();
             return Colours(shot, shot.rect()) > 3;
-        }, 5000)) << c.form << " shows more than a blank page";
-        ui::FindForm(c.form)->Unload();
+        }, 5000)) << "it shows no more than a blank page";
+
+        EXPECT_EQ(TitleCutOff(*form), "");
+        QWidget* window = gui::View::Instance().WindowOf(*form);
+        QWidget* view = W(*browser);
+        ASSERT_NE(window, nullptr);
+        window->resize(window->width() + 300, window->height() + 200);
+        EXPECT_TRUE(SettleUntil(
+            [&] { return view->width() >= window->width() - 4 && view->height() >= window->height() - 4; }, 3000))
+            << view->width() << "x" << view->height() << " in " << window->width() << "x" << window->height();
+        QWidget* page = view->focusProxy() ? view->focusProxy() : view;
+        auto clickInPage = [&] {
+            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() / 2, page->height() - 10));
+            SettleStep();
+        };
+        clickInPage();
+        QTest::keyClick(page, Qt::Key_F1);
+        EXPECT_TRUE(SettleUntil([] { return frmHelp.IsLoaded(); }, 3000)) << "F1 opened no help at once";
+        if (frmHelp.IsLoaded()) frmHelp->Unload();
+        ASSERT_NE(ui::FindForm(c.form), nullptr);
+        form->SetFocus();
+        clickInPage();
+        QTest::keyClick(page, Qt::Key_Escape);
+        EXPECT_TRUE(SettleUntil([&] { return ui::FindForm(c.form) == nullptr; }, 3000)) << "Esc left the window open";
     }
 }
 
@@ -911,8 +989,9 @@ TEST_F(KeepingRecords, TheImageViewerNamesNoPictureThatWasRemoved) {
     EXPECT_FALSE(Form3->imgMain.Picture());
 }
 
-// Back Up Database and Multiple Save As say what they wrote and where, in
-// the status bar, with no box to close, and the bar shows all of it.
+// Back Up Database and Multiple Save As say what they wrote and where, in a
+// box the user cannot miss, and after it in the status bar, which shows all
+// of it.
 TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     mainwin::Form1Form& f = StartWithTextRecords(4);
     ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));
@@ -928,12 +1007,21 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
             }
         return "not shown";
     };
+    // The box that told it, its lines.
+    auto told = [&](const std::string& start) {
+        for (const auto& box : Boxes())
+            if (box.prompt.rfind(start, 0) == 0) return box.prompt;
+        return std::string();
+    };
     QAction* backup = MenuBarItem("mnuFileBackupDatabase");
     ASSERT_NE(backup, nullptr);
+    AnswerMsgBox(ui::vbOK, "The database was backed up to:");
     backup->trigger();
-    ASSERT_TRUE(SettleUntil([&] { return status().contains("Database backed up to"); }, 8000)) << status().toStdString();
-    const std::string copy = status().mid(status().indexOf(" to ") + 4).toStdString();
-    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    ASSERT_TRUE(SettleUntil([&] { return !told("The database was backed up to:").empty(); }, 8000));
+    const std::string said = told("The database was backed up to:");
+    const std::string copy = said.substr(said.rfind('\r') + 1);
+    EXPECT_TRUE(std::filesystem::exists(copy)) << said;
+    EXPECT_EQ(status().toStdString(), "  Database backed up to " + copy);
     EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
 
     const std::filesystem::path out = S().Root() / "exported";
@@ -946,11 +1034,13 @@ TEST_F(KeepingRecords, BackUpAndMultipleSaveAsSayWhatTheyWroteAndWhere) {
     d.txtLastRecord.Text("4");
     d.txtFileLocation.Text(out.string() + "/");
     d.txtFileName.Text("0001");
-    Press(d.cmdStartSave, [&] { return status().contains("records saved"); });
-    const std::string said = status().toStdString();
+    AnswerMsgBox(ui::vbOK, "records were saved as");
+    Press(d.cmdStartSave, [&] { return !told("3 records were saved as .txt files in:").empty(); });
+    EXPECT_EQ(told("3 records were saved as .txt files in:"),
+              "3 records were saved as .txt files in:\r\r" + out.string() + "/");
     EXPECT_TRUE(SettleUntil([&] { return cut(status()).empty(); }, 3000)) << cut(status());
-    EXPECT_NE(said.find("3 records saved as "), std::string::npos) << said;
-    EXPECT_NE(said.find(out.string()), std::string::npos) << said;
+    EXPECT_NE(status().toStdString().find("3 records saved as .txt files in " + out.string()), std::string::npos)
+        << status().toStdString();
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(out)) files += e.is_regular_file();
     EXPECT_EQ(files, 3);

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -346,6 +347,25 @@ TEST_F(LinksSave, CancelInTheSelectorMakesNoRecord) {
     EXPECT_EQ(Rows()->RecordCount(), before);
     EXPECT_FALSE(capture::frmLinks.IsLoaded());
     EXPECT_EQ(server.Requests("/site/page2.html"), 0);
+}
+
+// The selector lists a page's links as its reader counts them: "Linked
+// page 2" before "Linked page 10", in the list the user sees.
+TEST_F(LinksSave, TheSelectorListsNumberedLinksInTheirOrder) {
+    std::string links;
+    for (int n : {10, 2, 12, 1, 11, 3, 9}) links += "<a href=\"p" + std::to_string(n) + ".html\">Linked page " + std::to_string(n) + "</a> ";
+    server.Page("/site/numbered.html", "<html><head><title>Numbered</title></head><body><p>" + links + "</p></body></html>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/numbered.html")));
+    AnswerMsgBox(ui::vbYes, "appears to contain");
+    std::vector<std::string> shown;
+    savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        auto* list = qobject_cast<QTreeWidget*>(W(f.lvwLinks));
+        if (list && SettleUntil([&] { return list->isVisible() && list->topLevelItemCount() == 7; }, 5000))
+            for (int i = 0; i < list->topLevelItemCount(); ++i) shown.push_back(list->topLevelItem(i)->text(0).toStdString());
+        Click(f.cmdCancel);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"Linked page 1", "Linked page 2", "Linked page 3", "Linked page 9",
+                                               "Linked page 10", "Linked page 11", "Linked page 12"}));
 }
 
 // The selector of a page in the program's own browser belongs to the main

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +99,33 @@ inline std::vector<std::string> CaptionsCutOff(const ui::Form& form) {
         if (!whole) out.push_back(c->Name());
     }
     return out;
+}
+
+// What keeps a shown form's title bar from showing its caption whole, or
+// nothing: the title bar is to show the caption without the blanks that
+// padded it, offer no button the form has none of, and the window is to be
+// as wide as the caption in the desktop's font made bold (as title bars
+// draw it) beside its icon and buttons, each about as wide as the bar is
+// high.
+inline std::string TitleCutOff(const ui::Form& form) {
+    QWidget* window = gui::View::Instance().WindowOf(form);
+    if (!window || !window->isVisible()) return "the window is not shown";
+    const QString caption = QString::fromStdString(form.Caption()).trimmed();
+    if (window->windowTitle() != caption) return "title \"" + window->windowTitle().toStdString() + "\"";
+    // Unless told which buttons a window has (the hints customised), an X
+    // window manager gives it every one.
+    const Qt::WindowFlags flags = window->windowFlags();
+    const bool told = flags.testFlag(Qt::CustomizeWindowHint);
+    if (!form.MaxButton() && (!told || (flags & Qt::WindowMaximizeButtonHint))) return "a maximise button";
+    if (!form.MinButton() && (!told || (flags & Qt::WindowMinimizeButtonHint))) return "a minimise button";
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // The icon and three buttons: some window managers draw all of them.
+    const int need = fm.horizontalAdvance(caption) + 4 * fm.height();
+    if (window->width() < need)
+        return std::to_string(window->width()) + " px wide for a title that needs " + std::to_string(need);
+    return {};
 }
 
 class MainWindowStart : public DesktopStart {

@@ -370,10 +370,12 @@ TEST_F(FirstWindow, ATextRecordWithAFolderOfPicturesShowsAsText) { StartsOn(2); 
 TEST_F(FirstWindow, ASavedPageWhoseFileIsGoneShowsWithTheWarning) { StartsOn(3); }
 TEST_F(FirstWindow, ASavedPageWhoseNameLeadsOutOfItsFolderShowsWithTheWarning) { StartsOn(4); }
 
-// The pointer over the records list: the status bar tells of Shift+Click
-// and the list's tip is the title of the row under the pointer; the
-// "Total" label says what it counts; the list's button is the records list.
-TEST_F(Navigation, TheRecordsListTellsTheTitleUnderThePointerAndTotalWhatItCounts) {
+// A start with the records list chosen and no favourites yet: the pane
+// shows the empty favourites tree, where the first folder is made, and
+// "Total" with its count say that they count its entries. The records
+// list, chosen again: the status bar tells of Shift+Click, the list's tip
+// is the title of the row under the pointer, "Total" counts the records.
+TEST_F(Navigation, AnEmptyFavouritesTreeIsShownAtTheStartAndTotalSaysWhatItCounts) {
     StartProgram(true);
     Exit(true);
     for (int n : {2, 3})
@@ -383,22 +385,37 @@ TEST_F(Navigation, TheRecordsListTellsTheTitleUnderThePointerAndTotalWhatItCount
     mainwin::Form1Form& f = StartProgram(false);
     auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
     ASSERT_NE(list, nullptr);
-    // The records list the user chose is the pane the start shows, though
-    // no favourites are set up, and "Total" counts the records.
+    QTreeWidget* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return tree->isVisible() && !list->isVisible(); }, 5000))
+        << "tree " << tree->isVisible() << ", records list " << list->isVisible();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(f.picNav.Width(), 3000);
+    auto* count = qobject_cast<QLabel*>(W(f.txtRecCount));
+    QWidget* total = W(f.lblSearchTotal);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(count->text().toStdString(), "0");
+    // What the count counts, over the label and over the number alike.
+    auto tips = [&](const QString& tip) {
+        for (QWidget* w : {total, static_cast<QWidget*>(count)}) {
+            QTest::mouseMove(w, w->rect().center());
+            if (!SettleUntil([&] { return w->toolTip() == tip; }, 3000)) return w->toolTip().toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(tips("Total eNotra Favorites entries, including folders"), "");
+
+    Click(f.cmdAllRecs);
     ASSERT_TRUE(SettleUntil([&] { return list->isVisible() && list->model() && list->model()->rowCount() == 3; }, 5000))
         << list->isVisible() << " " << (list->model() ? list->model()->rowCount() : -1);
-    EXPECT_EQ(f.txtRecCount.Caption(), "3");
-    EXPECT_EQ(qobject_cast<QLabel*>(W(f.txtRecCount))->text().toStdString(), "3");
+    EXPECT_TRUE(SettleUntil([&] { return count->text() == "3"; }, 2000)) << count->text().toStdString();
     const QRect second = list->visualRect(list->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
     QTest::mouseMove(list->viewport(), second.center());
     EXPECT_TRUE(SettleUntil([&] { return list->toolTip() == "Note 2"; }, 3000)) << list->toolTip().toStdString();
     EXPECT_EQ(f.StatusBar1.Panels(vb::Variant(1)).Text(), "Press Left-Shift+Click to open a record in a NEW window");
-    QWidget* total = W(f.lblSearchTotal);
-    ASSERT_NE(total, nullptr);
-    QTest::mouseMove(total, total->rect().center());
-    EXPECT_TRUE(SettleUntil([&] { return total->toolTip() == "Total records in database"; }, 3000))
-        << total->toolTip().toStdString();
+    EXPECT_EQ(tips("Total records in database"), "");
     EXPECT_EQ(W(f.cmdAllRecs)->toolTip(), "Records List");
     Exit(true);
 }

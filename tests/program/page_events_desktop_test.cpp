@@ -146,6 +146,7 @@ protected:
         const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
         fs::remove(backup);
         ASSERT_TRUE(SettleUntil(KeyGuardsOut, 3000));
+        AnswerMsgBox(ui::vbOK, "The database was backed up to:");
         QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
         ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
         // A second run would come from the same key taken twice, which its
@@ -699,6 +700,7 @@ TEST_F(PageEvents, EnterArrivingInThePageOpensTheAddressTypedIntoTheBox) {
     gbCtrl = true;
     mainwin::Form1a->Timer36.Interval(2500);
     mainwin::Form1a->Timer36.Enabled(true);
+    AnswerMsgBox(ui::vbOK, "The database was backed up to:");
     QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(SettleUntil([&] { return fs::exists(backup); }, 5000));
     ASSERT_TRUE(SettleUntil([] { return !gbCtrl; }, 5000));

@@ -155,6 +155,7 @@ TEST_F(UsersDay, WhatADaysWorkMadeIsAllThereAfterABackupACompactionAndARestart) 
     EXPECT_FALSE(ShowsBold(edit, "spring"));
 
     // A backup from the File menu: a copy of the database with its records.
+    AnswerMsgBox(ui::vbOK, "The database was backed up to:");
     f.mnuFileBackupDatabase.Click();
     const fs::path backup = DataFolder() / "Backup" / "eNotra.mdb";
     const Strings everyRecord{"1", std::to_string(page), std::to_string(note)};

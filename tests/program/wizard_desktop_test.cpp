@@ -80,7 +80,7 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     ASSERT_NE(win, nullptr);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(SettleUntil([&] { return win->isVisible(); }, 5000));
-    EXPECT_EQ(win->windowTitle(), "       eNotra Import Wizard");
+    EXPECT_EQ(win->windowTitle(), "eNotra Import Wizard");
     EXPECT_TRUE(main->frameGeometry().intersects(win->frameGeometry())) << "shown over the main window";
     const QImage shot = win->grab().toImage();
     SaveShot(shot, "wizard_title_page.png");

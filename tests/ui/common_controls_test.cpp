@@ -75,6 +75,29 @@ TEST_F(CommonControlsTest, SortedListViewPlacesRowsOnTheSortColumn) {
     EXPECT_EQ(f.lvwLinks.ListItems()(1).Text(), "delta");
 }
 
+// Numbers in the rows sort by their value, the rest of the text as before.
+TEST_F(CommonControlsTest, SortedListViewReadsNumbersAsNumbers) {
+    struct Case {
+        std::vector<const char*> added, sorted;
+    };
+    const Case cases[] = {
+        {{"Linked page 10", "Linked page 2", "Linked page 1", "linked page 11"},
+         {"Linked page 1", "Linked page 2", "Linked page 10", "linked page 11"}},
+        {{"v1.10", "v1.9", "v1.9.1", "v10"}, {"v1.9", "v1.9.1", "v1.10", "v10"}},
+        {{"Page 007", "Page 7", "Page 06", "Page"}, {"Page", "Page 06", "Page 7", "Page 007"}},
+        {{"12 Élan", "2 élan"}, {"2 élan", "12 Élan"}},
+        {{"99999999999999999999999 b", "100000000000000000000000 a"}, {"99999999999999999999999 b", "100000000000000000000000 a"}},
+    };
+    for (const Case& c : cases) {
+        CommonForm f;
+        f.lvwLinks.Sorted(true);
+        for (const char* t : c.added) f.lvwLinks.ListItems().Add(-1, "", t);
+        std::vector<std::string> got, want(c.sorted.begin(), c.sorted.end());
+        for (const auto& i : f.lvwLinks.ListItems()) got.push_back(i->Text());
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST_F(CommonControlsTest, ToolbarButtonsAndTheirMenus) {
     CommonForm f;
     f.Show();

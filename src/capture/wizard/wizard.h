@@ -24,6 +24,8 @@ namespace capture {
 
 // The two looks of a candidate's box: available (white) and greyed.
 inline constexpr std::int32_t kBoxWhite = 0x00FFFFFF;
+// The most a record's title holds; each title box of the wizard stops there.
+inline constexpr int kMostTitle = 245;
 
 class eWizForm : public ui::Form {
 public:
@@ -106,9 +108,9 @@ public:
     void oHtmlKeywords_Click();
     void oBothKeywords_Click();
     void oTitleLater_Click();
-    // "Enter a title" chosen with nothing typed: the box offers the page's
-    // title (or the first line or subject), chosen whole so that typing
-    // replaces it, so that a Finish with nothing typed keeps a title.
+    // "Enter a title": the empty box offers the page's title (or the first
+    // line or subject) in grey, what a Finish with nothing typed keeps; what
+    // the user types is the title alone, never added to an offer.
     void OfferTitleToEnter();
     void GetTitleKeys();
     void GetHtmlKeys();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/boxes.h"
 #include "app/geometry.h"
 #include "app/globals.h"
 #include "capture/wizard/wizard.h"
@@ -206,6 +207,12 @@ void eWizForm::Layout() {
     box(txtSubject, 360, 1400, 4452, 315, arial);
     option(oTitleLater, 120, 1700, 4600);
     box(txtEnterTitle, 360, 1950, 4455, 315, arial);
+    // Every title box stops at what the record's title holds, as the user
+    // types, and says so of a longer text put in at once.
+    for (ui::TextBox* t : {&txtWebTitle, &txtLineNum, &txtSubject, &txtEnterTitle}) {
+        t->MaxLength(kMostTitle);
+        t->InputCut = [](int dropped) { app::TellTitleCut(kMostTitle, dropped); };
+    }
     on(chkAddToFavs, 0, 240, 3000, 4455, 270);
     chkAddToFavs.Font(sans);
     on(lblCurrentFolder, 0, 660, 3240, 4335, 250);

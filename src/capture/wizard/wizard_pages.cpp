@@ -115,6 +115,9 @@ void eWizForm::cmdNext_Click() {
         else if (oLineNum.Value()) box = &txtLineNum, chosen = "eWizLineNum";
         else if (oSubject.Value()) box = &txtSubject, chosen = "eWizSubject";
         else if (oTitleLater.Value()) box = &txtEnterTitle, chosen = "eWizTitleLater";
+        // Nothing typed: the title the box offered in grey is the record's.
+        if (box == &txtEnterTitle && !text::HasValue(txtEnterTitle.Text()))
+            Skip([this] { txtEnterTitle.Text(txtEnterTitle.HintText()); });
         if (box) {
             step(104, [&] {
                 box->Text(vb::Replace(box->Text(), "|", " "));
@@ -571,15 +574,11 @@ void eWizForm::oTitleLater_Click() {
 
 void eWizForm::OfferTitleToEnter() {
     Skip([this] {
-        if (!text::Trim(txtEnterTitle.Text()).empty()) return;
         std::string offer;
         for (ui::TextBox* box : {&txtWebTitle, &txtLineNum, &txtSubject})
             if (offer.empty()) offer = text::Trim(box->Text());
         if (offer.empty()) offer = text::Trim(records::gsPageTitle);
-        if (offer.empty()) return;
-        txtEnterTitle.Text(offer);
-        txtEnterTitle.SelStart(0);
-        txtEnterTitle.SelLength(static_cast<int>(vb::Len(offer)));
+        txtEnterTitle.HintText(vb::Left(offer, kMostTitle));
     });
 }
 

@@ -73,6 +73,9 @@ public:
     UI_PROPERTY(int, Alignment, vbLeftJustify)
     UI_PROPERTY(int, ScrollBars, 0)
     UI_PROPERTY(bool, HideSelection, true)
+    // A text the empty box shows greyed in its place, to say what it is
+    // for or what it stands for while nothing is typed; never its Text.
+    UI_PROPERTY(std::string, HintText, "")
 public:
     Event<> Change;
     // Text put in by the user (typed over a selection, pasted, dropped) that

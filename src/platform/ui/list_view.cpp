@@ -160,7 +160,8 @@ ListView::ListView(Form* form, std::string name, Control* container) : Control(f
 bool ListView::Less(const ListItem& a, const ListItem& b) const {
     const std::string& x = sortKey_ == 0 ? a.text_ : a.SubItems(sortKey_);
     const std::string& y = sortKey_ == 0 ? b.text_ : b.SubItems(sortKey_);
-    int c = TextCompare(x, y);
+    // Rows are sorted as their reader expects: "Page 2" before "Page 10".
+    int c = NaturalCompare(x, y);
     return sortOrder_ == lvwAscending ? c < 0 : c > 0;
 }
 

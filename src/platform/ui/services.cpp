@@ -173,9 +173,10 @@ std::vector<std::string> HeadlessServices::UnusedAnswers() const {
     return out;
 }
 
-void HeadlessServices::AnswerMsgBox(int result, std::string match) {
+void HeadlessServices::AnswerMsgBox(int result, std::string match, std::function<void()> whileOpen) {
     Answer a = MakeAnswer("MsgBox", std::move(match));
     a.result = result;
+    a.whileOpen = std::move(whileOpen);
     answers_.push_back(a);
 }
 void HeadlessServices::AnswerInputBox(std::optional<std::string> text, std::string match) {
@@ -239,6 +240,7 @@ int HeadlessServices::MsgBox(const MessageBoxRequest& box) {
         Fail("scripted answer " + std::to_string(a.result) + " is not a button of " +
              Describe("MsgBox", box.title, box.prompt));
     records_.push_back(Record{"MsgBox", box.title, box.prompt, box.flags, a.result, ""});
+    if (a.whileOpen) a.whileOpen();
     return a.result;
 }
 

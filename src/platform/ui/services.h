@@ -281,8 +281,9 @@ public:
     };
 
     // Scripted answers, used in order. `match` (optional) must occur in the
-    // box's text or title for the answer to be taken.
-    void AnswerMsgBox(int result, std::string match = "");
+    // box's text or title for the answer to be taken; `whileOpen` runs while
+    // the box is up, before its answer (what the user sees behind it).
+    void AnswerMsgBox(int result, std::string match = "", std::function<void()> whileOpen = {});
     // A standing answer for a box that comes up or not as the machine's speed
     // decides (a slow page's "keep waiting?"): whenever a message box holding
     // `match` comes with no scripted answer of its own, `result` is pressed

@@ -80,7 +80,9 @@ protected:
     void DoEvents() { Loop().DoEvents(); }
 
     // ---- Scripted answers ----
-    void AnswerMsgBox(int result, const std::string& match = "") { Services().AnswerMsgBox(result, match); }
+    void AnswerMsgBox(int result, const std::string& match = "", std::function<void()> whileOpen = {}) {
+        Services().AnswerMsgBox(result, match, std::move(whileOpen));
+    }
     void AnswerInputBox(std::optional<std::string> text, const std::string& match = "") {
         Services().AnswerInputBox(std::move(text), match);
     }
