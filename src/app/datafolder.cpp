@@ -16,6 +16,7 @@
 #include "platform/os/files.h"
 #include "platform/os/shell.h"
 #include "platform/ui/services.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,8 @@ std::string Marker() { return gsDataPath + "/Web/1/v32.txt"; }
 void StoreDataPath(const std::string& value) { SaveSetting("DataPath", "Value", value); }
 
 bool MakeFolder(const std::string& path) {
-    std::error_code ec;
     if (DirExists(path)) return true;
-    fs::create_directory(path, ec);
+    vb::own::MakeFolder(path);
     return DirExists(path);
 }
 
@@ -54,9 +54,9 @@ void CopyFolder(const std::string& from, const std::string& to) {
             marker = true;
             continue;
         }
-        fs::copy_file(it->path(), fs::path(to) / name, fs::copy_options::overwrite_existing, fec);
+        fec = vb::own::CopyFile(it->path().string(), (fs::path(to) / name).string());
     }
-    if (marker) fs::copy_file(fs::path(from) / "v32.txt", fs::path(to) / "v32.txt", fs::copy_options::overwrite_existing, ec);
+    if (marker) ec = vb::own::CopyFile((fs::path(from) / "v32.txt").string(), (fs::path(to) / "v32.txt").string());
     DoEventsOnce();
 }
 
@@ -261,8 +261,7 @@ void GeteNotraTmp() {
     const std::string from = app::InstallerTempFolder();
     const std::string to = gsDataPath + "/Web/1/";
     for (const char* name : app::kTutorialFiles) {
-        std::error_code ec;
-        fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing, ec);
+        vb::own::CopyFile(from + name, to + name);
     }
 }
 

@@ -395,17 +395,11 @@ bool RmTree(const std::string& folder) {
 
 namespace app {
 
-bool AppendToFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
-}
+bool AppendToFile(const std::string& path, const std::string& text) { return vb::own::AppendFile(path, text); }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+bool WriteWholeFile(const std::string& path, const std::string& text, bool own) {
     try {
-        vb::WriteFileBytes(path, text);
+        vb::WriteFileBytes(path, text, {.newFileMode = own ? vb::own::kFileMode : -1});
         return true;
     } catch (const vb::Error&) {
         return false;
@@ -420,6 +414,7 @@ bool AskOverwrite(const std::string& path) {
 }  // namespace app
 
 #include "platform/os/folder_picker.h"
+#include "platform/vb/own_files.h"
 
 std::string BrowseForFolder(long, const std::string& title) {
     std::string folder = os::BrowseForFolder(title);

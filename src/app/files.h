@@ -70,12 +70,14 @@ std::int32_t GetTotalFilesInDir(const std::string& folder, bool onlyOrig);
 bool RmTree(const std::string& folder);
 
 namespace app {
-// Appends text to a file in one write (creating it when missing); False on
-// failure.
+// Appends text to a file of the program's own (a log: its user's alone,
+// vb::own) in one write, creating it when missing; False on failure.
 bool AppendToFile(const std::string& path, const std::string& text);
 // Replaces a file's content as a whole (vb::WriteFileBytes): a failed write
-// leaves the old file as it was. False on failure.
-bool WriteWholeFile(const std::string& path, const std::string& text);
+// leaves the old file as it was. False on failure. A new file of the
+// program's `own` (in the data folder) is its user's alone; one the user
+// writes out elsewhere takes the umask's rights.
+bool WriteWholeFile(const std::string& path, const std::string& text, bool own = false);
 // The file writer's question before an existing file is replaced ("File
 // Already Exists"); True when the user agrees.
 bool AskOverwrite(const std::string& path);

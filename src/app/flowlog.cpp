@@ -111,7 +111,7 @@ void Log(const std::string& procedure, const std::string& mark, const std::strin
         gsImportStart.clear();
         gsImportSummary.clear();
         // A cancelled import leaves its trace as it stands.
-        if (!gbCancelImport) app::WriteWholeFile(path, content);
+        if (!gbCancelImport) app::WriteWholeFile(path, content, true);
     } catch (...) {
         app::PassOver();
         if (giDebug != 0) {

@@ -93,7 +93,7 @@ void RestoreFormGeometry(ui::Form& form) {
                 if (vb::Trim(rest).empty()) {
                     std::remove(listPath.c_str());
                 } else {
-                    app::WriteWholeFile(listPath, rest);
+                    app::WriteWholeFile(listPath, rest, true);
                 }
                 return;  // this once, the window keeps its designed geometry
             }

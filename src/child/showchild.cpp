@@ -510,20 +510,27 @@ bool ShowNewChild(const std::string& target, bool fSetSize) {
         } else if (w == "blank" || w == "image") {
             gfNewChildSetup = true;
             auto& cmd = w == "blank" ? Main().cmdAddNewRec : Main().AddRecImageOnly;
+            const std::int32_t before = Rec().DocNum;
             if (cmd) cmd();
-            std::string title = TitleBox();
-            c.Caption(title);
-            fState(fIndex).Caption = title;
-            fState(fIndex).Size = 0;
-            if (Main().SetRecordTitle) Main().SetRecordTitle(title);
-            gfRecChanged = false;
-            SetSaveButton(false);
-            // A new text record's window carries the text windows' picture
-            // as every text record's window does once it is opened again.
-            c.Icon(ChildIcon(2));
-            if (w == "image") {
-                EnableFields();
-                SetAddress("");
+            if (Rec().DocNum == before) {
+                // No record could be added (the command said why): the
+                // window made for it goes, and no title is written anywhere.
+                gfRecNavRefused = true;
+            } else {
+                std::string title = TitleBox();
+                c.Caption(title);
+                fState(fIndex).Caption = title;
+                fState(fIndex).Size = 0;
+                if (Main().SetRecordTitle) Main().SetRecordTitle(title);
+                gfRecChanged = false;
+                SetSaveButton(false);
+                // A new text record's window carries the text windows' picture
+                // as every text record's window does once it is opened again.
+                c.Icon(ChildIcon(2));
+                if (w == "image") {
+                    EnableFields();
+                    SetAddress("");
+                }
             }
         } else if (w == "savealltext") {
             gfHideLoadingChild = true;

@@ -15,6 +15,7 @@
 #include "db/recstore_internal.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/error.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ bool MarkCaptureBegun(std::int32_t docNum, const std::string& address) {
     // Written through and synced: the mark must be on the disk before the
     // first file of the capture is, or a loss of power could leave the half
     // folder without it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = vb::own::OpenFile(path, O_WRONLY | O_TRUNC);
     if (fd < 0) return false;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;

@@ -31,6 +31,7 @@
 #include "platform/ui/services.h"
 #include "platform/ui/timer.h"
 #include "platform/vb/variant.h"
+#include "platform/vb/own_files.h"
 
 dao::DatabasePtr db;
 dao::RecordsetPtr rst;
@@ -130,8 +131,9 @@ void CopyFileWhole(const std::string& from, const std::string& to, bool keepTime
     if (fsync(out) != 0) fail(errno);
     // A database and its copies are their owner's alone, whatever the
     // rights of the file copied (the template of the program folder is
-    // open to every account).
-    fchmod(out, st.st_mode & 0700);
+    // open to every account, and may be read-only for all): made so by
+    // mkstemp, kept so here.
+    fchmod(out, vb::own::kFileMode);
     if (keepTime) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
@@ -310,7 +312,7 @@ void OpenRecords() {
     // Without it the searches read every record, so a failure here costs
     // time, not records, and the open goes on.
     try {
-        if (!gfReadOnlyDB && !textindex::InStep(database::Obj(db))) textindex::Make(database::Obj(db));
+        if (!gfReadOnlyDB && !textindex::InStepUncounted(database::Obj(db))) textindex::Make(database::Obj(db));
     } catch (const vb::Error&) {
     }
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");

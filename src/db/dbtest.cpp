@@ -16,6 +16,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/own_files.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
         }
         // Rich text, as the name says, so that whatever opens ".rtf" files
         // shows the report's lines and not its markup.
-        vb::WriteFileBytes(target, ReportRtf(reportText));
+        vb::WriteFileBytes(target, ReportRtf(reportText), {.newFileMode = vb::own::kFileMode});
     } catch (...) {
         const vb::Error e = database::Caught();
         if (giDebug != 0 && e.Number() != vb::err::InvalidUseOfNull)
@@ -66,8 +67,7 @@ void WriteReportFile(const std::string& path, const std::string& reportText, std
 }
 
 void TestDatabase() {
-    std::error_code ec;
-    std::filesystem::create_directory(ReportsFolder(), ec);
+    vb::own::MakeFolder(ReportsFolder());
     if (!rst) return;
     vb::Variant remembered;
     try {

@@ -15,6 +15,7 @@
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/own_files.h"
 
 using database::Win;
 
@@ -101,17 +102,14 @@ void FirstStartup() {
         [] { Win().SetPaneColor(kButtonFace); },
         [] { SetPref(rstPrefs, "Pref20", vb::Variant(ui::Screen().WidthPx() <= 1024)); },
         [] {
-            for (const char* sub : {"Backup", "Images", "temp", "Reports"}) {
-                std::error_code ec;
-                std::filesystem::create_directory(database::DataFile(sub), ec);
-            }
+            for (const char* sub : {"Backup", "Images", "temp", "Reports"}) vb::own::MakeFolder(database::DataFile(sub));
         },
         [forms] {
             // A list of the same content is left alone; any other is replaced.
             const std::string path = database::DataFile("forms.txt");
             std::error_code ec;
             if (std::filesystem::is_regular_file(path, ec) && ReadFile(path) == forms) return;
-            if (!app::WriteWholeFile(path, forms)) vb::Raise(vb::err::PathFileAccessError, "Cannot write " + path);
+            if (!app::WriteWholeFile(path, forms, true)) vb::Raise(vb::err::PathFileAccessError, "Cannot write " + path);
         },
         [] { SetPref(rstPrefs, "Pref08", vb::Variant(false)); },
         // A new collection's set-up asks its backup question once; a

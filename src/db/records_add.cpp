@@ -18,6 +18,7 @@
 #include "platform/ui/services.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/own_files.h"
 #include "platform/vb/strings.h"
 #include "platform/web/web_browser.h"
 
@@ -134,19 +135,46 @@ std::int32_t AppendRecordRow(bool title) {
     // Until this append has stored its row, no row is this capture's: a
     // clean-up after a failure removes nothing.
     glAppendedDocNum = 0;
+    glAppendedDocNum = NewRecordRow(title);
+    return glAppendedDocNum;
+}
+
+std::int32_t NewRecordRow(bool title) {
     auto& rs = Rst();
     if (!rs) vb::Raise(vb::err::ObjectVariableNotSet);
-    rs->MoveLast();
-    std::int64_t n = static_cast<std::int64_t>(vb::CLng(rs->Value("DocNum"))) + 1;
-    if (n > INT32_MAX) vb::Raise(vb::err::Overflow);
-    rs->AddNew();
-    rs->Fields("DocNum") = vb::Variant(static_cast<std::int32_t>(n));
-    if (title) rs->Fields("Title") = vb::Variant("Record #" + std::to_string(n));
-    rs->Update();
+    // The number is one more than the last the table holds as the row is
+    // stored, read inside the insert: another program may have added a
+    // record since the records were read, and its number is its own. The
+    // row and its first title reach the disk together.
+    dao::Database& d = *Db();
+    d.BeginTrans();
+    std::int32_t n = 0;
+    dao::Bookmark added{};
+    try {
+        rs->AddNew();
+        rs->NumberOnUpdate("DocNum");
+        rs->Update();
+        added = rs->LastModified();
+        rs->SetBookmark(added);
+        n = vb::CLng(rs->Value("DocNum"));
+        if (title) {
+            rs->Edit();
+            rs->Fields("Title") = vb::Variant("Record #" + std::to_string(n));
+            rs->Update();
+        }
+        d.CommitTrans();
+    } catch (...) {
+        try {
+            if (rs->IsOpen() && rs->EditMode() != 0) rs->CancelUpdate();
+            if (d.InTransaction()) d.Rollback();
+        } catch (const vb::Error&) {
+            // The failure that ended the append is the one to tell.
+        }
+        throw;
+    }
     rs->Requery();
-    rs->MoveLast();
-    glAppendedDocNum = static_cast<std::int32_t>(n);
-    return glAppendedDocNum;
+    rs->SetBookmark(added);
+    return n;
 }
 
 void AddRec(std::string sText) {
@@ -618,7 +646,7 @@ void AddDroppedPdf(std::string sPath) {
     std::string docNum = std::to_string(CurrentDocNum());
     fs::path folder = fs::path(gsDataPath) / "Web" / docNum;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    vb::own::MakeFolders(folder.string());
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::string ext = vb::LCase(entry.path().extension().string());
         if (entry.is_regular_file() && (ext == ".pdf" || ext == ".log")) fs::remove(entry.path(), ec);
@@ -632,7 +660,7 @@ void AddDroppedPdf(std::string sPath) {
         return;
     }
     fs::path target = folder / name;
-    fs::copy_file(fs::path(unquoted), target, fs::copy_options::overwrite_existing, ec);
+    ec = vb::own::CopyFile(unquoted, target.string());
     if (ec) fail(ec.message());
     gsPageTitle = name;
     {

@@ -134,7 +134,13 @@ void DelRec(bool bNoNewChild) {
                 }
             }
         }
-        if (!found) DisableFields();
+        // No window shows it, and the capture had one of its own in front:
+        // it is shown in one (an open record window, or one made for it),
+        // so that the header and the list never name a record beside a
+        // window that shows another. A capture that opened no window left
+        // the windows as they were.
+        if (!found && !bNoNewChild) CheckWebRecord();
+        else if (!found) DisableFields();
         // A maximised window stays so: the failed capture's record goes,
         // not the state the user left the windows in.
         line = 11;

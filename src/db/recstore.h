@@ -216,11 +216,14 @@ extern std::string gsRec1Notes, gsRec1Date;
 namespace records {
 
 // ---- Records: new rows ----
-// Appends a row with the next record number (the last DocNum + 1) and makes
-// it current; returns the number. Raises 6 when the number would overflow.
-// With `title`, the row is written with "Record #" and its number as its
-// title, in the same write.
+// Appends a row with the next record number (the last DocNum the table
+// holds as the row is stored, + 1, whoever wrote it) and makes it current;
+// returns the number. Raises 6 when the number would overflow. With
+// `title`, the row is written with "Record #" and its number as its title,
+// in the same write. AppendRecordRow makes the row the capture's own
+// (glAppendedDocNum), which its clean-up may remove; NewRecordRow does not.
 std::int32_t AppendRecordRow(bool title = false);
+std::int32_t NewRecordRow(bool title = false);
 void AddRec(std::string sText);
 void AddRecImageOnly();
 void AddRecWB();

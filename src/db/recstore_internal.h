@@ -37,6 +37,9 @@ void DebugBox(const std::string& routine, int number, const std::string& text, i
 void Flash(ui::Form* form, const std::string& caption, std::uint32_t ms);
 std::string ChildText(const ChildWindow& c);         // RTF, or plain while gfNoRichText
 void LoadChildText(const ChildWindow& c, const std::string& stored);
+// From the start on, a change the database engine refused is said to the
+// user once the routine that met it is over, unless it said so itself.
+void ListenForRefusedWrites();
 // Deletes what hangs on a record (keywords, pictures, favourites links);
 // the caller holds the transaction the record's own row goes in.
 void DeleteDependents(dao::Database& d, std::int32_t docNum);

@@ -112,6 +112,7 @@ void Register() {
     app::Startup().SyncNavBox = [](bool requery) { SyncNavBox(requery); };
     // A display check armed in an earlier run has no page here.
     ForgetShownPageCheck();
+    detail::ListenForRefusedWrites();
 }
 
 namespace detail {

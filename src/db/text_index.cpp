@@ -224,9 +224,12 @@ bool SampleIndexed(dao::Database& db) {
     take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum IS NOT NULL "
                           "ORDER BY DocNum DESC LIMIT 4",
                           dao::dbOpenSnapshot));
-    auto ends = db.OpenRecordset("SELECT min(DocNum), max(DocNum) FROM Imports", dao::dbOpenSnapshot);
-    if (!ends->Fields(0).Value().IsNull()) {
-        const long lo = vb::CLng(ends->Fields(0).Value()), hi = vb::CLng(ends->Fields(1).Value());
+    // Each end from the number index by itself: asked together, the engine
+    // reads the whole index for them.
+    const vb::Variant lowest = db.OpenRecordset("SELECT min(DocNum) FROM Imports", dao::dbOpenSnapshot)->Fields(0).Value();
+    const vb::Variant highest = db.OpenRecordset("SELECT max(DocNum) FROM Imports", dao::dbOpenSnapshot)->Fields(0).Value();
+    if (!lowest.IsNull() && !highest.IsNull()) {
+        const long lo = vb::CLng(lowest), hi = vb::CLng(highest);
         for (int k = 1; k <= 4; ++k)
             take(db.OpenRecordset("SELECT DocNum, shown_text(Text1) FROM Imports WHERE DocNum >= ? "
                                   "ORDER BY DocNum LIMIT 1",
@@ -239,7 +242,9 @@ bool SampleIndexed(dao::Database& db) {
 
 }  // namespace
 
-bool InStep(dao::Database& db) {
+namespace {
+
+bool Check(dao::Database& db, bool countRecords) {
     // The check's dozen reads, from one read of the file.
     dao::ReadsTogether reads;
     if (!Present(db)) return false;
@@ -261,20 +266,31 @@ bool InStep(dao::Database& db) {
         }
         // A mark left is another client's write since the index was made.
         inStep = ConnectionTriggersMade(db) && Count(db, "SELECT count(*) FROM TextIndexStale") == 0;
-        const std::uint64_t records = inStep ? NumberedRecords(db) : 0;
+        // Uncounted, the two indexes must at least hold as many records.
+        const std::optional<std::uint64_t> records =
+            !inStep ? std::nullopt
+                    : countRecords ? std::optional<std::uint64_t>(NumberedRecords(db)) : IndexedCount(db, kIndexes[0]);
         for (const char* index : kIndexes) {
             const std::optional<std::uint64_t> indexed = IndexedCount(db, index);
-            inStep = inStep && indexed && *indexed == records;
+            inStep = inStep && records && indexed && *indexed == *records;
         }
         inStep = inStep && SampleIndexed(db);
     } catch (const vb::Error&) {
         inStep = false;  // an index that cannot be read is no help either
     }
+    // Only a whole check spares the next one.
+    if (!countRecords && inStep) return true;
     std::lock_guard lock(gCheckedMutex);
     std::erase_if(gChecked, [&](const Checked& c) { return c.core.expired() || mine(c); });
     if (inStep) gChecked.push_back({db.Core(), mark});
     return inStep;
 }
+
+}  // namespace
+
+bool InStep(dao::Database& db) { return Check(db, true); }
+
+bool InStepUncounted(dao::Database& db) { return Check(db, false); }
 
 bool Present(dao::Database& db) {
     return PartsPresent(db) == static_cast<long>(std::size(kParts)) && OfThisForm(db) && ConnectionTriggersKept(db);

@@ -27,6 +27,12 @@ void Make(dao::Database& db);
 // step, the records are not counted again while only that connection's own
 // queries change the file (dao::Database::OwnChangesMark).
 bool InStep(dao::Database& db);
+// The same check but for the records' count, which reads the whole of their
+// smallest index (some 10 ms a million records): what the start makes, at
+// the same cost at any size. Every other client's write is marked (and the
+// mark is found here), so only damage escapes it, and InStep still counts
+// before a search first reads the index.
+bool InStepUncounted(dao::Database& db);
 
 // The index query that every text matching all `patterns` (the engine's Like
 // patterns, dao::JetLike) satisfies, or "" when the patterns hold nothing the

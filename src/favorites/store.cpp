@@ -25,6 +25,7 @@
 #include "mainwin/form1.h"
 #include "platform/ui/tree_view.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -436,7 +437,7 @@ struct CreateFailed {
     vb::Error error;
 };
 void WriteCopy(const std::string& path) {
-    fs::create_directories(fs::path(path).parent_path());
+    vb::own::MakeFolders(fs::path(path).parent_path().string());
     const std::string work = path + ".new";
     std::error_code ec;
     fs::remove(work, ec);

@@ -24,6 +24,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/own_files.h"
 
 namespace images {
 
@@ -111,7 +112,7 @@ bool CopyInto(const std::string& from, const std::string& name) {
     // missing.
     if (FileExist(to.string())) vb::Raise(vb::err::FileAlreadyExists, "File already exists");
     if (!fs::is_regular_file(from, ec)) vb::Raise(vb::err::FileNotFound, "File not found");
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    ec = vb::own::CopyFile(from, to.string());
     if (ec) {
         fs::remove(to, ec);
         vb::Raise(ec.value() == ENOENT ? vb::err::PathNotFound : vb::err::PathFileAccessError,

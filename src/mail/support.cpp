@@ -11,6 +11,7 @@
 #include "platform/os/shell.h"
 #include "platform/ui/services.h"
 #include "platform/vb/files.h"
+#include "platform/vb/own_files.h"
 
 namespace mail {
 
@@ -80,7 +81,7 @@ void EmailSupport() {
                              "were open, into the e-mail."}),
                  app::vbOKOnly | app::vbInformation);
         const std::string path = gsDataPath + "/eNotra.log";
-        if (!vb::FileExists(path)) vb::WriteFileBytes(path, "");
+        if (!vb::FileExists(path)) vb::own::AppendFile(path, "");
         const std::string text = CleanLogForSupport(vb::ReadFileBytes(path), os::HomeFolder());
         ui::Clipboard().Clear();
         ui::Clipboard().SetText(text, ui::vbCFText);

@@ -24,6 +24,7 @@
 #include "platform/ui/screen.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/own_files.h"
 
 namespace mainwin {
 
@@ -255,8 +256,7 @@ void frmMassDeleteForm::Run(Mode mode, std::int32_t first, std::int32_t last, do
     const std::string backup = gsDataPath + "/Backup/eNotra.mdb";
     const bool backupExisted = FileExist(backup);
     try {
-        std::error_code ec;
-        std::filesystem::create_directories(gsDataPath + "/Backup", ec);
+        vb::own::MakeFolders(gsDataPath + "/Backup");
         SnapshotCopy(gsDataPath + "/eNotra.mdb", backup, true);
     } catch (const vb::Error& e) {
         lblBackingUp.Visible(false);

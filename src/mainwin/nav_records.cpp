@@ -120,23 +120,22 @@ void cmdAddNewRec() {
     step(1, [] {
         if (gfRecChanged) records::SaveChanges();
     });
-    step(2, [&] {
-        dao::Recordset& r = R();
-        r.MoveLast();
-        n = (r.BOF() || r.EOF_()) ? 1 : CurrentDocNum() + 1;
-    });
+    // The number is the table's as the row is stored (another program may
+    // have added records since they were read), and the new row is current
+    // at once: a row that could not be added leaves every other row as it
+    // was, and no step below writes into one.
+    bool added = false;
     step(3, [&] {
-        dao::Recordset& r = R();
-        r.AddNew();
-        r.Fields("DocNum").SetValue(vb::Variant(n));
-        r.Update();
+        n = records::NewRecordRow();
+        added = true;
     });
+    if (!added) {
+        records::mbAddBlankRec = false;
+        CleanState();
+        return;
+    }
     step(4, [&] {
         if (f && f->lstAllRecs.Visible()) f->txtRecCount.Caption(std::to_string(R().RecordCount()));
-    });
-    step(5, [&] {
-        R().Requery();
-        if (!FindDocNum(n)) R().MoveLast();
     });
     step(6, [f] {
         if (f) f->lstKeys.Clear();
@@ -261,6 +260,25 @@ void DeleteRecordRows(std::int32_t docNum) {
     });
 }
 
+// Takes every open window that shows record `docNum` out of use, as a
+// closed slot the manager may use again.
+void TakeOutWindowsOf(std::int32_t docNum) {
+    records::ChildHooks& ch = records::Children();
+    if (!ch.UBoundMDI || !ch.MDI || !ch.fState) return;
+    const std::string number = std::to_string(docNum);
+    for (int slot = 1; slot <= ch.UBoundMDI(); ++slot) {
+        records::ChildStateRef st = ch.fState(slot);
+        if (st.Closed && *st.Closed) continue;
+        records::ChildWindow c = ch.MDI(slot);
+        if (!c || !c.Text1 || vb::Trim(vb::CStr(c.Text1->Tag())) != number) continue;
+        if (st.Closed) *st.Closed = true;
+        // Hidden first: the window that takes its place keeps a maximised
+        // workspace maximised.
+        Skip([&c] { c.form->Visible(false); });
+        Skip([&c] { c.form->WindowState(ui::vbNormal); });
+    }
+}
+
 }  // namespace
 
 void mnuEditDeleteRecord_Click() {
@@ -337,21 +355,10 @@ void cmdDel_Rec() {
         gsTask.clear();
         return;
     }
-    // The window that showed the record is taken out of use.
-    Skip([] {
-        records::ChildWindow c = records::Children().ActiveChild ? records::Children().ActiveChild()
-                                                                 : records::ChildWindow{};
-        if (!c) return;
-        const std::string tag = vb::Trim(vb::CStr(c.form->Tag()));
-        if (!tag.empty() && records::Children().fState) {
-            records::ChildStateRef st = records::Children().fState(vb::CLng(vb::Variant(tag)));
-            if (st.Closed) *st.Closed = true;
-        }
-        // Hidden first: the window that takes its place keeps a maximised
-        // workspace maximised.
-        c.form->Visible(false);
-        c.form->WindowState(ui::vbNormal);
-    });
+    // Every window that showed the record is taken out of use, whichever
+    // window is active (the live browser the user opened over it stays, as
+    // it shows no record): none is left holding a record that is gone.
+    Skip([docNum] { TakeOutWindowsOf(docNum); });
     line = 9;
     Guard([&] {
         std::int32_t next = records::Children().GetLastDocNum ? records::Children().GetLastDocNum(docNum) : 0;
@@ -360,7 +367,10 @@ void cmdDel_Rec() {
             if (next != 0) FindDocNum(next);
         }
     }, onError);
+    // The record now current is shown whole, in its window (one that shows
+    // it already, else one made for it) as in the header and the list.
     line = 10;
+    Guard([] { records::CheckWebRecord(); }, onError);
     Guard([] { ShowViews(false); }, onError);
     FocusStatusLight();
     long treeNodes = -1;

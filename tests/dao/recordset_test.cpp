@@ -384,13 +384,14 @@ TEST(SharedKeys, RecordsetsShowWhatTheFileHoldsWhicheverReadTheKeys) {
     EXPECT_EQ(DocsOf(byNumber), (std::vector<long>{1, 2, 3}));
     EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3}));
 
-    // A row added through one shows in it at once, in the others at their
-    // requery, and in every recordset opened afterwards.
+    // A row added through one shows in it at once, in those of the other
+    // connection at their next move, and in every recordset opened
+    // afterwards.
     byNumber->AddNew();
     byNumber->Fields("DocNum") = vb::Variant(4);
     byNumber->Update();
     EXPECT_EQ(DocsOf(byNumber), (std::vector<long>{1, 2, 3, 4}));
-    EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3})) << "a dynaset keeps the rows it opened with";
+    EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3, 4}));
     byNumberToo->Requery();
     EXPECT_EQ(DocsOf(byNumberToo), (std::vector<long>{1, 2, 3, 4}));
     EXPECT_EQ(DocsOf(one->OpenRecordset("SELECT * FROM T")), (std::vector<long>{3, 1, 2, 4}));
@@ -469,6 +470,158 @@ TEST_F(RecordsetTest, ReadRowsGivesTheNamedFieldsOfEveryRowAsASnapshotDoes) {
               vb::err::TableNotFound);
     EXPECT_EQ(ErrorOf([&] { db->ReadRows("Imports", {"NoSuchField"}, [](std::vector<vb::Variant>&) {}); }),
               vb::err::ItemNotFound);
+}
+
+}  // namespace
+
+namespace {
+
+// The records as the program's file keeps them: the number a column of its
+// own with a unique index, beside another program's connection to the file.
+class OtherWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = dao::DBEngine.CreateDatabase(dir / "eNotra.mdb", ";LANGID=0x0409;CP=1252;COUNTRY=0");
+        db->Execute("CREATE TABLE Imports (DocNum INTEGER, Title TEXT(255) COLLATE NOCASE)");
+        db->Execute("CREATE UNIQUE INDEX PrimaryKey ON Imports (DocNum)");
+        for (int doc = 1; doc <= 4; ++doc)
+            db->Execute("INSERT INTO Imports (DocNum, Title) VALUES (?, ?)", 0, {doc, "Record #" + std::to_string(doc)});
+        rst = db->OpenRecordset("SELECT * FROM Imports");
+        ASSERT_EQ(sqlite3_open((dir / "eNotra.mdb").c_str(), &other), SQLITE_OK);
+    }
+    void TearDown() override { sqlite3_close(other); }
+    void Other(const std::string& sql) { ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    std::string OthersTitle(int doc) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(other, "SELECT Title FROM Imports WHERE DocNum = ?", -1, &s, nullptr);
+        sqlite3_bind_int(s, 1, doc);
+        std::string t = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        return t;
+    }
+    long Doc() { return vb::CLng(rst->Fields("DocNum").Value()); }
+
+    TempDir dir;
+    dao::DatabasePtr db;
+    dao::RecordsetPtr rst;
+    sqlite3* other = nullptr;
+};
+
+// The number a new row takes is the table's as it is stored, not the
+// recordset's last row: a row another program added meanwhile keeps its
+// number and its text.
+TEST_F(OtherWriter, ANewRowIsNumberedFromTheTableAsItIsStored) {
+    rst->MoveLast();
+    Other("INSERT INTO Imports (DocNum, Title) VALUES (5, 'from the shell')");
+    rst->AddNew();
+    rst->NumberOnUpdate("DocNum");
+    rst->Fields("Title") = "mine";
+    rst->Update();
+    rst->SetBookmark(rst->LastModified());
+    EXPECT_EQ(Doc(), 6);
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "mine");
+    EXPECT_EQ(OthersTitle(5), "from the shell");
+    EXPECT_EQ(OthersTitle(6), "mine");
+
+    // The first row of an empty table is 1; a number past the field's range
+    // stores no row at all.
+    Other("DELETE FROM Imports");
+    rst->AddNew();
+    rst->NumberOnUpdate("DocNum");
+    rst->Update();
+    rst->SetBookmark(rst->LastModified());
+    EXPECT_EQ(Doc(), 1);
+    auto typed = db->OpenRecordset("SELECT * FROM Imports");
+    db->Execute("CREATE TABLE Numbered (DocNum LONG, Title TEXT(255))");
+    db->Execute("INSERT INTO Numbered (DocNum) VALUES (2147483647)");
+    auto numbered = db->OpenRecordset("Numbered", dbOpenTable);
+    numbered->AddNew();
+    numbered->NumberOnUpdate("DocNum");
+    EXPECT_EQ(ErrorOf([&] { numbered->Update(); }), vb::err::Overflow);
+    numbered->CancelUpdate();
+    numbered->Requery();
+    EXPECT_EQ(numbered->RecordCount(), 1);
+    EXPECT_EQ(ErrorOf([&] { rst->NumberOnUpdate("DocNum"); }), vb::err::UpdateWithoutEdit);
+}
+
+// Rows another program added or removed are there for the next search or
+// move of a recordset over the whole table; the row current when another
+// program removed it stands between its neighbours for the next move.
+TEST_F(OtherWriter, RowsAnotherProgramWroteAreFoundAndMovedTo) {
+    rst->FindFirst("[DocNum] = 2");
+    Other("INSERT INTO Imports (DocNum, Title) VALUES (5, 'from the shell'); DELETE FROM Imports WHERE DocNum = 3");
+    rst->FindFirst("[DocNum] = ?", {5});
+    ASSERT_FALSE(rst->NoMatch());
+    EXPECT_EQ(vb::CStr(rst->Fields("Title").Value()), "from the shell");
+    rst->FindFirst("[DocNum] = 2");
+    rst->MoveNext();
+    EXPECT_EQ(Doc(), 4);
+    Other("DELETE FROM Imports WHERE DocNum = 4");
+    rst->MoveNext();
+    EXPECT_EQ(Doc(), 5);
+    Other("DELETE FROM Imports WHERE DocNum = 5; INSERT INTO Imports (DocNum, Title) VALUES (9, 'later')");
+    rst->MovePrevious();
+    EXPECT_EQ(Doc(), 2);
+    rst->MoveLast();
+    EXPECT_EQ(Doc(), 9);
+    EXPECT_EQ(rst->RecordCount(), 3);
+
+    // A recordset of some rows keeps what its query gave until it runs again.
+    auto some = db->OpenRecordset("SELECT * FROM Imports WHERE DocNum < 5");
+    Other("INSERT INTO Imports (DocNum, Title) VALUES (4, 'another')");
+    some->MoveLast();
+    EXPECT_EQ(vb::CLng(some->Fields("DocNum").Value()), 2);
+    some->Requery();
+    some->MoveLast();
+    EXPECT_EQ(vb::CLng(some->Fields("DocNum").Value()), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The listener hears of each change the file or another program refused,
+// once each, and of none that the table's own rules refused.
+TEST(WriteRefused, TheListenerHearsOfRefusedChangesOnceEachAndNotOfTheTablesRules) {
+    TempDir dir;
+    std::vector<int> told;
+    dao::SetWriteRefusedListener([&](const vb::Error& e) { told.push_back(e.Number()); });
+    dao::DBEngine.SetLockWait(50);
+    auto db = MakeRecordsDb(dir / "eNotra.mdb");
+    auto rst = db->OpenRecordset("SELECT * FROM Imports");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("INSERT INTO Imports (DocNum) VALUES (1)"); }), vb::err::DuplicateKey);
+    rst->Edit();
+    EXPECT_EQ(ErrorOf([&] { rst->Fields("Title") = std::string(300, 'x'); }), vb::err::FieldTooSmall);
+    rst->CancelUpdate();
+    EXPECT_EQ(told, std::vector<int>{});
+
+    // Another program changed the row meanwhile; another holds the file.
+    rst->Edit();
+    rst->Fields("Title") = "mine";
+    db->Execute("UPDATE Imports SET Title = 'theirs' WHERE DocNum = 1");
+    EXPECT_EQ(ErrorOf([&] { rst->Update(); }), vb::err::ChangedByAnother);
+    rst->CancelUpdate();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "eNotra.mdb").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db->BeginTrans();
+    EXPECT_NE(ErrorOf([&] { db->Execute("DELETE FROM Imports WHERE DocNum = 2"); }), 0);
+    db->Rollback();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(told, (std::vector<int>{vb::err::ChangedByAnother, vb::err::LockedByAnother}));
+
+    // A database that can only be read, and one closed.
+    told.clear();
+    db->Close();
+    EXPECT_EQ(ErrorOf([&] { db->Execute("DELETE FROM Imports"); }), dao::err::ObjectInvalid);
+    auto readOnly = dao::DBEngine.OpenDatabase(dir / "eNotra.mdb", false, true);
+    auto rows = readOnly->OpenRecordset("SELECT * FROM Imports");
+    EXPECT_EQ(ErrorOf([&] { rows->Edit(); }), dao::err::ReadOnly);
+    EXPECT_EQ(told, (std::vector<int>{dao::err::ObjectInvalid, dao::err::ReadOnly}));
+    readOnly->Close();
+    dao::SetWriteRefusedListener(nullptr);
+    dao::DBEngine.SetLockWait(2000);
 }
 
 }  // namespace

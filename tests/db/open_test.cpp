@@ -1,7 +1,10 @@
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "app/program_state.h"
 #include "fixture.h"
+#include "support/bytes_read.h"
 #include "platform/ui/screen.h"
 #include "platform/vb/locale.h"
 
@@ -262,4 +265,58 @@ TEST_F(DbTest, StopAllTimersDisablesEveryRegisteredTimer) {
     EXPECT_FALSE(f.Timer5.Enabled() || f.Timer6.Enabled());
     database::UnregisterStopTimer(&f.Timer5);
     database::UnregisterStopTimer(&f.Timer6);
+}
+
+namespace {
+
+using testsupport::BytesRead;
+
+// Records 2..last added as another program adds them: one transaction of
+// plain inserts beside the program's own connection.
+void AddRecordsElsewhere(const std::string& file, int last) {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &c), SQLITE_OK);
+    sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(c, "INSERT INTO Imports (DocNum, Title, Text1) VALUES (?1, 'Record #' || ?1, 'Notes of record ' || ?1)",
+                       -1, &ins, nullptr);
+    for (int doc = 2; doc <= last; ++doc) {
+        sqlite3_bind_int(ins, 1, doc);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    ASSERT_EQ(sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(c);
+}
+
+}  // namespace
+
+// The open at every start reads the records' keys once (their number index,
+// in the order the records list shows them) and otherwise no more of a
+// large collection than of a small one: a check that read the whole of an
+// index besides made the start grow with the records.
+TEST_F(DbTest, TheOpenReadsTheRecordsNumbersOnceAtAnySize) {
+    const int sizes[] = {5000, 150000};
+    std::vector<double> open, numbers;
+    for (int n : sizes) {
+        MakeDatabase([](dao::Database&) {});
+        AddRecordsElsewhere(Data("eNotra.mdb"), n);
+        // The first open after another program's records makes the index.
+        ASSERT_TRUE(FirstOpenDB());
+        CloseDB();
+        long long before = BytesRead();
+        ASSERT_TRUE(FirstOpenDB());
+        open.push_back(static_cast<double>(BytesRead() - before));
+        EXPECT_EQ(rst->RecordCount(), n);
+        CloseDB();
+        // The number index read alone, on a fresh connection.
+        before = BytesRead();
+        EXPECT_EQ(dbtest::SqlText(Data("eNotra.mdb"), "SELECT count(*) FROM (SELECT _rowid_ FROM Imports ORDER BY DocNum)"),
+                  std::to_string(n));
+        numbers.push_back(static_cast<double>(BytesRead() - before));
+    }
+    const double grew = open[1] - open[0], index = numbers[1] - numbers[0];
+    EXPECT_LT(grew, index * 1.5) << "the open read " << open[0] << " and " << open[1] << " bytes, the number index "
+                                 << numbers[0] << " and " << numbers[1];
 }

@@ -22,6 +22,7 @@
 #include "platform/dao/dao.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/like.h"
+#include "support/bytes_read.h"
 
 namespace {
 
@@ -728,6 +729,72 @@ TEST_F(SearchIndex, KeywordSearchesListWhatAReadingOfEveryKeywordRowFinds) {
     const auto z = listed({"ZOÉ"});
     ASSERT_GE(z.size(), 3u);
     EXPECT_EQ(std::vector<long>(z.begin(), z.begin() + 3), (std::vector<long>{1, 2, 105}));
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::BytesRead;
+
+// A collection of `n` records with its index, written as another program
+// would fill it (the records in one transaction), then indexed once.
+std::string CollectionOf(const std::string& dir, int n) {
+    const std::string path = dir + "/" + std::to_string(n) + ".mdb";
+    {
+        auto d = dao::DBEngine.CreateDatabase(path);
+        for (const auto& t : recipe::TemplateTables()) recipe::AppendTable(*d, t);
+        for (const auto& ix : recipe::TemplateIndexes()) recipe::AppendIndex(*d, ix);
+        d->Close();
+    }
+    sqlite3* c = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &c), SQLITE_OK);
+    sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(c, "INSERT INTO Imports (DocNum, Title, Text1) VALUES (?1, 'Record ' || ?1, 'Notes of record ' || ?1)",
+                       -1, &ins, nullptr);
+    for (int doc = 1; doc <= n; ++doc) {
+        sqlite3_bind_int(ins, 1, doc);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+    auto d = dao::DBEngine.OpenDatabase(path);
+    recipe::AppendTextIndex(*d);
+    d->Close();
+    return path;
+}
+
+// The check of the index that every start makes reads no more of the file
+// for a large collection than for a small one but for the deeper trees of
+// a larger file: a check that reads a whole index of the records (at least
+// their numbers, some nine bytes each) grows with them, and the start with it.
+TEST(StartsIndexCheck, ReadsNoWholeIndexOfTheRecords) {
+    std::string tmpl = (fs::temp_directory_path() / "index-check-XXXXXX").string();
+    const std::string dir = mkdtemp(tmpl.data());
+    const int sizes[] = {5000, 200000};
+    std::vector<long long> read;
+    for (int n : sizes) {
+        const std::string path = CollectionOf(dir, n);
+        auto d = dao::DBEngine.OpenDatabase(path);
+        const long long before = BytesRead();
+        EXPECT_TRUE(textindex::InStepUncounted(*d)) << n;
+        read.push_back(BytesRead() - before);
+        // Another program's record is still caught.
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &c), SQLITE_OK);
+        sqlite3_exec(c, "INSERT INTO Imports (DocNum, Title) VALUES (900000, 'from elsewhere')", nullptr, nullptr, nullptr);
+        sqlite3_close(c);
+        EXPECT_FALSE(textindex::InStepUncounted(*d)) << n;
+        d->Close();
+    }
+    const double perRecord = static_cast<double>(read[1] - read[0]) / (sizes[1] - sizes[0]);
+    EXPECT_LT(perRecord, 3.0) << "read " << read[0] << " bytes for " << sizes[0] << " records, " << read[1] << " for "
+                              << sizes[1];
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

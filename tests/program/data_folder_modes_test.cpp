@@ -3,13 +3,12 @@
 // umask, and a folder an earlier version left open (755 folders, 644
 // files) is closed to others at the next start, everything in it with it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <vector>
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "file_modes.h"
 #include "program_fixture.h"
 
 namespace fs = std::filesystem;
@@ -17,31 +16,9 @@ namespace fs = std::filesystem;
 namespace programtest {
 namespace {
 
-mode_t ModeOf(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
-}
-
-// Every entry under `root` that the group or others may use.
-std::vector<std::string> OpenToOthers(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (!e.is_symlink() && (ModeOf(e.path()) & 077) != 0) out.push_back(e.path().string());
-    return out;
-}
-
 class DataFolderModes : public ProgramStart {
 protected:
-    void SetUp() override {
-        ProgramStart::SetUp();
-        saved_ = ::umask(0);
-    }
-    void TearDown() override {
-        ::umask(saved_);
-        ProgramStart::TearDown();
-    }
-    mode_t saved_ = 022;
+    LoosestUmask loosest_;
 };
 
 TEST_F(DataFolderModes, AFirstStartMakesTheCollectionTheUsersAlone) {
@@ -49,8 +26,9 @@ TEST_F(DataFolderModes, AFirstStartMakesTheCollectionTheUsersAlone) {
     EXPECT_EQ(ModeOf(DataFolder()), 0700u);
     EXPECT_EQ(ModeOf(DataFolder().parent_path()), 0700u);
     EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
-    // The tutorial the start copied in, and its folders.
-    EXPECT_EQ(OpenToOthers(DataFolder() / "Web"), std::vector<std::string>{});
+    // The tutorial the start copied in, its folders, the folders made for
+    // backups, pictures, reports and work, and every file.
+    EXPECT_EQ(OpenToOthers(DataFolder()), std::vector<std::string>{});
     CloseProgram();
     EXPECT_EQ(ModeOf(DatabaseFile()), 0600u);
     // The exit's backup, which a new collection makes into its Backup

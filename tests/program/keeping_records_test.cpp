@@ -124,15 +124,6 @@ protected:
         return box && box->isVisible() ? box : nullptr;
     }
     std::string StoredTitle(int docNum) { return Stored("Title", docNum); }
-    // Presses a toolbar button as the user does, on the bar's own widget.
-    void PressButton(mainwin::Form1Form& f, int index) {
-        auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
-        ASSERT_NE(bar, nullptr);
-        ASSERT_LE(index, bar->actions().size());
-        QWidget* button = bar->widgetForAction(bar->actions()[index - 1]);
-        ASSERT_NE(button, nullptr);
-        DesktopStart::Click(button, button->rect().center());
-    }
     // Record 4 shown, `word` typed into its keyword entry box (`keys`).
     void TypeKeywordOnRecord4(mainwin::Form1Form& f, const std::string& word, QWidget*& keys) {
         ASSERT_TRUE(SettleUntil([&] { return HeaderShows(f, 4, "Garden Frogs"); }, 3000));

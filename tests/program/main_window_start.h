@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QToolBar>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -202,6 +203,16 @@ protected:
         EXPECT_NE(item, nullptr) << name;
         if (item) EXPECT_TRUE(item->isEnabled()) << name;
         return item;
+    }
+    // Presses a toolbar button as the user does, on the bar's own widget
+    // (1 to 4: First, Previous, Next, Last).
+    void PressButton(mainwin::Form1Form& f, int index) {
+        auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_LE(index, bar->actions().size());
+        QWidget* button = bar->widgetForAction(bar->actions()[index - 1]);
+        ASSERT_NE(button, nullptr);
+        DesktopStart::Click(button, button->rect().center());
     }
     // Edit > Add New Record chosen from the menu bar: the new text record's
     // window once it is the active one, or null.

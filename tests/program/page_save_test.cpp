@@ -27,6 +27,8 @@
 #include "app/url_forms.h"
 #include "capture/import/import_engine.h"
 #include "child/frmchild.h"
+#include "file_modes.h"
+#include "platform/os/files.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -250,6 +252,20 @@ TEST_F(PageSave, SaveWebPageKeepsEveryFileOfThePageUnderALocalName) {
     // this one.
     EXPECT_NE(Read(folder / mainFile).find("<a href=\"page2.html\">"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "page2.html"));
+}
+
+// Under the loosest umask, the record a page capture makes is its user's
+// alone, every folder and file of it (the pictures, sheets and frame pages
+// the downloads wrote, the copy's main file), as are the program's copies
+// of the pages it fetched.
+TEST_F(PageSave, TheSavedCopyIsItsUsersAloneWhateverTheUmask) {
+    LoosestUmask loosest;
+    ASSERT_NO_FATAL_FAILURE(SaveTheBenchPage());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder / mainFile), 0600u);
+    EXPECT_EQ(OpenToOthers(DataFolder()), std::vector<std::string>{});
+    const fs::path cache = fs::path(os::CacheHome()) / "eNotra";
+    if (fs::exists(cache)) EXPECT_EQ(OpenToOthers(cache), std::vector<std::string>{});
 }
 
 // A page that never settles: its script asks the server for news that never

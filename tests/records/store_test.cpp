@@ -91,12 +91,13 @@ TEST_F(RecordsTest, AddDroppedPdfStopsWhenItsRowCannotBeAppended) {
     std::filesystem::create_directories(dataPath + "/Web/3");
     std::ofstream(dataPath + "/Web/3/old.pdf") << "x";
     std::ofstream(dataPath + "/Web/3/Flow.log") << "x";
-    Exec("INSERT INTO Imports (DocNum, Title) VALUES (4, 'Taken')");
+    // The last number a record can have is taken: no number is left.
+    Exec("INSERT INTO Imports (DocNum, Title) VALUES (2147483647, 'Taken')");
     AnswerMsgBox(ui::vbOK, "no new record could be added");
     AddDroppedPdf("/tmp/whatever/report.pdf");
-    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_EQ(vb::CStr(Column(4, "Title")), "Taken");
-    EXPECT_TRUE(Column(4, "WebRoot").IsNull());
+    EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 2147483647}));
+    EXPECT_EQ(vb::CStr(Column(2147483647, "Title")), "Taken");
+    EXPECT_TRUE(Column(2147483647, "WebRoot").IsNull());
     EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/old.pdf"));
     EXPECT_TRUE(std::filesystem::exists(dataPath + "/Web/3/Flow.log"));
     EXPECT_TRUE(Column(3, "WebRoot").IsNull());
@@ -585,6 +586,25 @@ TEST_F(DelRecTest, HidesTheNewChildUnlessThereIsNone) {
     EXPECT_TRUE(slots[1].Closed);
     EXPECT_FALSE(c.Visible());
     EXPECT_EQ(DocNums().size(), 5u);
+}
+
+// The record returned to is shown in a window when none shows it: the
+// header never names it beside windows that show others, or none.
+TEST_F(DelRecTest, TheRecordReturnedToIsShownInAWindowWhenNoneShowsIt) {
+    SetPref("LastCurrentRec", vb::Variant(3));
+    AppendRecordRow();
+    OpenChild(6);
+    DelRec(false);
+    EXPECT_EQ(vb::CLng(Rst()->Value("DocNum")), 3);
+    EXPECT_EQ(main->txtTitle.Text(), "Title 3");
+    int showing = 0;
+    for (auto& s : slots)
+        if (s.form && !s.Closed && s.form->Visible()) {
+            EXPECT_EQ(vb::CStr(s.form->Text1.Tag()), "3");
+            EXPECT_EQ(s.form->Text1.Text(), "text 3");
+            ++showing;
+        }
+    EXPECT_EQ(showing, 1);
 }
 
 TEST_F(DelRecTest, LastRecordAndRequeryKeepTheCurrentRow) {

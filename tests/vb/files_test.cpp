@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/vb/datetime.h"
+#include "platform/vb/own_files.h"
 #include "raises.h"
 #include "../support/child_process.h"
 
@@ -179,4 +180,34 @@ TEST(NativePath, BackslashesAndDriveRoots) {
     EXPECT_EQ(NativePath("d:\\"), "/home/tester/");
     EXPECT_EQ(NativePath("sub\\file.htm"), "sub/file.htm");
     EXPECT_EQ(NativePath("/tmp/a:b"), "/tmp/a:b");
+}
+
+// What the program makes for itself is its user's alone under the loosest
+// umask; what is there already keeps its own rights, and a copy that
+// cannot be made leaves the file it would have replaced as it was.
+TEST_F(FilesTest, OwnFilesAndFoldersAreTheUsersAloneAndLeaveWhatIsThere) {
+    const mode_t saved = ::umask(0);
+    auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_TRUE(vb::own::MakeFolders(In("a/b/c")));
+    for (const char* f : {"a", "a/b", "a/b/c"}) EXPECT_EQ(mode(In(f)), fs::perms::owner_all) << f;
+    fs::create_directory(In("shared"));
+    fs::permissions(In("shared"), fs::perms(0755));
+    EXPECT_TRUE(vb::own::MakeFolders(In("shared/inner")));
+    EXPECT_EQ(mode(In("shared")), fs::perms(0755));
+
+    EXPECT_TRUE(vb::own::AppendFile(In("a/log"), "one"));
+    EXPECT_TRUE(vb::own::AppendFile(In("a/log"), "two"));
+    EXPECT_EQ(ReadFileBytes(In("a/log")), "onetwo");
+    EXPECT_EQ(mode(In("a/log")), fs::perms(0600));
+    WriteFileBytes(In("mine.txt"), "kept open on purpose");
+    fs::permissions(In("mine.txt"), fs::perms(0644));
+    EXPECT_TRUE(vb::own::AppendFile(In("mine.txt"), "!"));
+    EXPECT_EQ(mode(In("mine.txt")), fs::perms(0644));
+
+    EXPECT_FALSE(vb::own::CopyFile(In("mine.txt"), In("a/copy")));
+    EXPECT_EQ(ReadFileBytes(In("a/copy")), "kept open on purpose!");
+    EXPECT_EQ(mode(In("a/copy")), fs::perms(0600));
+    EXPECT_TRUE(vb::own::CopyFile(In("no such file"), In("a/copy")));
+    EXPECT_EQ(ReadFileBytes(In("a/copy")), "kept open on purpose!");
+    ::umask(saved);
 }

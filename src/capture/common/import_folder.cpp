@@ -18,6 +18,7 @@
 #include "platform/ui/loop.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -63,8 +64,7 @@ std::string GetUniqueFile(std::string& name) {
 
 void MakeFolderPath(std::string& path) {
     if (path.empty() || path.back() != '/') path += '/';
-    std::error_code ec;
-    fs::create_directories(path, ec);
+    vb::own::MakeFolders(path.substr(0, path.size() - 1));
 }
 
 bool FolderExists(std::string& path) {

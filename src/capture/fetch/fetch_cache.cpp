@@ -22,6 +22,7 @@
 #include "platform/inet/download.h"
 #include "platform/inet/url_cache.h"
 #include "platform/vb/files.h"
+#include "platform/vb/own_files.h"
 
 namespace capture {
 
@@ -167,8 +168,7 @@ std::string FetchedFolder() {
     const fs::path folder = fs::path(gsDataPath) / "Web" / ".fetched";
     std::error_code ec;
     fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) return {};
+    if (!vb::own::MakeFolders(folder.string())) return {};
     f.folder = folder.string();
     return f.folder;
 }
@@ -214,7 +214,7 @@ void RemoveInBackground(const std::string& folder) {
     static std::atomic<unsigned> setAside{0};
     const fs::path gone = SetAsideFolder(folder);
     std::error_code ec;
-    fs::create_directory(gone, ec);
+    vb::own::MakeFolder(gone.string());
     const fs::path aside = gone / (std::to_string(::getpid()) + "-" + std::to_string(++setAside));
     ec.clear();
     fs::rename(folder, aside, ec);

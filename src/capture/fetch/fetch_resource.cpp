@@ -34,6 +34,7 @@
 #include "platform/inet/url_cache.h"
 #include "platform/ui/services.h"
 #include "platform/vb/format.h"
+#include "platform/vb/own_files.h"
 
 namespace capture {
 
@@ -316,7 +317,7 @@ struct FetchWork {
         }
         if (!linked) {
             ec.clear();
-            fs::copy_file(CacheFile, dest, fs::copy_options::overwrite_existing, ec);
+            ec = vb::own::CopyFile(CacheFile, dest);
             if (IsNoRoom(ec)) NoteNoRoom();
         }
         if (ec || (!linked && !Exists(dest))) return false;

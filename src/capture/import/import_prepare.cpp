@@ -16,6 +16,7 @@
 #include "platform/ui/loop.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ std::string PrepareWebFolder() {
     const std::string folder = RecordFolder(number);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        fs::create_directory(folder, ec);
+        if (!vb::own::MakeFolder(folder)) ec = std::error_code(errno, std::generic_category());
         if (!fs::is_directory(folder)) {
             // The page is not at fault here: the disk or its rights are.
             if (!ec) ec = std::make_error_code(std::errc::not_a_directory);

@@ -44,6 +44,7 @@
 #include "app/url_forms.h"
 #include "platform/vb/format.h"
 #include "platform/web/web_browser.h"
+#include "platform/vb/own_files.h"
 
 namespace fs = std::filesystem;
 
@@ -674,7 +675,7 @@ bool ImportPdf() {
     }
     const std::string folder = RecordFolder(doc);
     std::error_code ec;
-    fs::create_directory(folder, ec);
+    vb::own::MakeFolder(folder);
     for (const char* ext : {".pdf", ".log"})
         for (const std::string& n : FilesEnding(folder, ext)) fs::remove(folder + n, ec);
     std::string local;

@@ -9,6 +9,7 @@
 #include "app/nocase.h"
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/download.h"
+#include "platform/vb/own_files.h"
 
 namespace capture::importsteps {
 
@@ -133,7 +134,8 @@ void KeepFilesScriptsNameByPath(const std::string& html, const std::string& page
             std::vector<fs::path> made;
             for (fs::path up = target.parent_path(); up != folder && !fs::exists(up, ec); up = up.parent_path())
                 made.push_back(up);
-            fs::create_directories(target.parent_path(), ec);
+            ec.clear();
+            if (!vb::own::MakeFolders(target.parent_path().string())) ec = std::make_error_code(std::errc::io_error);
             if (!ec && !DLFile_InetOpen(folderUrl + path, target.string(), path).empty() && fs::exists(target, ec)) {
                 ++kept;
                 continue;

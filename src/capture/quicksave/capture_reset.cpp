@@ -155,6 +155,13 @@ void ResetCaptureState() {
     records::gfTitleChanged = false;
     Step([] { ClearSavedNames(); });
     Step([] { records::RestoreRecNotes(); });
+    // The record shown now (the one the capture made, or the one the user
+    // had when it was given up) is the one a later capture's clean-up comes
+    // back to: the windows that note it stand still while a capture runs.
+    Step([] {
+        const dao::RecordsetPtr& rs = records::Rst();
+        if (rs && rs->IsOpen() && !rs->BOF() && !rs->EOF_()) mainwin::StorePref("LastCurrentRec", rs->Value("DocNum"));
+    });
     gfDropPadDrop = false;
     gfRtbDropPadDrop = false;
     gsFirstTextLine.clear();

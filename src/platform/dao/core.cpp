@@ -1,6 +1,9 @@
 #include "platform/dao/core.h"
+#include "platform/vb/own_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -266,12 +269,15 @@ sqlite3* OpenConnection(const std::string& path, bool readOnly, bool create) {
     sqlite3* db = nullptr;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
+    // A database the engine makes is its owner's alone from its first
+    // moment, whatever the umask (the engine takes an empty file for a new
+    // database); its journals take the same rights from it.
     struct stat before {};
-    const bool made = create && stat(path.c_str(), &before) != 0;
+    if (create && stat(path.c_str(), &before) != 0) {
+        const int fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
+        if (fd >= 0) close(fd);
+    }
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    // A database the engine makes is its owner's alone, whatever the umask;
-    // its journals take the same rights from it.
-    if (rc == SQLITE_OK && made) chmod(path.c_str(), 0600);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -118,6 +118,32 @@ void InSavepoint(DbCore& core, F&& body) {
     }
 }
 
+// Runs a change through the engine: a refusal for want of the file or for
+// another program's lock or edit is told to the listener
+// (dao::SetWriteRefusedListener) as it leaves, then raised on.
+// A change that fails inside another (an Update inside Execute's
+// savepoint, a database's commit inside the workspace's) is told once, by
+// the outermost.
+void TellWriteRefused(const vb::Error& e);
+class WriteDepth {
+public:
+    WriteDepth();
+    ~WriteDepth();
+    WriteDepth(const WriteDepth&) = delete;
+    WriteDepth& operator=(const WriteDepth&) = delete;
+    bool Outermost() const;
+};
+template <class F>
+decltype(auto) AsWrite(F&& change) {
+    WriteDepth depth;
+    try {
+        return change();
+    } catch (const vb::Error& e) {
+        if (depth.Outermost()) TellWriteRefused(e);
+        throw;
+    }
+}
+
 // 3034: a commit or rollback with no transaction begun.
 [[noreturn]] void NoTransaction();
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dao/types.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 namespace dao {
@@ -261,6 +262,9 @@ public:
 private:
     friend class Workspace;
     explicit Database(std::shared_ptr<detail::DbCore> core);
+    void Run(const std::string& sql, int options, const Params& params);
+    void RunNative(const std::string& sql);
+    void Commit();
     std::shared_ptr<detail::DbCore> core_;
     TableDefCollection tabledefs_;
     QueryDefCollection querydefs_;
@@ -295,6 +299,14 @@ public:
     vb::Variant Value(std::string_view name) { return Fields(name).Value(); }
 
     void AddNew();
+    // The row being added takes as its `field` one more than the highest
+    // value the table holds at the moment it is stored (1 in an empty
+    // table): the number is read inside the insert's own write, so another
+    // connection's row can neither take it meanwhile nor be written over.
+    // It is there to read once Update has stored the row (LastModified).
+    // Raises 3020 without AddNew; Update raises 6 when the number would not
+    // fit the field.
+    void NumberOnUpdate(std::string_view field);
     void Edit();
     void Update();
     void CancelUpdate();
@@ -353,7 +365,10 @@ private:
 
     void Open(const std::shared_ptr<detail::DbCore>& db, const std::string& source, int type,
               const Params& params);
+    void StoreRow();
+    void RemoveRow();
     void Load();
+    void FollowOtherWriters();
     std::pair<std::int64_t, std::int64_t> DataVersion() const;
     void CheckOpen() const;
     void CheckCurrent() const;
@@ -394,6 +409,7 @@ private:
 
     std::string keyShare_;    // what names these keys among recordsets of one file ("" when not shared)
     bool storedOrder_ = false;  // every row of the table, in stored order
+    bool wholeTable_ = false;   // keyed: every row of one table, whatever the order
     detail::KeyList keys_;                    // keyed: row keys in order
     std::pair<std::int64_t, std::int64_t> loadedVersion_{-1, -1};  // DataVersion() when they were read
     std::vector<std::vector<vb::Variant>> rows_;  // otherwise: the rows themselves
@@ -410,6 +426,7 @@ private:
     std::vector<vb::Variant> buf_, original_;
     std::vector<bool> dirty_;
     std::int64_t editKey_ = 0;
+    int numberCol_ = -1;  // the column the engine numbers as the added row is stored
     bool haveLastModified_ = false;
     std::int64_t lastModified_ = 0;
     bool noMatch_ = false;
@@ -419,6 +436,18 @@ private:
         if (onChange_) onChange_();
     }
 };
+
+// Told of each change to a database the engine could not make for want of
+// the file (a full disk, a disk error, a file that cannot be written, a
+// database closed or damaged) or because another program held or changed
+// what it was to write (a lock kept past the wait, a row changed since Edit
+// read it), as the error leaves the call that failed (Update, Delete, Edit,
+// AddNew, Execute, ExecuteNative, CommitTrans): a program that must never
+// lose a change in silence hears of it even where the caller only logs. A
+// refusal by the table's own rules (a duplicate key, a text too long, a
+// value missing) is the caller's to handle, and is not told. One listener
+// for the process; an empty one hears nothing.
+void SetWriteRefusedListener(std::function<void(const vb::Error&)> listener);
 
 // The engine's default workspace: opens and creates databases and can close
 // them all at once.

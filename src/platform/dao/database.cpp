@@ -156,7 +156,11 @@ void SelectInto(detail::DbCore& core, const jet::SelectInto& q, const Params& pa
 
 }  // namespace
 
-void Database::Execute(const std::string& sql, int, const Params& params) {
+void Database::Execute(const std::string& sql, int options, const Params& params) {
+    detail::AsWrite([&] { Run(sql, options, params); });
+}
+
+void Database::Run(const std::string& sql, int, const Params& params) {
     core_->Check();
     core_->changes = 0;
     if (auto into = jet::ParseSelectInto(sql)) {
@@ -193,6 +197,10 @@ void Database::Execute(const std::string& sql, int, const Params& params) {
 }
 
 void Database::ExecuteNative(const std::string& sql) {
+    detail::AsWrite([&] { RunNative(sql); });
+}
+
+void Database::RunNative(const std::string& sql) {
     core_->Check();
     ++core_->nativeRuns;
     try {
@@ -238,6 +246,10 @@ bool Database::Updatable() const { return core_->IsOpen() && !core_->readOnly; }
 bool Database::InTransaction() const { return core_->IsOpen() && core_->transDepth > 0; }
 
 void Database::CommitTrans() {
+    detail::AsWrite([&] { Commit(); });
+}
+
+void Database::Commit() {
     core_->Check();
     if (core_->transDepth == 0) detail::NoTransaction();
     // A full disk or an I/O error inside the transaction can make the engine

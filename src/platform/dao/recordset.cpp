@@ -302,6 +302,7 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
             const std::string order = CanonicalOrder(table->DefaultOrder(), *table);
             keyShare_ = order.empty() ? "s\n" + keySql_ : "t\n" + Lower(table->name) + "\n\n" + order;
             storedOrder_ = table->primaryKey.empty();
+            wholeTable_ = true;
             PrepareRowReads();
         } else {
             allSql_ = "SELECT * FROM " + fromPart_ + " ORDER BY " + table->DefaultOrder();
@@ -353,6 +354,7 @@ void Recordset::Open(const std::shared_ptr<detail::DbCore>& db, const std::strin
                 else if (shape->where.empty()) keyShare_ = "t\n" + Lower(base->name) + "\n\n" + order;
                 else keyShare_ = "f\n" + shape->fromPart + "\n" + shape->where + "\n" + order;
                 storedOrder_ = shape->where.empty() && shape->orderBy.empty() && base->primaryKey.empty();
+                wholeTable_ = shape->where.empty() && params.empty();
                 PrepareRowReads();
             } else {
                 rowSql_.clear();
@@ -454,6 +456,40 @@ void Recordset::Load() {
     }
 }
 
+// Rows another connection (another program) added or removed since the keys
+// were read join or leave a recordset of a whole table before it moves or
+// searches, so that a record written elsewhere is found and moved to as soon
+// as it is there. The current row stays current; one removed meanwhile is
+// left as a deleted row in its place, after the row it followed.
+// Only a commit of another connection moves the file's version: this
+// connection's own writes keep the keys in step themselves, and a recordset
+// of some rows (a search's) keeps the rows its query gave until it is run
+// again.
+void Recordset::FollowOtherWriters() {
+    if (!keyed_ || !wholeTable_ || deleted_ || loadedVersion_.first < 0) return;
+    const std::int64_t version = DataVersion().first;
+    if (version < 0 || version == loadedVersion_.first) return;
+    const detail::KeyList before = keys_;
+    const long at = pos_;
+    Load();
+    const long n = RecordCount();
+    if (at < 0) {
+        pos_ = -1;
+    } else if (at >= static_cast<long>(before.size())) {
+        pos_ = n;
+    } else if (const long p = PositionOfKey(before[static_cast<std::size_t>(at)]); p >= 0) {
+        pos_ = p;
+    } else {
+        // The current row went: it stands just after the last row before it
+        // that is still there (rows another program adds come at the end).
+        long previous = -1;
+        for (long i = at - 1; i >= 0 && previous < 0; --i) previous = PositionOfKey(before[static_cast<std::size_t>(i)]);
+        pos_ = previous + 1;
+        deleted_ = true;
+    }
+    Changed();
+}
+
 void Recordset::Close() {
     open_ = false;
     keys_.clear();
@@ -504,17 +540,20 @@ void Recordset::SetPos(long pos) {
 }
 
 void Recordset::MoveFirst() {
+    FollowOtherWriters();
     if (RecordCount() == 0) NoCurrent();
     SetPos(0);
 }
 
 void Recordset::MoveLast() {
+    FollowOtherWriters();
     if (RecordCount() == 0) NoCurrent();
     SetPos(RecordCount() - 1);
 }
 
 void Recordset::MoveNext() {
     CheckOpen();
+    FollowOtherWriters();
     if (deleted_) return SetPos(pos_);  // the row after the deleted one moved into its place
     if (EOF_()) NoCurrent();
     SetPos(pos_ + 1);
@@ -522,6 +561,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MovePrevious() {
     CheckOpen();
+    FollowOtherWriters();
     if (deleted_) return SetPos(pos_ - 1);
     if (BOF()) NoCurrent();
     SetPos(pos_ - 1);
@@ -529,6 +569,7 @@ void Recordset::MovePrevious() {
 
 void Recordset::Move(long rows) {
     CheckOpen();
+    FollowOtherWriters();
     if (rows == 0) {
         CheckCurrent();
         rowLoaded_ = false;
@@ -578,7 +619,12 @@ Bookmark Recordset::GetBookmark() const {
 
 void Recordset::SetBookmark(const Bookmark& b) {
     CheckOpen();
-    const long p = PositionOfKey(b.key);
+    long p = PositionOfKey(b.key);
+    // A row another program added, known to a list of another connection.
+    if (p < 0) {
+        FollowOtherWriters();
+        p = PositionOfKey(b.key);
+    }
     if (p < 0) vb::Raise(err::NotAValidBookmark, "Not a valid bookmark: the row is no longer in the recordset.");
     SetPos(p);
 }
@@ -817,36 +863,58 @@ void Recordset::PutValue(int i, const vb::Variant& v) {
 // ---- changes
 
 void Recordset::Edit() {
-    CheckOpen();
-    if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
-    CheckCurrent();
-    // Edit what is stored now, every column of it.
-    row_ = ReadRowByKey(keys_[static_cast<std::size_t>(pos_)]);
-    rowHave_.assign(cols_.size(), 1);
-    rowLoaded_ = true;
-    buf_ = row_;
-    original_ = row_;
-    dirty_.assign(cols_.size(), false);
-    editKey_ = keys_[static_cast<std::size_t>(pos_)];
-    mode_ = Mode::Edit;
+    detail::AsWrite([&] {
+        CheckOpen();
+        if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+        CheckCurrent();
+        // Edit what is stored now, every column of it.
+        row_ = ReadRowByKey(keys_[static_cast<std::size_t>(pos_)]);
+        rowHave_.assign(cols_.size(), 1);
+        rowLoaded_ = true;
+        buf_ = row_;
+        original_ = row_;
+        dirty_.assign(cols_.size(), false);
+        editKey_ = keys_[static_cast<std::size_t>(pos_)];
+        numberCol_ = -1;
+        mode_ = Mode::Edit;
+    });
 }
 
 void Recordset::AddNew() {
+    detail::AsWrite([&] {
+        CheckOpen();
+        if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
+        buf_.assign(cols_.size(), vb::Null);
+        dirty_.assign(cols_.size(), false);
+        numberCol_ = -1;
+        mode_ = Mode::Add;
+    });
+}
+
+void Recordset::NumberOnUpdate(std::string_view field) {
     CheckOpen();
-    if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
-    buf_.assign(cols_.size(), vb::Null);
-    dirty_.assign(cols_.size(), false);
-    mode_ = Mode::Add;
+    if (mode_ != Mode::Add) vb::Raise(vb::err::UpdateWithoutEdit);
+    const int i = ColumnIndex(field);
+    if (cols_[static_cast<std::size_t>(i)].base.empty())
+        vb::Raise(err::FieldCannotBeUpdated, "Field '" + cols_[static_cast<std::size_t>(i)].info.name + "' cannot be updated.");
+    numberCol_ = i;
+    buf_[static_cast<std::size_t>(i)] = vb::Null;
+    dirty_[static_cast<std::size_t>(i)] = false;
 }
 
 void Recordset::CancelUpdate() {
     CheckOpen();
     if (mode_ == Mode::None) vb::Raise(vb::err::UpdateWithoutEdit);
     mode_ = Mode::None;
+    numberCol_ = -1;
     rowLoaded_ = false;
 }
 
 void Recordset::Update() {
+    detail::AsWrite([&] { StoreRow(); });
+}
+
+void Recordset::StoreRow() {
     CheckOpen();
     if (mode_ == Mode::None) vb::Raise(vb::err::UpdateWithoutEdit);
     // Checks the engine makes when a row is saved.
@@ -854,7 +922,7 @@ void Recordset::Update() {
         const auto& f = cols_[i].info;
         if (!f.typed) continue;
         const bool written = dirty_[i] || mode_ == Mode::Add;
-        if (!written) continue;
+        if (!written || (mode_ == Mode::Add && static_cast<int>(i) == numberCol_)) continue;
         const vb::Variant& v = buf_[i];
         if ((f.type == DataType::Text || f.type == DataType::Memo) && !f.allowZeroLength && v.IsString() &&
             v.StringPtr()->empty())
@@ -910,27 +978,57 @@ void Recordset::Update() {
     } else {
         std::string names, marks;
         std::vector<vb::Variant> values;
-        for (std::size_t i = 0; i < cols_.size(); ++i) {
-            if (!dirty_[i]) continue;
+        auto add = [&](const std::string& name, const std::string& mark) {
             if (!names.empty()) {
                 names += ", ";
                 marks += ", ";
             }
-            names += QuoteIdent(cols_[i].base);
-            marks += "?";
+            names += name;
+            marks += mark;
+        };
+        // The number comes from the table inside the insert itself: the
+        // statement holds the file's write lock from its first read.
+        if (numberCol_ >= 0) {
+            const std::string col = QuoteIdent(cols_[static_cast<std::size_t>(numberCol_)].base);
+            add(col, "COALESCE(MAX(" + col + "), 0) + 1");
+        }
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (!dirty_[i] || static_cast<int>(i) == numberCol_) continue;
+            add(QuoteIdent(cols_[i].base), "?");
             values.push_back(buf_[i]);
         }
-        const std::string sql = names.empty() ? "INSERT INTO " + QuoteIdent(table_) + " DEFAULT VALUES"
-                                              : "INSERT INTO " + QuoteIdent(table_) + " (" + names + ") VALUES (" +
-                                                    marks + ")";
-        sqlite3_stmt* s = db_->Cached(sql, Ctx::Save, table_);
-        {
-            Use use(s);
-            int k = 1;
-            for (const auto& v : values) detail::Bind(s, k++, v);
-            db_->StepDone(s, Ctx::Save, table_);
+        const std::string table = QuoteIdent(table_);
+        const std::string sql = names.empty()       ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                : numberCol_ >= 0 ? "INSERT INTO " + table + " (" + names + ") SELECT " + marks +
+                                                          " FROM " + table
+                                                    : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        std::int64_t key = 0;
+        auto insert = [&] {
+            sqlite3_stmt* s = db_->Cached(sql, Ctx::Save, table_);
+            {
+                Use use(s);
+                int k = 1;
+                for (const auto& v : values) detail::Bind(s, k++, v);
+                db_->StepDone(s, Ctx::Save, table_);
+            }
+            key = sqlite3_last_insert_rowid(db_->db);
+        };
+        if (numberCol_ < 0) {
+            insert();
+        } else {
+            // A number beyond the field's range is no row at all.
+            detail::InSavepoint(*db_, [&] {
+                insert();
+                const auto& col = cols_[static_cast<std::size_t>(numberCol_)];
+                sqlite3_stmt* q = db_->Cached("SELECT " + QuoteIdent(col.base) + " FROM " + table + " WHERE _rowid_ = ?1",
+                                              Ctx::Query, source_);
+                Use use(q);
+                sqlite3_bind_int64(q, 1, key);
+                if (sqlite3_step(q) == SQLITE_ROW && col.info.typed)
+                    detail::Coerce(col.info, vb::Variant(static_cast<double>(sqlite3_column_int64(q, 0))), table_);
+            });
         }
-        const std::int64_t key = sqlite3_last_insert_rowid(db_->db);
+        numberCol_ = -1;
         // A new row joins the end of the recordset, whatever its filter.
         if (!keys_.empty() && key <= keys_.back()) sorted_ = false;
         keys_.Own().push_back(key);
@@ -944,6 +1042,10 @@ void Recordset::Update() {
 }
 
 void Recordset::Delete() {
+    detail::AsWrite([&] { RemoveRow(); });
+}
+
+void Recordset::RemoveRow() {
     CheckOpen();
     if (readOnly_) vb::Raise(err::ReadOnly, "Cannot update. Database or object is read-only.");
     CheckCurrent();
@@ -971,6 +1073,8 @@ void Recordset::FindNext(const std::string& c, const Params& p) { Find(Dir::Next
 void Recordset::FindPrevious(const std::string& c, const Params& p) { Find(Dir::Previous, c, p); }
 
 void Recordset::Find(Dir dir, const std::string& criteria, const Params& params) {
+    CheckOpen();
+    FollowOtherWriters();
     const long found = Locate(dir, criteria, params);
     mode_ = Mode::None;
     noMatch_ = found < 0;

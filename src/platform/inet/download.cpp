@@ -21,6 +21,7 @@
 #include "platform/inet/ascii.h"
 #include "platform/inet/url.h"
 #include "platform/inet/url_cache.h"
+#include "platform/vb/own_files.h"
 
 namespace inet {
 namespace {
@@ -228,7 +229,7 @@ int MakeTemp(const std::filesystem::path& path, std::string& tempPath, int& erro
         char name[40];
         std::snprintf(name, sizeof name, ".enotra-%08x%04x.part", rd(), rd() & 0xffff);
         std::filesystem::path candidate = folder / name;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = vb::own::OpenFile(candidate.string(), O_WRONLY | O_EXCL);
         if (fd >= 0) {
             tempPath = candidate.string();
             return fd;
@@ -842,9 +843,8 @@ struct Batch::State {
             const unsigned long n = ++made;
             const std::filesystem::path sub = std::filesystem::path(batch.folder) / std::to_string(n % 8);
             const std::string path = (sub / std::to_string(n)).string();
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == ENOENT && (::mkdir(sub.c_str(), 0777) == 0 || errno == EEXIST))
-                fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            int fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
+            if (fd < 0 && errno == ENOENT && vb::own::MakeFolder(sub.string())) fd = vb::own::OpenFile(path, O_WRONLY | O_EXCL);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) break;
             bool whole = true;

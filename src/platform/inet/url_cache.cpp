@@ -21,6 +21,7 @@
 
 #include "platform/inet/ascii.h"
 #include "platform/inet/url.h"
+#include "platform/vb/own_files.h"
 
 namespace inet {
 namespace fs = std::filesystem;
@@ -168,7 +169,7 @@ std::string TempName() {
 // A new file holding `data`; false (and no file) when it could not be made
 // whole.
 bool WriteAll(const fs::path& path, std::string_view data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = vb::own::OpenFile(path.string(), O_WRONLY | O_TRUNC);
     if (fd < 0) return false;
     const char* at = data.data();
     std::size_t left = data.size();
@@ -373,11 +374,8 @@ void UrlCache::LoadLocked() {
 
 void UrlCache::MakeFolderLocked() {
     std::error_code ec;
-    if (!fs::is_directory(folder_, ec)) {
-        fs::create_directories(folder_, ec);
-        // The copies are the user's pages: only the user may read them.
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
+    // The copies are the user's pages: only the user may read them.
+    if (!fs::is_directory(folder_, ec)) vb::own::MakeFolders(folder_.string());
     folderReady_ = fs::is_directory(folder_, ec);
 }
 
@@ -423,8 +421,7 @@ bool UrlCache::StoreAny(const std::string& url, const std::string& rawHeaders, s
 
     std::error_code ec;
     auto write = [&] {
-        return file ? fs::copy_file(*file, tempData, fs::copy_options::overwrite_existing, ec) && !ec
-                    : WriteAll(tempData, body);
+        return file ? !(ec = vb::own::CopyFile(file->string(), tempData.string())) : WriteAll(tempData, body);
     };
     bool written = write();
     if (!written) {

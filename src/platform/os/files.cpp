@@ -13,6 +13,7 @@
 
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/vb/own_files.h"
 
 namespace os {
 
@@ -77,22 +78,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
-bool MakeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    if (FolderExists(path)) return true;
-    std::string partial;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos) next = path.size();
-        partial = path.substr(0, next);
-        if (!partial.empty() && !FolderExists(partial)) {
-            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        }
-        pos = next + 1;
-    }
-    return FolderExists(path);
-}
+bool MakeFolders(const std::string& path) { return vb::own::MakeFolders(path); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable) {
     int unused = 0;
@@ -102,7 +88,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, bo
 bool WriteFileAtomically(const std::string& path, const std::string& content, bool durable, int& errorNumber) {
     errorNumber = 0;
     try {
-        vb::WriteFileBytes(path, content, {.durable = durable, .newFileMode = 0600});
+        vb::WriteFileBytes(path, content, {.durable = durable, .newFileMode = vb::own::kFileMode});
         return true;
     } catch (const vb::Error& e) {
         errorNumber = e.Number();

@@ -24,10 +24,33 @@ HeadlessLoop& DefaultHeadlessLoop() {
 Loop& CurrentLoop() { return gCurrent ? *gCurrent : DefaultHeadlessLoop(); }
 void SetCurrentLoop(Loop* loop) { gCurrent = loop; }
 
-void DoEvents() { CurrentLoop().DoEvents(); }
-void DoEventsBetweenSteps() { CurrentLoop().DoEventsBetweenSteps(); }
-void Sleep(std::uint32_t ms) { CurrentLoop().Sleep(ms); }
-void Wait(std::uint32_t ms) { CurrentLoop().Wait(ms); }
+namespace {
+int gInsideWaits = 0;
+struct Inside {
+    Inside() { ++gInsideWaits; }
+    ~Inside() { --gInsideWaits; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
+}  // namespace
+
+void DoEvents() {
+    Inside inside;
+    CurrentLoop().DoEvents();
+}
+void DoEventsBetweenSteps() {
+    Inside inside;
+    CurrentLoop().DoEventsBetweenSteps();
+}
+void Sleep(std::uint32_t ms) {
+    Inside inside;
+    CurrentLoop().Sleep(ms);
+}
+void Wait(std::uint32_t ms) {
+    Inside inside;
+    CurrentLoop().Wait(ms);
+}
+bool InsideAWait() { return gInsideWaits > 0; }
 
 void Loop::Wait(std::uint32_t ms) {
     const std::uint32_t start = GetTickCount();

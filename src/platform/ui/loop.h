@@ -74,6 +74,10 @@ void Sleep(std::uint32_t ms);
 void Wait(std::uint32_t ms);
 std::uint32_t GetTickCount();
 void Post(std::function<void()> work);
+// Whether the program is inside one of its own waits (DoEvents, a pause):
+// work posted to run once the routine that posted it is over can tell that
+// the routine is still on its way.
+bool InsideAWait();
 // Work to run once, `ms` from now (on a timer of the current loop).
 void PostAfter(std::uint32_t ms, std::function<void()> work);
 // A pause of the program's of `ms` as the current loop makes it (shorter in

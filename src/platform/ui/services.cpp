@@ -65,7 +65,14 @@ std::vector<int> MessageBoxRequest::Answers() const {
     }
 }
 
+namespace {
+unsigned gBoxesAsked = 0;
+}
+
+unsigned MessageBoxesAsked() { return gBoxesAsked; }
+
 int MsgBox(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
     MessageBoxRequest box{prompt, title.empty() ? AppTitle() : title, flags};
     return CurrentServices().MsgBox(box);
 }

@@ -217,6 +217,9 @@ void SetAppTitle(std::string title);
 // ---- What the program calls ----
 // A box with no title shows the program's title. Returns vbOK, vbYes, ...
 int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+// How many message boxes the program has asked for so far: a routine's
+// caller can tell whether the routine said something to the user.
+unsigned MessageBoxesAsked();
 // "" when the user cancels (as when they clear the text and press OK).
 std::string InputBox(const std::string& prompt, const std::string& title = "", const std::string& defaultText = "",
                      float x = -1, float y = -1);
