@@ -83,7 +83,7 @@ function(enotra_unity name)
 endfunction()
 
 # enotra_test(<name> LIBS <targets...> [TIMEOUT <s>] [SHARDS <n>] [LOCALISED]
-#             [OWN_PROCESS <gtest filter>])
+#             [ENGINE] [OWN_PROCESS <gtest filter>])
 # One test executable made of every .cpp in the calling folder. CTest runs it
 # in SHARDS processes (GoogleTest's own sharding), each running its share of
 # the cases one after another, so a process and its desktop browser start
@@ -105,9 +105,10 @@ endfunction()
 # jobs as the machine has cores, and at least eight. Each desktop shard also
 # takes one of the "engines" (RESOURCE_GROUPS): scripts/run-tests offers
 # twice as many as the machine has cores, so a small machine fills its other
-# jobs with the quick headless tests instead of more browser sets.
+# jobs with the quick headless tests instead of more browser sets. ENGINE
+# says so for a test that starts the whole program in processes of its own.
 function(enotra_test name)
-  cmake_parse_arguments(ARG "LOCALISED" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LOCALISED;ENGINE" "TIMEOUT;SHARDS;OWN_PROCESS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   enotra_unity(${name})
@@ -129,7 +130,7 @@ function(enotra_test name)
   set(cost 1)
   set(serial "")
   set(engine "")
-  if("enotra_gui" IN_LIST ARG_LIBS)
+  if("enotra_gui" IN_LIST ARG_LIBS OR ARG_ENGINE)
     set(engine RESOURCE_GROUPS engines:1)
     # A desktop case of its own is there because it is touchy: it runs with
     # nothing else beside it.

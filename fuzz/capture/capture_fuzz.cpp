@@ -4,7 +4,8 @@
 // answers every address with the same bytes, so what the scanners fetch is
 // scanned in turn (the nesting and capture limits must end it), and every
 // name the scanners read or write must be one plain name of the record
-// folder.
+// folder. A page's words come out of the collector as they went in (but
+// for a movie its comments held, which the collector shows).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "app/capture_state.h"
 #include "app/ref_kinds.h"
+#include "capture/common/markup_spans.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_scan.h"
 #include "capture/parse/parse_progress.h"
@@ -24,7 +26,9 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& name) {
-    std::fprintf(stderr, "%s: \"%s\"\n", what, name.c_str());
+    std::fprintf(stderr, "%s: \"", what);
+    std::fwrite(name.data(), 1, name.size(), stderr);
+    std::fprintf(stderr, "\"\n");
     std::abort();
 }
 
@@ -91,6 +95,9 @@ public:
     }
 };
 
+// The words of a page, every byte that is no markup, in order.
+std::string Words(const std::string& page) { return capture::MarkupSpans(page).Words(page); }
+
 void Fresh(FuzzSeam& seam, std::string_view in) {
     capture::ResetParserState();
     gsDupes.clear();
@@ -130,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gUrl = gUrlCheck = "http://fuzz.test/dir/page.htm";
 
     Fresh(seam, in);
-    (void)capture::HtmlParse3(in, gUrl, "7", 0);
+    const std::string page = capture::HtmlParse3(in, gUrl, "7", 0);
+    if (!page.empty() && !capture::scan::Has(in, "<!--") && Words(page) != Words(in))
+        Fail("the page's words changed", Words(in) + "\n=== became ===\n" + Words(page) + "\n=== page ===\n" + page);
 
     Fresh(seam, in);
     bool notScript = false;

@@ -153,6 +153,7 @@ vb::Variant Pref(const std::string& name) {
 class Steps {
 public:
     void Run(int line, const std::function<void()>& step) {
+        EndIfClosed();
         try {
             step();
         } catch (const EndStart&) {
@@ -165,8 +166,16 @@ public:
         }
     }
     bool InPhase4 = false;
+    // The user may close the main window whenever the loop runs: its
+    // unload ends the program, and the start goes no step further (the
+    // steps after it would work on windows that are gone).
+    void EndWhenClosed(std::function<bool()> closed) { closed_ = std::move(closed); }
+    void EndIfClosed() const {
+        if (closed_ && closed_()) throw EndStart{};
+    }
 
 private:
+    std::function<bool()> closed_;
     void Handle(const vb::Error& e, int line) {
         int n = e.Number();
         if (n == vb::err::CannotLoadOrUnload) return;
@@ -434,11 +443,12 @@ void Phase7(Steps& s) {
     if (!web) return;
     gfRecChanged = false;
     if (gfFirstStartup) return;
-    s.Run(21, [] {
+    s.Run(21, [&s] {
         DoEventsOnce();
         std::uint32_t start = TickCount();
         if (Startup().ChildIndexBeyondArray && Startup().ChildIndexBeyondArray()) return;
         for (;;) {
+            s.EndIfClosed();
             DoEventsOnce();
             PauseMs(10);
             bool ready = Startup().ChildReadyState && Startup().ChildReadyState() == 4;
@@ -511,6 +521,7 @@ void Phase8(Steps& s) {
         SetButtonEnabled("cmdBackWB", false);
         SetButtonEnabled("cmdForwardWB", false);
     });
+    s.EndIfClosed();
     try {
         if (Startup().ChildBrowserVisible && Startup().ChildBrowserVisible()) {
             if (Startup().FocusChildBrowser) Startup().FocusChildBrowser();
@@ -552,20 +563,24 @@ bool Main() {
         bool already = false;
         s.Run(2, [&] { already = os::App.PrevInstance(); });
         if (already) {
-            // The running program's window comes forward first, and the box
-            // stands over it: the window manager keeps a window of a process
-            // the user has not worked in below the one just brought forward,
-            // where the box would wait unseen, so it is shown in front.
-            os::App.AskRunningInstanceForward(3000);
-            Box("eNotra is already running.", vbOKOnly | vbInformation | vbMsgBoxSetForeground);
+            // The running program comes forward and says it runs, over its
+            // own window, and this start ends at once: a box of this fresh
+            // process would wait for OK, and the window manager may keep it
+            // below the window just brought forward, where nobody sees it.
+            // Only a program that does not answer leaves the saying to this
+            // start, in front, so the user learns why nothing came.
+            if (!os::App.AskRunningInstanceForward(3000))
+                Box("eNotra is already running.", vbOKOnly | vbInformation | vbMsgBoxSetForeground);
             UnloadAllForms();
             return false;
         }
 
-        // A later start brings this one's main window forward.
+        // A later start brings this one's main window forward, and the box
+        // that says it runs stands over it without holding this program.
         s.Run(2, [] {
             os::App.ListenForLaterStarts([] {
                 if (Startup().BringMainWindowForward) Startup().BringMainWindowForward();
+                ui::ShowNotice("eNotra is already running.", vbOKOnly | vbInformation);
             });
         });
 
@@ -633,9 +648,8 @@ bool Main() {
             return false;
         }
 
-        // The user may close the main window whenever the loop runs; its
-        // unload ends the program, and the start does not go on.
         auto closed = [] { return !MainWindow() || gfUnloading; };
+        s.EndWhenClosed(closed);
         Phase5(s);
         if (closed()) return false;
         if (PrefIsFalse(Pref("Pref35"))) UpdateCheck(s);

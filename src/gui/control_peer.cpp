@@ -285,13 +285,20 @@ void ControlPeer::ApplyCommon(std::string_view p) {
     }
     if (p == "Focus" && control_->HasFocus()) {
         if (QWidget* win = widget_->window()) {
+            // A box the window put up over itself (a notice that holds
+            // nothing) keeps the keys the user answers it with: the focus
+            // moves inside the window, which takes the keys once the box
+            // has gone.
+            QWidget* active = QApplication::activeWindow();
+            const bool boxOver = active && active != win && active->parentWidget() &&
+                                 active->parentWidget()->window() == win && !View::Instance().ShowsForm(active);
             // The desktop activates windows in its own time: an activation
             // the program asked for a moment ago (a record's window brought
             // forward) must not arrive after this one and take the focus
             // back to its window's last control.
             View& view = View::Instance();
             const bool otherComing = view.ExpectedActivation() && view.ExpectedActivation() != win;
-            if (win->isVisible() && (!win->isActiveWindow() || otherComing)) {
+            if (win->isVisible() && !boxOver && (!win->isActiveWindow() || otherComing)) {
                 view.ExpectActivation(win);
                 win->activateWindow();
             }

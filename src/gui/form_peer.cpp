@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPlatformSurfaceEvent>
 #include <QPainter>
 #include <QCoreApplication>
@@ -53,6 +55,15 @@ class FormWindow : public QMainWindow {
 public:
     using QMainWindow::QMainWindow;
 };
+
+// Whether the desktop can draw windows with OpenGL, asked once.
+bool DrawsWithOpenGL() {
+    static const bool can = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return can;
+}
 
 bool IsWidgetless(const ui::Control& c) {
     const std::string t = c.TypeName();
@@ -182,6 +193,22 @@ void FormPeer::Build() {
         client_ = new FormClient(*form_, main_);
         main_->setCentralWidget(client_);
         if (form_->IsMDIForm()) {
+            // The record windows' pages are drawn by the browser engine
+            // through the window's own drawing surface: a window made
+            // without one is made anew by the desktop when the first page
+            // view comes into it, with another identity on the screen,
+            // mapped afresh by the window manager. An unseen view of that
+            // kind from the start gives the main window that surface before
+            // it is first shown, so the window the user sees at the start
+            // is the one they keep.
+            // (Where the desktop draws without OpenGL, as off screen, the
+            // engine draws another way and nothing is made anew.)
+            if (DrawsWithOpenGL()) {
+                auto* surface = new QOpenGLWidget(main_);
+                surface->setObjectName("drawingSurface");
+                surface->setGeometry(0, 0, 1, 1);
+                surface->hide();
+            }
             mdiArea_ = new QMdiArea(client_);
             mdiArea_->setObjectName("MDIClient");
             mdiArea_->setBackground(ToColor(form_->BackColor()));
@@ -604,12 +631,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     // only at the client's first size, the area stayed a sliver and the
     // record windows in it could not be seen.
     if (watched == client_ && e->type() == QEvent::Resize && mdiArea_) LayoutClient();
-    // The first page view that comes into a top-level window makes the
-    // desktop build that window anew (it is drawn another way from then
-    // on), and an X desktop maps the new one in the normal state: a
-    // maximised main window fell back to its normal size at the user's
-    // first page. The new window is given the states the old one had
-    // before it is shown.
+    // Should the desktop still build a top-level window anew (a page view
+    // in a window made without the drawing surface it needs), an X desktop
+    // maps the new one in the normal state: a maximised main window fell
+    // back to its normal size. The new window is given the states the old
+    // one had before it is shown.
     if (watched == main_ && e->type() == QEvent::PlatformSurface) {
         const auto kind = static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType();
         if (kind == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {

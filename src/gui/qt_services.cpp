@@ -78,13 +78,14 @@ QStringList ToNameFilters(const std::string& filter) {
     return out;
 }
 
-int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
-    QMessageBox mb(DialogParent());
-    // A box offers no minimise or maximise button, and is as wide as its
-    // title needs for the window manager to show it whole.
+namespace {
+
+// A box's frame, title, text and icon as the program gave them. A box
+// offers no minimise or maximise button, and is as wide as its title needs
+// for the window manager to show it whole.
+void Describe(QMessageBox& mb, const ui::MessageBoxRequest& box) {
     mb.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const QString title = TitleBarText(box.title);
-    mb.setWindowTitle(title);
+    mb.setWindowTitle(TitleBarText(box.title));
     mb.setTextFormat(Qt::PlainText);
     mb.setText(BoxText(box.prompt));
     switch (box.Icon()) {
@@ -94,6 +95,47 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
         case ui::vbInformation: mb.setIcon(QMessageBox::Information); break;
         default: mb.setIcon(QMessageBox::NoIcon); break;
     }
+}
+
+// Room in the box for its title, once its buttons are in.
+void WideEnoughForTitle(QMessageBox& mb) {
+    if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(TitleBarWidth(mb.windowTitle()) - m.left() - m.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+}  // namespace
+
+void QtServices::ShowNotice(const ui::MessageBoxRequest& box) {
+    // The same notice again brings the one still up forward, rather than
+    // piling up boxes the user must close one by one.
+    for (const QPointer<QMessageBox>& up : notices_)
+        if (up && up->windowTitle() == TitleBarText(box.title) && up->text() == BoxText(box.prompt)) {
+            up->raise();
+            up->activateWindow();
+            return;
+        }
+    auto* mb = new QMessageBox(DialogParent());
+    mb->setObjectName("notice");
+    mb->setAttribute(Qt::WA_DeleteOnClose);
+    mb->setWindowModality(Qt::NonModal);
+    Describe(*mb, box);
+    mb->setStandardButtons(QMessageBox::Ok);
+    mb->setEscapeButton(QMessageBox::Ok);
+    WideEnoughForTitle(*mb);
+    notices_.erase(std::remove(notices_.begin(), notices_.end(), nullptr), notices_.end());
+    notices_.emplace_back(mb);
+    mb->show();
+    mb->raise();
+    mb->activateWindow();
+}
+
+int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
+    QMessageBox mb(DialogParent());
+    Describe(mb, box);
     std::vector<int> answers = box.Answers();
     std::vector<QAbstractButton*> buttons;
     for (int a : answers) {
@@ -117,12 +159,7 @@ int QtServices::MsgBox(const ui::MessageBoxRequest& box) {
     for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i] == ui::vbCancel || (answers.size() == 1 && answers[i] == ui::vbOK))
             mb.setEscapeButton(buttons[i]);
-    if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
-        const QMargins m = grid->contentsMargins();
-        grid->addItem(new QSpacerItem(TitleBarWidth(title) - m.left() - m.right(), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    WideEnoughForTitle(mb);
     mb.setWindowModality(box.SystemModal() ? Qt::ApplicationModal : Qt::ApplicationModal);
     if (box.flags & ui::vbMsgBoxSetForeground) mb.setWindowFlag(Qt::WindowStaysOnTopHint);
     mb.exec();

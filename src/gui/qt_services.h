@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ namespace gui {
 class QtServices : public ui::Services {
 public:
     int MsgBox(const ui::MessageBoxRequest& box) override;
+    void ShowNotice(const ui::MessageBoxRequest& box) override;
     std::optional<std::string> InputBox(const ui::InputBoxRequest& box) override;
     bool FileDialog(ui::FileDialogRequest& req) override;
     bool FontDialog(ui::FontDialogRequest& req) override;
@@ -56,6 +58,7 @@ private:
     std::string printer_;  // the one chosen in the printer dialog
     std::string outputFile_;
     std::vector<QPointer<QFileDialog>> openDialogs_;  // newest last
+    std::vector<QPointer<QMessageBox>> notices_;
     std::vector<std::string> windowMoves_;
 };
 

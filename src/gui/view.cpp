@@ -9,7 +9,9 @@
 
 #include "gui/convert.h"
 #include "gui/frame_pacer.h"
+#include "gui/launch_notice.h"
 #include "gui/webengine/desktop_browser_engine.h"
+#include "platform/os/process.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/services.h"
 #include "platform/web/web_browser.h"
@@ -40,6 +42,7 @@ void View::Install() {
     }
     ui::Screen().SetDragDistance(QApplication::startDragDistance());
     ui::SetShowHook([this](ui::Form& f) { Attach(f); });
+    os::SetLaunchAnnouncer(AnnounceLaunch);
     // A child window's browser runs on Qt WebEngine from the start: the
     // program loads a record's page before it shows the window.
     web::SetEngineMaker([](web::WebBrowser& b) -> std::unique_ptr<web::Engine> {
@@ -58,6 +61,7 @@ void View::Uninstall() {
     if (!installed_) return;
     installed_ = false;
     ui::SetShowHook(nullptr);
+    os::SetLaunchAnnouncer(nullptr);
     web::SetEngineMaker(nullptr);
     web::SetEngineName("headless");
     auto forms = forms_;
@@ -98,6 +102,11 @@ FormPeer* View::PeerOf(const ui::Form& form) const {
 QWidget* View::WindowOf(const ui::Form& form) const {
     FormPeer* p = PeerOf(form);
     return p ? p->Window() : nullptr;
+}
+bool View::ShowsForm(const QWidget* window) const {
+    for (const auto& [f, p] : forms_)
+        if (p->Window() == window) return true;
+    return false;
 }
 QWidget* View::ClientOf(const ui::Form& form) const {
     FormPeer* p = PeerOf(form);

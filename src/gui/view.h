@@ -60,6 +60,9 @@ public:
     // QMdiSubWindow of an MDI child), its client area, and a control's widget;
     // null when not shown.
     QWidget* WindowOf(const ui::Form& form) const;
+    // Whether `window` is the window of one of the program's forms (not a
+    // box or dialog of the desktop's own).
+    bool ShowsForm(const QWidget* window) const;
     QWidget* ClientOf(const ui::Form& form) const;
     QWidget* WidgetOf(const ui::Control& control) const;
     QMdiArea* MdiArea() const;

@@ -178,7 +178,8 @@ void Register() {
     s.BringMainWindowForward = [] {
         Form1Form* f = Form1.IfLoaded();
         if (!f || !f->Visible()) return;
-        if (f->WindowState() == ui::vbMinimized) f->WindowState(ui::vbNormal);
+        // Out of the task bar in the state the user left it in.
+        f->Unminimize();
         f->BringToFront();
     };
     s.LoadTimerForm = [] {

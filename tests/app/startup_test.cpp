@@ -90,6 +90,8 @@ TEST_F(StartTest, ADriveRootIsRefused) {
     EXPECT_TRUE(BoxTitled(kWrongName));
 }
 
+// A running program that does not answer the later start (hung, or too old
+// to listen) leaves the saying to the later start itself.
 TEST_F(StartTest, SecondStartOfTheSameFolderIsRefused) {
     os::AppObject first;
     first.SetLockFolder((S().Root() / "locks").string());

@@ -111,6 +111,42 @@ TEST(Shell, DesktopOpenerPassesTheTargetAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(opener.Open(target));  // no opener installed
 }
 
+// A program started for a window the user asked for gets the id of the
+// launch the desktop was told of, in place of any the program was given
+// itself, beside the rest of the program's environment.
+TEST(Shell, AProgramOpenedForTheUserGetsTheLaunchsId) {
+    TempFolder tmp;
+    std::string log = tmp / "env.txt";
+    std::string script = tmp.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s|%s|%s' \"$DESKTOP_STARTUP_ID\" \"$ENOTRA_TEST_KEPT\" \"$1\" > \"" +
+                                                       log + ".part\"\nmv \"" + log + ".part\" \"" + log + "\"\n");
+    ::chmod(script.c_str(), 0755);
+    const std::string oldPath = os::Environ("PATH");
+    ::setenv("PATH", (tmp / "bin" + ":/usr/bin:/bin").c_str(), 1);
+    ::setenv("DESKTOP_STARTUP_ID", "the program's own start_TIME1", 1);
+    ::setenv("ENOTRA_TEST_KEPT", "kept", 1);
+    std::vector<std::string> announced;
+    os::SetLaunchAnnouncer([&](const std::string& program) {
+        announced.push_back(program);
+        return std::string("eNotra-7-host-xdg-open-1_TIME4242");
+    });
+    auto run = [&](const std::string& target) {
+        ::unlink(log.c_str());
+        os::DesktopOpener opener;
+        if (!opener.Open(target)) return std::string("<not started>");
+        for (int i = 0; i < 200 && !os::FileExists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return os::ReadWholeFile(log).value_or("<not run>");
+    };
+    EXPECT_EQ(run("/some/file.pdf"), "eNotra-7-host-xdg-open-1_TIME4242|kept|/some/file.pdf");
+    EXPECT_EQ(announced, std::vector<std::string>{"xdg-open"});
+    // Where the desktop takes no such word, the program starts as ever.
+    os::SetLaunchAnnouncer([](const std::string&) { return std::string(); });
+    EXPECT_EQ(run("/other.pdf"), "the program's own start_TIME1|kept|/other.pdf");
+    os::SetLaunchAnnouncer(nullptr);
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    ::unsetenv("ENOTRA_TEST_KEPT");
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(Shell, DocumentsFolderFromUserDirs) {
     TempFolder tmp;
     ::setenv("HOME", tmp.path().c_str(), 1);

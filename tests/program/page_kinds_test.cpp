@@ -191,6 +191,51 @@ const Kind kNamesAlike{"/kinds/case/names.htm",
 // shows a page without saying its type, and a page by <embed>.
 const Kind kEmbedded{"/kinds/embed/embed.htm", {"Embed words"}, {"object2"}, {}, {}, {}};
 
+// Pages whose words name what the capture rewrites in markup (scripts,
+// pictures, sheets, trackers, cookies, pop-ups), as an article and a
+// tutorial write them; and a page whose server and meta name different
+// sets, with a frame of the same slip and one that declares none. None of
+// what their words name is asked for.
+const Kind kArticle{"/kinds/words/article.htm",
+                    {"Node.js 24 ships, socket.io follows"},
+                    {"Dev Weekly: Node.js news", "Chart of Node.js, socket.io.js and jquery.min.js downloads"},
+                    {"masthead"},
+                    {},
+                    {"/kinds/words/jquery.min.js", "/kinds/words/socket.io.js", "/socket.io/socket.io.js",
+                     "/kinds/words/button.js", "/kinds/words/main.js", "/kinds/words/sprite.png",
+                     "/kinds/words/print.css", "/kinds/words/app.js"}};
+const Kind kTutorial{"/kinds/words/tutorial.htm",
+                     {"How a page loads its files", "<script src=\"vendor/chai.js\"></script>"},
+                     {"tutorial"},
+                     {"PRE@tutorial.htm"},
+                     {},
+                     {"/kinds/words/vendor/chai.js", "/kinds/words/css/print.css", "/kinds/words/img/cat.gif",
+                      "/kinds/words/img/cat@2x.gif", "/kinds/words/theme.css", "/kinds/words/fonts.css",
+                      "/kinds/words/img/tile.png", "/kinds/words/try.js", "/kinds/words/img/try.png",
+                      "/kinds/words/rule.css", "/kinds/words/x.gif", "/kinds/words/demo.htm",
+                      "/kinds/words/shown.js", "/kinds/words/shown.css"}};
+const Kind kMismatch{"/kinds/words/mismatch.htm",
+                     {"Mismatch words: Grüße, naïve café, “quoted” — 5 €."},
+                     {"mismatch"},
+                     {},
+                     {},
+                     {}};
+// What sites embed, written as they write it: a frame given inline that
+// frames a page of its own, pages held by objects (one a server script's
+// answer, one named from the root without a type), a drawing by <embed>
+// without its type, a sheet importing after its @charset in every form
+// (a comment inside, capitals, spaces, a line break, media lists), one
+// picture named in several spellings and names odd in every way, and
+// three frames in a ring.
+const Kind kSites{"/kinds/sites/nested.htm",
+                  {"Sites words"},
+                  {"nested-inner", "card", "widget", "enc-upper", "enc-raw", "enc-lower", "tilde-escaped", "tilde",
+                   "percent-space", "hash-space", "question-space", "space-raw", "space-escaped", "japanese", "greek",
+                   "japanese-escaped", "ring-1", "ring-2", "ring-3"},
+                  {"box b1", "box b2", "box b3", "box b4", "box b5", "card"},
+                  {},
+                  {}};
+
 // What both ways of saving share: the server, the copy opened with the
 // network cut and judged.
 class KindsCheck {
@@ -288,15 +333,72 @@ protected:
     // Each picture the page spells several ways was saved once, and every
     // file of the folder has a name any file system takes.
     static void NamesAreSafeAndSingle(const fs::path& folder) {
-        std::map<std::string, int> copies;
+        std::map<std::string, std::vector<std::string>> copies;
         for (const auto& e : fs::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             EXPECT_EQ(name.find_first_of(":*?\"<>|%#\\"), std::string::npos) << name;
             for (unsigned char c : name) EXPECT_LT(c, 0x80) << name;
             EXPECT_LE(name.size(), 128u) << name;
-            if (e.path().extension() == ".png") ++copies[Read(e.path())];
+            if (e.path().extension() == ".png") copies[Read(e.path())].push_back(name);
         }
-        for (const auto& [bytes, n] : copies) EXPECT_EQ(n, 1) << "one picture saved " << n << " times";
+        for (const auto& [bytes, names] : copies)
+            EXPECT_EQ(names.size(), 1u) << "one picture saved as " << ::testing::PrintToString(names);
+    }
+
+    // The copy shows, word for word, what the live page showed: the text
+    // of the page and of every frame, object and drawing in it, its title,
+    // its pictures' alternative texts, its fields and tooltips.
+    void ShowsTheWordsOfTheLivePage(const fs::path& main, const Kind& kind) {
+        SCOPED_TRACE(kind.path);
+        const savedcopy::View live = savedcopy::OpenLive(server->Url(kind.path), savedcopy::WordsProbe(), 300);
+        const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::WordsProbe(), 300);
+        ASSERT_TRUE(live.answer.isValid());
+        const QVariantMap seen = live.answer.toMap(), kept = copy.answer.toMap();
+        EXPECT_EQ(kept.value("title").toString().toStdString(), seen.value("title").toString().toStdString());
+        const QStringList seenTexts = seen.value("texts").toStringList(), keptTexts = kept.value("texts").toStringList();
+        EXPECT_EQ(keptTexts.size(), seenTexts.size()) << keptTexts.join("\n----\n").toStdString();
+        for (qsizetype i = 0; i < std::min(seenTexts.size(), keptTexts.size()); ++i)
+            EXPECT_EQ(keptTexts[i].toStdString(), seenTexts[i].toStdString()) << "document " << i;
+        EXPECT_EQ(kept.value("words").toStringList().join("\n").toStdString(),
+                  seen.value("words").toStringList().join("\n").toStdString());
+    }
+
+    // The pages of words, each saved by `save` and judged; where the saver
+    // titles the record from the page (`titled`), with the title as it read
+    // live.
+    template <class Save>
+    void WordsAsTheLivePage(Save&& save, bool titled) {
+        for (const Kind* kind : {&kArticle, &kTutorial, &kMismatch}) {
+            const fs::path main = save(kind->path);
+            Judge(main, *kind);
+            ShowsTheWordsOfTheLivePage(main, *kind);
+        }
+        if (titled)
+            EXPECT_NE(vb::ToText(records::Rst()->Value("Title")).find("Grüße aus Köln"), std::string::npos)
+                << vb::ToText(records::Rst()->Value("Title"));
+    }
+    // The page of what sites embed, saved by `save` and judged.
+    template <class Save>
+    void SitesSavedWhole(Save&& save) {
+        const fs::path main = save(kSites.path);
+        Judge(main, kSites);
+        ShowsTheWordsOfTheLivePage(main, kSites);
+        NamesAreSafeAndSingle(main.parent_path());
+        TheRingIsSavedOnceEach(main.parent_path());
+        // The drawings' own pictures, and those of the pages the objects hold.
+        for (const char* file : {"logo.svg", "logo-in.png", "chart.svg", "bars.png", "card.jpeg", "widget.webp"})
+            EXPECT_TRUE(fs::is_regular_file(main.parent_path() / file)) << file << " not saved";
+    }
+
+    // Each frame of the ring saved once, each naming the next.
+    static void TheRingIsSavedOnceEach(const fs::path& folder) {
+        for (const char* page : {"ring1", "ring2", "ring3"}) {
+            int files = 0;
+            for (const auto& e : fs::directory_iterator(folder))
+                files += e.path().filename().string().rfind(page, 0) == 0 && e.path().extension() == ".htm";
+            EXPECT_EQ(files, 1) << page;
+        }
+        EXPECT_NE(Read(folder / "ring3.htm").find("src=\"ring1.htm\""), std::string::npos) << Read(folder / "ring3.htm");
     }
 
     // The seven pictures of kNamesAlike lie in the folder, each its own
@@ -487,6 +589,17 @@ TEST_F(PageKinds, FramesOfEveryKindAreSavedWithTheirParts) {
 
 TEST_F(PageKinds, FramesInACircleAreSavedOnceEach) { Judge(Save(kCircle.path), kCircle); }
 
+// Words that name scripts, pictures, sheets, trackers and cookies, wherever
+// they stand, and words in a set the page misnames: the copy reads as the
+// live page did.
+TEST_F(PageKinds, TheCopyShowsThePagesWordsAsTheLivePageDid) {
+    WordsAsTheLivePage([this](const char* path) { return Save(path); }, true);
+}
+
+TEST_F(PageKinds, EmbeddedContentAsSitesWriteItIsSavedWhole) {
+    SitesSavedWhole([this](const char* path) { return Save(path); });
+}
+
 TEST_F(PageKinds, NamesThatDifferOnlyInCaseOrNormalisationAreFilesOfTheirOwn) {
     const fs::path main = Save(kNamesAlike.path);
     Judge(main, kNamesAlike);
@@ -632,6 +745,15 @@ TEST_F(PageKindsHeadless, FramesOfEveryKind) { Judge(Save(kFrames.path), kFrames
 TEST_F(PageKindsHeadless, AFrameSet) { Judge(Save(kFrameSet.path), kFrameSet); }
 
 TEST_F(PageKindsHeadless, FramesInACircle) { Judge(Save(kCircle.path), kCircle); }
+
+// The headless saver titles its records by their numbers.
+TEST_F(PageKindsHeadless, TheCopyShowsThePagesWordsAsTheLivePageDid) {
+    WordsAsTheLivePage([this](const char* path) { return Save(path); }, false);
+}
+
+TEST_F(PageKindsHeadless, EmbeddedContentAsSitesWriteIt) {
+    SitesSavedWhole([this](const char* path) { return Save(path); });
+}
 
 TEST_F(PageKindsHeadless, NamesThatDifferOnlyInCaseOrNormalisation) {
     const fs::path main = Save(kNamesAlike.path);

@@ -1,8 +1,10 @@
 // A second start of the program while it runs: the running program's main
-// window comes to the front, restored from the task bar, and the second
-// start says "eNotra is already running." over it and ends. The second
-// start is a process of its own, this test program started again for the
-// one case below that plays it.
+// window comes to the front, restored from the task bar, the running
+// program says "eNotra is already running." over it, and the second start
+// ends at once, waiting for nobody. The second start is a process of its
+// own, this test program started again for the one case below that plays
+// it. How a window manager stacks and focuses the windows is checked on a
+// real X display (tests/xsession).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/globals.h"
@@ -53,17 +56,25 @@ TEST_F(DesktopStart, ASecondStartBringsTheRunningMainWindowForward) {
     EXPECT_EQ(later.exitCode(), 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 
-    EXPECT_TRUE(SettleUntil([&] { return main->isActiveWindow(); }, 5000));
     EXPECT_FALSE(main->isMinimized());
     EXPECT_EQ(f.WindowState(), ui::vbNormal);
     EXPECT_EQ(ui::ActiveWindow(), &f);
+    // The running program says it runs, in a box that holds nothing: the
+    // program goes on while it is up. (Its place over the main window is
+    // the desktop's to keep: tests/xsession.)
+    const auto& said = Services().Records();
+    const auto notice = std::find_if(said.begin(), said.end(), [](const auto& r) { return r.kind == "Notice"; });
+    ASSERT_NE(notice, said.end()) << "the running program did not say it runs";
+    EXPECT_EQ(notice->prompt, "eNotra is already running.");
+    EXPECT_EQ(notice->title, "eNotra");
+    EXPECT_EQ(notice->flags, ui::vbOKOnly | ui::vbInformation);
     other.close();
     Exit();
 }
 
 // The later start itself, run by the case above in a process of its own:
 // the program's start on the running program's folder asks that program
-// forward, and only then shows its box, in front of it, and ends.
+// forward and ends, with no box of its own to wait on.
 class LaterStart : public harness::ProgramTest {};
 
 TEST_F(LaterStart, SaysTheProgramRunsOverItsWindow) {
@@ -74,14 +85,8 @@ TEST_F(LaterStart, SaysTheProgramRunsOverItsWindow) {
     ASSERT_NE(cut, std::string::npos);
     os::App.SetPath(folders.substr(0, cut));
     os::App.SetLockFolder(folders.substr(cut + 1));
-    AnswerMsgBox(ui::vbOK, "eNotra is already running.");
     EXPECT_FALSE(::Main());
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].prompt, "eNotra is already running.");
-    // The window manager keeps a window of this fresh process below the
-    // main window it just brought forward: unless the box is asked in front
-    // it waits there unseen, and this process with it.
-    EXPECT_NE(Boxes()[0].flags & ui::vbMsgBoxSetForeground, 0) << "the box is not asked to stand in front";
+    EXPECT_TRUE(Boxes().empty()) << "the later start waits on a box: " << Boxes()[0].prompt;
     EXPECT_TRUE(ui::Forms().empty());
 }
 

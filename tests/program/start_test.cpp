@@ -62,5 +62,40 @@ TEST_F(ProgramStart, FirstStartShowsTheTutorialAndExitClosesTheDatabase) {
     EXPECT_EQ(child::UBoundMDI(), -1);
 }
 
+// The user closes the main window while the start is still under way (the
+// Tip of the Day has just come up): the window's unload ends the program,
+// and the start takes no further step on the windows that went with it.
+TEST_F(ProgramStart, TheMainWindowClosedDuringTheStartEndsTheStartThere) {
+    AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
+    AnswerMsgBox(ui::vbNo, "Final Setup  2 of 2");
+    AnswerMsgBox(ui::vbOK, "This  feature can  be turned on");
+    Services().AnswerWheneverAsked("were  logged  in", ui::vbOK);
+    app::StartupRoutines& s = app::Startup();
+    bool closed = false;
+    const auto showTip = s.ShowTip;
+    s.ShowTip = [showTip, &closed] {
+        if (showTip) showTip();
+        if (mainwin::Form1Form* f = mainwin::Form1.IfLoaded()) closed = f->UserClose();
+    };
+    // The start's later steps give the record's page the focus and note
+    // the size of the record's text, in windows that have gone.
+    int laterSteps = 0;
+    const auto focusBrowser = s.FocusChildBrowser;
+    s.FocusChildBrowser = [&laterSteps, &closed, focusBrowser] {
+        if (closed) ++laterSteps;
+        if (focusBrowser) focusBrowser();
+    };
+    const auto childSize = s.SetChildSize;
+    s.SetChildSize = [&laterSteps, &closed, childSize](long size) {
+        if (closed) ++laterSteps;
+        if (childSize) childSize(size);
+    };
+    EXPECT_FALSE(Main());
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(mainwin::Form1.IsLoaded());
+    EXPECT_EQ(laterSteps, 0) << "the start went on after its main window had closed";
+    EXPECT_FALSE(dao::IsLockFileHeld(dao::LockFilePath(DatabaseFile().string())));
+}
+
 }  // namespace
 }  // namespace programtest

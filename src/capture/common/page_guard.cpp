@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "capture/common/markup_spans.h"
 #include "platform/inet/charset.h"
+#include "platform/vb/encoding.h"
 #include "platform/vb/bytes.h"
 
 namespace capture {
@@ -17,71 +19,82 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// Where the tag that opens with `open` ends (after its ">"), looked for
-// before `limit`; npos when there is none.
-std::size_t TagEnd(const std::string& lower, std::string_view open, std::size_t limit) {
-    for (std::size_t at = lower.find(open); at != npos && at < limit; at = lower.find(open, at + 1)) {
-        const char next = at + open.size() < lower.size() ? lower[at + open.size()] : '\0';
-        if (next != '>' && next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '/') continue;
-        const std::size_t end = lower.find('>', at);
-        return end == npos ? npos : end + 1;
+// Where the page's head begins to hold what is put in first: after its
+// <head> tag, else after its <html> tag, else after its doctype, else at the
+// page's start. Only tags before the body count.
+std::size_t HeadStart(const std::string& html, const MarkupSpans& spans) {
+    std::size_t head = npos, root = npos;
+    for (const MarkupSpans::TagSpan& t : spans.Tags()) {
+        if (t.endTag) continue;
+        if (t.name == "body" || t.name == "frameset") break;
+        if (t.name == "head" && head == npos) head = t.end;
+        if (t.name == "html" && root == npos) root = t.end;
     }
-    return npos;
+    if (head != npos) return head;
+    if (root != npos) return root;
+    for (const PageSpan& s : spans.All()) {
+        if (s.kind == SpanKind::Comment && bytes::EqualsNoCase(std::string_view(html).substr(s.begin, 9), "<!doctype"))
+            return s.end;
+        if (s.kind != SpanKind::Comment && s.kind != SpanKind::Text) break;
+    }
+    return 0;
+}
+
+bool DeclaresCharset(const std::string& html, const MarkupSpans::TagSpan& meta) {
+    if (meta.name != "meta") return false;
+    for (const MarkupSpans::Attribute& a : MarkupSpans::AttributesOf(html, meta))
+        if (a.name == "charset" ||
+            (a.name == "content" && bytes::Find(std::string_view(html).substr(a.valueBegin, a.valueEnd - a.valueBegin),
+                                                "charset", 0, vb::vbTextCompare) != bytes::npos))
+            return true;
+    return false;
 }
 
 }  // namespace
 
 std::string GuardSavedPage(std::string html) {
-    // Only the start of a page can hold its head.
-    const std::string lower = bytes::LCase(std::string_view(html).substr(0, 64 * 1024));
-    if (lower.find("content-security-policy\" content=\"default-src file: data: blob:") != npos) return html;
-    const std::size_t body = [&] {
-        std::size_t b = npos;
-        for (std::string_view t : {"<body", "<frameset"}) b = std::min(b, lower.find(t));
-        return b == npos ? lower.size() : b;
-    }();
+    if (InMarkup(html, "content-security-policy\" content=\"default-src file: data: blob:")) return html;
+    const MarkupSpans spans(html);
     std::size_t at = npos;
     // A declared character set must stay within the first bytes a browser
     // reads for it: the guard goes after it, unless something the page
     // loads comes before it.
-    const std::size_t charset = [&] {
-        for (std::size_t m = lower.find("<meta"); m != npos && m < std::min<std::size_t>(body, 1024);
-             m = lower.find("<meta", m + 5)) {
-            const std::size_t end = lower.find('>', m);
-            if (end == npos) return npos;
-            if (lower.substr(m, end - m).find("charset") != npos) return m;
+    bool loadsBefore = false;
+    for (const MarkupSpans::TagSpan& t : spans.Tags()) {
+        if (t.begin >= 1024 || t.name == "body" || t.name == "frameset") break;
+        if (t.endTag) continue;
+        if (DeclaresCharset(html, t)) {
+            if (!loadsBefore) at = t.end;
+            break;
         }
-        return npos;
-    }();
-    if (charset != npos) {
-        bool loadsBefore = false;
-        for (std::string_view t : {"<link", "<script", "<style", "<img", "<iframe", "<object", "<base", "<embed"})
-            loadsBefore = loadsBefore || lower.substr(0, charset).find(t) != npos;
-        if (!loadsBefore) at = lower.find('>', charset) + 1;
+        for (std::string_view loads : {"link", "script", "style", "img", "iframe", "object", "base", "embed"})
+            loadsBefore = loadsBefore || t.name == loads;
     }
-    if (at == npos) at = TagEnd(lower, "<head", body);
-    if (at == npos) at = TagEnd(lower, "<html", body);
-    if (at == npos) at = TagEnd(lower, "<!doctype", body);
-    if (at == npos) at = 0;
+    if (at == npos) at = HeadStart(html, spans);
     html.insert(at, kPageGuard);
     return html;
 }
 
 std::string DeclareCharset(std::string html, std::string_view charset) {
     if (charset.empty() || html.find('<') == std::string::npos) return html;
-    if (std::all_of(html.begin(), html.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return html;
     const std::string declared = inet::DeclaredCharset(html);
     if (declared == charset || (inet::IsUtf8Charset(declared) && inet::IsUtf8Charset(charset))) return html;
-    const std::string lower = bytes::LCase(std::string_view(html).substr(0, 64 * 1024));
-    std::size_t body = std::min(lower.find("<body"), lower.find("<frameset"));
-    if (body == npos) body = lower.size();
-    std::size_t at = TagEnd(lower, "<head", body);
-    if (at == npos) at = TagEnd(lower, "<html", body);
-    if (at == npos) at = TagEnd(lower, "<!doctype", body);
-    if (at == npos) at = 0;
+    const bool ascii = std::all_of(html.begin(), html.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool keepsAscii = !(declared.rfind("utf-16", 0) == 0 || declared.rfind("utf-32", 0) == 0 ||
+                              declared == "utf-7" || declared == "unicode");
+    if (ascii && keepsAscii) return html;
     // The first declaration is the one a browser takes.
-    html.insert(at, "<meta charset=\"" + std::string(charset) + "\" />");
+    const MarkupSpans spans(html);
+    html.insert(HeadStart(html, spans), "<meta charset=\"" + std::string(charset) + "\" />");
     return html;
+}
+
+std::string PageCharset(std::string_view html, std::string_view contentType) {
+    // The server's word goes before the page's own, as in a browser.
+    std::string cs = inet::CharsetParam(contentType);
+    if (cs.empty()) cs = inet::DeclaredCharset(html);
+    if (cs.empty()) cs = vb::IsValidUtf8(html) ? "utf-8" : "windows-1252";
+    return cs;
 }
 
 }  // namespace capture

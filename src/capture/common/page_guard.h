@@ -19,9 +19,16 @@ extern const std::string_view kPageGuard;
 // as it is.
 std::string GuardSavedPage(std::string html);
 
-// `html`, read in `charset`, with that set declared at the head's start
-// when it holds letters beyond ASCII and declares no set or another one: a
-// copy opened from disk has no server to say how to read it.
+// `html`, read in `charset`, with that set declared first in its head when
+// it declares no set or another one: a copy opened from disk has no server
+// to say how to read it. A page of ASCII alone reads the same in any set
+// that keeps ASCII as it is, and is left as it is unless it declares one
+// that does not (UTF-16, UTF-32, UTF-7).
 std::string DeclareCharset(std::string html, std::string_view charset);
+
+// The character set a page was read in: the server's (from `contentType`),
+// else the one the page declares, else UTF-8 for valid UTF-8 and code page
+// 1252 for anything else.
+std::string PageCharset(std::string_view html, std::string_view contentType);
 
 }  // namespace capture

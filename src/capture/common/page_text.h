@@ -35,9 +35,10 @@ std::string GetLineFromHtml(std::string text);
 // The text of the page's body with every tag replaced by a line break and
 // the entities decoded.
 std::string GetOuterText2(const std::string& html);
-// Puts the first 10000 characters of a page's HTML (bytes, decoded by the
-// page's own charset) into the hidden HTML box the title and keyword readers
-// read.
+// Puts the first 10000 characters of a page's HTML (bytes, decoded as a
+// browser decodes them: by the server's `contentType` first, else by the
+// page's own charset) into the hidden HTML box the title and keyword
+// readers read.
 void SetHtmlBox(const std::string& htmlBytes, const std::string& contentType = {});
 
 // ---- Page readers ----

@@ -45,6 +45,7 @@ struct Fetched {
     std::vector<CacheItem> items;
     std::unordered_map<std::string, std::size_t> index;  // by cache key
     std::unordered_set<std::string> timedOut;              // by cache key
+    std::unordered_map<std::string, std::string> types;    // by cache key: the server's content type
 };
 // They belong to the data folder they were fetched for: another one (the
 // user opened another database) starts with none.
@@ -173,9 +174,10 @@ std::string FetchedFolder() {
     return f.folder;
 }
 
-void AddFetched(const std::string& address, const std::string& file) {
+void AddFetched(const std::string& address, const std::string& file, const std::string& contentType) {
     Fetched& f = Own();
     const std::string key = IndexKey(address);
+    if (!contentType.empty()) f.types[key] = contentType;
     CacheItem item{address, file};
     if (auto it = f.index.find(key); it != f.index.end()) {
         f.items[it->second] = item;
@@ -326,7 +328,17 @@ bool IsMoreRecent(const std::string& first, const std::string& second) {
     return b.tm_min - a.tm_min > 0;
 }
 
-std::string GetHtmlFromCache() {
+std::string CachedContentType(const std::string& address) {
+    const Fetched& f = Own();
+    if (auto it = f.types.find(IndexKey(address)); it != f.types.end()) return it->second;
+    std::shared_ptr<inet::UrlCache> cache = FetchCache();
+    if (!cache || address.empty()) return {};
+    const std::optional<inet::CacheEntry> e = cache->Lookup(address, true);
+    return e ? e->ContentType : std::string();
+}
+
+std::string GetHtmlFromCache(std::string* contentType) {
+    if (contentType) contentType->clear();
     if (giDebug) Log("GetHtmlFromCache", "s", "about to fill cache array");
     // A linked page of a links run on the site the table was read for: the
     // table has taken in every file that came since (JoinCacheTables,
@@ -353,6 +365,12 @@ std::string GetHtmlFromCache() {
         }
     }
     if (path.empty()) return {};
+    if (contentType) {
+        std::shared_ptr<inet::UrlCache> cache = FetchCache();
+        if (const std::optional<inet::CacheEntry> e = cache ? cache->Lookup(gUrl, true) : std::nullopt;
+            e && e->LocalFileName == path)
+            *contentType = e->ContentType;
+    }
     try {
         return vb::ReadFileBytes(path);
     } catch (const vb::Error& e) {

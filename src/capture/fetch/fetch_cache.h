@@ -91,7 +91,7 @@ void ClearCacheTables();
 // folder or when it cannot be made.
 std::string FetchedFolder();
 // A file in that folder as the copy of `address`; it joins the tables.
-void AddFetched(const std::string& address, const std::string& file);
+void AddFetched(const std::string& address, const std::string& file, const std::string& contentType = {});
 // Whether the capture fetched `address` already and still holds its file.
 bool HoldsFetched(const std::string& address);
 // That file's path; "" when the capture holds none for `address`.
@@ -127,8 +127,13 @@ bool FetchTimedOut(const std::string& address);
 bool IsMoreRecent(const std::string& first, const std::string& second);
 
 // The HTML of gUrl as the cache holds it (bytes), or "". Refills
-// gsCacheArray first.
-std::string GetHtmlFromCache();
+// gsCacheArray first. `contentType`, when given, gets the type the server
+// gave it ("" when the cache does not know it): the bytes are in the
+// server's character set, whatever the page itself declares.
+std::string GetHtmlFromCache(std::string* contentType = nullptr);
+// The type the server gave the capture's own fetched copy of `address`, or
+// the cached one, "" when none.
+std::string CachedContentType(const std::string& address);
 // The whole file (bytes); a file holding "<ifr" marks the current record as
 // one whose page holds an inline frame (PartNumber 1).
 std::string ReadFileFlagIframe(const std::string& path);

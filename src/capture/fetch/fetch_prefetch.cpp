@@ -130,8 +130,8 @@ inet::BatchRequest RequestFor(Fetching& f) {
         if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
         if (!r.ok()) return;
         if (!r.file.empty()) {
-            AddFetched(url, r.file);
-            if (!r.finalUrl.empty() && r.finalUrl != url) AddFetched(r.finalUrl, r.file);
+            AddFetched(url, r.file, r.contentType);
+            if (!r.finalUrl.empty() && r.finalUrl != url) AddFetched(r.finalUrl, r.file, r.contentType);
             return;
         }
         if (!cache) return;

@@ -435,7 +435,10 @@ struct FetchWork {
         if (!js) gsDupes += " " + sRefText + " " + sFileClean + " " + sLocalFile + " ";
         if (FetchHooks().HtmlParseQuick) text = FetchHooks().HtmlParseQuick(text, sDocNum, sLocalFile);
         if (text.empty()) return;
-        text = GuardSavedPage(std::move(text));
+        // Opened from the disk, the frame page reads in the set its server
+        // gave it only when it says so itself.
+        const std::string charset = PageCharset(text, CachedContentType(address));
+        text = GuardSavedPage(DeclareCharset(std::move(text), charset));
         std::string newName;
         WriteFile(path, text, newName, false);
         if (!newName.empty()) sLocalFile = LeafName(newName);

@@ -11,6 +11,7 @@
 #include "app/waits.h"
 #include "capture/fetch/fetch_download.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url.h"
 
@@ -44,7 +45,7 @@ std::string UrlClean(const std::string& html, const std::string& reference, cons
     std::size_t close = html.find('>', e);
     if (close == std::string::npos) return html;
     std::string tag = html.substr(e, close - e + 1);
-    return nocase::ReplaceAll(html, tag, "<PARAM NAME=filename value=" + reference + ">" + tag);
+    return ReplaceInMarkup(html, tag, "<PARAM NAME=filename value=" + reference + ">" + tag);
 }
 
 void GetVidPath(const std::string& address) {

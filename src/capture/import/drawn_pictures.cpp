@@ -5,6 +5,7 @@
 
 #include "app/nocase.h"
 #include "app/url_forms.h"
+#include "capture/common/markup_spans.h"
 #include "capture/common/page_guard.h"
 #include "capture/fetch/fetch_resource.h"
 #include "platform/web/dom.h"
@@ -19,9 +20,8 @@ bool IsWeb(const std::string& a) {
 }
 
 bool HoldsScript(const std::string& html) {
-    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
-        if (nocase::Same(html.substr(at, 7), "<script")) return true;
-    return false;
+    if (!nocase::Has(html, "<script")) return false;
+    return !MarkupSpans(html).StartTags("script").empty();
 }
 
 // `s` as a JavaScript string literal.

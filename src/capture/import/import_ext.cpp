@@ -177,8 +177,7 @@ bool GetWebData() {
 
             // The page's HTML: the URL cache, the server, then the page the
             // external window shows; cheapest first.
-            gsPageContentType.clear();
-            const std::string cached = GetHtmlFromCache();
+            const std::string cached = GetHtmlFromCache(&gsPageContentType);
             if (TooLarge(cached)) return false;
             if (HasHtm(cached) && !IsScriptWrittenHtml(cached) && !IsBinary(cached)) html = cached;
             bool good = html.size() >= 20 && !IsBinary(html) && HasHtm(html);
@@ -207,7 +206,7 @@ bool GetWebData() {
         }
 
         if (!salvage) {
-            SetHtmlBox(html);
+            SetHtmlBox(html, gsPageContentType);
             ui::DoEvents();
             if (!Blank(html)) text = GetOuterText(html);
             if (!text.empty()) {

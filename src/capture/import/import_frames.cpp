@@ -15,6 +15,7 @@
 #include "capture/common/external_page.h"
 #include "capture/import/import_steps.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "capture/common/page_guard.h"
 #include "capture/common/page_text.h"
 #include "capture/common/write_file.h"
@@ -211,8 +212,8 @@ std::string SaveFrameHtml(const std::string& docNum, const std::string& fileName
     const std::string mainPath = RecordPath(docNum, fileName);
     if (!mainPath.empty()) {
         std::string main = ReadFileQuick(mainPath);
-        if (Holds(main, ".jsp")) {
-            WriteFileQuick(mainPath, ReplaceAll(main, ".jsp", ".htm"));
+        if (InMarkup(main, ".jsp")) {
+            WriteFileQuick(mainPath, ReplaceInMarkup(main, ".jsp", ".htm"));
             for (const auto& e : SortedEntries(framesDir)) {
                 const std::string n = e.path().filename().string();
                 std::error_code ec;

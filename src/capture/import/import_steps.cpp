@@ -30,6 +30,7 @@
 #include "capture/common/import_folder.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "capture/common/page_guard.h"
 #include "capture/common/write_file.h"
 #include "child/frmchild.h"
@@ -296,33 +297,20 @@ namespace {
 // of the sandbox left as the page set it (a frame without scripts still runs
 // none).
 std::string OpenSandboxes(std::string h) {
-    std::string lower = bytes::LCase(h);
-    for (std::size_t at = lower.find("<iframe"); at != std::string::npos; at = lower.find("<iframe", at + 7)) {
-        const std::size_t end = lower.find('>', at);
-        if (end == std::string::npos) break;
-        std::size_t a = lower.find("sandbox", at);
-        while (a != std::string::npos && a < end && !std::isspace(static_cast<unsigned char>(lower[a - 1])))
-            a = lower.find("sandbox", a + 7);
-        if (a == std::string::npos || a >= end) continue;
-        std::size_t v = lower.find_first_not_of(" \t\r\n", a + 7);
-        std::string insert;
-        std::size_t pos = 0;
-        if (v < end && lower[v] == '=') {
-            v = lower.find_first_not_of(" \t\r\n", v + 1);
-            if (v >= end) continue;
-            const bool quoted = lower[v] == '"' || lower[v] == '\'';
-            std::size_t close = quoted ? lower.find(lower[v], v + 1) : lower.find_first_of(" \t\r\n>", v);
-            if (close == std::string::npos || close > end) continue;
-            if (lower.substr(v, close - v).find("allow-same-origin") != std::string::npos) continue;
-            if (!quoted) continue;
-            pos = v + 1;
-            insert = "allow-same-origin ";
-        } else {
-            pos = a + 7;
-            insert = "=\"allow-same-origin\"";
+    if (!Holds(h, "sandbox")) return h;
+    const MarkupSpans spans(h);
+    // From the last frame back, so the places of the earlier ones stay.
+    const std::vector<MarkupSpans::TagSpan> frames = spans.StartTags("iframe");
+    for (auto t = frames.rbegin(); t != frames.rend(); ++t) {
+        const auto a = MarkupSpans::AttributeOf(h, *t, "sandbox");
+        if (!a) continue;
+        if (!a->hasValue) {
+            h.insert(a->valueBegin, "=\"allow-same-origin\"");
+            continue;
         }
-        h.insert(pos, insert);
-        lower.insert(pos, insert);
+        const std::string_view value = std::string_view(h).substr(a->valueBegin, a->valueEnd - a->valueBegin);
+        if (bytes::Find(value, "allow-same-origin", 0, vbTextCompare) != bytes::npos || !a->quote) continue;
+        h.insert(a->valueBegin, "allow-same-origin ");
     }
     return h;
 }
@@ -355,44 +343,53 @@ std::string LinksAsTheBaseResolvedThem(std::string h, const std::string& receive
 
 }  // namespace
 
-std::string MakeInert(std::string h, bool frameSet, bool ownBrowser, const std::string& received) {
-    if (!frameSet) {
-        h = LinksAsTheBaseResolvedThem(std::move(h), received);
-        h = ReplaceAll(h, "<base ", "<bas- ");
+namespace {
+
+// A script of the server's own page maker among the page's first two
+// script tags written "<script src=": such a page's script tags are turned
+// off, each of them.
+bool NamesPageMakerScript(const std::string& page) {
+    const MarkupSpans spans(page);
+    int examined = 0;
+    for (const MarkupSpans::TagSpan& t : spans.StartTags("script")) {
+        const std::string_view tag = std::string_view(page).substr(t.begin, t.end - t.begin);
+        if (!BeginsWith(std::string(tag.substr(0, 12)), "<script src=")) continue;
+        if (bytes::Find(tag, ".php", 0, vbTextCompare) != bytes::npos) return true;
+        if (++examined == 2) break;
     }
+    return false;
+}
+
+}  // namespace
+
+std::string MakeInert(std::string h, bool frameSet, bool ownBrowser, const std::string& received) {
+    if (!frameSet) h = LinksAsTheBaseResolvedThem(std::move(h), received);
     h = OpenSandboxes(std::move(h));
-    h = ReplaceAll(h, ".adPopup", ".XadPopup");
-    h = ReplaceAll(h, "adsPopup", "XadsPopup");
     // A site whose main script turns a saved copy back into the live site
     // (the host the packager names) has that script renamed, so the copy
     // stays what was saved.
     const std::string heldBack = app::HeldBackScriptHost();
-    if (!heldBack.empty() && Holds(gUrl, heldBack)) h = ReplaceAll(h, "main.js", "Xmain.js");
-    h = ReplaceAll(h, "document.location.href=", "document.location.Xhref=");
-    h = ReplaceAll(h, "moveTo(", "xmoveTo(");
-    h = ReplaceAll(h, "moveTo (", "xmoveTo (");
-    if (Holds(h, "xmoveto")) h = ReplaceAll(h, "xifr", "ifr");
-    if (ownBrowser && Holds(h, "<script src=")) {
-        // A script of the server's own page maker among the first two
-        // script tags turns every script tag of that kind off.
-        const std::string& named = received.empty() ? h : received;
-        std::size_t at = bytes::Find(named, "<script src=", 0, vbTextCompare);
-        for (int tag = 0; tag < 2 && at != bytes::npos; ++tag) {
-            std::size_t end = named.find('>', at);
-            if (end == std::string::npos) break;
-            if (Holds(named.substr(at, end - at + 1), ".php")) {
-                h = ReplaceAll(h, "<script src=", "<script Xsrc=");
-                break;
-            }
-            at = bytes::Find(named, "<script src=", end, vbTextCompare);
-        }
-    }
+    const bool pageMaker = ownBrowser && Holds(h, "<script src=") && NamesPageMakerScript(received.empty() ? h : received);
+    // Each change reaches the page's markup alone: an article about pop-ups
+    // or window.moveTo keeps its words.
+    h = ChangeMarkup(h, [&](std::string m) {
+        if (!frameSet) m = ReplaceAll(m, "<base ", "<bas- ");
+        m = ReplaceAll(m, ".adPopup", ".XadPopup");
+        m = ReplaceAll(m, "adsPopup", "XadsPopup");
+        if (!heldBack.empty() && Holds(gUrl, heldBack)) m = ReplaceAll(m, "main.js", "Xmain.js");
+        m = ReplaceAll(m, "document.location.href=", "document.location.Xhref=");
+        m = ReplaceAll(m, "moveTo(", "xmoveTo(");
+        m = ReplaceAll(m, "moveTo (", "xmoveTo (");
+        if (Holds(m, "xmoveto")) m = ReplaceAll(m, "xifr", "ifr");
+        if (pageMaker) m = ReplaceAll(m, "<script src=", "<script Xsrc=");
+        return m;
+    });
     return GuardSavedPage(DeclareCharset(std::move(h), gsPageCharset));
 }
 
 std::string InertApplets(std::string html, const std::string& docNum) {
-    if (!Holds(html, "<applet")) return html;
-    return GetAppletRemote(ReplaceAll(html, ".moveto", ".Xmoveto"), docNum);
+    if (!InMarkup(html, "<applet")) return html;
+    return ChangeMarkup(html, [&](std::string m) { return GetAppletRemote(ReplaceAll(m, ".moveto", ".Xmoveto"), docNum); });
 }
 
 namespace {
@@ -533,19 +530,28 @@ std::vector<std::string> FilesEnding(const std::string& folder, std::string_view
     return std::move(FilesEnding(folder, {ext}).front());
 }
 
-// Renames a saved picture to its true type under a free name, then points
-// the page at the new name; nothing changes when the rename fails.
-void Retype(std::string& html, std::string* alsoIn, const std::string& docNum, const std::string& folder,
-            const std::string& name, std::string_view from, const std::string& to) {
+// Renames a saved picture to its true type under a free name; the page is
+// pointed at the new name afterwards (`renamed`). Nothing changes when the
+// rename fails.
+void Retype(std::vector<std::pair<std::string, std::string>>& renamed, const std::string& docNum,
+            const std::string& folder, const std::string& name, std::string_view from, const std::string& to) {
     std::string wanted = name.substr(0, name.size() - from.size()) + to;
     std::error_code ec;
     if (fs::exists(folder + wanted, ec)) wanted = GetUniqueFileIn(wanted, folder);
     fs::rename(folder + name, folder + wanted, ec);
     if (ec) return;
-    html = ReplaceName(html, name, wanted);
-    if (alsoIn) *alsoIn = ReplaceName(*alsoIn, name, wanted);
+    renamed.emplace_back(name, wanted);
     if (const std::string address = AddressOfName(docNum, name); !address.empty())
         RememberAddressName(docNum, address, wanted);
+}
+
+// The page's references to the renamed pictures (in its markup: a name the
+// page's words mention stays as written).
+std::string Renamed(const std::string& html, const std::vector<std::pair<std::string, std::string>>& renamed) {
+    return ChangeMarkup(html, [&](std::string m) {
+        for (const auto& [from, to] : renamed) m = ReplaceName(m, from, to);
+        return m;
+    });
 }
 
 }  // namespace
@@ -556,17 +562,20 @@ std::string FixImageTypes(std::string html, const std::string& docNum, std::stri
     // renamed to .gif here is a GIF, which the second loop leaves alone.
     const std::vector<std::vector<std::string>> found = FilesEnding(folder, {".jpg", ".gif"});
     const std::vector<std::string>& jpgs = found[0];
+    std::vector<std::pair<std::string, std::string>> renamed;
     for (const std::string& n : jpgs)
-        if (IsSavedGif(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".gif");
+        if (IsSavedGif(n, docNum)) Retype(renamed, docNum, folder, n, ".jpg", ".gif");
     for (const std::string& n : found[1])
-        if (IsSavedJpeg(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".gif", ".jpg");
+        if (IsSavedJpeg(n, docNum)) Retype(renamed, docNum, folder, n, ".gif", ".jpg");
     for (const std::string& n : jpgs) {
         std::error_code ec;
         if (!fs::exists(folder + n, ec)) continue;
-        if (IsSavedBmp(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".bmp");
-        else if (IsSavedPng(n, docNum)) Retype(html, alsoIn, docNum, folder, n, ".jpg", ".png");
+        if (IsSavedBmp(n, docNum)) Retype(renamed, docNum, folder, n, ".jpg", ".bmp");
+        else if (IsSavedPng(n, docNum)) Retype(renamed, docNum, folder, n, ".jpg", ".png");
     }
-    return html;
+    if (renamed.empty()) return html;
+    if (alsoIn) *alsoIn = Renamed(*alsoIn, renamed);
+    return Renamed(html, renamed);
 }
 
 namespace {

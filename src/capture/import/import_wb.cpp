@@ -84,8 +84,7 @@ std::size_t Letters(const std::string& text) {
 // False when the import ends here.
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
-    gsPageContentType.clear();
-    r.html = GetHtmlFromCache();
+    r.html = GetHtmlFromCache(&gsPageContentType);
     // A linked page taken as it is while its own copy is still coming (a
     // page that never ends loading): what the browser shows of it is all
     // there is, and asking the server for it again would wait as long.
@@ -169,7 +168,7 @@ bool AcquireHtml(Run& r) {
     if (c == Check::Stop) return false;
     if (c == Check::Salvage) r.salvage = true;
     if (TooLarge(r.html)) return false;
-    SetHtmlBox(r.html);
+    SetHtmlBox(r.html, gsPageContentType);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "capture/fetch/links_collect.h"
 #include "capture/fetch/links_dialog.h"
 #include "capture/parse/parse_state.h"
@@ -130,41 +131,17 @@ struct Href {
     char quote = 0;                   // '"', '\'' or 0
 };
 
-// The href values of the anchors (and image-map areas) of a page, in order.
+// The href values of the anchors (and image-map areas) of a page, in order:
+// those of its tags alone, never an address its words show.
 std::vector<Href> Hrefs(const std::string& html) {
     std::vector<Href> out;
-    for (std::size_t at = nocase::Find(html, "href"); at != std::string::npos; at = nocase::Find(html, "href", at + 4)) {
-        std::size_t lt = html.rfind('<', at);
-        if (lt == std::string::npos || lt + 2 > html.size()) continue;
-        std::string_view tag(html.data() + lt + 1, std::min<std::size_t>(5, html.size() - lt - 1));
-        bool anchor = (tag.size() >= 2 && (tag[0] == 'a' || tag[0] == 'A') &&
-                       (tag[1] == ' ' || tag[1] == '\r' || tag[1] == '\n' || tag[1] == '\t')) ||
-                      nocase::Begins(tag, "area ");
-        if (!anchor || html.find('>', lt) < at) continue;
-        if (at > 0) {
-            char before = html[at - 1];
-            if (!(before == ' ' || before == '\t' || before == '\r' || before == '\n' || before == '"' || before == '\''))
-                continue;
-        }
-        std::size_t p = at + 4;
-        while (p < html.size() && (html[p] == ' ' || html[p] == '\t' || html[p] == '\r' || html[p] == '\n')) ++p;
-        if (p >= html.size() || html[p] != '=') continue;
-        ++p;
-        while (p < html.size() && (html[p] == ' ' || html[p] == '\t' || html[p] == '\r' || html[p] == '\n')) ++p;
-        if (p >= html.size()) break;
-        Href h;
-        if (html[p] == '"' || html[p] == '\'') {
-            h.quote = html[p];
-            h.start = p + 1;
-            std::size_t close = html.find(h.quote, h.start);
-            if (close == std::string::npos) continue;
-            h.end = close;
-        } else {
-            h.start = p;
-            std::size_t e = html.find_first_of(" \t\r\n>", p);
-            h.end = e == std::string::npos ? html.size() : e;
-        }
-        out.push_back(h);
+    if (!nocase::Has(html, "href")) return out;
+    const MarkupSpans spans(html);
+    for (const MarkupSpans::TagSpan& t : spans.Tags()) {
+        if (t.endTag || (t.name != "a" && t.name != "area")) continue;
+        const auto a = MarkupSpans::AttributeOf(html, t, "href");
+        if (!a || !a->hasValue) continue;
+        out.push_back({a->valueBegin, a->valueEnd, a->quote});
     }
     return out;
 }

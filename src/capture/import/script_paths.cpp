@@ -7,6 +7,7 @@
 
 #include "app/capture_state.h"
 #include "app/nocase.h"
+#include "capture/common/markup_spans.h"
 #include "capture/common/leaf_name.h"
 #include "capture/fetch/download.h"
 #include "platform/vb/own_files.h"
@@ -40,15 +41,7 @@ bool IsWeb(const std::string& a) { return nocase::Begins(a, "http://") || nocase
 // The scripts of a page: what stands between each script tag and its end.
 std::vector<std::string> InlineScripts(const std::string& html) {
     std::vector<std::string> out;
-    for (std::size_t at = nocase::Find(html, "<script"); at != std::string::npos;
-         at = nocase::Find(html, "<script", at + 7)) {
-        const std::size_t open = html.find('>', at);
-        if (open == std::string::npos) break;
-        const std::size_t close = nocase::Find(html, "</script", open);
-        out.push_back(html.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
-        if (close == std::string::npos) break;
-        at = close;
-    }
+    for (const auto& [from, to] : MarkupSpans(html).Contents(SpanKind::Script)) out.push_back(html.substr(from, to - from));
     return out;
 }
 
@@ -83,12 +76,12 @@ std::vector<std::string> PathsScriptsName(const std::string& script) {
 }
 
 std::string RootPathsAsTheCopysFolder(std::string html) {
-    for (std::size_t at = nocase::Find(html, "<script"); at != std::string::npos;
-         at = nocase::Find(html, "<script", at + 7)) {
-        const std::size_t open = html.find('>', at);
-        if (open == std::string::npos) break;
-        std::size_t close = nocase::Find(html, "</script", open);
-        if (close == std::string::npos) close = html.size();
+    if (html.find("../") == std::string::npos) return html;
+    const std::vector<std::pair<std::size_t, std::size_t>> scripts = MarkupSpans(html).Contents(SpanKind::Script);
+    // From the last script back, so the places of the earlier ones stay.
+    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
+        const std::size_t open = it->first - 1;  // the ">" before the script's text
+        std::size_t close = it->second;
         for (std::size_t q = html.find("../", open); q != std::string::npos && q < close; q = html.find("../", q + 1)) {
             const char quote = html[q - 1];
             if (quote != '"' && quote != '\'') continue;
@@ -106,7 +99,6 @@ std::string RootPathsAsTheCopysFolder(std::string html) {
             html.replace(q, end - q, "./");
             close -= end - q - 2;
         }
-        at = close;
     }
     return html;
 }

@@ -11,11 +11,6 @@
 
 namespace capture {
 
-// The character set a page was read in: the server's (from `contentType`),
-// else the one the page declares, else UTF-8 for valid UTF-8 and code page
-// 1252 for anything else.
-std::string PageCharset(std::string_view html, std::string_view contentType);
-
 // The address a page's relative references resolve against: gUrl, or the
 // one its <base href> names (resolved against gUrl), as the browser that
 // showed it resolved them.

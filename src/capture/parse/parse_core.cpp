@@ -142,15 +142,47 @@ bool Scanner::InComment(std::size_t pos) {
     return comments_->Inside(pos);
 }
 
+namespace {
+
+// One address however its escapes are written: an escaped letter, digit,
+// "-", ".", "_" or "~" is that character ("%7Euser" is "~user"), and the
+// hex digits of the other escapes are capitals ("%c3%a9" is "%C3%A9"), as
+// a server reads them. Two spellings of one file are then one address,
+// fetched once.
+std::string SameEscapes(std::string address) {
+    if (address.find('%') == std::string::npos) return address;
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    out.reserve(address.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        if (address[i] != '%' || i + 2 >= address.size() || !hex(address[i + 1]) || !hex(address[i + 2])) {
+            out += address[i];
+            continue;
+        }
+        const char c = static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(address[i + 1])));
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(address[i + 2])));
+        }
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string Scanner::Resolve(std::string_view raw) const {
     // Letters beyond ASCII go out as a browser sends them: the path in
     // UTF-8, the query in the page's own set.
     const std::string sent = inet::ReferenceAsSent(raw, gsPageCharset);
     const std::string_view reference = sent;
-    if (base_.empty() || !SchemeOf(reference).empty()) return std::string(reference);
+    if (base_.empty() || !SchemeOf(reference).empty()) return SameEscapes(std::string(reference));
     if (!folder_.empty() && PlainRelative(reference)) return folder_ + std::string(reference);
     std::string abs = ResolveUrl(base_, Trim(reference));
-    return abs.empty() ? std::string(reference) : abs;
+    return SameEscapes(abs.empty() ? std::string(reference) : abs);
 }
 
 bool Scanner::Fetchable(std::string_view reference) {

@@ -102,6 +102,7 @@ void ImportsPass(const std::string& name, const std::string& doc, const std::str
     const std::string_view t = sc.Text();
     if (!Has(t, "@import")) return;
     for (std::size_t m = Find(t, "@import"); m != npos; m = Find(t, "@import", m + 1)) {
+        if (InCssComment(t, m)) continue;
         const ImportRule rule = CutImport(t, m);
         if (!rule.ok || rule.ref.empty() || !sc.Fetchable(rule.ref)) continue;
         if (gsDupes.Has(rule.ref)) {

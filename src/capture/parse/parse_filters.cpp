@@ -108,16 +108,23 @@ bool SkipInFramePage(std::string_view s) {
     return NamedHostSkips(s, false) || Has(s, kSocialNetwork) || HasSocialShort(s);
 }
 
-void ApplyXList(std::string& text) {
-    auto x = [&](std::string_view find, std::string_view with) {
-        if (Has(text, find)) text = ReplaceAll(text, find, with);
-    };
-    x(kSocialConnectHost, "X" + std::string(kSocialConnectHost));
+void ApplyXList(std::string& text, TextKind kind) {
     const std::string main = std::string(kSearchMainHost) + "\";";
-    x(main, "X" + main);
-    x(kAudience, "X" + std::string(kAudience));
-    x(kShareWidget, "X" + std::string(kShareWidget));
-    InertButtonScripts(text);
+    const bool any = Has(text, kSocialConnectHost) || Has(text, main) || Has(text, kAudience) ||
+                     Has(text, kShareWidget) || NamesButtonScript(text);
+    if (!any) return;
+    auto inert = [&](std::string t) {
+        auto x = [&](std::string_view find, std::string_view with) {
+            if (Has(t, find)) t = ReplaceAll(t, find, with);
+        };
+        x(kSocialConnectHost, "X" + std::string(kSocialConnectHost));
+        x(main, "X" + main);
+        x(kAudience, "X" + std::string(kAudience));
+        x(kShareWidget, "X" + std::string(kShareWidget));
+        InertButtonScripts(t);
+        return t;
+    };
+    text = kind == TextKind::Page ? ChangeMarkup(text, inert) : inert(std::move(text));
 }
 
 bool IsTrackerScript(std::string_view fileName, std::string_view content) {

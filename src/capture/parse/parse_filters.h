@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "capture/parse/parse_rewrite.h"
+
 namespace capture {
 
 // The names by their role. Each is matched as a case-blind substring, except
@@ -58,8 +60,9 @@ bool SkipInScriptFinder(std::string_view reference);
 // name are its own).
 bool SkipInFramePage(std::string_view reference);
 
-// The inerting list: tracker and widget names get an "X" in front.
-void ApplyXList(std::string& text);
+// The inerting list: tracker and widget names get an "X" in front (in a
+// page, in its markup alone: an article that names them keeps its words).
+void ApplyXList(std::string& text, TextKind kind = TextKind::Code);
 
 // True when a saved script is to be turned into a comment: its content
 // reads cookies or names a tracker or the share widget, or it is the share

@@ -57,13 +57,15 @@ void FindScripts(Scanner& sc) {
 std::string GetJS(const std::string& scan, const std::string& target, const std::string& docNum) {
     // Escapes are decoded where references are looked for; the target keeps
     // its own bytes.
-    Rewrite rw(ReplaceAll(scan, roles::kAdLoginHost, ""),
-               {{"%253C", "<"}, {"%253E", ">"}, {"%3C", "<"}, {"%3E", ">"}});
+    Rewrite rw(Has(scan, roles::kAdLoginHost)
+                   ? ChangeMarkup(scan, [](std::string m) { return ReplaceAll(m, roles::kAdLoginHost, ""); })
+                   : scan,
+               {{"%253C", "<"}, {"%253E", ">"}, {"%3C", "<"}, {"%3E", ">"}}, TextKind::Page);
     Scanner sc(rw, docNum, gUrl);
     FindScripts(sc);
     std::string out = target.empty() ? std::string() : rw.ApplyTo(target == scan ? rw.Original() : target);
-    ApplyXList(out);
-    return out.empty() ? std::string(rw.Searched()) : out;
+    ApplyXList(out, TextKind::Page);
+    return out.empty() ? rw.Original() : out;
 }
 
 }  // namespace capture

@@ -3,6 +3,8 @@
 #include "capture/parse/parse_page.h"
 
 #include "app/capture_state.h"
+#include "capture/common/markup_spans.h"
+#include "capture/common/page_guard.h"
 #include "app/errlog.h"
 #include "app/url_forms.h"
 #include "capture/parse/parse.h"
@@ -32,19 +34,51 @@ const std::vector<Decoding> kPageDecodings = {
     {"\t", " "}, {"%253C", "<"}, {"%253E", ">"}, {"%3C", "<"}, {"%3E", ">"},
 };
 
+// Movies a page keeps inside comments are shown: a comment that opens on an
+// <object> and closes after one is unwrapped and its object read as
+// markup. One that only opens or only closes on one stays a comment, since
+// unwrapping half of it would show the rest of it as words.
+std::string ShowCommentedObjects(const std::string& html) {
+    if (!Has(html, "<!--") || !Has(html, "object>")) return html;
+    const MarkupSpans spans(html);
+    std::string out;
+    std::size_t from = 0;
+    for (const PageSpan& sp : spans.All()) {
+        if (sp.kind != SpanKind::Comment) continue;
+        const std::string_view c = std::string_view(html).substr(sp.begin, sp.end - sp.begin);
+        // What unwrapping takes away at each end: the comment's
+        // marks, with the line break or blank that stands between them and
+        // the object (a blank before it stays).
+        std::size_t head = 0, tail = 0;
+        if (Begins(c, "<!--<object") || Begins(c, "<!-- <object")) head = 4;
+        else if (Begins(c, "<!--\r\n<object")) head = 6;
+        if (Ends(c, "object>-->")) tail = 3;
+        else if (Ends(c, "object> -->")) tail = 4;
+        else if (Ends(c, "object>\r\n-->")) tail = 5;
+        if (!head || !tail || head + tail > c.size()) continue;
+        out.append(html, from, sp.begin - from);
+        out.append(c.substr(head, c.size() - head - tail));
+        from = sp.end;
+    }
+    if (from == 0) return html;
+    out.append(html, from, std::string::npos);
+    return out;
+}
+
+// The page's normalisation: script access to cookies made inert, addresses
+// joined from the page's protocol written whole, the advertiser's login
+// host taken out, each in the page's markup alone; then the movies of its
+// comments shown.
 std::string NormalisePage(const std::string& html) {
-    std::string t = Has(html, ".cookie") ? ReplaceAll(html, ".cookie", ".Xcookie") : html;
-    t = JoinProtocol(std::move(t));
-    if (Has(t, roles::kAdLoginHost)) t = ReplaceAll(t, roles::kAdLoginHost, "");
-    // Movies a page keeps inside comments are shown.
-    for (auto [find, with] : {std::pair<std::string_view, std::string_view>{"<!--<object", "<object"},
-                              {"<!-- <object", " <object"},
-                              {"<!--\r\n<object", "<object"},
-                              {"object>-->", "object>"},
-                              {"object> -->", "object>"},
-                              {"object>\r\n-->", "object>"}})
-        if (Has(t, find)) t = ReplaceAll(t, find, with);
-    return t;
+    std::string t = html;
+    if (Has(t, ".cookie") || Has(t, "window.location.protocol") || Has(t, roles::kAdLoginHost))
+        t = ChangeMarkup(t, [](std::string m) {
+            if (Has(m, ".cookie")) m = ReplaceAll(m, ".cookie", ".Xcookie");
+            m = JoinProtocol(std::move(m));
+            if (Has(m, roles::kAdLoginHost)) m = ReplaceAll(m, roles::kAdLoginHost, "");
+            return m;
+        });
+    return ShowCommentedObjects(t);
 }
 
 }  // namespace
@@ -52,32 +86,12 @@ std::string NormalisePage(const std::string& html) {
 // The saved copy's base is put out of use when the page is written, so the
 // references resolved against it become local names.
 std::string PageBase(const std::string& html) {
-    std::string lower(html.substr(0, std::min<std::size_t>(html.size(), 1 << 20)));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (std::size_t at = lower.find("<base"); at != std::string::npos; at = lower.find("<base", at + 5)) {
-        const std::size_t end = lower.find('>', at);
-        if (end == std::string::npos) break;
-        const char after = lower[at + 5];
-        if (!std::isspace(static_cast<unsigned char>(after))) continue;
-        std::size_t h = lower.find("href", at);
-        while (h != std::string::npos && h < end && !std::isspace(static_cast<unsigned char>(lower[h - 1])))
-            h = lower.find("href", h + 4);
-        if (h == std::string::npos || h >= end) continue;
-        std::size_t v = lower.find_first_not_of(" \t\r\n", h + 4);
-        if (v >= end || lower[v] != '=') continue;
-        v = lower.find_first_not_of(" \t\r\n", v + 1);
-        if (v >= end) continue;
-        std::string value;
-        if (lower[v] == '"' || lower[v] == '\'') {
-            const std::size_t close = lower.find(lower[v], v + 1);
-            if (close == std::string::npos || close > end) continue;
-            value = html.substr(v + 1, close - v - 1);
-        } else {
-            std::size_t stop = v;
-            while (stop < end && !std::isspace(static_cast<unsigned char>(lower[stop]))) ++stop;
-            value = html.substr(v, stop - v);
-        }
-        value = ReplaceAll(Trim(value), "&amp;", "&");
+    const MarkupSpans spans(html);
+    for (const MarkupSpans::TagSpan& tag : spans.StartTags("base")) {
+        const auto href = MarkupSpans::AttributeOf(html, tag, "href");
+        if (!href || !href->hasValue) continue;
+        const std::string value =
+            ReplaceAll(Trim(html.substr(href->valueBegin, href->valueEnd - href->valueBegin)), "&amp;", "&");
         if (value.empty()) return gUrl;
         const std::string resolved = ResolveUrl(gUrl, value);
         return resolved.empty() ? gUrl : resolved;
@@ -85,16 +99,8 @@ std::string PageBase(const std::string& html) {
     return gUrl;
 }
 
-std::string PageCharset(std::string_view html, std::string_view contentType) {
-    // The server's word goes before the page's own, as in a browser.
-    std::string cs = inet::CharsetParam(contentType);
-    if (cs.empty()) cs = inet::DeclaredCharset(html);
-    if (cs.empty()) cs = vb::IsValidUtf8(html) ? "utf-8" : "windows-1252";
-    return cs;
-}
-
 PageCollector::PageCollector(const std::string& html, const std::string& docNum)
-    : doc_(docNum), rw_(NormalisePage(html), kPageDecodings), sc_(rw_, docNum, PageBase(html)), s_(rw_.Searched()) {}
+    : doc_(docNum), rw_(NormalisePage(html), kPageDecodings, TextKind::Page), sc_(rw_, docNum, PageBase(html)), s_(rw_.Searched()) {}
 
 std::string PageCollector::Cancel() {
     sc_.Seam().CloseProgress();
@@ -461,13 +467,17 @@ PageCollector::Stop PageCollector::ExtraAttributes() {
             AttributeReference(start, v);
         }) &&
         each("data", [&](std::size_t m, std::size_t start, std::string_view v) {
-            // A page an <object> holds is a framed document like an
-            // iframe's; its movies and other players are the players' pass.
+            // A page or a drawing an <object> holds is a framed document
+            // like an iframe's; its movies and other players are the
+            // players' pass.
             const std::size_t lt = RFindChar(s, '<', m);
             if (lt == npos || FindChar(s, '>', lt) < m) return;
             if (!At(s, lt, "<object") || NameChar(At(s, lt + 7))) return;
             const std::string_view tag = Span(s, lt, FindChar(s, '>', lt));
-            if (!Has(tag, "text/html") && !IsHtmlFileName(std::string(Trim(v)))) return;
+            const std::string ref(Trim(v));
+            if (!Has(tag, "text/html") && !Has(tag, "image/svg") && !IsHtmlFileName(ref) &&
+                !Ends(ref.substr(0, ref.find_first_of("?#")), ".svg"))
+                return;
             AttributeReference(start, v);
         });
     return go ? Stop::None : Stop::Cancel;
@@ -485,7 +495,7 @@ std::string PageCollector::Finish() {
     }
     if (Has(s_, ".xml")) PagePlaylists(sc_);
     std::string out = sc_.Result();
-    ApplyXList(out);
+    ApplyXList(out, TextKind::Page);
 
     // Saved scripts that read cookies or carry trackers become one comment.
     for (const std::string& file : seam.ListFilesEnding(doc_, ".js")) {
@@ -529,32 +539,19 @@ std::string EncodeAttribute(std::string_view html, char quote) {
 // beside the page and its references rewritten, and put back in its place.
 std::string CollectSrcdocFrames(const std::string& html, const std::string& docNum, int depth) {
     if (depth > 4 || !Has(html, "srcdoc")) return html;
+    const MarkupSpans spans(html);
     std::string out;
     std::size_t copied = 0;
-    for (std::size_t at = Find(html, "<iframe"); at != npos; at = Find(html, "<iframe", at + 7)) {
-        const std::size_t end = FindChar(html, '>', at);
-        if (end == npos) break;
-        std::size_t a = Find(html, "srcdoc", at);
-        while (a != npos && a < end && !std::isspace(static_cast<unsigned char>(html[a - 1])))
-            a = Find(html, "srcdoc", a + 6);
-        if (a == npos || a >= end) continue;
-        std::size_t v = a + 6;
-        while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
-        if (At(html, v) != '=') continue;
-        ++v;
-        while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
-        const char quote = At(html, v);
-        if (quote != '"' && quote != '\'') continue;
-        const std::size_t close = FindChar(html, quote, v + 1);
-        if (close == npos) break;
-        const std::string inner = DecodeAttribute(std::string_view(html).substr(v + 1, close - v - 1));
+    for (const MarkupSpans::TagSpan& tag : spans.StartTags("iframe")) {
+        const auto a = MarkupSpans::AttributeOf(html, tag, "srcdoc");
+        if (!a || !a->hasValue || !a->quote || a->valueEnd >= html.size()) continue;
+        const std::string inner = DecodeAttribute(std::string_view(html).substr(a->valueBegin, a->valueEnd - a->valueBegin));
         std::string saved = PageCollector(inner, docNum).Run();
         if (saved.empty()) saved = inner;
         saved = CollectSrcdocFrames(saved, docNum, depth + 1);
-        out.append(html, copied, v + 1 - copied);
-        out += EncodeAttribute(saved, quote);
-        copied = close;
-        at = close;
+        out.append(html, copied, a->valueBegin - copied);
+        out += EncodeAttribute(saved, a->quote);
+        copied = a->valueEnd;
     }
     if (copied == 0) return html;
     out.append(html, copied, std::string::npos);

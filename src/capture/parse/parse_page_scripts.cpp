@@ -305,7 +305,7 @@ void PageBackgrounds(Scanner& sc) {
 }
 
 std::string GetBackground(const std::string& page, const std::string& rewritten, const std::string& docNum) {
-    Rewrite rw(page);
+    Rewrite rw(page, {}, TextKind::Page);
     Scanner sc(rw, docNum, gUrl);
     PageBackgrounds(sc);
     std::string out = rw.ApplyTo(rewritten);

@@ -90,42 +90,14 @@ void PageCollector::LinkedSheets() {
     }
 }
 
-namespace {
-
-// The insides of a page's <style> elements (HTML and SVG alike), in page
-// order: the only places where a page's markup holds style-sheet rules. The
-// words "@import" in a paragraph, a <pre> or a script are the page's text,
-// which the copy keeps as it came.
-std::vector<std::pair<std::size_t, std::size_t>> StyleElements(std::string_view s) {
-    std::vector<std::pair<std::size_t, std::size_t>> inside;
-    for (std::size_t lt = Find(s, "<style"); lt != npos; lt = Find(s, "<style", lt + 1)) {
-        const char c = At(s, lt + 6);
-        if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/') continue;
-        const std::size_t gt = FindChar(s, '>', lt);
-        if (gt == npos) break;
-        // A style element's text runs to its end tag, whatever it holds.
-        std::size_t close = Find(s, "</style", gt);
-        if (close == npos) close = s.size();
-        inside.emplace_back(gt + 1, close);
-        lt = close;
-    }
-    return inside;
-}
-
-}  // namespace
-
 PageCollector::Stop PageCollector::Imports() {
     if (gbCancelImport) return Stop::Cancel;
     const std::string_view s = s_;
     if (!Has(s, "@import")) return Stop::None;
-    const auto styles = StyleElements(s);
-    auto inStyle = [&](std::size_t at) {
-        for (const auto& [from, to] : styles)
-            if (at >= from && at < to) return true;
-        return false;
-    };
     for (std::size_t m = Find(s, "@import"); m != npos; m = Find(s, "@import", m + 1)) {
-        if (!inStyle(m) || sc_.InComment(m)) continue;
+        // Only a <style> element of the page holds style rules: the words
+        // "@import" of a script are the script's.
+        if (rw_.KindAt(m) != SpanKind::Style || sc_.InComment(m)) continue;
         const ImportRule rule = CutImport(s, m);
         if (!rule.ok || rule.ref.empty() || HasJS(rule.ref) || !sc_.Fetchable(rule.ref)) continue;
         if (gsDupes.Has(rule.ref)) {
@@ -263,6 +235,8 @@ PageCollector::Stop PageCollector::SheetInSheet(const std::string& name) {
     const std::string_view t = sheet.Text();
     for (std::size_t m = Find(t, "@import"); m != npos; m = Find(t, "@import", m + 1)) {
         if (gbCancelImport) return Stop::Cancel;
+        // A rule a comment holds is none.
+        if (InCssComment(t, m)) continue;
         const ImportRule rule = CutImport(t, m);
         if (!rule.ok || rule.ref.empty()) continue;
         std::string local;

@@ -3,6 +3,7 @@
 // their endings, each fetched against the frame page's own address; its
 // style sheets are scanned in turn.
 #include "app/capture_state.h"
+#include "capture/common/markup_spans.h"
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_filters.h"
 #include "capture/parse/parse_prefetch.h"
@@ -31,6 +32,44 @@ std::string FrameBase(const std::string& name) {
     return gUrlCheck.empty() ? gUrl : gUrlCheck;
 }
 
+// A frame page's own frames, and the pages and drawings it holds by
+// <object> and <embed>: fetched like the page's (the fetcher scans each in
+// turn), each address once, so frames that frame each other are saved as a
+// ring of files that name each other. A frame of the page itself stays as
+// it is: the copy frames itself as the page did.
+void FramedDocuments(Scanner& sc) {
+    const std::string_view s = sc.Text();
+    const MarkupSpans spans(s);
+    for (const MarkupSpans::TagSpan& tag : spans.Tags()) {
+        if (tag.endTag || gbCancelImport) continue;
+        const bool frame = tag.name == "iframe" || tag.name == "frame";
+        if (!frame && tag.name != "object" && tag.name != "embed") continue;
+        const auto a = MarkupSpans::AttributeOf(s, tag, tag.name == "object" ? "data" : "src");
+        if (!a || !a->hasValue || a->valueEnd <= a->valueBegin) continue;
+        const std::size_t pos = a->valueBegin, len = a->valueEnd - a->valueBegin;
+        if (sc.Edits().Edited(pos, len)) continue;
+        std::string ref(Trim(s.substr(pos, len)));
+        if (ref.empty() || ref[0] == '#' || HasJS(ref) || !sc.Fetchable(ref)) continue;
+        if (Same(sc.Resolve(ref.substr(0, ref.find('#'))), sc.Base())) continue;
+        if (!frame) {
+            // Movies and players are the endings' (above); a page or a drawing
+            // is a framed document.
+            const auto type = MarkupSpans::AttributeOf(s, tag, "type");
+            const std::string_view t = type ? s.substr(type->valueBegin, type->valueEnd - type->valueBegin) : "";
+            if (!(Has(t, "html") || Has(t, "svg") || IsHtmlFileName(ref) || Ends(TrimSubdir(ref), ".svg"))) continue;
+        }
+        if (SkipInFramePage(ref)) continue;
+        if (gsDupes.Has(ref)) {
+            ProgressStep();
+            sc.Put(pos, len, sc.Known(ref));
+            continue;
+        }
+        AdvanceProgress(ref, false);
+        const FetchResult r = sc.FetchPut(pos, len, ref);
+        if (!r.refused) gsDupes.Add(ref);
+    }
+}
+
 }  // namespace
 
 std::string HtmlParseQuick(const std::string& html, const std::string& docNum, const std::string& name) {
@@ -43,14 +82,19 @@ std::string HtmlParseQuick(const std::string& html, const std::string& docNum, c
         ~Depth() { --Capture().frameDepth; }
     } depth;
 
-    Rewrite rw(ReplaceAll(html, roles::kAdLoginHost, ""), kFrameDecodings);
+    Rewrite rw(Has(html, roles::kAdLoginHost)
+                   ? ChangeMarkup(html, [](std::string m) { return ReplaceAll(m, roles::kAdLoginHost, ""); })
+                   : html,
+               kFrameDecodings, TextKind::Page);
     Scanner sc(rw, docNum, FrameBase(name));
     ParserSeam& seam = sc.Seam();
     const std::string_view s = sc.Text();
     std::vector<std::string> sheets;
 
+    // The pictures of today's pages too (.jpeg, .webp, .svg, .avif, .ico,
+    // .bmp): a frame page names them as often as the older kinds.
     for (std::string_view ext : {".js", ".css", ".swf", ".flv", ".gif", ".jpg", ".png", ".mpg", ".mpeg", ".wmv",
-                                 ".asf", ".avi"}) {
+                                 ".asf", ".avi", ".jpeg", ".webp", ".svg", ".avif", ".ico", ".bmp"}) {
         for (std::size_t m = Find(s, ext), from = 0; m != npos; m = Find(s, ext, from)) {
             from = m + 1;
             if (!NameChar(At(s, m - 1))) continue;
@@ -118,6 +162,7 @@ std::string HtmlParseQuick(const std::string& html, const std::string& docNum, c
             record();
         }
     }
+    FramedDocuments(sc);
     // A frame page's sheets are scanned like the page's own.
     for (const std::string& sheet : sheets) {
         if (gbCancelImport) break;
@@ -126,7 +171,7 @@ std::string HtmlParseQuick(const std::string& html, const std::string& docNum, c
         seam.ShowAnalyzing(false);
     }
     std::string out = sc.Result();
-    ApplyXList(out);
+    ApplyXList(out, TextKind::Page);
     return out;
 }
 

@@ -7,9 +7,10 @@
 
 namespace capture {
 
-Rewrite::Rewrite(std::string text, const std::vector<Decoding>& decodings) : text_(std::move(text)) {
+Rewrite::Rewrite(std::string text, const std::vector<Decoding>& decodings, TextKind kind) : text_(std::move(text)) {
+    if (kind == TextKind::Page) spans_.emplace(text_);
     if (decodings.empty()) {
-        searched_ = text_;
+        searched_ = spans_ ? spans_->MarkupOnly(text_) : text_;
         return;
     }
     std::array<bool, 256> starts{};
@@ -21,7 +22,20 @@ Rewrite::Rewrite(std::string text, const std::vector<Decoding>& decodings) : tex
     }
     searched_.reserve(text_.size());
     const std::string_view t = text_;
+    // The page's span in work, walked along with i.
+    const std::vector<PageSpan>* all = spans_ ? &spans_->All() : nullptr;
+    std::size_t span = 0;
     for (std::size_t i = 0; i < t.size();) {
+        if (all) {
+            while (span < all->size() && (*all)[span].end <= i) ++span;
+            if (span < all->size() && !IsMarkup((*all)[span].kind)) {
+                // Words stay out of every search; their line ends stay, so a
+                // script's line comment ends where it did.
+                const std::size_t end = (*all)[span].end;
+                for (; i < end; ++i) searched_ += (t[i] == '\r' || t[i] == '\n') ? t[i] : ' ';
+                continue;
+            }
+        }
         const Decoding* hit = nullptr;
         if (starts[static_cast<unsigned char>(t[i])])
             for (const Decoding& d : decodings)
@@ -29,6 +43,8 @@ Rewrite::Rewrite(std::string text, const std::vector<Decoding>& decodings) : tex
                     hit = &d;
                     break;
                 }
+        // A decoding reaches no further than the markup it starts in.
+        if (hit && all && !spans_->Markup(i, hit->find.size())) hit = nullptr;
         if (!hit) {
             searched_ += t[i++];
             continue;
@@ -50,6 +66,10 @@ std::size_t Rewrite::ToOriginal(std::size_t pos) const {
     return a.orig + a.length + (pos - a.at - 1);
 }
 
+SpanKind Rewrite::KindAt(std::size_t pos) const {
+    return spans_ ? spans_->KindAt(ToOriginal(pos)) : SpanKind::Script;
+}
+
 bool Rewrite::Edited(std::size_t pos, std::size_t length) const {
     const std::size_t end = pos + std::max<std::size_t>(length, 1);
     auto it = edits_.lower_bound(end);  // first edit starting at or after end
@@ -61,12 +81,20 @@ bool Rewrite::Edited(std::size_t pos, std::size_t length) const {
 bool Rewrite::Replace(std::size_t pos, std::size_t length, std::string with) {
     if (pos > searched_.size() || length > searched_.size() - pos) return false;
     if (length == 0 || Edited(pos, length)) return false;
+    if (spans_) {
+        const std::size_t o = ToOriginal(pos);
+        const std::size_t oe = ToOriginal(pos + length);
+        if (!spans_->Markup(o, oe - o) || !spans_->KeepsShape(text_, o, oe - o, with)) return false;
+    }
     edits_.emplace(pos, Edit{pos + length, std::move(with)});
     return true;
 }
 
 void Rewrite::Insert(std::size_t pos, std::string with) {
     if (pos > searched_.size()) return;
+    // Markup goes in after a tag or inside markup, never among a page's
+    // words, and so that what follows is read as before.
+    if (spans_ && !spans_->MayInsert(text_, ToOriginal(pos), with)) return;
     inserts_.emplace_back(pos, std::move(with));
 }
 

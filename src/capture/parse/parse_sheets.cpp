@@ -25,7 +25,18 @@ ImportRule CutImport(std::string_view t, std::size_t at) {
     if (semi == npos) return r;
     r.ok = true;
     std::size_t k = at + 7;
-    while (k < semi && (t[k] == ' ' || t[k] == '\t' || t[k] == '\r' || t[k] == '\n')) ++k;
+    // Blanks and comments may stand between the rule's name and its address.
+    while (k < semi) {
+        if (t[k] == ' ' || t[k] == '\t' || t[k] == '\r' || t[k] == '\n' || t[k] == '\f') {
+            ++k;
+        } else if (At(t, k) == '/' && At(t, k + 1) == '*') {
+            const std::size_t close = Find(t, "*/", k + 2);
+            if (close == npos || close >= semi) break;
+            k = close + 2;
+        } else {
+            break;
+        }
+    }
     std::size_t from = k, to = semi;  // the reference's raw span, to exclusive
     r.end = semi;
     if (At(t, k, "url(")) {

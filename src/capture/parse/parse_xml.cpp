@@ -118,7 +118,7 @@ void PagePlaylists(Scanner& sc) {
 }
 
 std::string ParseXml(const std::string& scan, const std::string& out, const std::string& docNum) {
-    Rewrite rw(scan);
+    Rewrite rw(scan, {}, TextKind::Page);
     Scanner sc(rw, docNum, gUrl);
     PagePlaylists(sc);
     return rw.ApplyTo(out);

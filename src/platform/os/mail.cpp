@@ -346,11 +346,11 @@ bool DesktopMailHandOff::Send(const MailMessage& msg, const std::string& emlPath
         }
         for (const auto& a : msg.attachments) argv.insert(argv.end(), {"--attach", a.path});
         argv.insert(argv.end(), to.begin(), to.end());
-        return StartDetached(argv);
+        return StartForUser(argv);
     }
     std::string xdgOpen = FindProgram("xdg-open");
     if (xdgOpen.empty()) return false;
-    return StartDetached({xdgOpen, emlPath});
+    return StartForUser({xdgOpen, emlPath});
 }
 
 std::shared_ptr<MailHandOff> GetMailHandOff() {

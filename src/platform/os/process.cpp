@@ -59,9 +59,48 @@ bool IsHeadless() {
     return Environ("DISPLAY").empty() && Environ("WAYLAND_DISPLAY").empty();
 }
 
-bool StartDetached(const std::vector<std::string>& argv) {
+namespace {
+
+std::function<std::string(const std::string&)>& Announcer() {
+    static std::function<std::string(const std::string&)> announcer;
+    return announcer;
+}
+
+// Our environment with `extra` in it, each replacing a variable of its name.
+std::vector<std::string> WithVariables(const std::vector<std::string>& extra) {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('='));
+        bool replaced = false;
+        for (const auto& x : extra)
+            if (x.substr(0, x.find('=')) == name) replaced = true;
+        if (!replaced) out.push_back(var);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+}  // namespace
+
+void SetLaunchAnnouncer(std::function<std::string(const std::string& program)> announcer) {
+    Announcer() = std::move(announcer);
+}
+
+bool StartForUser(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    const std::string program = argv[0].substr(argv[0].rfind('/') + 1);
+    const std::string id = Announcer() ? Announcer()(program) : std::string();
+    if (id.empty()) return StartDetached(argv);
+    return StartDetached(argv, {"DESKTOP_STARTUP_ID=" + id});
+}
+
+bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return false;
     std::vector<char*> args = CArgs(argv);
+    // Made before the fork: the child may only make async-signal-safe calls.
+    const std::vector<std::string> variables = environment.empty() ? std::vector<std::string>() : WithVariables(environment);
+    std::vector<char*> envp = CArgs(variables);
     pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -75,7 +114,8 @@ bool StartDetached(const std::vector<std::string>& argv) {
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::execv(args[0], args.data());
+        if (environment.empty()) ::execv(args[0], args.data());
+        else ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,21 @@ bool IsHeadless();
 
 // Starts `argv` (argv[0] a full path) detached from us: its own session, its
 // input and output on /dev/null, and no zombie left behind. True when it was
-// started.
-bool StartDetached(const std::vector<std::string>& argv);
+// started. `environment` adds variables ("NAME=value") to ours or replaces
+// them.
+bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+// Starts a program for a window the user has just asked for (a mail
+// program's compose window, a document's viewer), detached as above, with
+// the desktop told that it answers the user's own action: the program gets
+// the id the desktop's launch announcer gave it (DESKTOP_STARTUP_ID), which
+// a program already running passes on to the window it opens, so that the
+// window manager lets that window come to the front instead of keeping it
+// behind the window the user worked in.
+bool StartForUser(const std::vector<std::string>& argv);
+// The announcer: tells the desktop a launch by the user begins and gives
+// its id, empty where the desktop takes no such word. Set by the view.
+void SetLaunchAnnouncer(std::function<std::string(const std::string& program)> announcer);
 
 // Runs `argv` (argv[0] a full path) to its end, within `timeoutMs`, and
 // gives what it wrote to its standard output; nothing when it could not be

@@ -49,7 +49,7 @@ std::string DesktopOpener::Program() const { return FindProgram("xdg-open"); }
 bool DesktopOpener::Open(const std::string& target) {
     std::string opener = FindProgram("xdg-open");
     if (opener.empty()) return false;
-    return StartDetached({opener, target});
+    return StartForUser({opener, target});
 }
 
 std::shared_ptr<Opener> GetOpener() {

@@ -77,6 +77,11 @@ int MsgBox(const std::string& prompt, int flags, const std::string& title) {
     return CurrentServices().MsgBox(box);
 }
 
+void ShowNotice(const std::string& prompt, int flags, const std::string& title) {
+    ++gBoxesAsked;
+    CurrentServices().ShowNotice(MessageBoxRequest{prompt, title.empty() ? AppTitle() : title, flags});
+}
+
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText, float x,
                      float y) {
     InputBoxRequest box{prompt, title.empty() ? AppTitle() : title, defaultText, x, y};

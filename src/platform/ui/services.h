@@ -163,6 +163,10 @@ class Services {
 public:
     virtual ~Services() = default;
     virtual int MsgBox(const MessageBoxRequest& box) = 0;
+    // A box with an OK button that stays up beside the program's windows:
+    // the call returns at once and the program goes on; the box goes when
+    // its user closes it.
+    virtual void ShowNotice(const MessageBoxRequest& box) {}
     virtual std::optional<std::string> InputBox(const InputBoxRequest& box) = 0;  // nullopt: Cancel
     virtual bool FileDialog(FileDialogRequest& req) = 0;                          // false: Cancel
     virtual bool FontDialog(FontDialogRequest& req) = 0;
@@ -217,6 +221,8 @@ void SetAppTitle(std::string title);
 // ---- What the program calls ----
 // A box with no title shows the program's title. Returns vbOK, vbYes, ...
 int MsgBox(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
+// The same words in a box that waits for nobody (see Services::ShowNotice).
+void ShowNotice(const std::string& prompt, int flags = vbOKOnly, const std::string& title = "");
 // How many message boxes the program has asked for so far: a routine's
 // caller can tell whether the routine said something to the user.
 unsigned MessageBoxesAsked();
@@ -269,7 +275,7 @@ class HeadlessServices : public Services {
 public:
     // One entry per box, dialog and popup shown: what was asked and answered.
     struct Record {
-        std::string kind;  // "MsgBox", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor",
+        std::string kind;  // "MsgBox", "Notice", "InputBox", "ShowOpen", "ShowSave", "ShowFont", "ShowColor",
                            // "ShowPrinter", "BrowseForFolder", "PopupMenu"
         std::string title;
         std::string prompt;  // the text; for a popup the menu's name
@@ -327,6 +333,9 @@ public:
     int MousePointerSeen() const { return pointer_; }
 
     int MsgBox(const MessageBoxRequest& box) override;
+    void ShowNotice(const MessageBoxRequest& box) override {
+        records_.push_back(Record{"Notice", box.title, box.prompt, box.flags, vbOK, ""});
+    }
     std::optional<std::string> InputBox(const InputBoxRequest& box) override;
     bool FileDialog(FileDialogRequest& req) override;
     bool FontDialog(FontDialogRequest& req) override;

@@ -178,6 +178,10 @@ std::string DeclareUtf8(std::string html) {
     bool declared = false;
     for (std::size_t p = FindNoCase(html, "charset="); p != std::string::npos && p < limit;
          p = FindNoCase(html, "charset=", p + 1)) {
+        // Only a <meta> tag declares it: the same letters in the title are
+        // the page's words.
+        const std::size_t lt = html.rfind('<', p);
+        if (lt == std::string::npos || FindNoCase(html.substr(lt, 5), "<meta") != 0 || html.find('>', lt) < p) continue;
         std::size_t v = p + 8;
         if (v < html.size() && (html[v] == '"' || html[v] == '\'')) ++v;
         std::size_t e = v;

@@ -41,6 +41,21 @@ TEST(DeclareCharset, OnlyWhereTheCopyWouldBeReadOtherwise) {
     EXPECT_EQ(DeclareCharset("<html><head><meta charset=big5>\xB9\xCF", "big5"), "<html><head><meta charset=big5>\xB9\xCF");
     EXPECT_EQ(DeclareCharset("<html><head><meta charset=UTF-8>\xC3\xA9", "utf-8"), "<html><head><meta charset=UTF-8>\xC3\xA9");
     EXPECT_EQ(DeclareCharset("<html><head>ascii only", "windows-1252"), "<html><head>ascii only");
+    // The server's set where the page's own meta names another (a common
+    // slip of older sites): declared first, ahead of the page's, which a
+    // browser reading the copy from disk would take otherwise.
+    EXPECT_EQ(DeclareCharset("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+                             "<title>Gr\xC3\xBC\xC3\x9F" "e</title>",
+                             "utf-8"),
+              "<html><head><meta charset=\"utf-8\" /><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              "charset=windows-1252\"><title>Gr\xC3\xBC\xC3\x9F" "e</title>");
+    // The head a comment or the words name is none.
+    EXPECT_EQ(DeclareCharset("<!-- <head> --><html><HEAD><title>&lt;head&gt; caf\xE9</title>", "windows-1252"),
+              "<!-- <head> --><html><HEAD><meta charset=\"windows-1252\" /><title>&lt;head&gt; caf\xE9</title>");
+    // ASCII alone reads the same in any set that keeps ASCII, but not in
+    // one that does not.
+    EXPECT_EQ(DeclareCharset("<html><head><meta charset=utf-16><p>plain", "utf-8"),
+              "<html><head><meta charset=\"utf-8\" /><meta charset=utf-16><p>plain");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the saved page then says, and what the capture's lists hold.
 #include <gtest/gtest.h>
 
+#include "capture/common/markup_spans.h"
 #include "capture/parse/parse_filters.h"
 #include "parse_fixture.h"
 
@@ -52,10 +53,14 @@ TEST_F(ParseTest, TheSameReferenceTwiceIsFetchedOnceAndRewrittenBoth) {
     EXPECT_EQ(seam.fetches.size(), 2u);
 }
 
+// A script that writes a picture's tag with its brackets escaped is read as
+// if it held them; the same bytes as the page's words are words.
 TEST_F(ParseTest, NormalisationIsForTheSearchOnly) {
     Serve("dir/x/y.gif");
-    const std::string out = Page("%3Cimg src=x/y.gif%3E <a href=\"q?s=%3Cscript%3E\">q</a> document.cookie");
-    EXPECT_EQ(out, "%3Cimg src=y.gif%3E <a href=\"q?s=%3Cscript%3E\">q</a> document.Xcookie");
+    const std::string out = Page("<script>w('%3Cimg src=x/y.gif%3E'); document.cookie</script>"
+                                 "<a href=\"q?s=%3Cscript%3E\">q</a> %3Cimg src=x/y.gif%3E document.cookie");
+    EXPECT_EQ(out, "<script>w('%3Cimg src=y.gif%3E'); document.Xcookie</script>"
+                   "<a href=\"q?s=%3Cscript%3E\">q</a> %3Cimg src=x/y.gif%3E document.cookie");
     EXPECT_TRUE(seam.Fetched("http://h.test/dir/x/y.gif"));
 
     seam.fetches.clear();
@@ -327,3 +332,91 @@ TEST_F(ParseTest, CancelKeepsWhatWasRewrittenSkipLinkGivesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words of a page, every byte that is no markup, in order.
+std::string Words(const std::string& page) { return capture::MarkupSpans(page).Words(page); }
+
+}  // namespace
+
+// An article and a tutorial written the way sites write them name scripts,
+// pictures, sheets, trackers and cookies in their words: in paragraphs, in a
+// <pre>, escaped, in a title, a picture's alternative text and a field.
+// Every scanner passes over them (nothing they name is fetched) and every
+// whole-page step leaves them as they came, while the page's own markup
+// is still collected and made inert.
+TEST_F(ParseTest, ThePagesWordsAreNeitherRewrittenNorFetched) {
+    Serve("dir/js/app.js", "document.cookie='a=1'; load('later.js');");
+    Serve("dir/img/hero.png");
+    Serve("dir/css/site.css", "body{background:url(../img/bg.png)}");
+    Serve("dir/img/bg.png");
+    const std::string article =
+        "<!DOCTYPE html><html><head><title>Why Node.js, socket.io and jquery.min.js still matter</title>"
+        "<link rel=stylesheet href=\"css/site.css\"><script src=\"js/app.js\"></script>"
+        "<script>if (document.cookie) window.moveTo(0,0);</script></head><body>"
+        "<h1>Node.js in 2026</h1><p>We moved from jquery.min.js to Node.js, read document.cookie less and "
+        "left connect.facebook.net, addthis and google-analytics.com\"; behind. See button.js and main.js.</p>"
+        "<img src=\"img/hero.png\" alt=\"Node.js and socket.io.js logos\" title=\"url(logo.png)\">"
+        "<p>Install with <code>npm i socket.io</code>; the client is /socket.io/socket.io.js.</p>"
+        "<form><input name=q placeholder=\"search app.js\" value=\"vendor/chai.js\"></form></body></html>";
+    const std::string tutorial =
+        "<html><head><style>pre{background:url(img/bg.png)}</style></head><body>"
+        "<h2>Loading scripts</h2><pre>&lt;script src=\"vendor/chai.js\"&gt;&lt;/script&gt;\n"
+        "&lt;img src=\"img/cat.gif\" srcset=\"cat@2x.gif 2x\"&gt;\n"
+        "&lt;link rel=\"stylesheet\" href=\"print.css\"&gt;\n"
+        "&lt;style&gt;@import url(theme.css); .x{background:url('img/tile.png')}&lt;/style&gt;</pre>"
+        "<p>Write <code>url(</code> or <code>@import \"rule.css\";</code> in a sheet, "
+        "<code>&lt;base href=\"/\"&gt;</code> in the head, <code>%3Cimg src=x.gif%3E</code> in a script.</p>"
+        "<textarea><script src=\"try.js\"></script><iframe src=\"x.htm\"></iframe></textarea>"
+        "<!-- <img src=\"img/old.png\"> --></body></html>";
+    for (const std::string& page : {tutorial, article}) {
+        seam.fetches.clear();
+        const std::string out = Page(page);
+        EXPECT_EQ(Words(out), Words(page)) << out;
+        for (const std::string& a : seam.Addresses())
+            for (const char* named : {"chai", "socket", "jquery", "Node", "cat", "print", "theme", "tile", "try",
+                                      "x.htm", "x.gif", "rule", "old.png", "logo"})
+                EXPECT_EQ(a.find(named), std::string::npos) << a << " was fetched for the page's words";
+    }
+    // The article's own markup is still collected and made inert.
+    EXPECT_TRUE(seam.Fetched("http://h.test/dir/img/hero.png"));
+    const std::string out = Page(article);
+    EXPECT_TRUE(Has(out, "src=\"app.js\"")) << out;
+    EXPECT_TRUE(Has(out, "<script>if (document.Xcookie)")) << out;
+    EXPECT_TRUE(Has(out, "href=\"site.css\"")) << out;
+}
+
+// A reference a scanner reads out of an attribute's value is rewritten
+// inside that value, and so that the value is read as before: one that
+// seemed to run on over the value's closing quote, or whose rewrite would
+// have begun an unquoted value with a quote, leaves the tag as it was, and
+// a movie's parameter goes in after its object's tag only where that tag
+// is one (all found by the fuzzer: the page's words after the tag were
+// read as part of it).
+TEST_F(ParseTest, ARewriteStaysInsideTheAttributeValueItStandsIn) {
+    Serve("dir/img/c.gif");
+    const std::string handler = "<link onmouseout=\"this.src=imgOut('a.gif','b.jpg')\">\n<p>words</p>";
+    std::string out = Page(handler);
+    EXPECT_TRUE(Has(out, "onmouseout=\"this.src=imgOut(")) << out;
+    EXPECT_TRUE(Has(out, "')\">\n<p>words</p>")) << out;
+    EXPECT_EQ(Words(out), Words(handler)) << out;
+    const std::string unquoted = "<img src=img/',c.gif><img alt=\"x\">\n<p>more words</p><img src='b.gif'>";
+    out = Page(unquoted);
+    EXPECT_EQ(Words(out), Words(unquoted)) << out;
+    Serve("dir/m.swf");
+    const std::string held = "<div data-html=\"<object data='m.swf'></object>\">\n<p>last words</p></div>";
+    out = Page(held);
+    EXPECT_EQ(Words(out), Words(held)) << out;
+    EXPECT_FALSE(Has(out, "<param")) << out;
+    // The quote an attribute closes with is no part of the address after
+    // it, and an address joined from the page's protocol in a handler keeps
+    // the handler's quotes, while the rest of the page is made inert.
+    for (const std::string& page : {std::string("<link c='x\"><style>.b{background:url('img/b.png')}</style>\n<p>w1</p>"),
+                                    std::string("<body onload=\"x='\"+window.location.protocol+\"//h.com/a.js';\">"
+                                                "\n<p>w2</p><script>document.cookie</script></body>")}) {
+        out = Page(page);
+        EXPECT_EQ(Words(out), Words(page)) << out;
+    }
+    EXPECT_TRUE(Has(out, "<script>document.Xcookie</script>")) << out;
+}

@@ -289,3 +289,53 @@ TEST_F(ParseTest, WhatAScanWillFetchIsHandedOverFirst) {
 }
 
 }  // namespace
+
+// A sheet imports in every form a sheet may write after its @charset: a
+// comment inside the rule, capitals, blanks inside url(), the rule over
+// several lines, media lists and queries.
+TEST_F(ParseTest, ASheetsImportsInEveryForm) {
+    seam.Put("site.css", "@charset \"utf-8\";\n/* the parts */\n@import /* the base */ url(base.css);\n"
+                         "@IMPORT \"upper.css\" screen;\n@import url(  'spaced.css'  ) print, screen;\n"
+                         "@import\n  url(newline.css)\n  (min-width: 1px);\n"
+                         "@import url(media.css) all and (orientation: landscape), all and (orientation: portrait);\n"
+                         "/* @import url(never.css); */\n.box{}");
+    for (const char* s : {"base", "upper", "spaced", "newline", "media"}) {
+        Serve(std::string("dir/") + s + ".css", std::string(".") + s + "{background:url(" + s + ".png)}");
+        Serve(std::string("dir/") + s + ".png");
+    }
+    capture::ParseCss("site.css", "7");
+    const std::string sheet = seam.File("site.css");
+    for (const char* s : {"base", "upper", "spaced", "newline", "media"}) {
+        EXPECT_TRUE(seam.Fetched(std::string("http://h.test/dir/") + s + ".png")) << s << "\n" << sheet;
+        EXPECT_TRUE(Has(sheet, std::string("@import url(\"") + s + ".css\")")) << s << "\n" << sheet;
+    }
+    EXPECT_FALSE(seam.Fetched("http://h.test/dir/never.css"));
+    EXPECT_TRUE(Has(sheet, "@charset \"utf-8\";")) << sheet;
+}
+
+// A frame page's own frames, objects and drawings are saved with it, and
+// its pictures of today's kinds: frames that frame each other in a ring are
+// each fetched once and name each other; a frame of itself stays one.
+TEST_F(ParseTest, AFramePagesFramesAndPicturesAreSavedWithIt) {
+    Serve("dir/ring1.htm", "<iframe src=\"./ring2.htm\"></iframe><img src=\"p1.jpeg\">");
+    Serve("dir/ring2.htm", "<iframe src=\"/dir/ring3.htm\"></iframe><img srcset=\"p2.webp 1x, p2b.avif 2x\">");
+    Serve("dir/ring3.htm", "<iframe src=\"ring1.htm\"></iframe><object data=\"card.php?id=3\" type=\"text/html\"></object>"
+                           "<embed src=\"chart.svg\"><iframe src=\"ring3.htm\"></iframe>");
+    Serve("dir/card.php", "<p>card</p>");
+    Serve("dir/chart.svg", "<svg><image href=\"bars.png\"/></svg>");
+    for (const char* p : {"dir/p1.jpeg", "dir/p2.webp", "dir/p2b.avif"}) Serve(p);
+    const std::string out = Page("<iframe src=\"ring1.htm\"></iframe>");
+    EXPECT_EQ(out, "<iframe src=\"ring1.htm\"></iframe>");
+    for (const char* a : {"ring1.htm", "ring2.htm", "ring3.htm", "card.php?id=3", "chart.svg", "p1.jpeg", "p2.webp",
+                          "p2b.avif"}) {
+        int n = 0;
+        for (const auto& f : seam.fetches) n += f.address == std::string("http://h.test/dir/") + a;
+        EXPECT_EQ(n, 1) << a;
+    }
+    EXPECT_TRUE(Has(seam.File("ring1.htm"), "src=\"ring2.htm\"")) << seam.File("ring1.htm");
+    EXPECT_TRUE(Has(seam.File("ring2.htm"), "src=\"ring3.htm\"")) << seam.File("ring2.htm");
+    EXPECT_TRUE(Has(seam.File("ring3.htm"), "<iframe src=\"ring1.htm\"></iframe>")) << seam.File("ring3.htm");
+    EXPECT_TRUE(Has(seam.File("ring3.htm"), "<iframe src=\"ring3.htm\"></iframe>")) << seam.File("ring3.htm");
+    EXPECT_TRUE(Has(seam.File("ring2.htm"), "srcset=\"p2.webp 1x, p2b.avif 2x\"")) << seam.File("ring2.htm");
+}
+

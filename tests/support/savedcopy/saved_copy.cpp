@@ -18,9 +18,11 @@ namespace savedcopy {
 
 namespace {
 
-// Lets local files and in-page data through, refuses and notes the rest.
+// Lets local files and in-page data through, refuses and notes the rest
+// (only notes it, for a live page).
 class NetworkCut : public QWebEngineUrlRequestInterceptor {
 public:
+    explicit NetworkCut(bool open = false) : open_(open) {}
     std::set<std::string> localFiles;
     std::vector<std::string> refused;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
@@ -32,9 +34,14 @@ public:
         }
         if (scheme == "data" || scheme == "blob" || scheme == "about") return;
         refused.push_back(url.toString().toStdString());
-        info.block(true);
+        info.block(!open_);
     }
+
+private:
+    bool open_;
 };
+
+View Load(const QUrl& address, bool live, const QString& probe, int settleMs);
 
 }  // namespace
 
@@ -65,8 +72,18 @@ QVariant Run(QWebEnginePage& page, const QString& script, int timeoutMs) {
 
 
 View Open(const std::string& path, const QString& probe, int settleMs) {
+    return Load(QUrl::fromLocalFile(QString::fromStdString(path)), false, probe, settleMs);
+}
+
+View OpenLive(const std::string& address, const QString& probe, int settleMs) {
+    return Load(QUrl(QString::fromStdString(address)), true, probe, settleMs);
+}
+
+namespace {
+
+View Load(const QUrl& address, bool live, const QString& probe, int settleMs) {
     View out;
-    NetworkCut cut;
+    NetworkCut cut(live);
     // A profile of its own, kept in memory: nothing of an earlier copy's
     // visit (cache, storage) helps this one.
     auto profile = std::make_unique<QWebEngineProfile>();
@@ -84,7 +101,7 @@ View Open(const std::string& path, const QString& probe, int settleMs) {
             finished = true;
             out.loaded = ok;
         });
-        page.load(QUrl::fromLocalFile(QString::fromStdString(path)));
+        page.load(address);
         QElapsedTimer t;
         t.start();
         while (!finished && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -112,6 +129,26 @@ View Open(const std::string& path, const QString& probe, int settleMs) {
     out.localFiles = cut.localFiles;
     out.refused = cut.refused;
     return out;
+}
+
+}  // namespace
+
+QString WordsProbe() {
+    return R"JS((function(){
+  var texts = [], words = [];
+  (function walk(d){
+    texts.push(d.body ? d.body.innerText : (d.documentElement ? d.documentElement.textContent : ''));
+    d.querySelectorAll('img[alt],area[alt],input[alt]').forEach(function(e){ words.push('alt: ' + e.getAttribute('alt')); });
+    d.querySelectorAll('input,textarea,select').forEach(function(e){
+      words.push('value: ' + e.value); if (e.placeholder) words.push('hint: ' + e.placeholder); });
+    d.querySelectorAll('[title]').forEach(function(e){ words.push('title: ' + e.getAttribute('title')); });
+    d.querySelectorAll('iframe,frame,object,embed').forEach(function(f){
+      var inner = null;
+      try { inner = f.contentDocument || (f.getSVGDocument && f.getSVGDocument()); } catch (e) {}
+      if (inner && inner.documentElement) walk(inner); });
+  })(document);
+  return {title: document.title, texts: texts, words: words};
+})())JS";
 }
 
 QString DecodedImagesProbe() {

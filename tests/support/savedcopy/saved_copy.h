@@ -43,6 +43,10 @@ struct View {
 // pictures after the document has loaded), runs `probe` (a script whose
 // value is returned; a promise is waited for), and answers.
 View Open(const std::string& path, const QString& probe = {}, int settleMs = 1000);
+// The same for the live page at `address`, with the network open (what it
+// asked for is in `refused` all the same, unrefused): what a reader saw
+// before the page was saved.
+View OpenLive(const std::string& address, const QString& probe = {}, int settleMs = 1000);
 
 // The pictures of the page (every frame's own document included) that were
 // decoded: complete with a width, keyed by their alt text.
@@ -54,6 +58,12 @@ QString DecodedImagesProbe();
 // (by id, else class, else tag and the file of their document: "BODY@a.htm")
 // and the web fonts loaded (by family).
 QString ShownProbe();
+
+// The words the page shows, every frame, object and embedded drawing it can
+// read included: an object {title, texts (the shown text of each document,
+// in document order), words (every picture's alternative text, every
+// field's value and hint, every element's tooltip)}.
+QString WordsProbe();
 
 // The Qt application the copies are opened in: the one the process has, or
 // one made for the offscreen platform (and without the browser's sandbox,
