@@ -26,6 +26,7 @@
 #include "db/compact.h"
 #include "db/dbcommon.h"
 #include "db/template/recipe.h"
+#include "db/recstore.h"
 #include "platform/dao/lock_file.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/services.h"
@@ -317,6 +318,7 @@ void OpenRecords() {
     }
     rst = database::Obj(db).OpenRecordset("SELECT * FROM Imports");
     app::ViewRecordset(rst);
+    records::WatchOtherWriters(gsDBPath);
 }
 
 void OpenSettings() {
@@ -636,6 +638,7 @@ bool CloseDB() {
         }
         rs.reset();
     };
+    records::StopWatchingOtherWriters();
     closeOne(rst, 2);
     closeOne(rstPrefs, 3);
     closeOne(rstImages, 4);

@@ -181,6 +181,12 @@ OtherHooks& Others();
 // Installs the store's entries of the start routine's table.
 void Register();
 
+// While the database is open, the records list follows what another
+// program writes to it: a change none of the program's own writes made has
+// the list read again once the program is between routines.
+void WatchOtherWriters(const std::string& dbPath);
+void StopWatchingOtherWriters();
+
 }  // namespace records
 
 // ---- Record-state flags ----

@@ -110,6 +110,11 @@ TEST_F(OtherWriter, TheMovesAndTheListFollowWhatItWrote) {
     mainwin::Form1Form& f = StartOnFourRecords();
     f.lstAllRecs.Visible(true);
     Other("INSERT INTO Imports (DocNum, Title) VALUES (7, 'Seventh'); DELETE FROM Imports WHERE DocNum = 3");
+    // The list shows it as it is, without a move.
+    EXPECT_TRUE(SettleUntil([&] {
+        const std::vector<std::string> rows = ListRows(f.lstAllRecs);
+        return rows.size() == 4u && rows.back() == "Seventh";
+    }, 3000));
     // From the tutorial record, Next twice: 2, then 4 (3 is gone).
     PressButton(f, 1);
     ASSERT_TRUE(SettleUntil([&] { return Shows(f, 1) && !records::gfRecSwitching; }, 5000));
