@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -199,6 +200,17 @@ int main(int argc, char** argv) {
         frame = std::make_unique<EmptyFrame>();
         frame->Show();
     }
+
+    // The desktop session ends (log-out, shut-down): the program closes as
+    // at its close box, a capture waited for or stopped and an edit saved,
+    // and holds the session's end back while the user decides or it waits.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        const bool holdBack = mainwin::SessionEnding(mayAsk);
+        if (mayAsk) manager.release();
+        if (holdBack && mayAsk) manager.cancel();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { mainwin::SessionEnded(); });
 
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [] {

@@ -23,6 +23,7 @@
 #include "app/settings.h"
 #include "app/waits.h"
 #include "db/capture_mark.h"
+#include "db/unsaved_copy.h"
 #include "db/compact.h"
 #include "db/dbcommon.h"
 #include "db/template/recipe.h"
@@ -478,6 +479,15 @@ bool FirstOpenDB() {
         {130, 0, CheckDisplayFlag},
         {150, 0, RunFirstStartIfDue},
         {160, 0, OpenFavourites},
+        // What the last run was stopped before saving is offered back, and
+        // the record it went into is the one the start shows.
+        {225, 0, [] {
+             if (const std::int32_t n = records::OfferUnsavedEdits(); n != 0) {
+                 database::Obj(rstPrefs).Edit();
+                 database::Obj(rstPrefs).Fields("LastCurrentRec").SetValue(vb::Variant(n));
+                 database::Obj(rstPrefs).Update();
+             }
+         }},
         {230, 0, GoToLastCurrentRec},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -56,9 +56,14 @@ public:
     using QMainWindow::QMainWindow;
 };
 
-// Whether the desktop can draw windows with OpenGL, asked once.
+// Whether the desktop draws its windows with OpenGL, asked once: a real
+// display (X or Wayland) whose OpenGL works. The offscreen platform draws
+// no window that way, even where it could make an OpenGL context (a
+// display named in the environment).
 bool DrawsWithOpenGL() {
     static const bool can = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform != "xcb" && !platform.startsWith("wayland")) return false;
         QOpenGLContext context;
         return context.create();
     }();

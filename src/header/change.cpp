@@ -15,6 +15,7 @@
 #include "child/manager.h"
 #include "db/dblife.h"
 #include "db/recstore.h"
+#include "db/unsaved_copy.h"
 #include "db/startup_edit.h"
 #include "header/drag.h"
 #include "header/fields.h"
@@ -90,6 +91,7 @@ void Mark(bool title, bool trimTag = false) {
     SaveButton(true);
     if (title) gfTitleChanged = true;
     child::giChangedMDI = CurrentChildSlot(trimTag);
+    records::NoteUnsavedEdit(false);
 }
 
 // Carriage returns, then line feeds, out of the box (each a write of its
@@ -155,6 +157,7 @@ void txtSource_Change() {
             gfRecChanged = true;
             child::giChangedMDI = CurrentChildSlot(false);
             SaveButton(true);
+            records::NoteUnsavedEdit(false);
             if (CutToLimit(box)) NotesTooLong(true);
             return;
         }

@@ -116,9 +116,10 @@ void Form1Form::mnuFileRepairDB_Click() {
     Call(Database().RepairDatabase);
 }
 
+// The user's close, as the close box makes it: a capture under way is
+// asked about first.
 void Form1Form::mnuFileExit_Click() {
-    if (CaptureBusy()) return;
-    Skip([this] { Unload(); });
+    Skip([this] { Unload(ui::vbFormControlMenu); });
 }
 
 void Form1Form::mnuFileSaveAs_Click() {

@@ -1,8 +1,14 @@
 // The shutdown: the main window's close takes the program down in a fixed
 // order and never cancels.
 #include <filesystem>
+#include <vector>
 
 #include "app/errlog.h"
+#include "platform/ui/loop.h"
+#include "app/capture_state.h"
+#include "app/boxes.h"
+#include "app/text.h"
+#include "app/uistate.h"
 #include "app/files.h"
 #include "app/flowlog.h"
 #include "app/geometry.h"
@@ -13,6 +19,7 @@
 #include "app/waits.h"
 #include "app/windows.h"
 #include "db/recstore.h"
+#include "db/unsaved_copy.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -56,10 +63,93 @@ void SaveWindowState(ui::Form& f) {
     }
 }
 
+// A close the user asked for while a capture ran: it is made once the
+// capture is over and its command has returned (no routine of it waits
+// beneath the loop's turn), twice seen so.
+bool gbCloseAfterCapture = false;
+int giSettledLooks = 0;
+
+void CloseOnceCaptureEnds() {
+    ui::PostAfter(100, [] {
+        if (!gbCloseAfterCapture || gfUnloading) return;
+        Form1Form* f = Form1.IfLoaded();
+        if (!f) {
+            gbCloseAfterCapture = false;
+            return;
+        }
+        if (IsImportBusy() || ui::TurnsInside() > 0) {
+            giSettledLooks = 0;
+            CloseOnceCaptureEnds();
+            return;
+        }
+        if (++giSettledLooks < 2) {
+            CloseOnceCaptureEnds();
+            return;
+        }
+        gbCloseAfterCapture = false;
+        giSettledLooks = 0;
+        Skip([f] { f->Unload(ui::vbFormControlMenu); });
+    });
+}
+
 }  // namespace
 
-void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
+bool CloseHeldForCapture() {
+    if (!IsImportBusy()) return false;
+    const std::int32_t doc = records::glAppendedDocNum;
+    std::vector<std::string> lines = {doc > 0 ? "eNotra is still saving Record #" + std::to_string(doc) + "."
+                                              : "eNotra is still saving a capture."};
+    if (!gUrl.empty()) lines.push_back(app::AddressForLog(gUrl));
+    lines.insert(lines.end(), {"", "Yes:  wait until it is saved, then close eNotra.",
+                               "No:  stop it (its record is removed), then close.", "Cancel:  keep eNotra open."});
+    const int answer = app::Box(app::Lines(lines), app::vbYesNoCancel | app::vbQuestion, "Capture Under Way");
+    if (answer != app::vbYes && answer != app::vbNo) {
+        gbCloseAfterCapture = false;
+        return true;
+    }
+    if (answer == app::vbNo) Skip([] {
+            if (Links().StopCapture) Links().StopCapture();
+        });
+    gbCloseAfterCapture = true;
+    giSettledLooks = 0;
+    CloseOnceCaptureEnds();
+    return true;
+}
+
+bool SessionEnding(bool mayAsk) {
+    Form1Form* f = Form1.IfLoaded();
+    if (!f || gfUnloading) return false;
+    if (IsImportBusy()) {
+        if (mayAsk) return CloseHeldForCapture();
+        // Nobody to ask: the capture is stopped and its record removed,
+        // and the program closes as soon as it is over.
+        Skip([] {
+            if (Links().StopCapture) Links().StopCapture();
+        });
+        gbCloseAfterCapture = true;
+        giSettledLooks = 0;
+        CloseOnceCaptureEnds();
+        return true;
+    }
+    bool closed = false;
+    Skip([&] { closed = f->Unload(ui::vbAppWindows); });
+    return !closed && Form1.IsLoaded();
+}
+
+void SessionEnded() {
+    Form1Form* f = Form1.IfLoaded();
+    if (!f || gfUnloading) return;
+    Skip([f] { f->Unload(ui::vbAppWindows); });
+}
+
+void Form1Form::MDIForm_QueryUnload(int& Cancel, int UnloadMode) {
     Cancel = 0;
+    // The user's close while a capture runs waits for it (or stops it)
+    // first; the program's own closes go ahead.
+    if ((UnloadMode == ui::vbFormControlMenu || UnloadMode == ui::vbAppWindows) && CloseHeldForCapture()) {
+        Cancel = 1;
+        return;
+    }
     gbLinksChosen = true;
     gbAddUrlClosed = true;
     Skip([] {
@@ -85,6 +175,8 @@ void Form1Form::MDIForm_QueryUnload(int& Cancel, int) {
         gfRecChanged = false;
         records::ForgetRefusedEdit();
     }
+    // Nothing is left unsaved: no copy of it waits for the next start.
+    if (!gfRecChanged && !records::EditRefused()) Skip([] { records::DropUnsavedCopy(); });
     gfUnloading = true;
     Splitter.reset();
     Skip([] {

@@ -101,6 +101,10 @@ struct Hooks {
     std::function<void()> SaveWebPageWB, SavePageLinksWB, SaveAllTextWB, SaveSelectedWB;
     std::function<void()> AddSelectionToCurrentWB, AddCopiedToCurrentWB;
     std::function<void()> mnuToolsDropTarget;
+    // Stops the capture under way as its Cancel does when the user lets its
+    // record go: the capture ends at its next step and removes the record
+    // and folder it made (the import wizard's, at once).
+    std::function<void()> StopCapture;
     std::function<void()> DropPadClick;
     std::function<void(ui::DataObject& data, int& effect, int button, int shift, float x, float y)> DropPadDrop;
     std::function<void(ui::DataObject& data, int& effect, int state)> DropPadDragOver;
@@ -181,6 +185,21 @@ struct WorkArea {
 };
 WorkArea CurrentWorkArea();
 void SetWorkArea(const WorkArea& area);
+
+// The user closes the program (the close box, File > Exit, the end of the
+// desktop session) while a capture runs: asked whether to wait for it or
+// stop it (its record removed), or to go on working. The close then waits
+// and the program closes once the capture is over, never in the middle of
+// it. False when no capture runs and the close may go on now.
+bool CloseHeldForCapture();
+// The desktop session is ending (its manager asks the program to close;
+// `mayAsk`: the user may be asked). The program closes as at its close
+// box: a capture is waited for or stopped, an edit saved. True when the
+// session's end must be held back (the program stays, or closes later).
+bool SessionEnding(bool mayAsk);
+// The desktop ends the program's loop: a main window still open is closed
+// as the session's end closes it.
+void SessionEnded();
 
 // Ends the program at once: the EndProgram hook, or hiding what is left.
 void EndNow();

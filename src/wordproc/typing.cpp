@@ -19,6 +19,7 @@
 #include "db/dblife.h"
 #include "app/capture_state.h"
 #include "db/recstore.h"
+#include "db/unsaved_copy.h"
 #include "db/startup_edit.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1.h"
@@ -96,6 +97,7 @@ void MarkChanged(std::int16_t slot) {
     gfRecChanged = true;
     child::giChangedMDI = slot;
     SaveButton(true);
+    records::NoteUnsavedEdit(true);
 }
 
 // The selection kept for a child while it is not in use.

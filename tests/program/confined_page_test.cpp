@@ -4,6 +4,7 @@
 // reference or by script.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
 #include <QWidget>

@@ -27,6 +27,7 @@
 #include "child/manager.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
+#include "desktop_clipboard.h"
 #include "desktop_fixture.h"
 #include "gui/qt_loop.h"
 #include "gui/qt_services.h"
@@ -40,19 +41,6 @@ namespace programtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The boxes answered as scripted, the clipboard the desktop's own.
-class DesktopClipboard : public ui::HeadlessServices {
-public:
-    // A loaded machine may keep a page past the program's watchdog: the
-    // user waits on, as the desktop cases' own services answer it.
-    DesktopClipboard() { AnswerWheneverAsked("This page is taking a long"); }
-    ui::DataObject ReadClipboard() override { return qt_.ReadClipboard(); }
-    void WriteClipboard(const ui::DataObject& data) override { qt_.WriteClipboard(data); }
-
-private:
-    gui::QtServices qt_;
-};
 
 class ExternalCaptureDesktop : public DesktopStart {
 protected:

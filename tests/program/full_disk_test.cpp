@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/globals.h"
@@ -32,6 +33,7 @@
 #include "child/showchild.h"
 #include "child/nav_state.h"
 #include "db/recstore.h"
+#include "db/unsaved_copy.h"
 
 namespace programtest {
 namespace {
@@ -147,6 +149,17 @@ TEST_F(FullDisk, TextOnAFullDisk) {
     EXPECT_TRUE(Shown("is full."));
     EXPECT_TRUE(save->isEnabled()) << "Save went out with the edit unsaved";
     EXPECT_EQ(StoredText(doc), "");
+    // Kept where a kill cannot take it: the disk has no room for the copy
+    // either, which waits in the runtime folder.
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            const std::string copy = records::UnsavedCopyPath();
+            std::ifstream in(copy, std::ios::binary);
+            const std::string held((std::istreambuf_iterator<char>(in)), {});
+            return !copy.empty() && copy.rfind(disk_.string(), 0) != 0 && held.find("past the mill") != std::string::npos;
+        },
+        5000))
+        << "no copy of the refused text: " << records::UnsavedCopyPath();
 
     // The toolbar's Next while the disk is full: the user is asked, and No
     // keeps the record, its window holding the text.

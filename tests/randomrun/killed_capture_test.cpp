@@ -38,8 +38,8 @@
 #include "random_user.h"
 #include "support/http/bench_site.h"
 #include "support/http/test_server.h"
+#include "support/own_process.h"
 
-extern char** environ;
 
 namespace randomrun {
 namespace {
@@ -84,13 +84,7 @@ TEST_F(KilledCapture, SavingProgram) {
     const char* home = std::getenv("ENOTRA_KILL_HOME");
     if (!home || !*home) GTEST_SKIP() << "started by AStartAfterACaptureKilledMidway...";
     const fs::path h(home);
-    setenv("HOME", h.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (h / ".config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h / ".cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h / ".local" / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (h / "Documents").c_str(), 1);
-    os::App.SetPath(std::getenv("ENOTRA_KILL_PROGRAM"));
-    os::App.SetLockFolder(std::getenv("ENOTRA_KILL_LOCKS"));
+    testproc::TakeTheTestsHome(h, std::getenv("ENOTRA_KILL_PROGRAM"), std::getenv("ENOTRA_KILL_LOCKS"));
     static OnThrough services;
     ui::SetServices(&services);
     NewRun();
@@ -148,28 +142,12 @@ void KilledCapture::KillAt(const std::vector<int>& which) {
         std::error_code ec;
         fs::remove(S().Home() / "saved", ec);
         // The saving program, a process of its own.
-        std::vector<std::string> env;
-        // Not this run's shard: the saving program runs its one case whatever
-        // share of the binary this process was given.
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
-                std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
-                env.push_back(*e);
-        env.push_back("ENOTRA_KILL_HOME=" + S().Home().string());
-        env.push_back("ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string());
-        // A lock folder of its own: this process keeps the lock of its own
-        // runs for as long as it lives.
-        env.push_back("ENOTRA_KILL_LOCKS=" + (S().Root() / "saver-locks").string());
-        env.push_back("ENOTRA_KILL_URL=" + server.Url("/index.html"));
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=KilledCapture.SavingProgram";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        pid_t pid = 0;
-        // This very binary, also when a rebuild has replaced its file since.
-        ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        pid_t pid = testproc::SpawnCase("KilledCapture.SavingProgram",
+                                        {"ENOTRA_KILL_HOME=" + S().Home().string(),
+                                         "ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string(),
+                                         "ENOTRA_KILL_LOCKS=" + (S().Root() / "saver-locks").string(),
+                                         "ENOTRA_KILL_URL=" + server.Url("/index.html")});
+        ASSERT_NE(pid, 0);
         // Killed at its moment: the mark written and the folder that full.
         // The saving program is held still while it is looked at, so what
         // was seen is what the kill finds, however long the look takes on a

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/own_process.h"
 
 namespace testproc {
 
@@ -50,13 +50,9 @@ inline int RunCaseOnSmallDisk(const std::filesystem::path& folder, long long byt
     std::filesystem::create_directories(folder, ec);
     // Everything the child needs is made before the fork: after it, only
     // plain system calls.
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 &&
-            std::strncmp(*e, "GTEST_SHARD_STATUS_FILE=", 24) != 0)
-            vars.push_back(*e);
-    vars.push_back(std::string(kSmallDiskEnv) + "=" + folder.string());
-    for (const std::string& e : env) vars.push_back(e);
+    std::vector<std::string> more = {std::string(kSmallDiskEnv) + "=" + folder.string()};
+    more.insert(more.end(), env.begin(), env.end());
+    std::vector<std::string> vars = EnvironmentForCase(more);
     std::vector<char*> envp;
     for (auto& e : vars) envp.push_back(e.data());
     envp.push_back(nullptr);

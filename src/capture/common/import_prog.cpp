@@ -150,24 +150,31 @@ void frmImportProgForm::cmdCancelImport_Click() {
                           app::vbYesNoCancel + app::vbQuestion, "                   Cancel Import Request ");
     });
     if (answer == app::vbYes) {
-        // The capture stops at its next check; its command then removes the
-        // record it made together with that record's folder, and only those.
-        // Nothing is removed here while the capture may still be writing.
-        step(3, [&] {
-            if (records::ChildWindow a = records::Children().ActiveChild ? records::Children().ActiveChild()
-                                                                         : records::ChildWindow{};
-                a.WebBrowser1)
-                a.WebBrowser1->Silent(true);
-        });
-        gbCancelImport = true;
-        gsLinksPageUrl.clear();
-        gsLinksPageHtml.clear();
+        StopImportLettingItsRecordGo();
     } else if (answer == app::vbNo) {
         gbCancelImport = true;
         gbSalvageImport = true;
     } else {
         step(5, [&] { Visible(true); });
     }
+}
+
+void StopImportLettingItsRecordGo() {
+    // The capture stops at its next check; its command then removes the
+    // record it made together with that record's folder, and only those.
+    // Nothing is removed here while the capture may still be writing.
+    try {
+        if (records::ChildWindow a = records::Children().ActiveChild ? records::Children().ActiveChild()
+                                                                     : records::ChildWindow{};
+            a.WebBrowser1)
+            a.WebBrowser1->Silent(true);
+    } catch (const vb::Error& e) {
+        LogErr("cmdCancelImport", e.Number(), e.Description(), 3, "");
+    }
+    gbCancelImport = true;
+    gbSalvageImport = false;
+    gsLinksPageUrl.clear();
+    gsLinksPageHtml.clear();
 }
 
 void frmImportProgForm::cmdSkipPage_Click() {

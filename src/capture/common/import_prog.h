@@ -40,6 +40,10 @@ public:
 
 extern ui::FormRef<frmImportProgForm> frmImportProg;
 
+// The capture stops at its next check, and its command then removes the
+// record it made with that record's folder (Cancel answered Yes).
+void StopImportLettingItsRecordGo();
+
 // Paints a percentage bar on a picture box: the figure centred, the bar
 // filled from the left in the box's ForeColor with the covered part of the
 // figure shown inverted. The progress displays of the capture all paint

@@ -92,6 +92,9 @@ public:
     void cmdNext_Click();
     void cmdBack_Click();
     void cmdCancel_Click();
+    // Cancel answered Yes: the record the wizard finishes goes, with its
+    // folder and window, and the wizard closes.
+    void LetTheRecordGo();
     void cmdChangeImage_Click();
     void cmdHelp_Click();
     // ---- Keyword lists ----

@@ -30,6 +30,8 @@
 #include "capture/text/text_html.h"
 #include "capture/text/text_subject.h"
 #include "capture/wizard/wizard.h"
+#include "mainwin/links.h"
+#include "capture/common/import_prog.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "db/recstore.h"
@@ -462,6 +464,18 @@ void ShowImportWizard() {
     mainwin::Skip([] { eWiz->Show(ui::vbModeless, mainwin::Form1.IfLoaded()); });
 }
 
-void RegisterWizard() { ImportWizard() = [] { ShowImportWizard(); }; }
+void RegisterWizard() {
+    ImportWizard() = [] { ShowImportWizard(); };
+    // The program's close stops a capture under way as its Cancel does when
+    // its record is let go: the wizard lets the record it finishes go at
+    // once; an import stops at its next check, and its command removes it.
+    mainwin::Links().StopCapture = [] {
+        if (!AnyCaptureFlag() && eWiz.IsLoaded()) {
+            eWiz->LetTheRecordGo();
+            return;
+        }
+        StopImportLettingItsRecordGo();
+    };
+}
 
 }  // namespace capture

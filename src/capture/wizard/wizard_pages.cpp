@@ -289,19 +289,25 @@ void eWizForm::cmdCancel_Click() {
         ui::MsgBox("Do you want to delete the record you just added ?", ui::vbYesNoCancel | ui::vbQuestion);
     if (answer == ui::vbCancel) return;
     if (answer == ui::vbYes) {
-        Skip([] {
-            const std::string doc = vb::CStr(records::Rst()->Value("DocNum"));
-            // Only the record's own folder under the data folder goes.
-            if (!doc.empty() && vb::IsNumeric(vb::Variant(doc))) RmTree(gsDataPath + "/Web/" + doc);
-        });
-        gbCancelImport = true;
-        // The record's window goes with it, and the bar and header follow
-        // the window that is active then.
-        Skip([] { records::DelRec(false); });
-        Skip([] { records::EnableFields(); });
+        LetTheRecordGo();
+        return;
     }
     Skip([this] { Unload(); });
-    if (answer == ui::vbYes) Skip([] { child::FinalIconCheck(); });
+}
+
+void eWizForm::LetTheRecordGo() {
+    Skip([] {
+        const std::string doc = vb::CStr(records::Rst()->Value("DocNum"));
+        // Only the record's own folder under the data folder goes.
+        if (!doc.empty() && vb::IsNumeric(vb::Variant(doc))) RmTree(gsDataPath + "/Web/" + doc);
+    });
+    gbCancelImport = true;
+    // The record's window goes with it, and the bar and header follow
+    // the window that is active then.
+    Skip([] { records::DelRec(false); });
+    Skip([] { records::EnableFields(); });
+    Skip([this] { Unload(); });
+    Skip([] { child::FinalIconCheck(); });
 }
 
 void eWizForm::Form_KeyDown(int& KeyCode, int Shift) {

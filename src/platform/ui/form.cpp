@@ -202,6 +202,7 @@ void Form::Show(int modal, Form* owner) {
         };
         Notify(Change{"Modal", Change::Action, 1});
         try {
+            const TurnInside turn;
             CurrentLoop().RunUntil([this] { return !visible_ || !loaded_; }, this);
         } catch (...) {
             leave();

@@ -52,6 +52,13 @@ void Wait(std::uint32_t ms) {
 }
 bool InsideAWait() { return gInsideWaits > 0; }
 
+namespace {
+int gInsideWindows = 0;  // modal windows and boxes of the program's
+}  // namespace
+int TurnsInside() { return gInsideWaits + gInsideWindows; }
+TurnInside::TurnInside() { ++gInsideWindows; }
+TurnInside::~TurnInside() { --gInsideWindows; }
+
 void Loop::Wait(std::uint32_t ms) {
     const std::uint32_t start = GetTickCount();
     while (static_cast<std::uint32_t>(GetTickCount() - start) < ms) {

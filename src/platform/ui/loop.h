@@ -70,6 +70,19 @@ void SetCurrentLoop(Loop* loop);  // nullptr goes back to the built-in headless 
 
 void DoEvents();
 void DoEventsBetweenSteps();
+// How many turns of the loop the program is inside at this moment (a
+// DoEvents, a wait, a modal window or a box it shows): 0 when what runs was
+// started by the loop at its top level, with no routine of the program
+// waiting beneath it.
+int TurnsInside();
+// Counts one such turn for as long as it lives.
+class TurnInside {
+public:
+    TurnInside();
+    ~TurnInside();
+    TurnInside(const TurnInside&) = delete;
+    TurnInside& operator=(const TurnInside&) = delete;
+};
 void Sleep(std::uint32_t ms);
 void Wait(std::uint32_t ms);
 std::uint32_t GetTickCount();

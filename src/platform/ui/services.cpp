@@ -1,5 +1,7 @@
 #include "platform/ui/services.h"
 
+#include "platform/ui/loop.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -74,6 +76,7 @@ unsigned MessageBoxesAsked() { return gBoxesAsked; }
 int MsgBox(const std::string& prompt, int flags, const std::string& title) {
     ++gBoxesAsked;
     MessageBoxRequest box{prompt, title.empty() ? AppTitle() : title, flags};
+    const TurnInside turn;
     return CurrentServices().MsgBox(box);
 }
 
@@ -85,6 +88,7 @@ void ShowNotice(const std::string& prompt, int flags, const std::string& title) 
 std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText, float x,
                      float y) {
     InputBoxRequest box{prompt, title.empty() ? AppTitle() : title, defaultText, x, y};
+    const TurnInside turn;
     return CurrentServices().InputBox(box).value_or("");
 }
 
