@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -1018,29 +1019,35 @@ TEST_F(CaptureCancel, AFileNeverAnsweredIsNamedWhileWaitedForAndInTheNotes) {
     server.Page("/slow/index.html",
                 "<html><head><title>One slow picture</title></head><body><p>Words of a page held up.</p>"
                 "<img src=\"a.gif\"><img src=\"never.gif\"><img src=\"b.gif\"></body></html>");
-    for (const char* gif : {"/slow/a.gif", "/slow/b.gif"}) server.Page(gif, "GIF89a picture", "image/gif");
+    for (const char* gif : {"/slow/a.gif", "/slow/never.gif", "/slow/b.gif"})
+        server.Page(gif, "GIF89a picture", "image/gif");
+    ASSERT_NE(Live("/slow/index.html"), nullptr);
+    // The browser had its picture; the capture's own request for it is the
+    // one that is never answered (the server lets it go when the test ends).
     testhttp::Reply never;
     never.body = "GIF89a late";
     never.contentType = "image/gif";
-    never.delay = std::chrono::milliseconds(6000);
+    never.delay = std::chrono::minutes(10);
     server.Set("/slow/never.gif", never);
-    ASSERT_NE(Live("/slow/index.html"), nullptr);
-    // The time a file is given, shortened for the test.
+    // The time a file is given, shortened for the test, yet long past the
+    // moment the window names what it waits for even on a loaded machine.
     const auto bound = capture::PageFileBound();
-    capture::SetPageFileBound(std::chrono::milliseconds(2000));
+    capture::SetPageFileBound(std::chrono::milliseconds(5000));
     struct Restore {
         std::chrono::milliseconds was;
         ~Restore() { capture::SetPageFileBound(was); }
     } restore{bound};
-    std::string named;
+    // Every text the window's file box showed: the file in work passes
+    // through it too, by its reference as the page writes it.
+    std::set<std::string> shown;
     QObject::connect(&watch_, &QTimer::timeout, [&] {
-        if (auto* p = capture::frmImportProg.IfLoaded(); p && p->txtImage.Text().find("never.gif") != std::string::npos)
-            named = p->txtImage.Text();
+        if (auto* p = capture::frmImportProg.IfLoaded()) shown.insert(p->txtImage.Text());
     });
     watch_.start(5);
     ASSERT_NO_FATAL_FAILURE(SaveWebPage());
     watch_.stop();
-    EXPECT_EQ(named, "Waiting for " + server.Url("/slow/never.gif"));
+    const std::string waiting = "Waiting for " + server.Url("/slow/never.gif");
+    EXPECT_TRUE(shown.count(waiting)) << ::testing::PrintToString(shown);
     const std::int32_t doc = records::GetLastDBRecord();
     const fs::path folder = DataFolder() / "Web" / std::to_string(doc);
     EXPECT_TRUE(fs::is_regular_file(folder / "a.gif"));
