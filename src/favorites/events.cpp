@@ -1,6 +1,7 @@
 #include "favorites/events.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -74,9 +75,13 @@ void SelectKey(const std::string& key, bool show) {
     }
 }
 
+// The press of a click on the tree told the user to use the wizard's tree;
+// the click's node click that follows it says nothing more.
+bool gbWizardToldAtPress = false;
+
 // The import wizard's own tree decides while the wizard is open: the main
 // tree goes back to the folder chosen there.
-bool WizardHolds(bool focusWhenVisible, bool& visible) {
+bool WizardHolds(bool focusWhenVisible, bool& visible, bool tell = true) {
     ui::Form* wiz = ui::FindForm("eWiz");
     if (!wiz || !wiz->Loaded()) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -89,7 +94,9 @@ bool WizardHolds(bool focusWhenVisible, bool& visible) {
         }
     }
     app::DoEventsOnce();
-    Box(app::Lines({"To modify  eNotra Favorites during", "an import, use the Favorites view   ", "on the Import Wizard."}));
+    if (tell)
+        Box(app::Lines({"To modify  eNotra Favorites during", "an import, use the Favorites view   ",
+                        "on the Import Wizard."}));
     visible = wiz->Visible();
     if (focusWhenVisible || visible) Quietly([wiz] { wiz->SetFocus(); });
     return true;
@@ -142,7 +149,7 @@ void TreeView1_NodeClick(ui::Node*) {
     ui::TreeView& tree = f.TreeView1;
     if (IsImportBusy()) {
         bool visible = false;
-        WizardHolds(true, visible);
+        WizardHolds(true, visible, !std::exchange(gbWizardToldAtPress, false));
         return;
     }
     // An edit the disk refused keeps its record: a record node's click
@@ -362,7 +369,11 @@ void TreeView1_MouseDown(int Button, int Shift, float X, float Y) {
         return;
     }
     bool visible = false;
-    if (WizardHolds(false, visible) && visible) return;
+    gbWizardToldAtPress = false;
+    if (WizardHolds(false, visible)) {
+        gbWizardToldAtPress = true;
+        if (visible) return;
+    }
     if (!moHoverNode.Get()) {
         if (Shift == kAlt)
             Box(app::Lines({"To  drag and drop  a folder or a  ", "record, place the mouse pointer ",
@@ -607,6 +618,7 @@ void TreeView1_DragDrop(ui::Control*, float, float) {
 }
 
 void TreeView1_MouseUp(int, int, float, float) {
+    gbWizardToldAtPress = false;
     mainwin::Form1Form* fp = mainwin::Form1.IfLoaded();
     if (!fp) return;
     mainwin::Form1Form& f = *fp;

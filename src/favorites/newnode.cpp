@@ -155,6 +155,14 @@ void frmNewNodeForm::cmdNewNodeTV_Click() {
         Quietly([] { gsKey = ui::Need(Tree().SelectedItem()).Key(); });
         gsLastFocus.clear();
         Quietly([this] { SetFocus(); });
+        // The name stays for another folder of the same name, chosen, so
+        // that the next name typed replaces it rather than running on
+        // from it.
+        Quietly([this] {
+            txtFolderNameTV.SetFocus();
+            txtFolderNameTV.SelStart(0);
+            txtFolderNameTV.SelLength(static_cast<int>(vb::Len(txtFolderNameTV.Text())));
+        });
     } catch (...) {
         app::PassOver();
     }

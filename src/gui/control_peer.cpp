@@ -302,7 +302,16 @@ void ControlPeer::ApplyCommon(std::string_view p) {
             QWidget* active = QApplication::activeWindow();
             const bool boxOver = active && active != win && active->parentWidget() &&
                                  active->parentWidget()->window() == win && !View::Instance().ShowsForm(active);
-            if (!win->isActiveWindow() && win->isVisible() && !boxOver) win->activateWindow();
+            // The desktop activates windows in its own time: an activation
+            // the program asked for a moment ago (a record's window brought
+            // forward) must not arrive after this one and take the focus
+            // back to its window's last control.
+            View& view = View::Instance();
+            const bool otherComing = view.ExpectedActivation() && view.ExpectedActivation() != win;
+            if (win->isVisible() && !boxOver && (!win->isActiveWindow() || otherComing)) {
+                view.ExpectActivation(win);
+                win->activateWindow();
+            }
         }
         widget_->setFocus(Qt::OtherFocusReason);
     }

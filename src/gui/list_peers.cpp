@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -298,10 +299,10 @@ public:
         // would close at that press's release outside the list: Qt keeps
         // only the release of a press on its own arrow from closing it.
         QWidget* container = view()->parentWidget();
-        if (container && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        if (container) {
             container->removeEventFilter(this);
             container->installEventFilter(this);
-            keepAtRelease_ = true;
+            keepAtRelease_ = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
         }
         if (dropped && !View::Instance().Applying()) dropped(true);
     }
@@ -313,12 +314,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (keepAtRelease_ && watched == view()->parentWidget()) {
-            if (e->type() == QEvent::MouseButtonPress) keepAtRelease_ = false;
-            if (e->type() == QEvent::MouseButtonRelease) {
-                keepAtRelease_ = false;
-                return true;
-            }
+        QWidget* container = view()->parentWidget();
+        if (watched == container && container->isVisible() && e->type() == QEvent::MouseButtonPress) {
+            keepAtRelease_ = false;
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint at = m->globalPosition().toPoint();
+            if (!container->rect().contains(container->mapFromGlobal(at)) && !rect().contains(mapFromGlobal(at)))
+                return PressBeyondList(*m);
+        }
+        if (keepAtRelease_ && watched == container && e->type() == QEvent::MouseButtonRelease) {
+            keepAtRelease_ = false;
+            return true;
         }
         return QComboBox::eventFilter(watched, e);
     }
@@ -334,6 +340,46 @@ protected:
     }
 
 private:
+    // A press beyond the open list closes it and is the press it was meant
+    // to be, on what lies under it (the search button clicked after a
+    // keyword was typed): the desktop's own popups only close there, and
+    // the user's first click did nothing else.
+    bool PressBeyondList(const QMouseEvent& m) {
+        const QPoint at = m.globalPosition().toPoint();
+        hidePopup();
+        QPointer<QWidget> target = QApplication::widgetAt(at);
+        if (!target || QApplication::activePopupWidget()) return true;
+        // Its release comes to the list's window, which the press closed:
+        // it is taken to the same widget.
+        new ReleaseTo(target);
+        QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(at), at, m.button(), m.buttons(),
+                          m.modifiers());
+        QApplication::sendEvent(target, &press);
+        return true;
+    }
+    // The next release of a button, wherever the desktop sends it, goes to
+    // `target` instead; then it is done.
+    class ReleaseTo : public QObject {
+    public:
+        explicit ReleaseTo(QWidget* target) : target_(target) { qApp->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::MouseButtonRelease) return false;
+            qApp->removeEventFilter(this);
+            deleteLater();
+            if (!target_) return false;
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPointF at = m->globalPosition();
+            QMouseEvent release(QEvent::MouseButtonRelease, target_->mapFromGlobal(at), at, m->button(), m->buttons(),
+                                m->modifiers());
+            QApplication::sendEvent(target_, &release);
+            return true;
+        }
+
+    private:
+        QPointer<QWidget> target_;
+    };
     bool keepAtRelease_ = false;  // the release of the press that opened the list keeps it open
 };
 

@@ -2,12 +2,17 @@
 #include "gui/peers_internal.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "gui/convert.h"
 #include "gui/view_internal.h"
@@ -74,6 +79,20 @@ protected:
     void Clicked() override {}
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
+        // Keys typed while the program prepares a rename (its handler may
+        // wait for the record's page) are the new name's first letters:
+        // kept for the editor, which opens once the handler is done.
+        if (w && control_ && tree_.StartingLabelEdit() &&
+            (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+             e->type() == QEvent::ShortcutOverride)) {
+            if (e->type() != QEvent::ShortcutOverride) {
+                auto* k = static_cast<QKeyEvent*>(e);
+                heldKeys_.push_back(std::make_unique<QKeyEvent>(k->type(), k->key(), k->modifiers(), k->text(),
+                                                                k->isAutoRepeat(), k->count()));
+            }
+            e->accept();
+            return true;
+        }
         if (w && control_ && watched == w->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
             TellRows();
         if (w && control_ && watched == w->viewport() && !View::Instance().Applying() &&
@@ -174,12 +193,24 @@ protected:
             ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
             if (auto it = items_.find(&n); it != items_.end()) w->scrollToItem(it->second);
         }
-        if (c.property == "LabelEdit" && c.kind == ui::Change::Action && c.index >= 0) {
-            ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
-            if (auto it = items_.find(&n); it != items_.end()) {
-                it->second->setFlags(it->second->flags() | Qt::ItemIsEditable);
-                w->editItem(it->second);
+        if (c.property == "LabelEdit" && c.kind == ui::Change::Action) {
+            QWidget* keysTo = w;
+            if (c.index >= 0) {
+                ui::Node& n = tree_.Nodes().Item(vb::Variant(c.index + 1));
+                if (auto it = items_.find(&n); it != items_.end()) {
+                    it->second->setFlags(it->second->flags() | Qt::ItemIsEditable);
+                    w->editItem(it->second);
+                    if (QWidget* editor = w->indexWidget(w->indexFromItem(it->second))) keysTo = editor;
+                }
             }
+            // The keys held while the rename was prepared go where they
+            // were meant, now, before any key typed after them: into the
+            // name, or back to the tree without one.
+            std::vector<std::unique_ptr<QKeyEvent>> held;
+            held.swap(heldKeys_);
+            QPointer<QWidget> to = keysTo;
+            for (auto& k : held)
+                if (to) QCoreApplication::sendEvent(to, k.get());
         }
         if (Is(c.property, {"Indentation"})) w->setIndentation(std::max(8, ToPx(tree_.Indentation())));
         // The model's scroll (the drag's auto-scroll) moves the rows drawn.
@@ -208,6 +239,7 @@ public:
     }
 
 private:
+    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     // Up to this many nodes added since the last drawing are put in one by
     // one; more, and the whole tree is built anew in one go.
     static constexpr std::size_t kInsertsOneByOne = 64;

@@ -74,6 +74,19 @@ void frmGotoForm::cmdCancel_Click() { Unload(); }
 
 namespace {
 
+// The keys typed next go into the number box and replace the number there:
+// the box keeps the last number gone to, and a new one typed after it
+// would name another record ("8" and then "99" is not 899).
+void FocusNumberBox() {
+    frmGotoForm* g = frmGoto.IfLoaded();
+    if (!g) return;
+    Skip([g] {
+        g->txtGotoRec.SetFocus();
+        g->txtGotoRec.SelStart(0);
+        g->txtGotoRec.SelLength(static_cast<int>(vb::Len(g->txtGotoRec.Text())));
+    });
+}
+
 // The number typed into the dialog, gone to. The dialog may have been
 // closed by the time this runs.
 void GoToTyped(const std::string& typed) {
@@ -81,9 +94,6 @@ void GoToTyped(const std::string& typed) {
         Guard(fn, [&](const vb::Error& e) {
             LogErr("cmdGotoRec", e.Number(), e.Description(), n, "txtGotoRec = " + typed);
         });
-    };
-    auto focusBox = [] {
-        if (frmGotoForm* g = frmGoto.IfLoaded()) Skip([g] { g->txtGotoRec.SetFocus(); });
     };
     // The end steps run on every way out, so the guards never outlive the
     // click by more than their timers.
@@ -102,14 +112,14 @@ void GoToTyped(const std::string& typed) {
     step(3, [] { ArmTimer15(3000); });
     if (!vb::HasValue(vb::Variant(typed)) || typed == " ") {
         app::Box("You didn't enter a Record Number.", app::vbOKOnly | app::vbInformation);
-        focusBox();
+        FocusNumberBox();
         finish();
         return;
     }
     for (char c : typed) {
         if (c < '0' || c > '9') {
             app::Box("You can only enter numbers here.", app::vbOKOnly | app::vbInformation);
-            focusBox();
+            FocusNumberBox();
             Skip([] { ArmTimer5(); });
             return;
         }
@@ -143,7 +153,7 @@ void GoToTyped(const std::string& typed) {
         });
         app::Box("Record Number " + typed + " was not found.\rIt may have been deleted.",
                  app::vbOKOnly | app::vbInformation);
-        focusBox();
+        FocusNumberBox();
     } else {
         step(9, [] { records::ShowHeaderAndKeys(); });
         step(9, [] { records::CheckWebRecord(); });
@@ -152,6 +162,9 @@ void GoToTyped(const std::string& typed) {
             if (Links().SyncTVGoto) Links().SyncTVGoto();
             else SyncTV();
         });
+        // The record's window took the focus to show the record; the
+        // dialog stays open for the next number, typed at once.
+        FocusNumberBox();
     }
     finish();
 }
@@ -160,9 +173,9 @@ void GoToTyped(const std::string& typed) {
 
 // The number as the click found it, gone to in its turn: a click that comes
 // while another record is still being shown (its page given its time) is
-// made once that one is over, never in the middle of it, whose last steps
-// would otherwise make its own record current again under the header of
-// this one.
+// made once that one is over, never in the middle of it: its last steps
+// would otherwise run on this record, and what the user writes into this
+// one as soon as it shows would be kept as the other's.
 void frmGotoForm::cmdGotoRec_Click() {
     const std::string typed = txtGotoRec.Text();
     SwitchInTurn([typed] { GoToTyped(typed); });
@@ -173,6 +186,7 @@ void mnuEditGoto_Click() {
     Skip([] { records::EnableFields(); });
     Form1Form* f = F();
     Skip([f] { frmGoto->Show(ui::vbModeless, f); });
+    FocusNumberBox();
 }
 
 }  // namespace mainwin

@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <QWebEngineView>
 
 #include "gui/webengine/desktop_browser_engine.h"
@@ -30,12 +35,21 @@ struct Viewer : ui::Form {
     }
 };
 
-TEST_F(GuiTest, TheRichTextBoxShowsItsOwnDocumentAndTypingRaisesChange) {
+// The viewer shown with "Hello" in its box.
+class RichTextShown : public GuiTest {
+protected:
     Viewer f;
-    f.Text1.Text("Hello");
-    f.Show();
-    Settle();
-    auto* edit = qobject_cast<QTextEdit*>(W(f.Text1));
+    // The box's editor.
+    QTextEdit* ShownWithHello() {
+        f.Text1.Text("Hello");
+        f.Show();
+        Settle();
+        return qobject_cast<QTextEdit*>(W(f.Text1));
+    }
+};
+
+TEST_F(RichTextShown, TheRichTextBoxShowsItsOwnDocumentAndTypingRaisesChange) {
+    QTextEdit* edit = ShownWithHello();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->document(), rtf::QtDocument(f.Text1));
     EXPECT_EQ(edit->toPlainText(), "Hello");
@@ -54,16 +68,39 @@ TEST_F(GuiTest, TheRichTextBoxShowsItsOwnDocumentAndTypingRaisesChange) {
     EXPECT_EQ(f.Text1.SelText(), "Hello");
 }
 
+// A text the program puts in anew (the next record in the same window)
+// starts with the caret at its start, drawn there too, where the next key
+// goes; as plain text, as rich text and from a file alike.
+TEST_F(RichTextShown, ATextPutInAnewShowsItsCaretWhereTheNextKeyGoes) {
+    QTextEdit* edit = ShownWithHello();
+    ASSERT_NE(edit, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "note.txt";
+    std::ofstream(file) << "From a file";
+    const std::vector<std::pair<std::string, std::function<void()>>> puts = {
+        {"text", [&] { f.Text1.Text("Good morning"); }},
+        {"rich text", [&] { f.Text1.TextRTF("{\\rtf1\\ansi Good {\\b evening}\\par}"); }},
+        {"file", [&] { f.Text1.LoadFile(file.string(), 1); }},
+    };
+    for (const auto& [how, put] : puts) {
+        ASSERT_EQ(f.Text1.SelStart(), 0) << how;
+        put();
+        Settle();
+        EXPECT_EQ(edit->textCursor().position(), f.Text1.SelStart()) << how;
+        const std::string before = f.Text1.Text();
+        QTest::keyClicks(edit, "X");
+        EXPECT_EQ(f.Text1.Text(), "X" + before) << how;
+        f.Text1.SelStart(0);
+    }
+}
+
 // Text given to a box the program hid (a record window's text while the
 // window shows the page) is not laid out for the hidden box, and is all
 // there, with its caret, when the box shows again; read while hidden it is
 // the text given.
-TEST_F(GuiTest, AHiddenRichTextBoxLaysOutItsTextOnlyWhenItShows) {
-    Viewer f;
-    f.Text1.Text("Hello");
-    f.Show();
-    Settle();
-    auto* edit = qobject_cast<QTextEdit*>(W(f.Text1));
+TEST_F(RichTextShown, AHiddenRichTextBoxLaysOutItsTextOnlyWhenItShows) {
+    QTextEdit* edit = ShownWithHello();
     ASSERT_NE(edit, nullptr);
     QTextDocument* doc = rtf::QtDocument(f.Text1);
     f.Text1.Visible(false);

@@ -278,6 +278,36 @@ public:
         return true;
     }
 };
+
+QWidget* KeysTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// A key of fast typing: queued at once, it goes where the desktop sends
+// keys when its turn comes (the widget with the focus then, or the popup
+// open then), as the user's keys do.
+class RoutedKey : public QObject {
+public:
+    RoutedKey(int key, QString text) : key_(key), text_(std::move(text)) {}
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        if (QWidget* to = KeysTarget()) {
+            QKeyEvent press(QEvent::KeyPress, key_, Qt::NoModifier, text_);
+            QApplication::sendEvent(to, &press);
+            if (QWidget* up = KeysTarget()) {
+                QKeyEvent release(QEvent::KeyRelease, key_, Qt::NoModifier, text_);
+                QApplication::sendEvent(up, &release);
+            }
+        }
+        deleteLater();
+        return true;
+    }
+
+private:
+    int key_;
+    QString text_;
+};
 }  // namespace
 
 QWidget* DesktopStart::W(const ui::Control& c) { return gui::View::Instance().WidgetOf(c); }
@@ -348,6 +378,29 @@ bool DesktopStart::TypeQueued(QWidget* w, const QString& text, int ms) {
     Marker marker;
     QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
     return SettleUntil([&] { return marker.reached || !target; }, ms);
+}
+
+QWidget* DesktopStart::KeysGoTo() { return KeysTarget(); }
+
+void DesktopStart::PressKeyHere(int key, Qt::KeyboardModifiers mods, std::source_location at) {
+    QWidget* to = KeysGoTo();
+    ASSERT_NE(to, nullptr) << "no widget takes the keys (line " << at.line() << ")";
+    QTest::keyClick(to, static_cast<Qt::Key>(key), mods);
+    SettleStep(at);
+}
+
+void DesktopStart::TypeHere(const QString& text) { Type(KeysGoTo(), text); }
+
+bool DesktopStart::TypeAhead(const QString& text, const std::function<void()>& meanwhile, int ms) {
+    for (const QChar ch : text) {
+        const char ascii = ch.toLatin1();
+        const int key = ch == '\r' ? Qt::Key_Return : ascii ? QTest::asciiToKey(ascii) : 0;
+        QCoreApplication::postEvent(new RoutedKey(key, ch == '\r' ? QString("\r") : QString(ch)), new QEvent(QEvent::User));
+    }
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
+    if (meanwhile) meanwhile();
+    return SettleUntil([&] { return marker.reached; }, ms);
 }
 
 QTreeWidget* DesktopStart::Tree() { return qobject_cast<QTreeWidget*>(W(Form().TreeView1)); }

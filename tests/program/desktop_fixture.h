@@ -104,6 +104,21 @@ protected:
     // The same, for a caller that judges the outcome itself: whether every
     // key was handled (or `w` went away meanwhile) within `ms`.
     bool TypeQueued(QWidget* w, const QString& text, int ms = 20000);
+    // Where the desktop sends the user's keys: the open popup (a menu, a
+    // list) while one is open, else the widget with the focus.
+    static QWidget* KeysGoTo();
+    // A key the user presses there, and what it set going.
+    void PressKeyHere(int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                  std::source_location at = std::source_location::current());
+    // Text the user types there.
+    void TypeHere(const QString& text);
+    // Text typed fast ahead of the program: every key is queued at once and
+    // goes, when its turn comes, where the desktop sends keys then (the
+    // focus may move between keys: a menu closes, an editor opens); "\r"
+    // is Enter. `meanwhile` is what the user does as the keys start on
+    // their way (a click that opens a menu the first key chooses from).
+    // Whether every key was taken within `ms`.
+    bool TypeAhead(const QString& text, const std::function<void()>& meanwhile = {}, int ms = 20000);
     // The texts of a folder's nodes as the tree shows them.
     static std::vector<std::string> TreeChildren(const QString& folder);
     // Whether the editor shows `word` in bold.

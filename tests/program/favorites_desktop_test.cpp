@@ -16,6 +16,7 @@
 #include "db/recstore.h"
 #include "desktop_fixture.h"
 #include "favorites/newnode.h"
+#include "favorites/state.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 
@@ -193,6 +194,65 @@ TEST_F(FavoritesDesktop, FoldersMadeDraggedAndFiledAreThereAfterARestart) {
         [&] { return Form().txtRecNum.Text() == std::to_string(doc) && !records::gfRecSwitching; }, 10000));
     EXPECT_EQ(Form().txtRecNum.Text(), std::to_string(doc));
     EXPECT_EQ(Form().txtTitle.Text(), "Filed page");
+    Exit(false);
+}
+
+// The new-folder dialog stays open for the next folder, its name kept and
+// chosen: the next name typed replaces it. All with the keyboard: the
+// name, the place's key and Enter for each folder.
+TEST_F(FavoritesDesktop, TheNewFolderDialogTakesTheNextNameInPlaceOfTheLast) {
+    mainwin::Form1Form& f = StartProgram(true);
+    ClickButton(f.cmdNewTV, [] { return Roots() == Strings{"(new folder)"}; });
+    ClickItem("(new folder)");
+    ClickButton(f.cmdNewTV, [] { return favorites::frmNewNode.IsLoaded(); });
+    ASSERT_TRUE(favorites::frmNewNode.IsLoaded());
+    QWidget* name = gui::View::Instance().WidgetOf(favorites::frmNewNode->txtFolderNameTV);
+    ASSERT_TRUE(SettleUntil([&] { return KeysGoTo() == name; }, 3000));
+    for (const char* folder : {"Home", "Hobbies"}) {
+        ASSERT_EQ(KeysGoTo(), name) << folder;
+        TypeHere(folder);
+        if (std::string(folder) == "Home") ClickButton(favorites::frmNewNode->oAfterFolderTV);
+        PressKeyHere(Qt::Key_Return);
+        ASSERT_TRUE(SettleUntil([&] { return Item(folder) != nullptr; }, 3000)) << Roots().back();
+    }
+    EXPECT_EQ(Roots(), (Strings{"(new folder)", "Home", "Hobbies"}));
+    ClickButton(favorites::frmNewNode->cmdCloseNewNodeTV, [] { return !favorites::frmNewNode.IsLoaded(); });
+    Exit(true);
+}
+
+// Edit Folder Name from the tree's popup, and the new name typed straight
+// after it, as fast as a user types: every letter is
+// the name's, the old name is replaced, and the name is kept for the next
+// run. The record
+// shown is a saved page (the tutorial at a first start), whose page the
+// rename reads before the name can be typed.
+TEST_F(FavoritesDesktop, AFolderRenamedFromThePopupTakesEveryKeyTypedStraightAway) {
+    mainwin::Form1Form& f = StartProgram(true);
+    ClickButton(f.cmdNewTV, [] { return Roots() == Strings{"(new folder)"}; });
+    ASSERT_EQ(Roots(), Strings{"(new folder)"});
+    auto rename = [&](const QString& from, const QString& to) {
+        QTreeWidgetItem* it = Item(from);
+        ASSERT_NE(it, nullptr) << from.toStdString();
+        // The pointer comes over the folder (the tree notes the node under
+        // it), and the right button opens the popup.
+        for (const QPoint at : {Centre(it) - QPoint(6, 0), Centre(it)}) QTest::mouseMove(Tree()->viewport(), at);
+        ASSERT_TRUE(SettleUntil([] { return favorites::moHoverNode.Get() != nullptr; }, 3000));
+        ChoosePopupItem("mnuEditFolder");
+        ASSERT_TRUE(TypeAhead(to + "\r", [&] {
+            QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, Centre(it));
+        }));
+        EXPECT_TRUE(SettleUntil([&] { return Roots() == Strings{to.toStdString()}; }, 5000))
+            << from.toStdString() << " became " << (Roots().empty() ? "nothing" : Roots().front());
+        EXPECT_EQ(f.TreeView1.EditingNode(), nullptr) << to.toStdString();
+    };
+    rename("(new folder)", "Leisure");
+    Exit(true);
+    StartProgram(false);
+    ASSERT_EQ(Roots(), Strings{"Leisure"});
+    rename("Leisure", "Garden");
+    Exit(false);
+    StartProgram(false);
+    EXPECT_EQ(Roots(), Strings{"Garden"});
     Exit(false);
 }
 

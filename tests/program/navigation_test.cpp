@@ -531,14 +531,48 @@ TEST_F(GoTo, ARecordNumberGoesToItsRecordAndOneNotThereIsRefused) {
     Exit(true);
 }
 
+// The user's keys alone: Ctrl+G opens the dialog, a number and Enter go to
+// its record, and the dialog, open for the next number, takes it at once;
+// the number typed replaces the one before, whether the dialog kept the
+// keys or Ctrl+G brought it back; Esc closes it.
+TEST_F(GoTo, TheNextNumberTypedReplacesTheLastAndEscClosesTheDialog) {
+    mainwin::Form1Form& f = StartWithNotes(1);
+    Click(f.txtTitle);
+    PressKeyHere(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 3000));
+    mainwin::frmGotoForm& g = mainwin::frmGoto.Get();
+    const size_t boxes = Boxes().size();
+    auto go = [&](const char* number, const char* shown) {
+        ASSERT_EQ(KeysGoTo(), W(g.txtGotoRec)) << "before " << number;
+        TypeHere(number);
+        PressKeyHere(Qt::Key_Return);
+        SettleMove();
+        EXPECT_EQ(f.txtRecNum.Text(), shown) << number;
+        EXPECT_EQ(ActiveText(), std::string("Text ") + shown) << number;
+    };
+    go("5", "5");
+    go("9", "9");
+    // Back from the record's window.
+    Click(W(Active()->Text1), W(Active()->Text1)->rect().center());
+    PressKeyHere(Qt::Key_G, Qt::ControlModifier);
+    go("3", "3");
+    EXPECT_EQ(Boxes().size(), boxes) << Boxes().back().prompt;
+    PressKeyHere(Qt::Key_Escape);
+    EXPECT_TRUE(SettleUntil([] { return !mainwin::frmGoto.IsLoaded(); }, 3000));
+    EXPECT_EQ(ActiveText(), "Text 3");
+    Exit(true);
+}
+
 // A number gone to while the record of the number before is still being
 // shown (its page given its time) is gone to after it, never in the middle
 // of it, whose last steps would then run on the other record: each record
 // is shown in its turn, the header, the record window and the record made
 // current all end on the second number, and what the user does next (a
-// click into the record window, a keyword added) belongs to that record.
-// Record 2's page draws nothing, so its wait runs its whole time, at the
-// user's pace; the second number comes while the first waits for its page.
+// few words written into the record as soon as it shows, a keyword added)
+// belongs to that record: gone to in the middle of the first, the words
+// were kept as the first record's text. Record 2's page draws nothing, so
+// its wait runs its whole time, at the user's pace; the second number
+// comes while the first waits for its page.
 TEST_F(GoTo, ANumberGoneToWhileAnotherIsStillShownIsGoneToAfterIt) {
     StartProgram(true);
     Exit(true);
@@ -568,22 +602,23 @@ TEST_F(GoTo, ANumberGoneToWhileAnotherIsStillShownIsGoneToAfterIt) {
     });
     hand.start();
     go("2");
-    ASSERT_TRUE(SettleUntil([&] { return second && !records::gfRecSwitching && !mainwin::MoveRunning(); }, 20000));
-    SettleUntil([] { return !records::ShownPageCheckPending(); }, 20000);
-    SettleStep();
+    // Record 3 shows, and the user writes in it at once: a click into its
+    // window, behind the dialog, and a few words.
+    ASSERT_TRUE(SettleUntil([&] { return second && f.txtRecNum.Text() == "3" && ActiveText() == "Text 3"; }, 20000));
     hand.stop();
-    EXPECT_EQ(shown.Seen(), (std::vector<std::string>{"2", "3"}));
-    EXPECT_EQ(f.txtRecNum.Text(), "3");
-    EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), "3");
-    EXPECT_EQ(ActiveText(), "Text 3");
-    // A click into the record window, behind the dialog, keeps its record.
     ASSERT_NE(Active(), nullptr);
     QWidget* text = W(Active()->Text1);
     ASSERT_TRUE(text && text->isVisible());
     Click(text, text->rect().center());
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    Type(text, " and thyme");
+    ASSERT_TRUE(SettleUntil([&] { return !records::gfRecSwitching && !mainwin::MoveRunning(); }, 20000));
+    SettleUntil([] { return !records::ShownPageCheckPending(); }, 20000);
     SettleStep();
+    EXPECT_EQ(shown.Seen(), (std::vector<std::string>{"2", "3"}));
     EXPECT_EQ(f.txtRecNum.Text(), "3");
     EXPECT_EQ(vb::CStr(records::Rst()->Value("DocNum")), "3");
+    EXPECT_EQ(ActiveText(), "Text 3 and thyme");
     // A keyword added in the header is record 3's.
     f.txtAddKey.Text("saffron");
     Click(f.cmdAddKey);
@@ -592,6 +627,9 @@ TEST_F(GoTo, ANumberGoneToWhileAnotherIsStillShownIsGoneToAfterIt) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM KeyWords WHERE KeyWord = 'saffron' AND DocNum <> 3"), 0);
     if (mainwin::frmGoto.IsLoaded()) mainwin::frmGoto->Unload();
     Exit(true);
+    // What was written into record 3 is record 3's, kept.
+    EXPECT_NE(Stored("Text1", 3).find("Text 3 and thyme"), std::string::npos) << Stored("Text1", 3);
+    EXPECT_EQ(Stored("Text1", 2).find("thyme"), std::string::npos);
 }
 
 TEST_F(Navigation, ADeletionLeavesTheNeighbourBelowAndTheRefusals) {

@@ -393,23 +393,12 @@ TEST_F(Search, TheDialogOpensAsTheSettingsRowSays) {
 // A click on a keyword box opens its list on the screen, as the dialog's
 // hints say, and a keyword picked from it is the box's text.
 TEST_F(Search, AClickOnAKeywordBoxOpensItsListAndAPickFillsTheBox) {
-    StartProgram(true);
-    Exit(true);
-    Sql("UPDATE UserSelections SET NumberOfKeywords = 1");
-    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('basalt', 1)");
-    Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('granite', 1)");
-    StartProgram(false);
-    OpenSearchTools();
-    mainwin::frmSearchForm& s = mainwin::frmSearch.Get();
-    auto* box = qobject_cast<QComboBox*>(W(s.cbo1stKeyword));
-    ASSERT_TRUE(box && box->lineEdit());
-    box->window()->activateWindow();
-    ASSERT_TRUE(SettleUntil([&] { return box->window()->isActiveWindow(); }, 5000));
-    // Pressed and released through the window, as the desktop delivers
-    // them: once the list is open, the release goes to the list.
-    QWindow* win = box->window()->windowHandle();
-    ASSERT_NE(win, nullptr);
-    const QPoint at = box->lineEdit()->mapTo(box->window(), box->lineEdit()->rect().center());
+    mainwin::frmSearchForm& s = OpenWithTwoKeywords();
+    const KeywordBox k = FirstKeywordBox();
+    ASSERT_NE(k.window, nullptr);
+    QComboBox* box = k.box;
+    QWindow* win = k.window;
+    const QPoint at = k.edit;
     QTest::mousePress(win, Qt::LeftButton, {}, at);
     ASSERT_TRUE(SettleUntil([&] { return box->view()->isVisible(); }, 5000));
     QTest::mouseRelease(win, Qt::LeftButton, {}, at, 80);
@@ -422,6 +411,27 @@ TEST_F(Search, AClickOnAKeywordBoxOpensItsListAndAPickFillsTheBox) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     EXPECT_TRUE(SettleUntil([&] { return !box->view()->isVisible() && !s.cbo1stKeyword.DroppedDown(); }, 5000));
     EXPECT_EQ(s.cbo1stKeyword.Text(), "granite");
+    Exit(true);
+}
+
+// A keyword typed into the box whose list is open, and one click on Search:
+// the click closes the list and searches, as the user meant it to.
+TEST_F(Search, OneClickOnSearchWithTheKeywordListOpenSearches) {
+    mainwin::frmSearchForm& s = OpenWithTwoKeywords();
+    const KeywordBox k = FirstKeywordBox();
+    ASSERT_NE(k.window, nullptr);
+    QComboBox* box = k.box;
+    QTest::mouseClick(k.window, Qt::LeftButton, {}, k.edit);
+    ASSERT_TRUE(SettleUntil([&] { return box->view()->isVisible(); }, 5000));
+    TypeHere("basalt");
+    ASSERT_EQ(s.cbo1stKeyword.Text(), "basalt");
+    ASSERT_TRUE(box->view()->isVisible());
+    QWidget* search = W(s.cmdStartSearch);
+    ASSERT_NE(search, nullptr);
+    AnswerMsgBox(ui::vbNo, "The search results will be shown");
+    QTest::mouseClick(k.window, Qt::LeftButton, {}, search->mapTo(box->window(), search->rect().center()));
+    EXPECT_TRUE(SettleUntil([] { return !mainwin::frmSearch.IsLoaded(); }, 5000)) << "the click only closed the list";
+    EXPECT_EQ(Hits(), std::vector<std::string>{"Quarry"});
     Exit(true);
 }
 

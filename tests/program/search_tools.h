@@ -6,6 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWindow>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTabBar>
@@ -97,6 +100,38 @@ protected:
                 return;
             }
         FAIL() << "no hit " << text;
+    }
+    // The dialog's first keyword box, its window made active, and where
+    // its edit part is in that window: the user's presses and releases go
+    // through the window, as the desktop delivers them (once the box's
+    // list is open, to the list).
+    // A collection whose record 2, "Quarry", has the keyword "basalt" and
+    // the tutorial "granite", the dialog open on one keyword.
+    mainwin::frmSearchForm& OpenWithTwoKeywords() {
+        StartProgram(true);
+        Exit(true);
+        Sql("UPDATE UserSelections SET NumberOfKeywords = 1, Pref23 = False");
+        Sql("INSERT INTO Imports (DocNum, Title, Text1) VALUES (2, 'Quarry', 'Grey stone')");
+        Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('basalt', 2)");
+        Sql("INSERT INTO KeyWords (KeyWord, DocNum) VALUES ('granite', 1)");
+        StartProgram(false);
+        OpenSearchTools();
+        return mainwin::frmSearch.Get();
+    }
+    struct KeywordBox {
+        QComboBox* box = nullptr;
+        QWindow* window = nullptr;
+        QPoint edit;
+    };
+    KeywordBox FirstKeywordBox() {
+        KeywordBox k;
+        k.box = qobject_cast<QComboBox*>(W(mainwin::frmSearch.Get().cbo1stKeyword));
+        if (!k.box || !k.box->lineEdit()) return {};
+        k.box->window()->activateWindow();
+        if (!SettleUntil([&] { return k.box->window()->isActiveWindow(); }, 5000)) return {};
+        k.window = k.box->window()->windowHandle();
+        k.edit = k.box->lineEdit()->mapTo(k.box->window(), k.box->lineEdit()->rect().center());
+        return k;
     }
 };
 

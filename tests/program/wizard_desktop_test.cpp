@@ -12,6 +12,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/errlog.h"
 #include "app/startup.h"
@@ -47,6 +50,16 @@ int Near(const QImage& image, QColor colour) {
 class WizardDesktop : public DesktopStart {
 protected:
     bool WantsWizard() const override { return true; }
+    // A text dropped on the drop target's pad, the way into the wizard.
+    void DropIntoWizard(mainwin::Form1Form& f, const std::string& text) {
+        AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+        f.Toolbar1.UserClickButton(15);
+        ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+        ui::DataObject data;
+        data.SetText(text, ui::vbCFText);
+        Drop(capture::form4->DropPad, data);
+        ASSERT_TRUE(SettleUntil([] { return eWiz.IsLoaded() && eWiz->Visible(); }, 10000));
+    }
 };
 
 TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTyped) {
@@ -58,13 +71,8 @@ TEST_F(WizardDesktop, TheWizardShowsOverTheMainWindowAndFinishesWithTheKeywordTy
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     ASSERT_NE(f, nullptr);
 
-    AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
-    f->Toolbar1.UserClickButton(15);
-    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
-    ui::DataObject data;
-    data.SetText("Heron pond survey\r\nCounted at dawn.\r\n", ui::vbCFText);
-    Drop(capture::form4->DropPad, data);
-    ASSERT_TRUE(SettleUntil([] { return eWiz.IsLoaded() && eWiz->Visible(); }, 10000));
+    DropIntoWizard(*f, "Heron pond survey\r\nCounted at dawn.\r\n");
+    if (HasFatalFailure()) return;
 
     gui::View& view = gui::View::Instance();
     QWidget* win = view.WindowOf(*eWiz);
@@ -181,6 +189,57 @@ TEST_F(WizardDesktop, AnEmptyTreeTakesAFirstFolderFromThePopup) {
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(log.find("wiztvPopup"), std::string::npos) << log;
     Exit(!log.empty());
+}
+
+// The folder the user picks in the wizard's own tree is where Finish files
+// the record, whichever folder the main window's tree had selected before
+// the capture, and also when the user clicks that other folder in the main
+// tree while the wizard is open (the program then points to the wizard's
+// tree, and the main tree goes back to the wizard's folder).
+TEST_F(WizardDesktop, TheRecordGoesIntoTheFolderChosenInTheWizardNotTheMainTrees) {
+    StartProgram(true);
+    Exit(true);
+    for (const auto& [key, text] : {std::pair{"kGarden", "Garden"}, {"kPonds", "Ponds"}})
+        Sql(std::string("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('0_', '") + key +
+            "', '" + text + "', 1, 2)");
+    mainwin::Form1Form& f = StartProgram(false);
+    mainwin::StorePref("Pref31", vb::Variant(true), true);
+    ClickNode("Garden");
+    ASSERT_TRUE(SettleUntil([] { return Tree()->currentItem() && Tree()->currentItem()->text(0) == "Garden"; }, 3000));
+
+    DropIntoWizard(f, "Newts at the pond\r\nSeven counted.\r\n");
+    if (HasFatalFailure()) return;
+    gui::View& view = gui::View::Instance();
+    auto* wizTree = qobject_cast<QTreeWidget*>(view.WidgetOf(eWiz->wizTV));
+    ASSERT_NE(wizTree, nullptr);
+    const auto ponds = wizTree->findItems("Ponds", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(ponds.size(), 1);
+    wizTree->scrollToItem(ponds.front());
+    Click(wizTree->viewport(), wizTree->visualItemRect(ponds.front()).center());
+    ASSERT_TRUE(SettleUntil([] { return eWiz->lblCurrentFolder.Caption() == "Ponds"; }, 3000))
+        << eWiz->lblCurrentFolder.Caption();
+
+    // Garden clicked in the main tree meanwhile: told once where to choose.
+    AnswerMsgBox(ui::vbOK, "To modify  eNotra Favorites during");
+    const size_t before = Boxes().size();
+    ClickNode("Garden");
+    EXPECT_EQ(Boxes().size(), before + 1);
+    EXPECT_TRUE(SettleUntil([] { return Tree()->currentItem() && Tree()->currentItem()->text(0) == "Ponds"; }, 3000));
+
+    auto* next = qobject_cast<QPushButton*>(view.WidgetOf(eWiz->cmdNext));
+    ASSERT_NE(next, nullptr);
+    for (int page = 1; page <= 3 && eWiz.IsLoaded(); ++page) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        SettleUntil([page] { return !eWiz.IsLoaded() || eWiz->Tab1.Tab() == page; }, 5000);
+    }
+    ASSERT_TRUE(SettleUntil([] { return !eWiz.IsLoaded() && !IsImportBusy(); }, 5000));
+    EXPECT_EQ(TreeChildren("Ponds"), std::vector<std::string>{"Newts at the pond"});
+    EXPECT_TRUE(TreeChildren("Garden").empty());
+    Exit(true);
+    StartProgram(false);
+    EXPECT_EQ(TreeChildren("Ponds"), std::vector<std::string>{"Newts at the pond"});
+    EXPECT_TRUE(TreeChildren("Garden").empty());
+    Exit(false);
 }
 
 }  // namespace

@@ -34,14 +34,20 @@ void RichTextBox::UseControlFont() {
         edit_.Doc().SetDefaultFont(f.Name, f.Size);
 }
 
+// A whole text put in puts the caret at its start. Where it was at the
+// start before, the caret has not moved and nothing reports it; the view's
+// caret, pushed along by the new text, is told where the box has it, so
+// the first key typed goes where the caret is drawn.
 void RichTextBox::Text(std::string_view text) {
     UseControlFont();
     edit_.Text(text);
+    Changed("SelStart");
 }
 
 void RichTextBox::TextRTF(std::string_view rtf) {
     UseControlFont();
     edit_.TextRTF(rtf);
+    Changed("SelStart");
 }
 
 void RichTextBox::SelText(std::string_view t) {
@@ -57,6 +63,7 @@ void RichTextBox::SelRTF(std::string_view rtf) {
 void RichTextBox::LoadFile(const std::string& path, int type) {
     UseControlFont();
     edit_.LoadFile(path, type);
+    Changed("SelStart");
     FileName(path);
 }
 

@@ -381,10 +381,22 @@ void TreeView::ScrollHorizontal(int steps) {
 }
 
 void TreeView::StartLabelEdit() {
-    if (!selected_) return;
+    if (!selected_ || starting_) return;
     int cancel = 0;
-    BeforeLabelEdit(cancel);
-    if (cancel || !selected_) return;
+    starting_ = true;
+    try {
+        BeforeLabelEdit(cancel);
+    } catch (...) {
+        starting_ = false;
+        Notify(Change{"LabelEdit", Change::Action, -1});
+        throw;
+    }
+    starting_ = false;
+    if (cancel || !selected_) {
+        // No editor: the view hears the start is over all the same.
+        Notify(Change{"LabelEdit", Change::Action, -1});
+        return;
+    }
     editing_ = selected_;
     Notify(Change{"LabelEdit", Change::Action, editing_->index_ - 1});
 }

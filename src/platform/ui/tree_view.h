@@ -173,6 +173,8 @@ public:
     // and opens the editor on the selected node.
     void StartLabelEdit();
     Node* EditingNode() const { return editing_; }
+    // BeforeLabelEdit is running: the editor is about to open (or not).
+    bool StartingLabelEdit() const { return starting_; }
 
     // The first row shown and the horizontal scroll position, in steps.
     int TopRow() const { return topRow_; }
@@ -219,6 +221,7 @@ private:
     Node* selected_ = nullptr;
     Node* dropHighlight_ = nullptr;
     Node* editing_ = nullptr;
+    bool starting_ = false;
     // The node whose edit is ending while AfterLabelEdit runs: the handler
     // may remove it or rebuild the tree, and then nothing is renamed.
     Node* ending_ = nullptr;
