@@ -67,9 +67,13 @@ TEST_F(LoadTest, NewDataFolderGetsTheTemplateAndAsksBothQuestionsOnce) {
     EXPECT_TRUE(gfFirstStartup);
     EXPECT_TRUE(gfStartup);
     EXPECT_EQ(Boxes().size(), 3u);
-    // First start on a wide screen: the designed size of a new window.
-    EXPECT_FLOAT_EQ(Form1->Width(), 12000);
-    EXPECT_FLOAT_EQ(Form1->Height(), 9000);
+    // First start on a wide screen: four fifths of the work area (the
+    // whole screen here), where the design's 12000 by 9000 twips were
+    // little more than half of it.
+    const float tpp = ui::Screen().TwipsPerPixelX();
+    EXPECT_FLOAT_EQ(Form1->Width(), 0.8f * static_cast<float>(ui::Screen().WidthPx()) * tpp);
+    EXPECT_FLOAT_EQ(Form1->Height(), 0.8f * static_cast<float>(ui::Screen().HeightPx()) * tpp);
+    EXPECT_GT(Form1->Width(), 12000);
     EXPECT_EQ(giDownloadTimeout, 5);
     EXPECT_EQ(Form1->lblImportStatus.Caption(), "  Offline  (saved)");
     Form1->Unload();
