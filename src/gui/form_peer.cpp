@@ -596,6 +596,7 @@ void FormPeer::Changed(const ui::Change& c) {
     } else if (p == "Caption" || p == "Icon") {
         ApplyCaption();
     } else if (p == "Left" || p == "Top" || p == "Width" || p == "Height" || p == "WindowState") {
+        if (userMoving_) return;
         ApplyGeometry();
         LayoutClient();
     } else if (p == "BackColor" || p == "Picture" || p == "MousePointer" || p == "MouseIcon" || p == "Font" ||
@@ -758,6 +759,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     if (!form_ || View::Instance().Applying()) return false;
     ui::Form* f = form_;
     QWidget* window = Window();
+    // A window in the normal state, whose size and place are its form's.
+    auto normal = [&] {
+        return window->isVisible() && f->WindowState() == ui::vbNormal &&
+               !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    };
     if (watched == window) {
         switch (e->type()) {
             case QEvent::Close:
@@ -776,8 +782,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 // A size the desktop gives a maximised or minimised window
                 // is not the form's own: taking it would put the window
                 // back to normal at once.
-                if (window->isVisible() && f->WindowState() == ui::vbNormal &&
-                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+                if (normal()) {
                     float w, h;
                     if (sub_) {
                         const QSize extra = FrameExtra(sub_);
@@ -814,9 +819,16 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 // Where the user or the window manager put the window is
                 // where it stands for the program too: its place is kept
                 // from one start to the next.
-                if (window->isVisible() && f->WindowState() == ui::vbNormal &&
-                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                // The window stands there already: nothing is applied back
+                // to it (its size, applied with the place, undid a drag of
+                // its upper or left edge, whose resize comes after the move;
+                // and a window the user put partly past the screen's edge
+                // stays where they put it).
+                if (normal()) {
+                    userMoving_ = true;
                     f->UserMove(ToTwips(window->x()), ToTwips(window->y()));
+                    userMoving_ = false;
+                }
                 return false;
             case QEvent::KeyPress: {
                 KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));

@@ -238,6 +238,7 @@ private:
     bool pressed_ = false;
     bool placed_ = false;  // its first showing has chosen where it stands
     bool fitting_ = false;  // the form is told the size its window was fitted to
+    bool userMoving_ = false;  // the form is told where the user moved its window
     Qt::WindowStates statesBeforeRemake_;  // a top-level window's states while the desktop makes it anew
     ui::DataObject dragData_;  // what is dragged over the form's surface now
 };

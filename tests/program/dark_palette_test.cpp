@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ TEST_F(DarkDesktop, TextOnTheProgramsOwnBackgroundsStandsOut) {
 
 // The favourites tree and the records list draw a record in the program's
 // own dark blue, over the palette's background: on a dark one it stays
-// blue, light enough to read, and folders keep the palette's text.
+// blue, light enough to read, and so do the folders the program colours.
 TEST_F(DarkDesktop, RecordsInTheFavouritesAndTheRecordsListStandOut) {
     StartProgram(true);
     Exit(true);
@@ -167,12 +168,28 @@ TEST_F(DarkDesktop, RecordsInTheFavouritesAndTheRecordsListStandOut) {
     SettleStep();
     const QImage shot = tree->viewport()->grab().toImage();
     SaveShot(shot, "favourites_dark.png");
-    const QRect recordRow = tree->visualItemRect(record);
-    EXPECT_GE(TextContrast(shot, recordRow), 4.5);
+    // A row's words, not its picture (a white page, which stands out on
+    // any background): where the tree's style puts an item's text.
+    auto words = [&](QTreeWidgetItem* item) {
+        QStyleOptionViewItem o;
+        o.initFrom(tree->viewport());
+        o.rect = tree->visualItemRect(item);
+        o.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        o.text = item->text(0);
+        o.icon = item->icon(0);
+        const int small = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        o.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(small, small);
+        o.font = tree->font();
+        o.fontMetrics = QFontMetrics(o.font);
+        o.showDecorationSelected = true;
+        o.widget = tree;
+        return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, tree);
+    };
+    EXPECT_GE(TextContrast(shot, words(record)), 4.5);
     // Still the records' blue: the hue the program gave them, made light.
     const QColor shown = record->foreground(0).color();
     EXPECT_GT(shown.blue(), shown.red() + 40) << shown.name().toStdString();
-    EXPECT_GE(TextContrast(shot, tree->visualItemRect(record->parent())), 4.5);
+    EXPECT_GE(TextContrast(shot, words(record->parent())), 4.5);
 
     // The records list, in the same blue, from its pane button; the
     // tutorial's row is not the current record's, which the list marks.
