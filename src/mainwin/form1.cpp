@@ -541,7 +541,8 @@ Form1Form::Form1Form()
                               std::pair{&AddSelectionToCurrentWB, &Hooks::AddSelectionToCurrentWB},
                               std::pair{&AddCopiedToCurrentWB, &Hooks::AddCopiedToCurrentWB},
                               std::pair{&mnuToolsDropTarget, &Hooks::mnuToolsDropTarget}})
-        item->Click = [hook] { Skip([hook] { if (!CaptureRefused() && Links().*hook) (Links().*hook)(); }); };
+        // While a capture runs the user is told why the command waits.
+        item->Click = [hook] { Skip([hook] { if (!RefusedWhileCapturing() && Links().*hook) (Links().*hook)(); }); };
     mnuImportCancel.Click = [] { Skip([] { cSendKeys().SendKeys("{ESC}"); }); };
     rtbDropPad.Click = [] { Skip([] { if (Links().DropPadClick) Links().DropPadClick(); }); };
     rtbDropPad.OLEDragDrop = [](ui::DataObject& data, int& effect, int button, int shift, float x, float y) {

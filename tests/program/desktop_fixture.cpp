@@ -27,6 +27,10 @@
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/program_state.h"
+#include "child/frmchild.h"
+#include "child/manager.h"
+#include "child/showchild.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
@@ -179,6 +183,17 @@ std::string DesktopStart::PageText(web::WebBrowser& browser) {
     });
     testwait::Until([done] { return *done; }, 5000);
     return text->toStdString();
+}
+
+child::frmChildForm* DesktopStart::OpenLiveWindow(const std::string& address) {
+    gsTxtAddress = address;
+    if (!child::ShowNewChild("web")) return nullptr;
+    child::frmChildForm* live = child::ActiveChild();
+    if (!live) return nullptr;
+    // The new window starts on its address by itself, else it is sent there.
+    SettleUntil([&] { return !live->WebBrowser1.LocationURL().empty(); }, 300);
+    if (live->WebBrowser1.LocationURL().empty()) live->WebBrowser1.Navigate(address);
+    return live;
 }
 
 bool DesktopStart::SaveShot(const QImage& shot, const QString& name) {

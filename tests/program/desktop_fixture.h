@@ -22,6 +22,9 @@ class QTextEdit;
 class QTreeWidget;
 class QWidget;
 
+namespace child {
+class frmChildForm;
+}
 namespace mainwin {
 class Form1Form;
 }
@@ -54,6 +57,10 @@ protected:
                      std::source_location at = std::source_location::current());
     // The text the browser's page shows, as the page itself gives it.
     std::string PageText(web::WebBrowser& browser);
+    // A new live window of the program's own browser, sent to `address` as
+    // the address box sends one; it returns once the window's load has been
+    // asked for (null when no window opened).
+    child::frmChildForm* OpenLiveWindow(const std::string& address);
     // Saves a picture of what the user sees for a look by eye.
     static bool SaveShot(const QImage& shot, const QString& name);
 

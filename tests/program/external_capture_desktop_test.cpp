@@ -16,11 +16,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "app/capture_state.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "capture/common/import_prog.h"
 #include "capture/droptarget/form4.h"
 #include "capture/wizard/wizard.h"
 #include "child/frmchild.h"
@@ -32,10 +35,12 @@
 #include "gui/qt_loop.h"
 #include "gui/qt_services.h"
 #include "http/test_server.h"
+#include "many_pictures.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "mainwin/form1a.h"
 #include "platform/ui/services.h"
+#include "support/savedcopy/save_command.h"
 
 namespace programtest {
 namespace {
@@ -175,8 +180,10 @@ TEST_F(ExternalCaptureDesktop, ACopiedAddressThatDoesNotLoadLeavesNoRecordAndSay
     for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 
-// The copied address's page is slow; at the long-load question the user
-// cancels: the record, its folder and its window made for the page go.
+// The copied address's page is slow; the user cancels while it loads, at
+// the long-load question or with the progress window's Cancel (answering
+// Yes to deleting the record): the record, its folder and its window made
+// for the page go, and nothing of the capture is left busy.
 TEST_F(ExternalCaptureDesktop, CancelWhileTheCopiedPageLoadsLeavesNoRecord) {
     mainwin::StorePref("Pref31", vb::Variant(false), true);
     nav::gbDropHintShown = true;
@@ -186,29 +193,179 @@ TEST_F(ExternalCaptureDesktop, CancelWhileTheCopiedPageLoadsLeavesNoRecord) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url("/slow.htm")));
     DesktopClipboard services;
     ui::SetServices(&services);
-    services.AnswerMsgBox(ui::vbCancel, "taking a long");
+    OpenDropTarget(services);
+    if (HasFatalFailure()) return;
+    for (const bool byProgressWindow : {false, true}) {
+        SCOPED_TRACE(byProgressWindow ? "Cancel of the progress window" : "Cancel of the long-load question");
+        const long before = records::Rst()->RecordCount();
+        const std::int32_t last = records::GetLastDBRecord();
+        const std::size_t boxes = services.Records().size();
+        if (byProgressWindow) services.AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        else services.AnswerMsgBox(ui::vbCancel, "taking a long");
+        // The program asks after 15 s of loading; the test lets that time
+        // pass at once, as soon as the wait has begun. The progress window's
+        // Cancel is pressed as soon as it shows.
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            if (records::GetLastDBRecord() == last) return;
+            if (byProgressWindow) {
+                auto* p = capture::frmImportProg.IfLoaded();
+                if (p && p->Visible() && !gbCancelImport) p->cmdCancelImport_Click();
+                return;
+            }
+            ui::Timer& watchdog = mainwin::Form1a->Timer6;
+            if (watchdog.Enabled() && watchdog.Tick) watchdog.Tick();
+        });
+        act.start(100);
+        const auto chosen = std::chrono::steady_clock::now();
+        capture::form4->SavePage.Click();
+        act.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::milliseconds(5000))
+            << "the capture waited for the page after the Cancel";
+        bool asked = false;
+        for (std::size_t i = boxes; i < services.Records().size(); ++i)
+            asked = asked || services.Records()[i].prompt.find(byProgressWindow ? "delete the record" : "taking a long") !=
+                                 std::string::npos;
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 10000));
+        EXPECT_EQ(records::Rst()->RecordCount(), before);
+        EXPECT_EQ(records::GetLastDBRecord(), last);
+        EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
+        EXPECT_EQ(child::FindChildByDocNum(last + 1), 0) << "no window shows the record given up";
+        EXPECT_FALSE(capture::frmImportProg.IsLoaded());
+        ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+    }
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
+}
+
+// The capture trial's page, four hundred pictures, copied in another
+// program and saved from the drop target: the progress window and its
+// Cancel are up within a moment of the command, while the page still loads
+// in the record's window, and each picture is asked of the server once (the
+// window loads it, the capture takes it from there); the copy has them all.
+TEST_F(ExternalCaptureDesktop, ThePageIsSavedWithItsProgressShownAtOnceAndEachPictureFetchedOnce) {
+    mainwin::StorePref("Pref31", vb::Variant(false), true);
+    nav::gbDropHintShown = true;
+    testhttp::Server server;
+    constexpr int kPictures = 400;
+    ServeManyPictures(server, "/site/many.htm", kPictures, std::chrono::milliseconds(20), {}, OnePixelGif());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url("/site/many.htm")));
+    DesktopClipboard services;
+    ui::SetServices(&services);
     OpenDropTarget(services);
     if (HasFatalFailure()) return;
     const long before = records::Rst()->RecordCount();
-    const std::int32_t last = records::GetLastDBRecord();
-    // The program asks after 15 s of loading; the test lets that time pass
-    // at once, as soon as the wait has begun.
-    QTimer elapse;
-    QObject::connect(&elapse, &QTimer::timeout, [&] {
-        ui::Timer& watchdog = mainwin::Form1a->Timer6;
-        if (watchdog.Enabled() && records::GetLastDBRecord() != last && watchdog.Tick) watchdog.Tick();
+    std::optional<std::chrono::steady_clock::time_point> cancelShownAt;
+    bool pageLoadingThen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* p = capture::frmImportProg.IfLoaded();
+        if (cancelShownAt || !p) return;
+        QWidget* cancel = W(p->cmdCancelImport);
+        if (!cancel || !cancel->isVisible() || !cancel->isEnabled()) return;
+        cancelShownAt = std::chrono::steady_clock::now();
+        const child::frmChildForm* record = child::ActiveChild();
+        pageLoadingThen = record && record->WebBrowser1.Busy() &&
+                          record->WebBrowser1.LastNavigated() == server.Url("/site/many.htm");
     });
-    elapse.start(100);
+    watch.start(5);
+    const auto chosen = std::chrono::steady_clock::now();
     capture::form4->SavePage.Click();
-    elapse.stop();
-    bool asked = false;
-    for (const auto& r : services.Records()) asked = asked || r.prompt.find("taking a long") != std::string::npos;
-    EXPECT_TRUE(asked);
-    ASSERT_TRUE(SettleUntil([] { return !IsImportBusy(); }, 10000));
-    EXPECT_EQ(records::Rst()->RecordCount(), before);
-    EXPECT_EQ(records::GetLastDBRecord(), last);
-    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
-    EXPECT_EQ(child::FindChildByDocNum(last + 1), 0) << "no window shows the record given up";
+    ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 60000));
+    watch.stop();
+    ASSERT_TRUE(cancelShownAt) << "no progress window with its Cancel was seen";
+    EXPECT_LT(*cancelShownAt - chosen, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(pageLoadingThen) << "the progress came only once the page had loaded";
+    const std::int32_t doc = vb::CLng(records::Rst()->Value("DocNum"));
+    const fs::path folder = DataFolder() / "Web" / std::to_string(doc);
+    std::vector<int> askedTwice;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = std::to_string(i) + ".gif";
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+        if (server.Requests("/site/p/" + name) != 1) askedTwice.push_back(i);
+    }
+    EXPECT_TRUE(askedTwice.empty()) << askedTwice.size() << " pictures were asked for more than once, the first "
+                                    << askedTwice.front();
+    for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
+}
+
+// Save Web Page and Links from the drop target on a copied address: the
+// page loads in a new record's window and, its link ticked, is saved. The
+// user cancels while the page loads (its picture is slow), or while it is
+// saved (the pictures its style names for elements it does not have, which
+// the browser never asks for, are slow to the capture), and answers Yes to
+// deleting the
+// record. The record, its folder and its window go, nothing is left busy,
+// and the next capture from the drop target saves the page now copied.
+TEST_F(ExternalCaptureDesktop, LinksCancelledWhileThePageLoadsOrIsSavedLeavesNoRecordAndTheNextCaptureWorks) {
+    mainwin::StorePref("Pref31", vb::Variant(false), true);
+    nav::gbDropHintShown = true;
+    testhttp::Server server;
+    std::string page = "<html><head><title>Slow pictures</title><style>";
+    for (int i = 0; i < 20; ++i)
+        page += ".unused" + std::to_string(i) + "{background:url(late/" + std::to_string(i) + ".gif)}";
+    page += "</style></head><body><p>Words of a slow page</p><img src=\"slow.gif\">"
+            "<a href=\"linked.htm\">the linked page</a></body></html>";
+    server.Page("/site/slow.htm", page);
+    testhttp::Reply slow;
+    slow.body = OnePixelGif();
+    slow.contentType = "image/gif";
+    slow.delay = std::chrono::milliseconds(8000);
+    server.Set("/site/slow.gif", slow);
+    for (int i = 0; i < 20; ++i) server.Set("/site/late/" + std::to_string(i) + ".gif", slow);
+    server.Page("/site/linked.htm", "<html><body><p>Linked words</p></body></html>");
+    DesktopClipboard services;
+    ui::SetServices(&services);
+    OpenDropTarget(services);
+    if (HasFatalFailure()) return;
+    for (const bool whileSaved : {false, true}) {
+        SCOPED_TRACE(whileSaved ? "while the page is saved" : "while the page loads");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url("/site/slow.htm")));
+        const long before = records::Rst()->RecordCount();
+        const std::int32_t last = records::GetLastDBRecord();
+        services.AnswerMsgBox(ui::vbYes, "Do you want to delete the record you just added ?");
+        bool cancelled = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            auto* p = capture::frmImportProg.IfLoaded();
+            if (cancelled || !p || !p->Visible()) return;
+            const bool loading = p->Label1.Text() == "Loading Web page.";
+            if (whileSaved ? loading || server.Requests("/site/late/0.gif") == 0
+                           : !loading || server.Requests("/site/slow.gif") == 0)
+                return;
+            cancelled = true;
+            p->cmdCancelImport_Click();
+        });
+        press.start(20);
+        auto tick = savedcopy::WhenSelectorShown(savedcopy::TickEveryPage);
+        capture::form4->SavePageLinks.Click();
+        *tick = false;
+        ASSERT_TRUE(SettleUntil([&] { return cancelled && !IsImportBusy(); }, 30000))
+            << "cancelled " << cancelled << ", busy " << IsImportBusy();
+        press.stop();
+        EXPECT_EQ(records::Rst()->RecordCount(), before);
+        EXPECT_EQ(records::GetLastDBRecord(), last);
+        EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(last + 1)));
+        EXPECT_EQ(child::FindChildByDocNum(last + 1), 0) << "no window shows the record given up";
+        EXPECT_EQ(server.Requests("/site/linked.htm"), 0) << "the linked page is not saved";
+
+        const std::string next = whileSaved ? "/next2.htm" : "/next1.htm";
+        server.Page(next, "<html><head><title>Next</title></head><body><p>Next words</p></body></html>");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(server.Url(next)));
+        capture::form4->SavePage.Click();
+        ASSERT_TRUE(SettleUntil([&] { return records::Rst()->RecordCount() == before + 1 && !IsImportBusy(); }, 30000))
+            << "the next capture was refused";
+        EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url(next));
+        // Its window shows the saved copy, as the user sees it before going on.
+        const std::string copy = "/Web/" + std::to_string(vb::CLng(records::Rst()->Value("DocNum"))) + "/";
+        ASSERT_TRUE(SettleUntil(
+            [&] {
+                child::frmChildForm* c = child::ActiveChild();
+                return c && c->WebBrowser1.LocationURL().find(copy) != std::string::npos && !c->WebBrowser1.Busy();
+            },
+            20000));
+        ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded(); }, 5000));
+    }
     for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 
@@ -296,9 +453,10 @@ TEST_F(ExternalCaptureWizardDesktop, APageCommandWhileTheWizardIsOpenLeavesTheFi
 
     // The next command saves the page now copied.
 
-    // A command given while the next one waits for its page is refused, and
-    // the one that waits saves its own page.
+    // A command given while the next one waits for its page is refused,
+    // saying why it waits, and the one that waits saves its own page.
     Copy(server.Url("/third.htm"));
+    services.AnswerMsgBox(ui::vbOK, "eNotra is saving a capture now.");
     long during = -1;
     bool secondReturned = false;
     QTimer::singleShot(1500, [&] {
@@ -312,6 +470,11 @@ TEST_F(ExternalCaptureWizardDesktop, APageCommandWhileTheWizardIsOpenLeavesTheFi
     ASSERT_TRUE(SettleUntil([&] { return secondReturned && capture::eWiz.IsLoaded() && capture::eWiz->Visible(); },
                             30000));
     EXPECT_EQ(during, 0) << "the command given during the wait made nothing";
+    bool told = false;
+    for (const auto& r : services.Records())
+        told = told || (r.title == "   Capture Under Way" &&
+                        r.prompt == "eNotra is saving a capture now.\r\rPlease wait until it is done,\rand then try again.");
+    EXPECT_TRUE(told) << "the user is told why the second command waits";
     EXPECT_EQ(Records(), before + 2);
     EXPECT_EQ(vb::ToText(records::Rst()->Value("SectionName")), server.Url("/third.htm"));
     EXPECT_EQ(capture::eWiz->txtWebTitle.Text(), "The third page");

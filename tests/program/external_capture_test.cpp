@@ -244,7 +244,8 @@ TEST_F(ExternalCapture, SaveWebPageAndLinksSavesTheCopiedPageWithTheLinkedPageCh
 
 // A press on the drop target while a capture is under way (any one of its
 // flags up) leaves the capture's address alone, and the page command chosen
-// then is refused: no record, the address still the first capture's.
+// then is refused, saying why: no record, the address still the first
+// capture's.
 TEST_F(ExternalCapture, APressDuringACaptureLeavesItsAddressAlone) {
     const std::string first = server_.Url("/page.htm");
     CopyText(server_.Url("/photo.gif"));
@@ -255,11 +256,17 @@ TEST_F(ExternalCapture, APressDuringACaptureLeavesItsAddressAlone) {
         gUrlCheck = first;
         *flag = true;
         const long before = records::Rst()->RecordCount();
+        const std::size_t boxes = Services().Records().size();
+        AnswerMsgBox(ui::vbOK, "eNotra is saving a capture now.");
         Choose("SavePage", 500);
         *flag = false;
         EXPECT_EQ(gUrl, first);
         EXPECT_EQ(gUrlCheck, first);
         EXPECT_EQ(records::Rst()->RecordCount(), before);
+        int told = 0;
+        for (std::size_t i = boxes; i < Services().Records().size(); ++i)
+            told += Services().Records()[i].kind == "MsgBox" && Services().Records()[i].title == "   Capture Under Way";
+        EXPECT_EQ(told, 1) << "the refusal says why";
     }
     // Nothing under way: the press starts afresh.
     ChoosePopupItem("");

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -75,8 +76,11 @@ protected:
         StartProgram(true);
         // A page of a screen's height: a short page with pictures reads to
         // the display check as shown badly, which refreshes it for 12 s.
+        // Its text holds a quotation mark and a dash that reached it decoded
+        // in the wrong code page, as pages pasted from a word processor do.
         server.Page("/site/index.html",
-                    "<html><head><title>Main page</title></head><body><h1>Main page words</h1>"
+                    "<html><head><meta charset=\"utf-8\"><title>Main page</title></head><body><h1>Main page words</h1>"
+                    "<p>The writer\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2s note \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D as sent</p>"
                     "<img src=\"img/main.png\" alt=\"main\"><p><a href=\"page2.html\">page 2</a> "
                     "<a href=\"other.html\">other</a></p><div style=\"height:800px\"></div></body></html>");
         server.Page("/site/page2.html",
@@ -219,6 +223,7 @@ TEST_F(LinksSave, TheChosenPageIsSavedWithThePageAndBothShowOffline) {
     const savedcopy::View main = savedcopy::Open(saved.mainFile, savedcopy::DecodedImagesProbe(), 300);
     EXPECT_TRUE(main.loaded);
     EXPECT_NE(main.text.find("Main page words"), std::string::npos);
+    EXPECT_NE(main.text.find("The writer's note - as sent"), std::string::npos) << main.text;
     EXPECT_EQ(main.answer.toStringList(), QStringList{"main"});
     EXPECT_TRUE(main.refused.empty()) << main.refused.front();
     const savedcopy::View second = savedcopy::Open((folder / "page2.html").string(), savedcopy::DecodedImagesProbe(), 300);
@@ -637,29 +642,26 @@ TEST_F(LinksSaveWhilePicturesCome, APageWaitsOnlyForItsOwnPicturesStillComing) {
 }
 
 // The chosen pages are asked for as soon as the selector closes: they come
-// while the record is made and the main page saved, before the main page's
-// own picture is fetched for the record, and each is asked for once.
+// while the record is made and the main page saved, before a picture of the
+// main page is fetched for the record, and each is asked for once. (The
+// picture is named by a rule of the page's style that no element of it
+// takes: the live browser never asked for it, the capture does.)
 TEST_F(LinksSaveWhilePicturesCome, TheChosenPagesAreAskedForBeforeTheMainPageIsSaved) {
     Serve(std::chrono::milliseconds(0), false);
     std::string links;
     for (int i = 1; i <= kPages; ++i) links += "<a href=\"p" + std::to_string(i) + ".html\">page " + std::to_string(i) + "</a> ";
-    server.Page("/site/four.html", "<html><head><title>Four pages</title></head><body><img src=\"img/main.png\">" +
-                                       links + "</body></html>");
-    // Never kept by a cache: the record's copy is fetched again.
-    testhttp::Reply picture;
-    picture.body = Picture(9, 0);
-    picture.contentType = "image/png";
-    picture.headers.push_back({"Cache-Control", "no-store"});
-    server.Set("/site/img/main.png", picture);
+    server.Page("/site/four.html", "<html><head><title>Four pages</title><style>.unused{background:url(img/main.png)}"
+                                   "</style></head><body>" + links + "</body></html>");
+    server.Page("/site/img/main.png", Picture(9, 0), "image/png");
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/four.html")));
     CountBrowserRequests();
-    const int livePictures = server.Requests("/site/img/main.png");
+    ASSERT_EQ(server.Requests("/site/img/main.png"), 0);
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
     ASSERT_NE(saved.docNum, 0);
     const fs::path folder = fs::path(saved.mainFile).parent_path();
     EXPECT_EQ(Read(folder / "main.png"), Picture(9, 0));
-    ASSERT_GT(server.Requests("/site/img/main.png"), livePictures) << "the record's picture came from a cache";
+    ASSERT_EQ(server.Requests("/site/img/main.png"), 1) << "the record's picture is fetched for it";
     const int mainPicture = server.Last("/site/img/main.png")->order;
     for (int i = 1; i <= kPages; ++i) {
         const std::string n = std::to_string(i);
@@ -710,23 +712,16 @@ TEST_F(LinksSaveWhilePicturesCome, ALinkedPageItsScriptBuildsIsSavedWithWhatTheS
 }
 
 // A linked page that never ends loading: the user is asked about it once
-// the time it is given has passed (at the test programs' pace, twentyfold
-// shorter), answers No and is asked again as long after, then takes it as
-// it is: the copy holds what the browser had shown of it.
+// it has had its time (a second to begin and thirty to load, at their
+// length), answers Yes and the page is taken as it is: the copy holds what
+// the browser had shown of it.
 TEST_F(LinksSaveWhilePicturesCome, APageThatNeverEndsLoadingIsAskedAboutInItsTimeAndTakenAsItIs) {
     server.Page("/site/waits.html",
                 "<html><head><title>Waits</title></head><body><h1>A page and one that never ends</h1>"
                 "<a href=\"endless.html\">endless</a><div style=\"height:800px\"></div></body></html>");
-    testhttp::Reply endless;
-    endless.body = "<html><head><title>Endless</title></head><body><p>Words of a page that never ends</p>" +
-                   std::string(400000, ' ') + "</body></html>";
-    endless.contentType = "text/html; charset=utf-8";
-    endless.chunkSize = 256;
-    endless.chunkDelay = std::chrono::milliseconds(300);  // ten minutes and more
-    server.Set("/site/endless.html", endless);
+    server.Set("/site/endless.html", EndlessPage("Words of a page that never ends"));
     ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/waits.html")));
     WatchHeadlines({});
-    AnswerMsgBox(ui::vbNo, "MAY  not have finished");
     AnswerMsgBox(ui::vbYes, "MAY  not have finished");
     AnswerMsgBox(ui::vbOK, "Links Saved");
     const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
@@ -736,13 +731,12 @@ TEST_F(LinksSaveWhilePicturesCome, APageThatNeverEndsLoadingIsAskedAboutInItsTim
     int asked = 0;
     for (const auto& box : Services().Records())
         asked += box.title == "        Page May Not be Fully Loaded" && box.prompt.rfind("This page  MAY  not", 0) == 0;
-    EXPECT_EQ(asked, 2);
-    // Each question came once its page had had its time: a second to begin
-    // and thirty to load, then thirty more, each shortened as the loop
-    // shortens the program's pauses.
+    EXPECT_EQ(asked, 1);
+    // Asked once the page had had its second to begin and its thirty
+    // seconds to load, as a user's program asks, and saved at the answer.
     ASSERT_TRUE(headlineAt_) << "no linked page's headline was seen";
-    const int scale = std::max(1, ui::CurrentLoop().PauseScale());
-    EXPECT_GE(ended - *headlineAt_, std::chrono::milliseconds(1000 / scale + 2 * (30000 / scale)));
+    EXPECT_GE(ended - *headlineAt_, std::chrono::milliseconds(31000));
+    EXPECT_LT(ended - *headlineAt_, std::chrono::milliseconds(50000));
     EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 0\r\rBroken/Failed Links: 0"));
     const fs::path folder = fs::path(saved.mainFile).parent_path();
     ASSERT_TRUE(fs::is_regular_file(folder / "endless.html"));
@@ -750,6 +744,53 @@ TEST_F(LinksSaveWhilePicturesCome, APageThatNeverEndsLoadingIsAskedAboutInItsTim
     EXPECT_TRUE(copy.loaded);
     EXPECT_NE(copy.text.find("Words of a page that never ends"), std::string::npos) << copy.text;
 }
+
+// Two links to one linked page (two places in it), then a page that saves:
+// the page fails (the server has it no more) or the user skips it while it
+// loads. At the second link it is neither opened nor waited for again, and
+// the run goes on to the page after it. A page that failed is counted as
+// failed, not saved as the error page the browser showed.
+class LinksSaveMetAgain : public LinksSaveWhilePicturesCome, public testing::WithParamInterface<bool> {};
+
+TEST_P(LinksSaveMetAgain, APageThatFailedOrWasSkippedIsNotOpenedAgainAtItsNextLink) {
+    const bool skipped = GetParam();  // else the server answers 404
+    const std::string page = "/site/gone.html";
+    server.Page("/site/twice.html", "<html><head><title>Twice</title></head><body><h1>One page named twice</h1>"
+                                    "<a href=\"gone.html#top\">top</a> <a href=\"gone.html#end\">end</a> "
+                                    "<a href=\"after.html\">after</a><div style=\"height:800px\"></div></body></html>");
+    server.Page("/site/after.html", "<html><head><title>After</title></head><body><p>Words of the page after</p></body></html>");
+    if (skipped) server.Slow(page, std::chrono::milliseconds(60000), "<html><body><p>Late words</p></body></html>");
+    else server.Error(page, 404, "<html><body><p>Not here</p></body></html>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/twice.html")));
+    CountBrowserRequests();
+    std::optional<std::chrono::steady_clock::time_point> skippedAt;
+    WatchHeadlines([&](capture::frmImportProgForm& p) {
+        if (!skipped) return;
+        skippedAt = std::chrono::steady_clock::now();
+        p.cmdSkipPage_Click();
+    });
+    // Links to places in a page are questioned: the user keeps them.
+    for (int i = 0; i < 2; ++i) AnswerMsgBox(ui::vbNo, "an internal link");
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage(&savedcopy::TickEveryPage);
+    const auto ended = std::chrono::steady_clock::now();
+    watch_.stop();
+    ASSERT_NE(saved.docNum, 0);
+    const fs::path folder = fs::path(saved.mainFile).parent_path();
+    EXPECT_NE(Read(folder / "after.html").find("Words of the page after"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "gone.html"));
+    int opened = 0;
+    for (const std::string& url : browserRequests_.Take()) opened += url.substr(0, url.find('#')) == server.Url(page);
+    EXPECT_EQ(opened, 1) << "the record's window opened the page once";
+    if (skipped) {
+        ASSERT_TRUE(skippedAt);
+        EXPECT_LT(ended - *skippedAt, std::chrono::milliseconds(20000)) << "the run waited on the page again";
+    }
+    EXPECT_TRUE(Shown("Links Saved: 1\r\rLinks Skipped: 0\r\rBroken/Failed Links: 2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedOrSkipped, LinksSaveMetAgain, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Skipped" : "Failed"; });
 
 // Skip this link, clicked while the last linked page waits for its slow
 // picture: that page is left out and the run ends at once with the pages
@@ -978,29 +1019,35 @@ TEST_F(CaptureCancel, AFileNeverAnsweredIsNamedWhileWaitedForAndInTheNotes) {
     server.Page("/slow/index.html",
                 "<html><head><title>One slow picture</title></head><body><p>Words of a page held up.</p>"
                 "<img src=\"a.gif\"><img src=\"never.gif\"><img src=\"b.gif\"></body></html>");
-    for (const char* gif : {"/slow/a.gif", "/slow/b.gif"}) server.Page(gif, "GIF89a picture", "image/gif");
+    for (const char* gif : {"/slow/a.gif", "/slow/never.gif", "/slow/b.gif"})
+        server.Page(gif, "GIF89a picture", "image/gif");
+    ASSERT_NE(Live("/slow/index.html"), nullptr);
+    // The browser had its picture; the capture's own request for it is the
+    // one that is never answered (the server lets it go when the test ends).
     testhttp::Reply never;
     never.body = "GIF89a late";
     never.contentType = "image/gif";
-    never.delay = std::chrono::milliseconds(6000);
+    never.delay = std::chrono::minutes(10);
     server.Set("/slow/never.gif", never);
-    ASSERT_NE(Live("/slow/index.html"), nullptr);
-    // The time a file is given, shortened for the test.
+    // The time a file is given, shortened for the test, yet long past the
+    // moment the window names what it waits for even on a loaded machine.
     const auto bound = capture::PageFileBound();
-    capture::SetPageFileBound(std::chrono::milliseconds(2000));
+    capture::SetPageFileBound(std::chrono::milliseconds(5000));
     struct Restore {
         std::chrono::milliseconds was;
         ~Restore() { capture::SetPageFileBound(was); }
     } restore{bound};
-    std::string named;
+    // Every text the window's file box showed: the file in work passes
+    // through it too, by its reference as the page writes it.
+    std::set<std::string> shown;
     QObject::connect(&watch_, &QTimer::timeout, [&] {
-        if (auto* p = capture::frmImportProg.IfLoaded(); p && p->txtImage.Text().find("never.gif") != std::string::npos)
-            named = p->txtImage.Text();
+        if (auto* p = capture::frmImportProg.IfLoaded()) shown.insert(p->txtImage.Text());
     });
     watch_.start(5);
     ASSERT_NO_FATAL_FAILURE(SaveWebPage());
     watch_.stop();
-    EXPECT_EQ(named, "Waiting for " + server.Url("/slow/never.gif"));
+    const std::string waiting = "Waiting for " + server.Url("/slow/never.gif");
+    EXPECT_TRUE(shown.count(waiting)) << ::testing::PrintToString(shown);
     const std::int32_t doc = records::GetLastDBRecord();
     const fs::path folder = DataFolder() / "Web" / std::to_string(doc);
     EXPECT_TRUE(fs::is_regular_file(folder / "a.gif"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWebEnginePage>
 #include <QImage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -35,8 +36,10 @@
 #include "db/recstore.h"
 #include "db/shown_page_check.h"
 #include "desktop_fixture.h"
+#include "many_pictures.h"
 #include "page_requests.h"
 #include "gui/qt_loop.h"
+#include "gui/webengine/desktop_browser_engine.h"
 #include "gui/view.h"
 #include "gui/webengine/cookie_handover.h"
 #include "http/bench_site.h"
@@ -241,11 +244,18 @@ TEST_F(PageSave, SaveWebPageKeepsEveryFileOfThePageUnderALocalName) {
     for (const char* f : {"main.css", "imp.css", "imp2.css", "frame.css", "f.woff2", "app.js", "frame.html",
                           "lazy.png", "bodybg.png", "poster.png", "svgimg.png", "input.png", "s2.png"})
         EXPECT_TRUE(named.count(f) || fs::exists(folder / f)) << f << " is not saved";
+    // Each picture was asked of the server once, by the live browser that
+    // showed it: the capture took the browser's own copy, byte for byte the
+    // server's.
+    int askedAgain = 0;
     for (int i = 0; i < kPictures; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", i);
         EXPECT_TRUE(named.count(name)) << name;
+        askedAgain += server->Requests(std::string("/img/n/") + name) != 1;
+        EXPECT_EQ(Read(folder / name), Read(site / "img" / "n" / name)) << name;
     }
+    EXPECT_EQ(askedAgain, 0) << "pictures asked of the server other than once";
     EXPECT_NE(Read(folder / "app.js").find("\"js.png\""), std::string::npos) << "the script's picture stays remote";
     EXPECT_TRUE(fs::exists(folder / "js.png"));
     // The link to the other page is left as written: a page, not a part of
@@ -316,6 +326,51 @@ TEST_F(PageSave, APageThatNeverSettlesIsSavedWholeAndSoon) {
     EXPECT_EQ(Read(folder / "tune.wav"), wav);
     const child::CurrentRecord rec = child::Rec();
     EXPECT_NE(vb::CStr(rec.Text1).find("Tonight's music."), std::string::npos) << vb::CStr(rec.Text1);
+}
+
+// A page whose one request never ends: its document keeps coming for
+// minutes. The drop pad beside it stays offered past the time the program
+// gives a page's load; Save Web Page on it asks whether to go on while the
+// page is still downloading, and Yes saves the page as the browser shows
+// it, soon, without asking the server for it a second time.
+TEST_F(PageSave, APageWhoseOneRequestNeverEndsIsSavedAsShownWhenTheUserGoesOn) {
+    server->Set("/endless.htm", EndlessPage("Words of a page that never ends"));
+    StartProgram(true);
+    mainwin::Form1Form* main = mainwin::Form1.IfLoaded();
+    ASSERT_NE(main, nullptr);
+    nav::gbDropHintShown = true;
+    child::frmChildForm* browser = OpenLiveWindow(server->Url("/endless.htm"));
+    ASSERT_NE(browser, nullptr);
+    // The page's words show while its document still comes (the browser's
+    // whole-text reading waits for the load's end).
+    auto* engine = dynamic_cast<gui::DesktopBrowserEngine*>(&browser->WebBrowser1.engine());
+    ASSERT_NE(engine, nullptr);
+    auto shows = [&] {
+        auto text = std::make_shared<QString>();
+        engine->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                      [text](const QVariant& v) { *text = v.toString(); });
+        SettleUntil([&] { return !text->isEmpty(); }, 1000);
+        return text->contains(QStringLiteral("never ends"));
+    };
+    ASSERT_TRUE(SettleUntil(shows, 20000));
+    // Past the program's own follow-up of a load that does not end.
+    Settle(16000);
+    ASSERT_TRUE(browser->WebBrowser1.Busy()) << "the page's load ended";
+    ASSERT_TRUE(main->rtbDropPad.Visible()) << "the pad is offered beside the page";
+    const std::int32_t last = records::GetLastDBRecord();
+    AnswerMsgBox(ui::vbYes, "still");
+    ChoosePopupItem("SaveWebPageWB");
+    const auto clicked = std::chrono::steady_clock::now();
+    main->rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(10)) << "the capture waited on the page";
+    EXPECT_TRUE(Shown("The eNotra browser is still\rdownloading this page."));
+    const child::CurrentRecord rec = child::Rec();
+    ASSERT_EQ(rec.DocNum, records::GetLastDBRecord());
+    EXPECT_NE(vb::CStr(rec.Text1).find("Words of a page that never ends"), std::string::npos) << vb::CStr(rec.Text1);
+    const fs::path saved = fs::path(gsDataPath) / "Web" / std::to_string(rec.DocNum) / vb::CStr(rec.WebRoot);
+    EXPECT_NE(Read(saved).find("Words of a page that never ends"), std::string::npos);
+    EXPECT_EQ(server->Requests("/endless.htm"), 1) << "the server was asked for the page again";
 }
 
 // A page playing a live stream (a radio's sound that never ends): the

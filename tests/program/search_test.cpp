@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <filesystem>
 
 #include "app/globals.h"
 #include "app/program_state.h"
@@ -35,11 +36,20 @@
 #include "mainwin/navigation.h"
 #include "mainwin/search_dialog.h"
 #include "search_tools.h"
+#include "app/capture_state.h"
+#include "app/uistate.h"
+#include "child/nav_state.h"
+#include "child/showchild.h"
+#include "platform/inet/file_address.h"
+#include "support/http/test_server.h"
+#include "support/savedcopy/saved_copy.h"
 #include "platform/dao/dao.h"
 #include "platform/vb/strings.h"
 
 namespace programtest {
 namespace {
+
+namespace fs = std::filesystem;
 
 class Search : public SearchTools {};
 
@@ -116,6 +126,76 @@ TEST_F(Search, TextAndKeywordSearchesListTheirRecordsAndAHitShowsIt) {
 // A text index emptied while the program runs (another program wrote the
 // file, or it was damaged) is found out of step by the next text search,
 // which makes it again from the records and finds what a scan finds.
+// A page whose script fetches its article as data (by an address it builds,
+// from the site's root, as sites name their data) and then adds the
+// article's picture, with a card whose words a custom element shows from
+// its shadow root: Save Web Page on it keeps the text the page showed, so
+// that a search finds the article's words and the card's; the copy shows
+// the article and its picture from the record folder, off the network.
+TEST_F(Search, APageItsScriptsFillFromFetchedDataIsFoundByTheWordsItShowed) {
+    testhttp::Server server;
+    server.Page("/site/news.html",
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>News of the day</title><script>"
+                "customElements.define('news-card',class extends HTMLElement{constructor(){super();"
+                "this.attachShadow({mode:'open'}).innerHTML='<p>Harbour lights card <slot></slot></p>';}});"
+                "var story=7;fetch('/site/api/article?id='+story).then(function(r){return r.json()}).then(function(d){"
+                "var p=document.createElement('p');p.textContent=d.text;document.getElementById('story').appendChild(p);"
+                "var i=new Image();i.alt='photo';i.src=d.picture;document.getElementById('story').appendChild(i);});"
+                "</script></head><body><h1>Headline of the day</h1><div id=\"story\"></div>"
+                "<news-card>and its slotted words</news-card><div style=\"height:800px\"></div></body></html>");
+    server.Page("/site/api/article",
+                "{\"text\":\"Lighthouse keepers rowed out at dawn\",\"picture\":\"media/dawn.png\"}", "application/json");
+    const std::string photo = savedcopy::SolidPng(qRgb(20, 160, 60), 8);
+    server.Page("/site/media/dawn.png", photo, "image/png");
+    StartProgram(true);
+    mainwin::Form1Form& f = Form();
+    nav::gbDropHintShown = true;
+    child::frmChildForm* live = OpenLiveWindow(server.Url("/site/news.html"));
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(SettleUntil(
+        [&] {
+            return !live->WebBrowser1.Busy() && PageText(live->WebBrowser1).find("Lighthouse keepers") != std::string::npos;
+        },
+        20000));
+    const std::int32_t last = records::GetLastDBRecord();
+    ASSERT_TRUE(SettleUntil([&] { return f.rtbDropPad.Visible(); }, 5000));
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() > last; }, 20000));
+    const std::int32_t doc = records::GetLastDBRecord();
+    const std::string text = vb::ToText(records::Rst()->Value("Text1"));
+    for (const char* words : {"Headline of the day", "Lighthouse keepers rowed out at dawn", "Harbour lights card",
+                              "and its slotted words"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << " is not in the record's text: " << text;
+
+    // The copy, off the network: the article its script builds again from
+    // the data kept for it, and the picture from the record folder.
+    const fs::path main = fs::path(gsDataPath) / "Web" / std::to_string(doc) / vb::ToText(records::Rst()->Value("WebRoot"));
+    ASSERT_TRUE(fs::is_regular_file(main)) << main;
+    const savedcopy::View copy = savedcopy::Open(main.string(), savedcopy::DecodedImagesProbe(), 1000);
+    EXPECT_TRUE(copy.loaded);
+    EXPECT_NE(copy.text.find("Lighthouse keepers rowed out at dawn"), std::string::npos) << copy.text;
+    EXPECT_EQ(copy.answer.toStringList(), QStringList{"photo"});
+    for (const std::string& file : copy.localFiles)
+        EXPECT_TRUE(inet::PathWithin(file, main.parent_path().string())) << file;
+    EXPECT_TRUE(copy.refused.empty()) << copy.refused.front();
+
+    // The search tools find the record by the words of the article and of
+    // the card.
+    AnswerMsgBox(ui::vbNo, "The search results will be shown");
+    for (const char* words : {"rowed out at dawn", "Harbour lights card"}) {
+        SCOPED_TRACE(words);
+        OpenSearchTools();
+        mainwin::frmSearchForm& search = mainwin::frmSearch.Get();
+        ShowTab(1);
+        search.str1.Text("");  // the last search's words, which the dialog keeps, cleared
+        Type(search.str1, words);
+        Click(search.cmdStartGsearch);
+        EXPECT_EQ(Hits(), std::vector<std::string>{"News of the day"});
+    }
+    Exit(true);
+}
+
 TEST_F(Search, ATextSearchThroughAnEmptiedIndexMakesItAgainAndFindsEveryHit) {
     StartProgram(true);
     Exit(true);

@@ -69,6 +69,17 @@ TEST(InnerText, BrowserRules) {
         {"<ul><li>one</li><li>two</li></ul>", "one\r\ntwo"},
         {"<div hidden>no</div><span style='display: none'>no</span>yes", "yes"},
         {"<h1>Title</h1>text", "Title\r\ntext"},
+        // A host shows its declarative shadow root, its own children only
+        // through the root's slots (by name, the rest in the slot without
+        // one, a slot given nothing showing its own words); a plain
+        // template shows nothing.
+        {"<x-card><template shadowrootmode=\"open\"><b>Card</b> <slot name=\"t\"></slot> | <slot></slot> | "
+         "<slot name=\"none\">fallback</slot></template>light <i slot=\"t\">titled</i> rest</x-card>",
+         "Card titled | light rest | fallback"},
+        {"<x-a><template shadowroot=\"open\">outer <x-b><template shadowrootmode=\"open\">inner <slot></slot>"
+         "</template><slot></slot></x-b></template>deep</x-a>",
+         "outer inner deep"},
+        {"<div><template><p>never</p></template>shown</div>", "shown"},
     };
     for (const Case& c : cases) {
         auto doc = Parse(std::string("<html><head><title>ignored</title></head><body>") + c.body);

@@ -10,6 +10,7 @@
 #include "app/geometry.h"
 #include "app/waits.h"
 #include "db/recstore.h"
+#include "mainwin/form1.h"
 #include "platform/ui/loop.h"
 #include "platform/vb/format.h"
 #include "platform/web/web_browser.h"
@@ -302,6 +303,18 @@ FramedBox gAnalyzing = Framed<&frmImportProgForm::lblAnalyzing>();
 void ShowResourceName(frmImportProgForm& f, const std::string& text) { gResource.Show(f, text); }
 
 void ShowStage(frmImportProgForm& f, const std::string& text, bool headline) { gStage.Show(f, text, headline); }
+
+void ShowImportProgress(const std::string& stage) {
+    if (frmImportProg.IsLoaded() && frmImportProg->mbDone) frmImportProg->Unload();
+    if (!frmImportProg.IsLoaded()) {
+        frmImportProgForm& p = frmImportProg.Get();
+        p.Show(ui::vbModeless, mainwin::Form1.IfLoaded());
+        p.Label1.Text(stage);
+    } else {
+        ShowStage(*frmImportProg, stage);
+    }
+    ui::DoEvents();
+}
 
 void ShowFilesSaved(frmImportProgForm& f, std::int32_t count) { gFilesSaved.Show(f, std::to_string(count)); }
 

@@ -50,6 +50,12 @@ void StopImportLettingItsRecordGo();
 // through this.
 void PaintProgBar(ui::PictureBox& box, double percent);
 
+// The window shown for a page capture (a last capture's full bar still in
+// sight gives way to it) or kept when it is up, its stage line saying
+// `stage`: a capture shows its progress and its Cancel from its first step,
+// the page's load included.
+void ShowImportProgress(const std::string& stage);
+
 // How many times the window was loaded: a close asked for later closes
 // only the showing it was asked for, never the next capture's.
 int ProgressShowings();

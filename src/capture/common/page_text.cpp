@@ -224,6 +224,12 @@ web::WebBrowser* ActiveChildBrowser() {
     return c ? &c->WebBrowser1 : nullptr;
 }
 
+bool DocumentStillComing(web::WebBrowser& browser) {
+    if (!browser.Busy()) return false;
+    web::DocumentPtr doc = browser.Document();
+    return doc && doc->readyState() == "loading";
+}
+
 std::string HtmlOfBrowser(web::WebBrowser& browser) {
     web::DocumentPtr doc = browser.Document();
     if (!doc) return {};

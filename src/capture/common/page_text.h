@@ -54,6 +54,9 @@ web::WebBrowser* ActiveChildBrowser();
 std::string GetHtmlWB();
 // The same for the page a given browser shows.
 std::string HtmlOfBrowser(web::WebBrowser& browser);
+// The browser is still receiving the page's document itself (its markup
+// has not all come), not only the files the page names.
+bool DocumentStillComing(web::WebBrowser& browser);
 // The text of the active child's page; else GetOuterText3(html); else html.
 std::string GetOuterTextWB(const std::string& html);
 // The same read from a given browser's page.

@@ -268,10 +268,16 @@ bool LinksCapture::LoadAndChoose(bool& toCleanUp) {
         return false;
     }
     Step([&] { a->WebBrowser1.Navigate(gUrl); });
-    if (!WaitForPageLoad(a->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ",
-                                                     "to keep trying ? "}))) {
+    // The links are chosen before the page is saved: the progress window
+    // comes back for the save.
+    if (!WaitForPageLoad(a->WebBrowser1,
+                         app::Lines({"This page is taking a long", "time to load.  Do you want ", "to keep trying ? "}),
+                         LoadShown::ProgressGoes)) {
         UnloadChild(newChild_);
         RemoveRecord();
+        // Given up (Cancel) while the page loaded: nothing of this capture,
+        // its address least of all, is left for the next one to take.
+        ResetCaptureState();
         toCleanUp = true;
         return false;
     }
@@ -314,7 +320,16 @@ void LinksCapture::Import() {
     bool ok = false;
     Step([&] { ok = GetWebDataWB(); });
     if (gbCancelImport) {
-        if (other_) return;
+        if (!gbSalvageImport && other_) {
+            // Another program's page: its command made the record, and
+            // removes it with everything of the capture as after an
+            // abandoned links capture. Left to look like a success, the
+            // record would stay and the capture's flags with it, so that
+            // every later capture would be refused.
+            reading_.reset();
+            gbLinksAbort = true;
+            return;
+        }
         if (!gbSalvageImport) {
             RemoveRecord();
             ResetCaptureState();

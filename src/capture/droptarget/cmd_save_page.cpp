@@ -13,6 +13,7 @@
 #include "capture/quicksave/capture_reset.h"
 #include "capture/droptarget/cmd_common.h"
 #include "capture/common/cmd_state.h"
+#include "capture/common/import_prog.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/import/import_engine.h"
 #include "capture/import/import_steps.h"
@@ -88,6 +89,16 @@ void FinishImageDragPage(mainwin::Form1Form& f) {
 void SaveWebPageWB() {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f) return;
+    // The progress window a caller put up over the page's load, or the
+    // import put up, goes when the command ends without the import's full
+    // bar (refused, declined, failed).
+    struct Unfinished {
+        ~Unfinished() {
+            mainwin::Skip([] {
+                if (frmImportProg.IsLoaded() && !frmImportProg->mbDone) frmImportProg->Unload();
+            });
+        }
+    } unfinished;
     // The command saves a shown live page; with the current slot closed
     // there is no page, and the import would fill whatever record is current.
     const int slot = child::giMDI;

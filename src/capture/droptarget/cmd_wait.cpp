@@ -2,7 +2,9 @@
 
 #include "app/boxes.h"
 #include "app/program_state.h"
+#include "app/capture_state.h"
 #include "app/waits.h"
+#include "capture/common/import_prog.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
 #include "mainwin/form1a.h"
@@ -26,12 +28,33 @@ bool BeginsWeb(const std::string& s) {
     return head == "http" || head == "ftp:";
 }
 
+// The capture's progress window over a page's load: up at once, with its
+// Cancel; down again at the end unless the page loaded and `stays`.
+class LoadProgress {
+public:
+    explicit LoadProgress(LoadShown shown) : shown_(shown) {
+        if (shown_ != LoadShown::NoProgress) mainwin::Skip([] { ShowImportProgress("Loading Web page."); });
+    }
+    ~LoadProgress() {
+        if (shown_ == LoadShown::NoProgress || (loaded_ && shown_ == LoadShown::ProgressStays)) return;
+        mainwin::Skip([] {
+            if (frmImportProg.IsLoaded()) frmImportProg->Unload();
+        });
+    }
+    void Loaded() { loaded_ = true; }
+
+private:
+    LoadShown shown_;
+    bool loaded_ = false;
+};
+
 }  // namespace
 
-bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question) {
+bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question, LoadShown shown) {
     auto loaded = [&] {
         return !browser.Busy() && (browser.ReadyState() == 4 || gbIndexDocComplete) && BeginsWeb(browser.LocationURL());
     };
+    LoadProgress progress(shown);
     bool kept = true;
     mainwin::Skip([&] {
         ui::DoEvents();
@@ -40,6 +63,10 @@ bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question) {
         while (!loaded()) {
             ui::DoEvents();
             WaitMs(10);
+            if (gbCancelImport) {
+                kept = false;
+                return;
+            }
             if (!gfWaitTimedOut) continue;
             if (app::Box(question, app::vbOKCancel + app::vbQuestion) == app::vbCancel) {
                 kept = false;
@@ -51,10 +78,11 @@ bool WaitForPageLoad(web::WebBrowser& browser, const std::string& question) {
     });
     gfWaitTimedOut = false;
     mainwin::Skip([] { ArmWatchdog(false); });
+    if (kept) progress.Loaded();
     return kept;
 }
 
-bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading) {
+bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading, LoadShown shown) {
     // A browser that has not begun loading the address is not done with it.
     auto loaded = [&] {
         return !browser.Busy() && browser.ReadyState() == 4 && !browser.LocationURL().empty() &&
@@ -67,12 +95,17 @@ bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading)
             ArmWatchdog(true);
         });
     };
+    LoadProgress progress(shown);
     bool kept = true;
     int prompts = 0;
     rearm();
     while (!loaded()) {
         ui::DoEvents();
         WaitMs(10);
+        if (gbCancelImport) {
+            kept = false;
+            break;
+        }
         if (!gfWaitTimedOut) continue;
         if (prompts++ > 0) {
             if (app::Box(stillLoading, app::vbYesNo + app::vbQuestion) == app::vbYes) break;
@@ -85,6 +118,7 @@ bool WaitForPageOrAsk(web::WebBrowser& browser, const std::string& stillLoading)
     }
     gfWaitTimedOut = false;
     mainwin::Skip([] { ArmWatchdog(false); });
+    if (kept) progress.Loaded();
     return kept;
 }
 

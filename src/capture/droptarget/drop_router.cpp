@@ -498,7 +498,8 @@ void Drop::AddressRoute() {
     Do(212, [&] {
         if (live)
             abandoned = !WaitForPageLoad(
-                live->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}));
+                live->WebBrowser1, app::Lines({"This page is taking a long", "time to load.  Do you want ", "to continue? "}),
+                LoadShown::ProgressStays);
     });
     if (abandoned) {
         // The record made for the page above holds nothing yet: it goes,
@@ -515,6 +516,9 @@ void Drop::AddressRoute() {
         gfWebImport = false;
         gbRecAlreadyAdded = false;
         gfDropPadDrop = false;
+        // A Cancel during the load is done with.
+        gbCancelImport = false;
+        gbSalvageImport = false;
         gUrlCheck.clear();
         gUrl.clear();
         Do(214, [] { child::FinalIconCheck(); });

@@ -372,7 +372,8 @@ void BrowserCapture() {
     const bool loaded = WaitForPageOrAsk(
         a->WebBrowser1,
         app::Lines({"This page is STILL taking a long", "time  to load.  Do you  want to", "try to save it anyway ?", "",
-                    "If you answer \"No,\" then eNotra", "will continue trying to load it."}));
+                    "If you answer \"No,\" then eNotra", "will continue trying to load it."}),
+        LoadShown::ProgressStays);
     if (!loaded) {
         // Nothing of the page was saved: its record, folder and child go.
         if (ValidSlot(newChild) && child::MDI(newChild) == a) Step([a] { a->Unload(); });
@@ -422,8 +423,9 @@ void BrowserCapture() {
 
 void SaveWebPage() {
     // A capture under way, or its wizard still open, holds the address,
-    // record and wizard this command would take over.
-    if (CaptureRefused()) return;
+    // record and wizard this command would take over: the user is told
+    // why it waits (an open wizard is brought forward instead).
+    if (RefusedWhileCapturing()) return;
     gLinksCommand = false;
     gMemoryBoxShown = false;
     gsImportStart = vb::CStr(vb::Variant(vb::Now()));
@@ -446,7 +448,7 @@ void SaveWebPage() {
 }
 
 void SaveWebPageLinks() {
-    if (CaptureRefused()) return;
+    if (RefusedWhileCapturing()) return;
     gLinksCommand = true;
     gMemoryBoxShown = false;
     gbLinksCancel = false;

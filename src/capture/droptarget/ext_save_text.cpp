@@ -210,7 +210,8 @@ void OwnBrowserRoute() {
         loaded = WaitForPageOrAsk(
             a->WebBrowser1, app::Lines({"This page is still taking a long", "time to load.   Do you want",
                                         "to try to save it anyway?", "", "If you answer No, eNotra will",
-                                        "continue trying to load it."}));
+                                        "continue trying to load it."}),
+            LoadShown::NoProgress);
     }
     if (!loaded) {
         // Given up: nothing was made but the browser child, which goes.
@@ -334,7 +335,7 @@ void DirectRoute() {
 }  // namespace
 
 void SaveAllTextFromDropTarget() {
-    if (CaptureRefused()) return;
+    if (RefusedWhileCapturing()) return;
     Step([] {
         if (gfRecChanged) records::SaveChanges();
     });
@@ -359,7 +360,7 @@ void SaveAllTextFromDropTarget() {
 // of it on the drop target makes: its text, its HTML as rich text, the page
 // a browser names beside it as the record's source.
 void SaveSelectionFromDropTarget() {
-    if (CaptureRefused()) return;
+    if (RefusedWhileCapturing()) return;
     ui::DataObject text = OtherProgramText();
     if (text.Empty()) {
         Tell({"No text is on the Clipboard.", "", "Copy the text on the Web page (Ctrl+C),",

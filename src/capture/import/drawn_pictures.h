@@ -29,4 +29,15 @@ std::string PointScriptsAtSavedPictures(std::string html, const std::string& pag
 std::string KeepPicturesScriptsPlaced(std::string html, const std::string& source, const std::string& pageUrl,
                                       const std::string& docNum, web::WebBrowser* shown);
 
+// The data the page's scripts asked for while it was shown (an article, a
+// list, the places of a map: what they fetched), kept in the saved copy
+// `html` (already guarded): the copy's scripts, which run again where
+// nothing may be fetched, are answered with it for the same addresses and
+// show what the page showed. Text data only (JSON, XML, text), within a
+// bound; what the server will not give again is left out. Data a file of
+// the record folder of `docNum` holds at its path already (kept for the
+// copy's scripts, script_paths.h) is taken from there.
+std::string KeepDataScriptsFetched(std::string html, const std::string& pageUrl, const std::string& docNum,
+                                   web::WebBrowser* shown);
+
 }  // namespace capture::importsteps

@@ -90,14 +90,7 @@ std::string PrepareWebFolder() {
     std::string result;
     if (!msFile.empty()) {
         ui::DoEvents();
-        // The last capture's full bar, still in sight, gives way to this one.
-        if (frmImportProg.IsLoaded() && frmImportProg->mbDone) frmImportProg->Unload();
-        if (!IsFormLoaded("frmImportProg")) {
-            frmImportProgForm& p = frmImportProg.Get();
-            p.Show(ui::vbModeless, mainwin::Form1.IfLoaded());
-            p.Label1.Text("Retrieving Web page.");
-            ui::DoEvents();
-        }
+        ShowImportProgress("Retrieving Web page.");
         result = number;
     }
     if (gfSaveAllText || gfAddSelection) return result;

@@ -66,6 +66,10 @@ std::string ReplaceAll(const std::string& text, std::string_view find, std::stri
     return Holds(text, find) ? bytes::Replace(text, find, with, 1, -1, vbTextCompare) : text;
 }
 
+std::string MendMisdecodedQuoteAndDash(const std::string& html) {
+    return ReplaceAll(ReplaceAll(html, "\u00E2\u20AC\u2122", "'"), "\u00E2\u20AC\u201D", "-");
+}
+
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool IsFrameSet(const std::string& html) {

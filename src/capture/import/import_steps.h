@@ -21,6 +21,10 @@ bool Holds(const std::string& text, std::string_view part);
 bool BeginsWith(const std::string& text, std::string_view head);
 std::string ReplaceAll(const std::string& text, std::string_view find, std::string_view with);
 bool Blank(const std::string& text);
+// A page's right single quotation mark and em dash that reached it decoded
+// in the wrong code page ("â€™", "â€”"), given back as an apostrophe and a
+// dash, in the main page file of every page capture.
+std::string MendMisdecodedQuoteAndDash(const std::string& html);
 // "<frameset" within the first 5000 characters.
 bool IsFrameSet(const std::string& html);
 // gUrl begins with "http" or "ftp:".

@@ -1,5 +1,6 @@
 // The import of the page shown in the program's own browser.
 #include <filesystem>
+#include <optional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -11,6 +12,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/import/applets.h"
+#include "capture/import/browser_files.h"
 #include "capture/import/drawn_pictures.h"
 #include "capture/import/script_paths.h"
 #include "capture/fetch/download.h"
@@ -85,11 +87,14 @@ std::size_t Letters(const std::string& text) {
 bool AcquireHtml(Run& r) {
     r.dropOrText = gfRtbDropPadDrop || gfDropPadDrop || gfAddSelection || gfSaveAllText;
     r.html = GetHtmlFromCache(&gsPageContentType);
-    // A linked page taken as it is while its own copy is still coming (a
-    // page that never ends loading): what the browser shows of it is all
-    // there is, and asking the server for it again would wait as long.
-    if (r.html.empty() && gbLinksImport && UnderWay(gUrl))
-        if (web::WebBrowser* b = PageBrowser()) r.html = HtmlOfBrowser(*b);
+    // A linked page taken as it is while its own copy is still coming, and
+    // a page whose document the browser is still receiving (its one request
+    // never ends) that the user chose to save as it is: what the browser
+    // shows of it is all there is, and asking the server for it again
+    // would wait as long.
+    if (r.html.empty())
+        if (web::WebBrowser* b = PageBrowser(); b && (gbLinksImport ? UnderWay(gUrl) : DocumentStillComing(*b)))
+            r.html = HtmlOfBrowser(*b);
     if (TooLarge(r.html)) return false;
     // A frame set goes on to the browser's own save of the whole page with
     // its frames (below), whichever browser showed it.
@@ -252,13 +257,33 @@ bool Finish() {
 
 }  // namespace
 
+namespace {
+// The progress window the import put up before it read the page.
+bool gProgressShownEarly = false;
+
+bool ImportShownPage();
+}  // namespace
+
 bool GetWebDataWB() {
+    gProgressShownEarly = false;
+    const bool ok = ImportShownPage();
+    // An import that fails takes down the progress window it put up; one
+    // that ends well closes it with its full bar.
+    if (!ok && gProgressShownEarly && frmImportProg.IsLoaded() && !frmImportProg->mbDone) frmImportProg->Unload();
+    gProgressShownEarly = false;
+    return ok;
+}
+
+namespace {
+
+bool ImportShownPage() {
     const records::CaptureMarkScope marked;
     // The page is read once for the whole import: the markup, text, pictures
     // and date all come from that one reading.
     const web::OneReading reading;
     // The record's last steps run while the progress window shows its full bar.
     ProgressHold hold;
+    std::optional<KeepFetched> keepShown;
     Run r;
     ui::Screen().MousePointer(ui::vbHourglass);
     try {
@@ -280,6 +305,12 @@ bool GetWebDataWB() {
         // One of many linked pages in a row: a turn of the loop now and then.
         if (gbLinksImport) app::DoEventsBetweenSteps();
         else ui::DoEvents();
+        // A page capture shows its progress, and its Cancel, before it
+        // reads the page: a page still coming may keep it a while.
+        if (gfWebImport && !gbLinksImport && !TextCapture()) {
+            ShowImportProgress("Retrieving Web page.");
+            gProgressShownEarly = true;
+        }
 
         if (!AcquireHtml(r)) return false;
         r.frameSet = IsFrameSet(r.html);
@@ -363,6 +394,13 @@ bool GetWebDataWB() {
                 return ok;
             }
 
+            // The files the browser has shown are taken from it, not asked
+            // of their servers again; kept to the end of the import, whose
+            // last steps save what the page's scripts placed.
+            if (!gbLinksImport) {
+                keepShown.emplace();
+                TakeFilesTheBrowserHolds(PageBrowser());
+            }
             // Every resource saved beside the page, the references rewritten.
             const std::string toCollect = r.html;
             r.html = HtmlParse3(r.html, gUrl, r.docNum, 0);
@@ -394,6 +432,7 @@ bool GetWebDataWB() {
             if (!r.frameSet) {
                 r.html = KeepPicturesScriptsPlaced(r.html, asReceived, gUrl, r.docNum, PageBrowser());
                 KeepFilesScriptsNameByPath(r.html, gUrl, r.docNum);
+                r.html = KeepDataScriptsFetched(std::move(r.html), gUrl, r.docNum, PageBrowser());
                 r.html = RootPathsAsTheCopysFolder(std::move(r.html));
             }
             if (!gsLinksPageUrl.empty()) gsLinksPageHtml = r.html;
@@ -420,8 +459,7 @@ bool GetWebDataWB() {
             gsSavedLinkFiles[static_cast<std::size_t>(glSavedLinkCount)] = msFile;
             ++glSavedLinkCount;
         } else {
-            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u2122", "'");
-            r.html = ReplaceAll(r.html, "\u00E2\u20AC\u201D", "-");
+            r.html = MendMisdecodedQuoteAndDash(r.html);
             const std::string written = WriteMainFile(r.docNum, msFile, r.html, "index.html", true);
             if (written.empty()) return false;
             msFile = written;
@@ -437,5 +475,7 @@ bool GetWebDataWB() {
         return false;
     }
 }
+
+}  // namespace
 
 }  // namespace capture

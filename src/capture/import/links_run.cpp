@@ -23,6 +23,7 @@
 #include "capture/parse/parse.h"
 #include "capture/parse/parse_prefetch.h"
 #include "capture/import/import_engine.h"
+#include "capture/import/import_steps.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
@@ -305,6 +306,10 @@ struct Run {
     std::string sHtml, sHtmlNew, sDocNum, sRecFolder, sBaseUrl, sFullBaseUrl, sPageDomain;
     std::string sLinksDone = " ", sFilesDone = " ";
     std::map<std::string, std::string> pagesSaved;  // page address (no fragment) -> its file
+    // Every page opened in the run, saved or not (in lower case): a page
+    // that failed or was skipped is not opened and waited for again at the
+    // next link that leads to it.
+    std::set<std::string> pagesOpened;
     std::int32_t lCurLink = 0, lCurSelected = 0, lSaved = 0, lNotSaved = 0;
     bool salvage = false, cancelled = false, stopLoop = false;
 
@@ -362,11 +367,12 @@ struct Run {
         auto over = [&] { return ended() || gbCancelImport || gbSkipLink; };
         // Both waits are ceilings, so a page whose load has ended is saved
         // at once; the question about a page that never ends comes after
-        // the time a user's program gives it.
-        WaitUnjudged(1000, over);
+        // its thirty seconds, the user's time to judge a page by, whoever
+        // runs the program.
+        WaitUntil(1000, over);
         if (frmImportProg.IsLoaded()) frmImportProg->CustProgBar(0);
         for (;;) {
-            if (!over()) WaitUnjudged(30000, over);
+            if (!over()) WaitUntil(30000, over);
             if (CancelChecks()) {
                 stopLoop = true;
                 return false;
@@ -399,6 +405,9 @@ struct Run {
         auto seen = pagesSaved.find(page);
         if (seen != pagesSaved.end()) {
             savedAs = seen->second;
+        } else if (pagesOpened.count(vb::bytes::LCase(page))) {
+            // Met before and not saved: the link stays as the page wrote it.
+            return;
         } else {
             app::DoEventsBetweenSteps();
             SkipButton(true);
@@ -418,6 +427,7 @@ struct Run {
             // A completion left from the page before must not end the wait.
             gbIndexDocComplete = false;
             wb.Navigate(sLinkSelected);
+            pagesOpened.insert(vb::bytes::LCase(page));
             if (CancelChecks()) {
                 stopLoop = true;
                 return;
@@ -452,6 +462,13 @@ struct Run {
                 else pagesAhead->Passed(page);
             }
             if (!waited) return;
+            // The server answered with an error or nothing answered: the
+            // window shows an error page, not the page, and the link is a
+            // broken one, as Save Web Page refuses such a page.
+            if (loaded && wb.LoadFailure().status != 0) {
+                ++lNotSaved;
+                return;
+            }
             gUrl = StripUrlFragment(sLinkSelected);
             if (CancelChecks()) {
                 stopLoop = true;
@@ -561,6 +578,9 @@ void Run::Finish() {
     lNotSaved = std::max<std::int32_t>(0, glTotalSelectedLinks - lSaved);
     // The main page first, so that the rewriting of the links between the
     // pages covers it too.
+    // The main page file as Save Web Page writes it: the page's mis-decoded
+    // quotation marks and dashes given back.
+    sHtmlNew = importsteps::MendMisdecodedQuoteAndDash(sHtmlNew);
     std::string mainPath = RecordPath(sDocNum, msFileOrig);
     if (!mainPath.empty()) WriteFileQuick(mainPath, sHtmlNew);
     ReplaceLinks(static_cast<std::int32_t>(gsSavedLinkMap.size()));

@@ -1,11 +1,14 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QTimer>
@@ -493,6 +496,57 @@ bool DesktopBrowserEngine::SaveCompletePage(const std::string& path, const std::
         if (!alive || !keepWaiting()) return false;
     }
     return reader.SaveCompletePage(path, keepWaiting) && QFile::exists(QString::fromStdString(path));
+}
+
+bool DesktopBrowserEngine::SaveArchive(const std::string& path, const std::function<bool()>& keepWaiting) {
+    const QUrl url = page_->url();
+    if (url.isEmpty() || url.isLocalFile()) return false;
+    const QString target = QString::fromStdString(path);
+    QFile::remove(target);
+    // The browser hands the archive over as a download of the page's
+    // profile; this one is known by the file it is written to. What is
+    // heard of it after the wait has ended (given up) is heard by no one.
+    struct State {
+        bool finished = false, completed = false;
+        QPointer<QWebEngineDownloadRequest> download;
+    };
+    auto state = std::make_shared<State>();
+    const QMetaObject::Connection asked = connect(
+        profile_, &QWebEngineProfile::downloadRequested, this, [state, target](QWebEngineDownloadRequest* d) {
+            if (!d || QDir(d->downloadDirectory()).filePath(d->downloadFileName()) != target) return;
+            state->download = d;
+            auto ended = [state, d] {
+                if (!d->isFinished()) return;
+                state->finished = true;
+                state->completed = d->state() == QWebEngineDownloadRequest::DownloadCompleted;
+            };
+            connect(d, &QWebEngineDownloadRequest::isFinishedChanged, d, ended);
+            if (d->state() == QWebEngineDownloadRequest::DownloadRequested) d->accept();
+            ended();
+        });
+    page_->save(target, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
+    QElapsedTimer spent;
+    spent.start();
+    QPointer<QObject> alive(this);
+    // A page of thousands of pictures is written in a moment; one the
+    // browser cannot write soon is left to the downloads.
+    while (!state->finished && spent.elapsed() < kArchiveMs) {
+        loop.exec();
+        if (!alive || !keepWaiting()) break;
+    }
+    if (!alive) return false;
+    disconnect(asked);
+    if (!state->finished) {
+        if (state->download) state->download->cancel();
+        QFile::remove(target);
+        return false;
+    }
+    return state->completed && QFile::exists(target);
 }
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,9 @@ public:
     // page's reading keeps its own bound: what waits on it, the display
     // check, takes no answer for a page not drawn yet.)
     static constexpr int kReadWhileLoadingMs = 60000;
+    // The browser's archive of a page is written within this time, or the
+    // capture fetches the page's files itself.
+    static constexpr int kArchiveMs = 20000;
 
     // `profile` null: the profile all live browsers share, which keeps nothing
     // on disk and hands its cookies to the program's downloads.
@@ -96,6 +99,9 @@ public:
     void SetSilent(bool silent) override { silent_ = silent; }
     // The page's own complete save: the page and "<name>_files" beside it.
     bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting) override;
+    // The browser's own archive of the page (MHTML): the pictures and other
+    // files it shows, from its memory.
+    bool SaveArchive(const std::string& path, const std::function<bool()>& keepWaiting) override;
     bool FindInPage(const std::string& text, bool matchCase) override;
     // Requests of pages from local files that the guard refused.
     int RefusedRequests() const;
@@ -170,6 +176,9 @@ private:
     web::FramePtr subFrame_;  // stands for any sub-frame: the page does not say which
     web::DocumentPtr snapshot_;
     bool dirty_ = true;
+    // The page's scripts changed its markup since it was last read (the page
+    // tells so once after each reading): a capture reads it anew.
+    bool markupChanged_ = false;
     bool busy_ = false;
     bool silent_ = false;
     bool programmatic_ = false;  // our own Navigate asked already

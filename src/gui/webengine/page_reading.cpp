@@ -64,10 +64,14 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
     }
     if (page_->url().isEmpty()) return nullptr;
     QVariant value;
-    if (snapshot_ && !dirty_) {
+    const unsigned hold = web::OneReading::Current();
+    // A capture saves the page as it is when the capture begins: a page
+    // whose scripts changed it since its last reading (an article they
+    // fetched, a picture they added) is read anew for it, once.
+    const bool changedForHold = hold != 0 && hold != readingHold_ && markupChanged_;
+    if (snapshot_ && !dirty_ && !changedForHold) {
         // Within one capture's hold the reading made at its start holds; a
         // hold that needs the markup alone takes the reading it finds.
-        const unsigned hold = web::OneReading::Current();
         if (hold != 0 && (hold == readingHold_ || web::OneReading::MarkupAlone())) return snapshot_;
         // Asked again from inside the loop a read of this page runs (the
         // next key of fast typing in a header box, each of which looks at
@@ -118,8 +122,12 @@ void AddFrames(const web::FramePtr& parent, const QVariantList& frames) {
 web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     const std::string html = map.value("html").toString().toStdString();
     if (html.empty()) return nullptr;  // no HTML document (a PDF in the viewer, a folder)
+    markupChanged_ = false;
     auto doc = web::ParseHtml(html, LocationURL());
-    doc->SetReadyState(busy_ ? "interactive" : "complete");
+    // The document's own state: a document whose markup is still coming
+    // reads "loading", whatever its page loads besides.
+    doc->SetReadyState(map.contains("readyState") ? map.value("readyState").toString().toStdString()
+                                                  : busy_ ? "interactive" : "complete");
     doc->SetWindow(top_);
     doc->SetDefaultActions(this);
     doc->SetHooksWatcher([alive = QPointer<DesktopBrowserEngine>(this)] {
@@ -130,6 +138,11 @@ web::DocumentPtr DesktopBrowserEngine::Adopt(const QVariantMap& map) {
     // the time the server says it changed.
     if (map.contains("doctype")) doc->SetDoctype(map.value("doctype").toString().toStdString());
     if (map.contains("lastModified")) doc->SetLastModified(map.value("lastModified").toString().toStdString());
+    if (map.contains("fetched")) {
+        std::vector<std::string> fetched;
+        for (const QVariant& v : map.value("fetched").toList()) fetched.push_back(v.toString().toStdString());
+        doc->SetDataFetched(std::move(fetched));
+    }
     if (map.contains("scrollHeight") && map.value("scrollHeight").toInt() >= 0)
         if (web::ElementPtr body = doc->body()) body->SetScrollHeight(map.value("scrollHeight").toInt());
     if (snapshot_) snapshot_->MoveHooksTo(doc);
@@ -152,6 +165,10 @@ void DesktopBrowserEngine::OnPageEvent(const QVariantMap& m) {
     }
     if (type == QLatin1String("drawing")) {
         OnDrawing(m.value("state").toString(), m.value("origin").toDouble());
+        return;
+    }
+    if (type == QLatin1String("changed")) {
+        markupChanged_ = true;
         return;
     }
     // The page sends its markup with the event when it changed: a read of

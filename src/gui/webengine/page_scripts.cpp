@@ -24,9 +24,59 @@ namespace gui {
     "}\n"
 
 // Reads the page as the document model needs it: the markup, and the
-// selection as text and markup.
+// selection as text and markup. The markup holds the page's open shadow
+// roots too, each as a declarative shadow root (a template first in its
+// host), so that what they show is read with the rest of the page; the
+// rest of the page is its own markup as the browser writes it. With the
+// markup come the addresses the page's scripts fetched data from.
 const char* const kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
 (function () {
+  if (window.__enotraMarkupRead) window.__enotraMarkupRead();
+  // The elements on the way to a shadow root's host, in the document and
+  // in the shadow roots themselves.
+  var onWay = new Set(), hosts = false;
+  (function mark(root) {
+    var all = root.querySelectorAll('*');
+    for (var i = 0; i < all.length; ++i) {
+      var el = all[i];
+      if (!el.shadowRoot) continue;
+      hosts = true;
+      for (var p = el; p && p !== root; p = p.parentNode) onWay.add(p);
+      mark(el.shadowRoot);
+    }
+  })(document);
+  var voids = /^(area|base|br|col|embed|hr|img|input|link|meta|param|source|track|wbr)$/;
+  var raw = /^(script|style|xmp|iframe|noembed|noframes|plaintext)$/;
+  function esc(t, attr) {
+    t = t.replace(/&/g, '&amp;').replace(/ /g, '&nbsp;');
+    return attr ? t.replace(/"/g, '&quot;') : t.replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+  function kids(node) {
+    var out = '';
+    for (var c = node.firstChild; c; c = c.nextSibling) out += one(c, node);
+    return out;
+  }
+  function one(n, parent) {
+    if (n.nodeType === 3) return parent && parent.localName && raw.test(parent.localName) ? n.data : esc(n.data, false);
+    if (n.nodeType === 8) return '<!--' + n.data + '-->';
+    if (n.nodeType !== 1) return '';
+    if (!onWay.has(n) && !n.shadowRoot) return n.outerHTML;
+    var tag = n.localName, s = '<' + tag;
+    for (var i = 0; i < n.attributes.length; ++i) s += ' ' + n.attributes[i].name + '="' + esc(n.attributes[i].value, true) + '"';
+    s += '>';
+    if (voids.test(tag)) return s;
+    if (n.shadowRoot)
+      s += '<template shadowrootmode="' + n.shadowRoot.mode + '">' + kids(n.shadowRoot) + '</template>';
+    s += tag === 'template' ? kids(n.content) : kids(n);
+    return s + '</' + tag + '>';
+  }
+  var fetched = [];
+  try {
+    performance.getEntriesByType('resource').forEach(function (e) {
+      if ((e.initiatorType === 'fetch' || e.initiatorType === 'xmlhttprequest') && fetched.indexOf(e.name) < 0)
+        fetched.push(e.name);
+    });
+  } catch (e) {}
   var sel = window.getSelection();
   var text = sel ? sel.toString() : '';
   var html = '';
@@ -55,10 +105,12 @@ const char* const kSnapshotScript = ENOTRA_SELECTION_HTML_JS R"JS(
     }
     return out;
   };
-  return { html: document.documentElement ? document.documentElement.outerHTML : '',
+  var top = document.documentElement;
+  return { html: !top ? '' : hosts ? one(top, null) : top.outerHTML, fetched: fetched,
            selText: text, selHtml: html, doctype: doctype,
            scrollHeight: document.body ? document.body.scrollHeight : -1,
-           lastModified: document.lastModified || '', frames: frames(window, 0) };
+           lastModified: document.lastModified || '', readyState: document.readyState,
+           frames: frames(window, 0) };
 })()
 )JS";
 
@@ -181,6 +233,15 @@ const char* const kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
     return doc.documentElement.outerHTML;
   }
   var topState = watch(document);
+  // The page's markup changed since the engine last read it: told once
+  // after each reading, which the reading marks.
+  var changeTold = false;
+  window.__enotraMarkupRead = function () { changeTold = false; };
+  new MutationObserver(function () {
+    if (changeTold) return;
+    changeTold = true;
+    send({ type: 'changed' });
+  }).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
   var shortcutKeys = 'ACXVKSPZWDJGHFMTYEL';
   var types = ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'keydown', 'keyup', 'keypress',
                'mouseover', 'dragstart'];

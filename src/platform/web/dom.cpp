@@ -1,6 +1,7 @@
 #include "platform/web/dom.h"
 
 #include <algorithm>
+#include <deque>
 #include <cctype>
 
 #include "platform/inet/url.h"
@@ -275,19 +276,47 @@ std::string TextContent(const Element& e) {
     return out;
 }
 
+// The declarative shadow root of `host` (a template first among its
+// children, marked as one): what the host shows in place of its children.
+const Element* ShadowTemplateOf(const Element& host) {
+    for (const NodePtr& c : host.childNodes()) {
+        if (!c->IsElement()) continue;
+        const auto& t = static_cast<const Element&>(*c);
+        if (IsHtml(t, {"template"}) && (t.hasAttribute("shadowrootmode") || t.hasAttribute("shadowroot"))) return &t;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The slot's name as a child of a host names the slot it goes in ("" the
+// slot without a name).
+std::string SlotName(const Node& n) {
+    if (!n.IsElement()) return {};
+    const std::string* v = static_cast<const Element&>(n).FindAttribute("slot");
+    return v ? *v : std::string();
+}
+
 std::string RenderedText(const Element& root, const Clip& clip) {
     if (IsHiddenElement(root)) return TextContent(root);
     TextCollector tc;
+    // The shadow tree a node stands in: its host, and the tree the host
+    // stands in (null: the document's own).
+    struct Scope {
+        const Element* host;
+        const Scope* outer;
+    };
+    std::deque<Scope> scopes;
     struct Step {
         const Node* node;
         bool close;
         bool pre;
+        const Scope* scope;
     };
     std::vector<Step> stack;
     bool rootPre = false;
     for (auto p = root.parentElement(); p; p = p->parentElement())
         if (IsPreformatted(*p)) rootPre = true;
-    stack.push_back({&root, false, rootPre});
+    stack.push_back({&root, false, rootPre, nullptr});
     while (!stack.empty()) {
         Step step = stack.back();
         stack.pop_back();
@@ -309,6 +338,22 @@ std::string RenderedText(const Element& root, const Clip& clip) {
             if (clip.Contains(e)) tc.LineBreak();
             continue;
         }
+        // A slot of a shadow tree shows the host's children given to it,
+        // or its own when none is.
+        if (step.scope && IsHtml(e, {"slot"})) {
+            const std::string* own = e.FindAttribute("name");
+            const std::string name = own ? *own : std::string();
+            std::vector<const Node*> given;
+            for (const NodePtr& c : step.scope->host->childNodes())
+                if ((c->IsText() || c->IsElement()) && c.get() != ShadowTemplateOf(*step.scope->host) &&
+                    SlotName(*c) == name)
+                    given.push_back(c.get());
+            if (!given.empty()) {
+                for (auto it = given.rbegin(); it != given.rend(); ++it)
+                    stack.push_back({*it, false, step.pre, step.scope->outer});
+                continue;
+            }
+        }
         if (IsCell(e)) {
             // A cell after another cell of its row starts with a tab.
             auto parent = e.parentElement();
@@ -321,9 +366,17 @@ std::string RenderedText(const Element& root, const Clip& clip) {
         }
         if (IsBlock(e)) tc.Breaks(isP ? 2 : 1);
         bool pre = step.pre || IsPreformatted(e);
-        stack.push_back({&e, true, pre});
-        for (auto it = e.childNodes().rbegin(); it != e.childNodes().rend(); ++it)
-            stack.push_back({it->get(), false, pre});
+        stack.push_back({&e, true, pre, step.scope});
+        // A host shows its shadow tree, its own children only through the
+        // tree's slots.
+        const Element* shadow = ShadowTemplateOf(e);
+        const Scope* scope = step.scope;
+        if (shadow) {
+            scopes.push_back({&e, step.scope});
+            scope = &scopes.back();
+        }
+        const auto& kids = shadow ? shadow->childNodes() : e.childNodes();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({it->get(), false, pre, scope});
     }
     return tc.Take();
 }

@@ -247,6 +247,10 @@ public:
     // The page's document type declaration as markup ("<!DOCTYPE html>");
     // "" when the page has none.
     const std::string& doctype() const { return doctype_; }
+    // The addresses the page's scripts asked data of while it was shown
+    // (with fetch or XMLHttpRequest), as the engine showing it knows them;
+    // none for a document no browser ran.
+    const std::vector<std::string>& dataFetched() const { return dataFetched_; }
     // The address relative references resolve against (a <base href> or URL).
     std::string BaseURL() const;
     std::string Resolve(std::string_view reference) const;
@@ -322,6 +326,7 @@ public:
     void SetReadyState(std::string s) { readyState_ = std::move(s); }
     void SetLastModified(std::string s) { lastModified_ = std::move(s); }
     void SetDoctype(std::string s) { doctype_ = std::move(s); }
+    void SetDataFetched(std::vector<std::string> addresses) { dataFetched_ = std::move(addresses); }
     void SetWindow(const FramePtr& frame) { window_ = frame; }
     void SetDefaultActions(DefaultActions* actions) { actions_ = actions; }
     DefaultActions* defaultActions() const { return actions_; }
@@ -339,6 +344,7 @@ private:
     std::string readyState_ = "complete";
     std::string lastModified_;
     std::string doctype_;
+    std::vector<std::string> dataFetched_;
     std::weak_ptr<Frame> window_;
     ElementPtr active_;
     bool hasSelection_ = false;

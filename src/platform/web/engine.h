@@ -195,6 +195,13 @@ public:
         return false;
     }
 
+    // Writes the engine's own archive of the page shown (page_archive.h) to
+    // `path`: the files of the page it holds, as it holds them, without
+    // asking the network. `keepWaiting` is asked now and then while it is
+    // written; False gives up. False where the engine keeps no such files
+    // (the headless engine reads a page's files as they are asked for).
+    virtual bool SaveArchive(const std::string& path, const std::function<bool()>& keepWaiting) { return false; }
+
     // Finds the next occurrence of `text` in the page shown, after the
     // current selection, and selects it; false when there is none.
     virtual bool FindInPage(const std::string& text, bool matchCase) { return false; }

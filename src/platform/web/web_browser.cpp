@@ -140,6 +140,10 @@ bool WebBrowser::SaveCompletePage(const std::string& path, const std::function<b
     return engine_->SaveCompletePage(path, keepWaiting ? keepWaiting : [] { return true; });
 }
 
+bool WebBrowser::SaveArchive(const std::string& path, const std::function<bool()>& keepWaiting) {
+    return engine_->SaveArchive(path, keepWaiting ? keepWaiting : [] { return true; });
+}
+
 HeadlessEngine* WebBrowser::Headless() const { return dynamic_cast<HeadlessEngine*>(engine_.get()); }
 
 void WebBrowser::SetHost(BrowserHost* host) {

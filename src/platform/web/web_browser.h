@@ -81,6 +81,9 @@ public:
     // Saves the page shown whole (engine.h, SaveCompletePage): the page at
     // `path`, its frames and files in "<name>_files" beside it.
     bool SaveCompletePage(const std::string& path, const std::function<bool()>& keepWaiting = {});
+    // The engine's archive of the page shown, with the files it holds
+    // (engine.h, SaveArchive); false when it keeps none.
+    bool SaveArchive(const std::string& path, const std::function<bool()>& keepWaiting = {});
 
     // ---- Properties ----
     bool Busy() const;
