@@ -38,14 +38,6 @@ void DeleteSetting(const std::string& section) {
     }
 }
 
-void DeleteAllSettings() {
-    try {
-        os::DeleteSetting(gsAppDir);
-    } catch (...) {
-    app::PassOver();
-    }
-}
-
 namespace app {
 
 std::string SupportAddress() { return GetSetting("Options", "Support Address", "support@enotra.invalid"); }

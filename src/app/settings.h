@@ -13,7 +13,6 @@ void SaveSetting(const std::string& section, const std::string& key, const std::
 // Several keys of one section, written to the store at once.
 void SaveSettings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
 void DeleteSetting(const std::string& section);
-void DeleteAllSettings();
 
 namespace app {
 

@@ -107,11 +107,6 @@ frmChildForm* MDI(int i) {
     return R().forms[i].get();
 }
 
-std::shared_ptr<frmChildForm> MDIShared(int i) {
-    CheckBounds(i);
-    return R().forms[i];
-}
-
 void SetMDI(int i, std::shared_ptr<frmChildForm> form) {
     CheckBounds(i);
     R().forms[i] = std::move(form);

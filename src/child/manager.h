@@ -41,7 +41,6 @@ int UBoundMDI();
 // The child in slot i; null for slot 0 and for a slot not yet filled.
 // Raises 9 beyond the bounds.
 frmChildForm* MDI(int i);
-std::shared_ptr<frmChildForm> MDIShared(int i);
 void SetMDI(int i, std::shared_ptr<frmChildForm> form);
 // The state record of slot i; raises 9 beyond the bounds.
 ChildState& fState(int i);

@@ -22,6 +22,7 @@
 #include "child/guard_timers.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
+#include "child/showchild_internal.h"
 #include "child/steps.h"
 #include "child/text_hooks.h"
 #include "db/dblife.h"
@@ -35,6 +36,9 @@
 #include "platform/vb/strings.h"
 
 namespace child {
+
+using detail::IconOfKind;
+using detail::WebOrAsGiven;
 
 namespace {
 
@@ -112,10 +116,14 @@ std::string KindOfRecord(const CurrentRecord& r) {
     return Has(vb::CStr(r.WebRoot), ".pdf") ? "pdf" : "web";
 }
 
-int IconOfKind(const std::string& kind) {
+}  // namespace
+
+int detail::IconOfKind(const std::string& kind) {
     std::string k = Lower(kind);
     return k == "web" ? 1 : k == "rtb" ? 2 : k == "online" ? 4 : k == "pdf" ? 5 : 0;
 }
+
+namespace {
 
 // A new capture's kind word for "addrec", from the capture flags.
 std::string KindOfCapture() {
@@ -227,12 +235,16 @@ void CheckForUpdates(int fIndex) {
     gfShowingNewChild = false;
 }
 
+}  // namespace
+
 // A web address as the browser is sent it (a feed over http); anything else
 // as it is.
-std::string WebOrAsGiven(const std::string& address) {
+std::string detail::WebOrAsGiven(const std::string& address) {
     std::string web = app::WebAddressToOpen(address);
     return web.empty() ? address : web;
 }
+
+namespace {
 
 // The live-web words: what the new child's browser loads.
 bool NavigateByWord(const std::string& w, frmChildForm& c) {
@@ -807,344 +819,6 @@ void GotoMDI(std::int32_t lDocNum) {
     SetSaveButton(false);
     giChangedMDI = 0;
     records::gfRecSwitching = false;
-}
-
-// ---- Active-child refresh ----
-
-namespace {
-
-// Nothing of the refresh goes to the error log. A lost current row is
-// found again; a slot beyond the child arrays means the windows and the
-// records no longer agree: the user is told once and the database counts
-// as suspect for the rest of the run (its backup reads that).
-// The handler every failing step of the refresh meets: nothing goes to the
-// error log; the out-of-sync warning shows once per refresh however many
-// steps meet it.
-void FinalIconCheckError(const vb::Error& e, bool& syncWarned) {
-    const int n = e.Number();
-    if (giDebug > 1 && !gfUnloading)
-        app::Box(std::to_string(n) + ":  " + e.Description() + "\rLine 0", app::vbCritical, "FinalIconCheck");
-    if (n == vb::err::NoCurrentRecord) {
-        if (giDebug > 0) app::Box("Trying to resync database.", app::vbInformation, "FinalIconCheck");
-        Step([] {
-            if (::rst) records::RequeryX(*::rst);
-        });
-    } else if (n == vb::err::SubscriptOutOfRange && !syncWarned) {
-        syncWarned = true;
-        gfDBSuspect = true;
-        app::Box(app::Lines({"Your  database  may  be   slightly", "out of sync.  It  could  be  due  to",
-                             "the last record you were  viewing, ", "which may be corrupt, or may just   ",
-                             "be the result of a failed import.", "", "It is  recommended  that you  exit ",
-                             "eNotra now and  then restart it.", "", "If this problem continues and the   ",
-                             "same  record  is  involved,   it  is   ", "recommended  that you delete it",
-                             "and then re-import it.", "", "Sorry for the inconvenience."}),
-                 app::vbExclamation, "          Database Out Of Sync  ");
-    }
-}
-
-}  // namespace
-
-void FinalIconCheck() {
-    // A step that fails leaves the ones after it to run: a stale slot must
-    // not keep the drop pad, the status and the toolbar from following the
-    // active child.
-    bool syncWarned = false;
-    auto step = [&](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const vb::Error& e) {
-            FinalIconCheckError(e, syncWarned);
-        } catch (...) {
-            // Nothing of this refresh goes to the error log.
-            app::PassOver();
-        }
-    };
-    bool done = false;
-    step([&] {
-        done = true;
-        if (gfUnloading) return;
-        if (gbCancelImport) {
-            // A cancelled capture whose saved part is kept shows as the saved
-            // record it now is.
-            if (gbSalvageImport) {
-                ShowOffline();
-                if (frmChildForm* a = ActiveChild()) a->Icon(ChildIcon(1));
-            }
-            return;
-        }
-        if (gfStartup) {
-            EnableFields();
-            return;
-        }
-        if (!IsActiveForm()) {
-            ShowOffline();
-            DisableFields();
-            std::string a = Address();
-            if (Begins(a, "http") || Begins(a, "ftp:")) SetAddress("");
-            return;
-        }
-        if (giMDI == 0) return;
-        done = false;
-    });
-    if (done) return;
-    frmChildForm* active = nullptr;
-    step([&] { active = ActiveChild(); });
-    step([&] {
-        int n = SlotOf(active);
-        if (giMDI <= UBoundMDI() && MDI(giMDI) && n != SlotOf(MDI(giMDI)) && n != 0) {
-            giMDI = static_cast<std::int16_t>(n);
-            MDI(giMDI)->Tag(vb::Variant(std::to_string(giMDI)));
-        }
-    });
-    bool fEnable = false, fKnown = false, fPad = false;
-    std::string led, words, addressType;
-    std::vector<ui::Form*> forms;
-    step([&] { forms = ui::Forms(); });
-    for (ui::Form* f : forms)
-        step([&] {
-            auto* c = dynamic_cast<frmChildForm*>(f);
-            if (!c || !c->Visible()) return;
-            int i = SlotOf(c);
-            if (i < 1 || i > UBoundMDI() || fState(i).Deleted) return;
-            std::string k = Lower(fState(i).Icon);
-            bool isActive = active && c->hWnd() == active->hWnd();
-            if (k == "web" || k == "rtb" || k == "pdf") {
-                c->Icon(ChildIcon(IconOfKind(k)));
-                if (isActive) {
-                    fEnable = fKnown = true;
-                    fPad = false;
-                    led = "green";
-                    words = "  Offline  (saved)";
-                    addressType = k;
-                }
-            } else if (k == "online" && isActive) {
-                c->Icon(ChildIcon(4));
-                std::string u = c->WebBrowser1.LocationURL();
-                fEnable = false;
-                fKnown = fPad = true;
-                if (Begins(u, "http") || Begins(u, "ftp:") || Begins(u, "file://")) {
-                    led = "red";
-                    words = "   eNotra   Browser";
-                    addressType = "online";
-                } else {
-                    addressType = "ambiguous";
-                }
-            }
-        });
-    step([&] {
-        if (fEnable)
-            EnableFields();
-        else if (fKnown)
-            DisableFields();
-        else if (Begins(MDI(giMDI) ? MDI(giMDI)->WebBrowser1.LocationURL() : "", "http"))
-            DisableFields();
-    });
-    step([&] {
-        if (fPad) {
-            if (gfExternalSave || gfWebImport || gfAddSelection || gfSaveAllText) {
-                if (Main().ShowDropPad) Main().ShowDropPad(false);
-            } else {
-                if (Main().ShowDropPad) Main().ShowDropPad(true);
-                if (IsFormLoaded("form4") && Main().UnloadDropTarget) Main().UnloadDropTarget();
-            }
-        } else if (Main().ShowDropPad) {
-            Main().ShowDropPad(false);
-        }
-    });
-    step([&] {
-        if (Main().SetStatusLight) {
-            if (led == "green") Main().SetStatusLight("/greenled.gif");
-            if (led == "red") Main().SetStatusLight("/redled.gif");
-        }
-    });
-    step([&] {
-        if (!words.empty() && Main().SetStatusLabel) Main().SetStatusLabel(words);
-    });
-    CurrentRecord r;
-    step([&] { r = Rec(); });
-    step([&] {
-        if (addressType == "web" || addressType == "pdf") {
-            SetAddress(r.WebRoot.IsNull() ? std::string() : app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)));
-        } else if (addressType == "rtb") {
-            SetAddress("");
-        } else if (addressType == "online" && active) {
-            std::string url = active->WebBrowser1.LocationURL();
-            bool live = !Has(url, "file://") && !(url.size() > 1 && url[1] == ':') && !Begins(url, "\\") &&
-                        !Begins(url, "/");
-            if (live) {
-                SetAddress(url);
-                Step([&] {
-                    web::DocumentPtr doc = active->WebBrowser1.Document();
-                    std::string t = doc ? doc->title() : active->WebBrowser1.LocationName();
-                    active->Caption(t);
-                    int s = SlotOf(active);
-                    if (s > 0) fState(s).Caption = t;
-                });
-            } else {
-                SetAddress(CleanAddress(url));
-                if (Main().SetStatusLight) Main().SetStatusLight("/blue.gif");
-            }
-        }
-    });
-    step([&] {
-        if (active && r.exists && !r.PartNumber.IsNull() && vb::IsNumeric(r.PartNumber) &&
-            vb::CDbl(r.PartNumber) == 1) {
-            std::string u = active->WebBrowser1.LocationURL();
-            if (!Begins(u, "http") && !Begins(u, "ftp:") && !Begins(u, "feed")) ShowOffline();
-        }
-    });
-    gfDontRunActivate = false;
-    gfNewChildSetup = false;
-    step([] {
-        if (ui::MDIForm* frame = ui::TheMDIForm()) frame->MousePointer(ui::vbDefault);
-    });
-    step([] {
-        if (!Main().EnableToolbarButton) return;
-        bool on = false;
-        if (!IsImportBusy() && !(Main().FocusOnStatusLight && Main().FocusOnStatusLight())) {
-            ui::Control* focus = ui::FocusedControl();
-            try {
-                on = focus && !focus->SelText().empty();
-            } catch (...) {
-                app::PassOver();
-            }
-        }
-        Main().EnableToolbarButton(7, on);
-        Main().EnableToolbarButton(8, on);
-    });
-}
-
-// ---- Address-box navigation ----
-
-void ReuseFirstBrowser(const std::string& target) {
-    const std::string w = Lower(target);
-    auto handOver = [&] {
-        if (w == "frmaddress")
-            ShowNewChild("frmaddress");
-        else if (w == "home")
-            ShowNewChild("web");
-    };
-    if (CountOnlineChildren() == 0 || !IsActiveForm()) return handOver();
-    frmChildForm* active = ActiveChild();
-    if (!IsNumberText(vb::CStr(active->Tag()))) {
-        LogErr("ReuseFirstBrowser 1", 0, "", 3, "gsStatusText = " + RedactForLog(gsStatusText) +
-                                                    "\r\ntxtAddress = " + RedactForLog(Address()));
-        CloseBlankChildren();
-        if (Has(Address(), ".") &&
-            app::Box(app::Lines({"An error may have occurred", "when accessing this page.", "",
-                                 "Do you want to try again ?"}),
-                     app::vbQuestion | app::vbOKCancel) == app::vbOK) {
-            gsTxtAddress = Address();
-            handOver();
-        }
-        return;
-    }
-    int a = SlotOf(active);
-    if (Lower(fState(a).Icon) == "online") {
-        giLastBrowser = static_cast<std::int16_t>(a);
-    } else {
-        int b = FindOnlineChild(0);
-        if (b != 0 && !fState(b).Deleted) {
-            Step([&] {
-                if (giMaxMDI != 0 && giMaxMDI != b) {
-                    MDI(giMaxMDI)->WindowState(ui::vbNormal);
-                    MDI(b)->WindowState(ui::vbMaximized);
-                } else if (giMaxMDI == 0) {
-                    MDI(b)->SetFocus();
-                }
-            });
-        }
-    }
-    if (giLastBrowser != 0 && MDI(giLastBrowser) && MDI(giLastBrowser)->WindowState() == ui::vbMinimized)
-        MDI(giLastBrowser)->WindowState(ui::vbNormal);
-    if (giLastBrowser == 0) {
-        LogErr("ReuseFirstBrowser 2", 0, "", 6, "giLastBrowser = 0");
-        return handOver();
-    }
-    if (fState(giLastBrowser).Deleted) return;
-    if (!gsTxtAddressSave.empty()) {
-        gsTxtAddress = gsTxtAddressSave;
-        gsTxtAddressSave.clear();
-    }
-    // The live browser chosen above is the one driven and waited for, never
-    // a record child that happens to be active.
-    const int slot = giLastBrowser;
-    frmChildForm* b = MDI(slot);
-    b->WebBrowser1.Navigate(WebOrAsGiven(gsTxtAddress));
-    gsTxtAddress.clear();
-    gfImportTimedOut = false;
-    ArmTimer("Timer6", 5000);
-    const std::uint32_t t0 = app::TickCount();
-    while (b->Loaded() && b->WebBrowser1.ReadyState() != 4) {
-        app::DoEventsOnce();
-        app::PauseMs(10);
-        if (gfUnloading || !b->Loaded() || fState(slot).Deleted || !b->WebBrowser1.Busy() || gfImportTimedOut ||
-            app::TickCount() - t0 >= 5000)
-            break;
-    }
-    gfImportTimedOut = false;
-    StopTimer("Timer6");
-    if (!b->Loaded() || fState(slot).Deleted) return;
-    SetAddress(CleanAddress(b->WebBrowser1.LocationURL()));
-    Step([&] {
-        web::DocumentPtr doc = b->WebBrowser1.Document();
-        b->Caption(doc ? doc->title() : b->WebBrowser1.LocationName());
-        fState(slot).Caption = b->Caption();
-    });
-    Step([&] { b->SetFocus(); });
-    if (Main().EnableBack) Main().EnableBack(true);
-    fState(slot).BF = "b";
-}
-
-// ---- The maximised workspace browser ----
-
-void MaximizeBrowser(bool bWorkspaceOnly, int iChild, bool bHome) {
-    if (gfSkipMaximize) {
-        gfSkipMaximize = false;
-        return;
-    }
-    auto widen = [] {
-        if (Main().HideHeader) Main().HideHeader(true);
-    };
-    if (bWorkspaceOnly) return widen();
-    // The child that is maximised already: nothing more to do.
-    bool already = false;
-    Step([&] {
-        if (giMaxMDI != 0 && MDI(giMaxMDI)) {
-            if (IsNumberText(vb::ToText(MDI(giMaxMDI)->Tag())) && std::stoi(vb::ToText(MDI(giMaxMDI)->Tag())) == iChild)
-                already = true;
-            else
-                MDI(giMaxMDI)->WindowState(ui::vbNormal);
-        }
-    });
-    if (already) return;
-    Step([&] { MDI(iChild)->WindowState(ui::vbMaximized); });
-    widen();
-    Step([&] {
-        std::string home = vb::CStr(Pref("PrefText01"));
-        bool local = bHome && vb::HasValue(Pref("PrefText01")) && !Begins(home, "http") && !Begins(home, "ftp:") &&
-                     (home.substr(1, 2) == ":\\" || Begins(home, "\\") || Begins(home, "/") || Begins(home, "file:\\"));
-        if (Main().SetStatusLight) Main().SetStatusLight(local ? "/greenled.gif" : "/redled.gif");
-        if (Main().SetStatusLabel) Main().SetStatusLabel("   eNotra   Browser");
-    });
-    if (!gfWorkspaceShown) {
-        gfWorkspaceShown = true;
-        app::DoEventsOnce();
-        if (app::PrefIsTrue(Pref("Pref18")) && !app::PrefIsTrue(Pref("Pref40"))) {
-            int answer = app::Box(app::Lines({"Your  Preferences  call  for  going  to   ",
-                                              "full-screen mode  when going online.  ", "",
-                                              "This  can  be  changed  in  Options  >  ",
-                                              "Preferences  >  Internet. ", "",
-                                              "To bring eNotra Favorites back into view,  ",
-                                              "move   the   mouse  pointer  to  the  far ",
-                                              "left until the cursor becomes a YELLOW ",
-                                              "double-arrow.  Then click and HOLD the   ",
-                                              "left mouse  button  down and drag  the  ", "mouse to the right. ", "",
-                                              "Do you  want to  see this  message  in  ", "the future ?"}),
-                                  app::vbYesNo | app::vbQuestion, "                    Full-Screen Mode");
-            if (answer == app::vbNo && app::Startup().SetPref) app::Startup().SetPref("Pref40", vb::Variant(true));
-        }
-    }
 }
 
 }  // namespace child

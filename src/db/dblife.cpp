@@ -59,7 +59,6 @@ std::vector<ui::Timer*>& Timers() {
 }  // namespace
 
 void SetMainWindow(MainWindow* window) { gWindow = window; }
-MainWindow* GetMainWindow() { return gWindow; }
 
 MainWindow& Win() {
     static MainWindow none;

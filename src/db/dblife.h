@@ -108,7 +108,6 @@ public:
 
 // The main window the routines talk to (nullptr: none).
 void SetMainWindow(MainWindow* window);
-MainWindow* GetMainWindow();
 
 // The deferred-work timers that StopAllTimers disables: the main window
 // registers Timer23 and Timer29, the timer form its 34 timers, each when it

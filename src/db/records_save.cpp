@@ -41,6 +41,15 @@ void Focus(ui::Control* c) {
     }
 }
 
+// Whether the keyboard is in one of the main window's own controls (a header
+// box, the keyword box, the address box): the user went there, and the keys
+// typed next are meant for it.
+bool KeyboardInMainWindow() {
+    ui::Control* focused = ui::FocusedControl();
+    const auto& H = Header();
+    return focused && H.txtTitle && focused->Parent() == H.txtTitle->Parent();
+}
+
 }  // namespace
 
 bool IsRefusedWrite(int n) {
@@ -535,7 +544,11 @@ void SaveText1() {
                         if (c.Text1) c.Text1->SelLength(0);
                     }
                     p.box->SelLength(0);
-                    Focus(c.Text1);
+                    // The quick save runs as the user goes from the text into
+                    // the main window: the keyboard stays where they went.
+                    // Handed to the text, what they typed into the header
+                    // box went into the record's text instead.
+                    if (!KeyboardInMainWindow()) Focus(c.Text1);
                 }
                 RefusedHeaderStored();
             }

@@ -267,7 +267,17 @@ void ControlPeer::ApplyCommon(std::string_view p) {
             fore = ReadableOn(fore, DrawsItsBackColor() ? back : ToColor(behind, desktop));
         }
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, back);
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(role, fore);
+        // A disabled control shows its text greyed, as the system's controls
+        // do whatever their colours: drawn in its own colours it looked as if
+        // it took the click and the keys it refuses (the header's boxes while
+        // the online browser is shown).
+        const QColor under = DrawsItsBackColor() ? back : ToColor(behind, desktop);
+        const QColor greyed((fore.red() + under.red()) / 2, (fore.green() + under.green()) / 2,
+                            (fore.blue() + under.blue()) / 2);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            pal.setColor(role, fore);
+            pal.setColor(QPalette::Disabled, role, greyed);
+        }
         widget_->setPalette(pal);
         // What it contains shows its background.
         if (p == "BackColor" && form_)

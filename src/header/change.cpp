@@ -213,7 +213,11 @@ void txtTitle_Change() {
     if (HasActiveControl() && TypedInto("txtTitle")) {
         try {
             if (CurrentDocNum() == 1) {
+                // The key is refused where it was typed: the caret stays
+                // where the user had it, not thrown to the box's start.
+                const int caret = box.CanUndo() ? box.UndoCaret() : -1;
                 box.Text(kTutorialTitle);
+                if (caret >= 0) box.SelStart(std::min(caret, box.TextLength()));
                 StoreTitle(kTutorialTitle);
                 return;
             }

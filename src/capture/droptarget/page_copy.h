@@ -28,7 +28,10 @@ std::string SourcePageOf(const ui::DataObject& data);
 // to drag the selection onto the drop target.
 bool CopySelectionOnPage(bool noTablePrompt);
 // The external page's selection for the caller to paste: never to be had
-// here; the box, False.
+// here; the box, False. Nothing calls it on this desktop: no other
+// program's page can be found or told to copy its selection, so the drop
+// target's Add Web Page Selection takes what the user copied or selected
+// there (OtherProgramText) instead.
 bool CopySelectionOnPage2();
 // The selection of the active child's browser into a new record (made here
 // through AddRec) as rich text, or as plain text when the user keeps table
@@ -36,8 +39,14 @@ bool CopySelectionOnPage2();
 bool CopySelectionOnPageWB();
 
 // The external page's selection holds table cells: never known here.
+// Nothing calls it on this desktop: the drop target's drop handler counts
+// the cells of the HTML the drop carries, which is that page's selection
+// (four cells, as here).
 bool IsWebTable();
-// The active child's browser's selection holds table cells.
+// The active child's browser's selection holds table cells. Nothing calls
+// it: the drop pad counts the cells of the HTML the drop carries, the
+// page's selection as it was dragged (from any frame), since by the time
+// of its table question the active child is the new record's window.
 bool IsWebTableWB();
 // How many table cells ("<td", any letter case) `html` opens.
 std::size_t TableCells(const std::string& html);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -16,12 +15,11 @@
 #include "app/globals.h"
 #include "app/nocase.h"
 #include "app/ref_kinds.h"
-#include "app/text.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
-#include "capture/fetch/download.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_download.h"
+#include "capture/fetch/fetch_files.h"
 #include "capture/common/import_prog.h"
 #include "capture/common/import_state.h"
 #include "capture/common/leaf_name.h"
@@ -60,6 +58,9 @@ FetchHooksTable& FetchHooks() {
 }
 
 namespace fs = std::filesystem;
+using detail::Exists;
+using detail::Head;
+using detail::SizeOf;
 using nocase::Begins;
 using nocase::Ends;
 using nocase::Has;
@@ -75,18 +76,41 @@ constexpr const char* kTrackerFragment = "urchin";
 bool InScriptTag() { return FetchHooks().InScriptTag && *FetchHooks().InScriptTag; }
 bool InIframeTag() { return FetchHooks().InIframeTag && *FetchHooks().InIframeTag; }
 
-std::string Head(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
+}  // namespace
+
+std::string detail::Head(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
 
 // The size of a plain file (a link followed), -1 for anything else; asked
 // several times for every saved file, so straight from the system without
 // making a path object of the text each time.
-std::int64_t SizeOf(const std::string& path) {
+std::int64_t detail::SizeOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool Exists(const std::string& path) { return !path.empty() && SizeOf(path) > 0; }
+bool detail::Exists(const std::string& path) { return !path.empty() && SizeOf(path) > 0; }
+
+std::string detail::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
+    if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
+    if (gbCancelImport || gbFetchedOnly || !InRecordFolder(path) || FetchTimedOut(url)) return {};
+    // A page answered for a picture, a script or a style sheet is a server's
+    // error page, not the file.
+    std::string wanted = ref.empty() ? url : ref;
+    bool resource = IsImageFile(wanted) || IsWebResourceFile(wanted);
+    bool page = IsHtmlFileName(wanted);
+    inet::Request request;
+    request.accept = [&](const inet::Response& head) {
+        return !(resource && !page && Has(head.contentType, "text/html"));
+    };
+    request.transferTimeout = PageFileBound();
+    const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
+    if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
+    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
+    return r.ok() ? path : std::string();
+}
+
+namespace {
 
 std::string LTrimmed(const std::string& s) {
     std::size_t b = s.find_first_not_of(' ');
@@ -370,7 +394,7 @@ struct FetchWork {
                     giDownloadState = 0;
                     return false;
                 }
-                if (!Exists(path)) Fetch(found, path, "");
+                if (!Exists(path)) detail::Fetch(found, path, "");
                 giDownloadState = 0;
                 if (Exists(path)) {
                     RememberAddressName(sDocNum, found, name);
@@ -386,8 +410,6 @@ struct FetchWork {
         sLocalFile = sFileClean;
         return true;
     }
-
-    static std::string Fetch(const std::string& url, const std::string& path, const std::string& ref);
 
     // The script step: a fetched script is parsed so that its own references
     // are fetched and rewritten. False when it stopped the call (the nested
@@ -465,25 +487,6 @@ struct FetchWork {
 
     bool Run(std::string& outLocal, bool& outRefused);
 };
-
-std::string FetchWork::Fetch(const std::string& url, const std::string& path, const std::string& ref) {
-    if (FetchHooks().DLFile_InetOpen) return FetchHooks().DLFile_InetOpen(url, path, ref);
-    if (gbCancelImport || gbFetchedOnly || !InRecordFolder(path) || FetchTimedOut(url)) return {};
-    // A page answered for a picture, a script or a style sheet is a server's
-    // error page, not the file.
-    std::string wanted = ref.empty() ? url : ref;
-    bool resource = IsImageFile(wanted) || IsWebResourceFile(wanted);
-    bool page = IsHtmlFileName(wanted);
-    inet::Request request;
-    request.accept = [&](const inet::Response& head) {
-        return !(resource && !page && Has(head.contentType, "text/html"));
-    };
-    request.transferTimeout = PageFileBound();
-    const inet::Response r = inet::SharedSession().GetToFile(url, path, request);
-    if (r.outcome == inet::Outcome::Timeout) NoteFetchTimedOut(url);
-    if (r.outcome == inet::Outcome::FileError && IsNoRoom(r.errorNumber)) NoteNoRoom();
-    return r.ok() ? path : std::string();
-}
 
 bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
     outLocal.clear();
@@ -640,70 +643,6 @@ bool FetchWork::Run(std::string& outLocal, bool& outRefused) {
     return result;
 }
 
-// ---- The download of one reference ----
-
-// The skip list: fragments of advertising, tracking and social sites.
-struct SkipEntry {
-    const char* fragment;
-    enum Rule { Always, SkipGoog, NotOnPageNotImage, NotImage } rule;
-};
-constexpr SkipEntry kSkipList[] = {
-    {"(/^", SkipEntry::Always},
-    {"google", SkipEntry::SkipGoog},
-    {"addthis.com", SkipEntry::Always},
-    {"outbrain.com", SkipEntry::Always},
-    {"digg.com", SkipEntry::NotOnPageNotImage},
-    {"facebook.", SkipEntry::NotImage},
-    {"twitter.com", SkipEntry::NotImage},
-    {"doubleclick.net", SkipEntry::Always},
-    {"bizographics", SkipEntry::Always},
-};
-
-}  // namespace
-
-bool SkippedByList(const std::string& ref) {
-    if (gbAllowFacebook) return false;
-    for (const SkipEntry& e : kSkipList) {
-        if (!Has(ref, e.fragment)) continue;
-        switch (e.rule) {
-        case SkipEntry::Always: return true;
-        case SkipEntry::SkipGoog: return gbSkipGoog && !Has(gUrl, e.fragment);
-        case SkipEntry::NotOnPageNotImage: return !Has(gUrl, e.fragment) && !IsImageFile(ref);
-        case SkipEntry::NotImage: return !IsImageFile(ref);
-        }
-    }
-    return false;
-}
-
-namespace {
-
-bool Concatenated(const std::string& ref) {
-    for (const char* p : {"+\"", "\"+", "+'", "'+", "+ \"", "\" +", "+ '", "' +"})
-        if (ref.find(p) != std::string::npos) return true;
-    return false;
-}
-
-// The full base shortened by k folders.
-std::string Up(std::string base, int k) {
-    for (int i = 0; i < k && base.size() > 1; ++i) {
-        std::size_t cut = base.rfind('/', base.size() - 2);
-        if (cut == std::string::npos) break;
-        base = base.substr(0, cut + 1);
-    }
-    return base;
-}
-
-// A date-and-time name unique in the record folder (no extension: the
-// closing checks give the file one by its content).
-std::string TimeName(const std::string& docNum) {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d_%H-%M-%S", &t);
-    return FreeLeafName(docNum, buf, {});
-}
-
 }  // namespace
 
 bool GetWebCache(const std::string& sUrl, const std::string& sDocNum, const std::string& sDomain,
@@ -754,208 +693,6 @@ std::string SheetSavedBefore(const std::string& address, const std::string& sDoc
     return name;
 }
 
-std::string FirstAddressOf(const std::string& reference) {
-    std::string ref = ReplaceAll(reference, "dwww", "www");
-    if (Has(ref, "http") && !Begins(ref, "http") && !Begins(ref, "ftp:")) {
-        std::string embedded = ref.substr(nocase::Find(ref, "http"));
-        if (!GetDomain(embedded).empty()) return ResolveUrl(gUrl, embedded);
-    }
-    return ResolveUrl(gUrl, ref);
-}
-
-bool BuildUrl_DL(const std::string& sUrl, const std::string& sDocNum, std::string& sLocalName,
-                 const std::string& sProposedNameIn, int& /*spare*/, bool& bRefused, bool bAcceptBinary) {
-    sLocalName.clear();
-    std::string sRefOrig = sUrl;
-    std::string sPath = sUrl;
-    std::string sFullBaseUrl;
-    // A file the page names by its whole address that the server says is
-    // not there is most likely kept from other sites: the downloader's
-    // verdict says so while this reference is worked on.
-    struct FullAddressMark {
-        ~FullAddressMark() { gbFullUrl = false; }
-    } mark;
-    gbFullUrl = nocase::Begins(sUrl, "http") || nocase::Begins(sUrl, "ftp:");
-    try {
-        if (gbCancelImport) return false;
-        std::string ref = sUrl;
-        if (HasJS(ref)) {
-            bRefused = true;
-            return false;
-        }
-        if (ref.find('\0') != std::string::npos) ref = ref.substr(0, ref.find('\0'));
-        if (Concatenated(ref) || SkippedByList(ref)) {
-            bRefused = true;
-            return false;
-        }
-        ref = ReplaceAll(ref, "dwww", "www");
-        if (GetDomain(gUrl).empty()) return false;
-        std::string sRefDomain = GetDomain(ref);
-        sPath = ref;
-        std::string sPathNoDots = ReplaceAll(ReplaceAll(sPath, "../", ""), "./", "");
-        std::string sBaseUrl = GetBaseUrl(gUrl);
-        sFullBaseUrl = GetFullBaseUrl(gUrl);
-        if (GetDomain(sBaseUrl).empty() || GetDomain(sFullBaseUrl).empty()) return false;
-        bool bSameBase = nocase::Same(sBaseUrl, sFullBaseUrl);
-        bool bNoDomain = sRefDomain.empty();
-
-        std::string sProposedName = sProposedNameIn;
-        std::size_t q = ref.find('?');
-        if (q != std::string::npos && IsWebResourceFile(ref.substr(0, q))) sProposedName = TrimSubdir(ref.substr(0, q));
-        if (IsImageFile(ref) || IsVideo(ref)) ref = JustifyImageName(ref);
-        if (Ends(ref, "\\")) ref.pop_back();
-        std::string canon = CanonUrl(ref);
-        // A relative reference has no canonical form: it is taken as written.
-        ref = canon.empty() ? sPath : canon;
-        std::string sTrimFile = TrimSubdir(ref);
-        if ((sProposedName.empty() && IsHtmlFileName(ref)) || IsHtmlFileName(sProposedName))
-            sProposedName = ConvertToHtmlFileName(sTrimFile);
-        std::string sContents, sExisting;
-        std::string natural = LeafName(sTrimFile);
-        if (!IsImageFile(sTrimFile) && !IsVideo(sTrimFile) && !Has(sTrimFile, ".js") &&
-            Exists(RecordPath(sDocNum, natural))) {
-            std::string old = ReadFileQuick(RecordPath(sDocNum, natural));
-            if (!IsBinaryStrict(Head(old, 200))) {
-                sContents = old;
-                sExisting = natural;
-            }
-        }
-        std::string firstName = !sProposedName.empty() ? sProposedName : sTrimFile;
-        if (HasBadFileChars(firstName)) {
-            bRefused = true;
-            return false;
-        }
-        bool bBigFile = (!gsLinksPageUrl.empty() || gbLinksImport) &&
-                        (IsVideo(gsCurLinkFile) || IsImageFile(gsCurLinkFile) || IsDownloadFile(gsCurLinkFile));
-
-        std::string sFile, sFullUrl;
-        bool stop = false;
-        auto nameStep = [&](bool embedded) {
-            sFile = embedded ? sTrimFile : (!sProposedName.empty() ? sProposedName : sTrimFile);
-            if (!embedded) {
-                if (HasBadFileChars(sFile)) {
-                    bRefused = true;
-                    stop = true;
-                    return;
-                }
-                sFile = ConvertToMpegFileName(sFile);
-            }
-            // A downloadable file (an archive, a document) keeps its own name
-            // and ending: named by the time it could not be opened by its kind.
-            if (Has(sFile, "&") || !(IsWebResourceFile(sFile) || IsHtmlFileName(sFile) || IsDownloadFile(sFile)))
-                sFile = TimeName(sDocNum);
-            else
-                sFile = LeafName(sFile);
-        };
-        auto attempt = [&](const std::string& a, bool longFile) {
-            if (stop || !sLocalName.empty()) return;
-            sFullUrl = a;
-            std::string address = ResolveUrl(gUrl, a);
-            // One address keeps one file: the name it was saved under, while
-            // that file lies there (a picture given its true type since).
-            std::string name = NameOfAddress(sDocNum, address);
-            if (name.empty() || !Exists(RecordPath(sDocNum, name))) name = FreeLeafName(sDocNum, sFile, address);
-            std::string path = RecordPath(sDocNum, name);
-            if (path.empty()) return;
-            if (longFile && bBigFile) {
-                if (giDebug) Log("     BuildUrl_DL", "", " starting DLLongFile sUrl: " + a, 0, 0, "  sFile: " + name);
-                DLLongFile(a, path, "");
-            } else {
-                DownloadFile(a, path);
-                if (giDownloadState == 2) {
-                    stop = true;
-                    return;
-                }
-                if (!Exists(path)) {
-                    // The downloader may keep the file under a free name of its own.
-                    std::string written = FetchWork::Fetch(a, path, sRefOrig);
-                    if (!written.empty() && written != path && InRecordFolder(written, sDocNum)) {
-                        path = written;
-                        name = fs::path(written).filename().string();
-                    }
-                }
-                giDownloadState = 0;
-            }
-            if (Exists(path)) {
-                RememberAddressName(sDocNum, address, name);
-                sLocalName = name;
-            }
-        };
-        auto rest = [&](const char* prefix) { return ReplaceAll(ref, prefix, ""); };
-
-        if (giDebug) Log("     BuildUrl_DL", "s", sUrl);
-        if (Begins(ref, "http") || Begins(ref, "ftp:")) {
-            nameStep(false);
-            attempt(ref, true);
-        } else if (Begins(ref, "/")) {
-            nameStep(false);
-            attempt(sBaseUrl + ref.substr(1), true);
-        } else if (Begins(ref, "./")) {
-            nameStep(false);
-            attempt(sFullBaseUrl + sPathNoDots, true);
-        } else if (Begins(ref, "../../../")) {
-            nameStep(false);
-            std::string r = rest("../../../");
-            if (bSameBase) attempt(sFullBaseUrl + r, false);
-            attempt(Up(sFullBaseUrl, 3) + r, false);
-            attempt(Up(sFullBaseUrl, 2) + r, false);
-            attempt(Up(sFullBaseUrl, 1) + r, false);
-        } else if (Begins(ref, "../../")) {
-            nameStep(false);
-            std::string r = rest("../../");
-            if (bSameBase) attempt(sFullBaseUrl + r, false);
-            attempt(Up(sFullBaseUrl, 2) + r, false);
-            attempt(Up(sFullBaseUrl, 3) + r, false);
-        } else if (Begins(ref, "../")) {
-            nameStep(false);
-            std::string r = rest("../");
-            if (bSameBase) attempt(sFullBaseUrl + r, false);
-            attempt(Up(sFullBaseUrl, 1) + r, false);
-            attempt(sBaseUrl + r, false);
-        } else {
-            bool folders = ref.find('/') != std::string::npos;
-            if (Has(ref, "http")) {
-                std::string embedded = ref.substr(nocase::Find(ref, "http"));
-                if (!GetDomain(embedded).empty()) {
-                    nameStep(true);
-                    attempt(embedded, false);
-                }
-                folders = true;
-            }
-            if (sLocalName.empty() && !stop) {
-                nameStep(false);
-                if (folders) {
-                    attempt(sFullBaseUrl + ref, true);
-                    if (!bSameBase) attempt(sBaseUrl + ref, true);
-                    if (!bNoDomain && !GetDomain(ref).empty()) attempt("http://" + ref, false);
-                } else {
-                    attempt(sFullBaseUrl + ref, false);
-                    if (!bSameBase) attempt(sBaseUrl + ref, false);
-                }
-            }
-        }
-
-        giDownloadState = 0;
-        if (!sLocalName.empty() && !IsWebResourceFile(sLocalName) && !IsHtmlFileName(sLocalName) &&
-            !IsDownloadFile(sLocalName))
-            sLocalName = GetFileType(sLocalName, sDocNum);
-        if (!sContents.empty() && !sLocalName.empty() && sLocalName != sExisting &&
-            ReadFileQuick(RecordPath(sDocNum, sLocalName)) == sContents)
-            sLocalName = sExisting;
-        if (!sLocalName.empty() && (IsHtmlFileName(sLocalName) || Has(sLocalName, ".css") || Has(sLocalName, ".js")) &&
-            ReadFileQuick(RecordPath(sDocNum, sLocalName)).find('\x1F') != std::string::npos && !bAcceptBinary) {
-            std::error_code ec;
-            fs::remove(RecordPath(sDocNum, sLocalName), ec);
-            sLocalName.clear();
-        }
-        if (giDebug) Log("     BuildUrl_DL", "e", sLocalName, 0, 0, " sFullUrl: " + sFullUrl);
-        return !sLocalName.empty();
-    } catch (const vb::Error& e) {
-        LogErr("BuildUrl_DL", e.Number(), e.Description(), 0,
-               "sFullBaseUrl = " + sFullBaseUrl + "\r\nsUrl = " + app::AddressForLog(sPath));
-        return !sLocalName.empty();
-    }
-}
 
 // ---- Content sniffing ----
 

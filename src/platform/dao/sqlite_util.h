@@ -81,6 +81,9 @@ inline constexpr const char* kOwnTablesOnly =
 // "name" as a quoted SQL identifier.
 std::string QuoteIdent(std::string_view name);
 
+// "s" with its ASCII letters in lower case (table and field names as keys).
+std::string Lower(std::string_view s);
+
 // Case-insensitive comparison of ASCII names (table and field names).
 bool NameEquals(std::string_view a, std::string_view b);
 struct NameLess {

@@ -309,19 +309,6 @@ std::shared_ptr<UrlCache> UrlCache::Default() {
     return cache;
 }
 
-void UrlCache::SetMaxBytes(std::int64_t bytes) {
-    std::lock_guard lock(mutex_);
-    maxBytes_ = bytes;
-    if (loaded_) TrimLocked();
-}
-
-std::int64_t UrlCache::MaxBytes() const { return maxBytes_; }
-
-void UrlCache::SetDefaultLifetime(std::int64_t seconds) {
-    std::lock_guard lock(mutex_);
-    defaultLifetime_ = seconds;
-}
-
 void UrlCache::SetClock(std::function<std::int64_t()> now) {
     std::lock_guard lock(mutex_);
     now_ = std::move(now);

@@ -52,10 +52,6 @@ public:
     static std::shared_ptr<UrlCache> Default();
 
     const std::filesystem::path& Folder() const { return folder_; }
-    void SetMaxBytes(std::int64_t bytes);
-    std::int64_t MaxBytes() const;
-    // How long an answer without any freshness information stays fresh.
-    void SetDefaultLifetime(std::int64_t seconds);
     // The clock (Unix seconds); tests set their own.
     void SetClock(std::function<std::int64_t()> now);
 

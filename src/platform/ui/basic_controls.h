@@ -65,6 +65,8 @@ public:
     // A user edit (typing, SelText) can be undone; setting Text clears it.
     bool CanUndo() const override { return canUndo_; }
     void Undo() override;
+    // Where the caret stood before the edit Undo would take back.
+    int UndoCaret() const { return undoCaret_; }
 
     UI_PROPERTY(bool, Locked, false)
     UI_PROPERTY(bool, MultiLine, false)

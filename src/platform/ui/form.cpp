@@ -846,6 +846,9 @@ void MDIForm::ChildUnloaded(Form* child) {
     if (active_ != child) return;
     Form* next = NextChildAfter(child);
     active_ = next;
+    // As for a hidden child: left to itself the view brings its own choice
+    // to the front, and the header's record is not the one the user sees.
+    Notify(Change{"ActiveForm"});
     Notify(Change{"MenuBar"});
     KeepWorkspaceMaximized(child, next);
     if (next && active_ == next) next->Form_Activate();

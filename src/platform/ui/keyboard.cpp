@@ -73,14 +73,6 @@ std::int16_t KeyboardState::GetKeyState(int vk) const {
     return static_cast<std::int16_t>(v);
 }
 
-int KeyboardState::ShiftState() const {
-    int s = 0;
-    if (IsDown(vbKeyShift)) s |= vbShiftMask;
-    if (IsDown(vbKeyControl)) s |= vbCtrlMask;
-    if (IsDown(vbKeyMenu)) s |= vbAltMask;
-    return s;
-}
-
 // A modifier the user already holds (its own press came first) stays down
 // after the key press it went with.
 HeldModifiers::HeldModifiers(int shift) : shift_(0) {

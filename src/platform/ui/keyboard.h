@@ -19,8 +19,6 @@ public:
     std::int16_t GetAsyncKeyState(int vk);
     // Bit 15 while down; bit 0 the toggle state (Caps Lock).
     std::int16_t GetKeyState(int vk) const;
-    // The shift bits (1 Shift, 2 Ctrl, 4 Alt) of the keys held now.
-    int ShiftState() const;
     void Reset();
 
 private:

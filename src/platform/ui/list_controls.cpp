@@ -440,12 +440,6 @@ float DBList::RowHeight() const { return std::ceil(FontSize() * 96.0f / 72.0f * 
 
 int DBList::VisibleCount() const { return std::max(1, static_cast<int>(Height() / RowHeight())); }
 
-vb::Variant DBList::VisibleItems(int i) const {
-    int row = top_ + i;
-    if (i < 0 || row >= RowCount() || !source_) return vb::Null;
-    return source_->BoundRowBookmark(row);
-}
-
 void DBList::TopRow(int row) {
     top_ = std::clamp(row, 0, std::max(0, RowCount() - 1));
     Changed("TopRow");

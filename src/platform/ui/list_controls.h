@@ -212,9 +212,8 @@ public:
     // none.
     virtual std::string Text() const;
     virtual void Text(const std::string& t);
-    // Rows that fit in the control, and the bookmark of the i-th shown row.
+    // Rows that fit in the control.
     int VisibleCount() const;
-    vb::Variant VisibleItems(int i) const;
     int TopRow() const { return top_; }
     void TopRow(int row);
     float RowHeight() const;

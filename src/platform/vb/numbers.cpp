@@ -81,7 +81,6 @@ double Round(double value, int decimals) {
 
 double Fix(double value) { return std::trunc(value); }
 double Int(double value) { return std::floor(value); }
-int Sgn(double value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
 std::string Hex(double value) {
     char buf[16];

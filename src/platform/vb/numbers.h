@@ -17,7 +17,6 @@ double Round(double value, int decimals = 0);
 // The integer part, towards zero (Fix) and downwards (Int).
 double Fix(double value);
 double Int(double value);
-int Sgn(double value);
 // Hexadecimal and octal text of a Long, negative values in two's complement
 // (Hex(-1) = "FFFFFFFF"). The value is rounded first, as the runtime does.
 std::string Hex(double value);

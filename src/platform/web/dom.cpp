@@ -719,15 +719,6 @@ std::vector<FramePtr> Document::frames() const {
 
 ElementPtr Document::activeElement() const { return active_ ? active_ : body(); }
 
-ElementPtr Document::elementFromPoint(int x, int y) const {
-    ElementPtr b = body();
-    if (!b || x < 0 || y < 0) return nullptr;
-    ElementList rows = b->all();
-    if (rows.empty()) return b;
-    std::size_t row = static_cast<std::size_t>((y + b->scrollTop()) / 20);
-    return row < rows.size() ? rows[row] : b;
-}
-
 void Document::SetShownSelection(std::string text, std::string html) {
     hasSelection_ = false;
     selection_ = {};

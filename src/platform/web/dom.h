@@ -272,9 +272,6 @@ public:
 
     ElementPtr activeElement() const;
     void SetActiveElement(ElementPtr el) { active_ = std::move(el); }
-    // No layout here: the element under a point is approximated by document
-    // order, the body's children stacked from the top in rows of 20 pixels.
-    ElementPtr elementFromPoint(int x, int y) const;
 
     std::shared_ptr<Selection> selection();
     // The commands the program gives the document: "SelectAll", "Unselect",

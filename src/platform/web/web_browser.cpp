@@ -168,7 +168,6 @@ void WebBrowser::GoForward() { engine_->GoForward(); }
 void WebBrowser::GoHome() { Navigate(homePage_); }
 void WebBrowser::GoSearch() { Navigate(searchPage_); }
 void WebBrowser::Refresh() { engine_->Refresh(0); }
-void WebBrowser::Refresh2(int Level) { engine_->Refresh(Level); }
 void WebBrowser::Stop() { engine_->Stop(); }
 
 void WebBrowser::ExecWB(int cmdID, int cmdexecopt, const vb::Variant&, vb::Variant*) { engine_->Exec(cmdID, cmdexecopt); }

@@ -68,7 +68,6 @@ public:
     void GoHome();
     void GoSearch();
     void Refresh();
-    void Refresh2(int Level = 0);
     void Stop();
     // Commands: OLECMDID_SELECTALL, _COPY, _CLEARSELECTION, _PRINT,
     // _PRINTPREVIEW, _PAGESETUP, _SAVEAS. A command that cannot be carried out
