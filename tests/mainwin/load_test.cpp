@@ -54,6 +54,8 @@ protected:
 };
 
 TEST_F(LoadTest, NewDataFolderGetsTheTemplateAndAsksBothQuestionsOnce) {
+    // The whole screen free (a case before may have left a task bar).
+    mainwin::SetWorkArea({0, 0, ui::Screen().WidthPx(), ui::Screen().HeightPx()});
     MakeDatabase(Template());
     Exec(Template(), "UPDATE UserSelections SET PrefText03 = NULL, PrefLong02 = 0, PrefLong01 = 41");
     AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
