@@ -27,10 +27,7 @@ void InstallFocusedControlKeySink() { os::SetKeySink(std::make_shared<FocusedCon
 
 void DeliverKeyEvents(const std::vector<KeyEvent>& events) {
     if (!os::GetKeySink()) InstallFocusedControlKeySink();
-    std::vector<os::KeyInput> inputs;
-    inputs.reserve(events.size());
-    for (const auto& e : events) inputs.push_back({e.vk, e.flags});
-    os::SendInput(inputs);
+    os::SendInput(events);
 }
 
 }  // namespace app

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/keys.h"
+
 namespace app {
 
-inline constexpr std::uint32_t KEYEVENTF_EXTENDEDKEY = 1;
-inline constexpr std::uint32_t KEYEVENTF_KEYUP = 2;
+inline constexpr std::uint32_t KEYEVENTF_EXTENDEDKEY = os::KeyEventExtendedKey;
+inline constexpr std::uint32_t KEYEVENTF_KEYUP = os::KeyEventKeyUp;
 
-struct KeyEvent {
-    std::uint16_t vk = 0;
-    std::uint32_t flags = 0;  // 0 press, 1 extended press, 2 release
-    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
+// A press or release with its virtual-key code, as the key sink takes it.
+using KeyEvent = os::KeyInput;
 
 // The virtual-key code of a character on the keyboard layout (low byte) and
 // whether it needs Shift (bit 8); a character the layout cannot produce

@@ -36,6 +36,17 @@ using child::frmChildForm;
 
 namespace {
 
+// The record is marked as a saved page with an inline frame (its part
+// number 1); a Null or unreadable number counts as not marked.
+bool InlineFramesMarked(const child::CurrentRecord& r) {
+    try {
+        return vb::IsNumeric(r.PartNumber) && vb::CLng(r.PartNumber) == 1;
+    } catch (...) {
+        app::PassOver();
+        return false;
+    }
+}
+
 void DebugLog(const std::string& proc, const std::string& mark, const std::string& text) {
     if (giDebug > 0) Log(proc, mark, child::RedactForLog(text), 0, 0, "", "");
 }
@@ -215,15 +226,8 @@ void SecondStage(const std::string& tUrl, bool dropTarget) {
         if (PrefFalse("Pref31")) FocusBrowser();
         return;
     }
-    // Rule 2: a saved page with an inline frame, at a non-web address. A
-    // Null number counts as not 1.
-    bool flagged = false;
-    try {
-        flagged = vb::IsNumeric(r.PartNumber) && vb::CLng(r.PartNumber) == 1;
-    } catch (...) {
-        app::PassOver();
-    }
-    if (r.exists && flagged && !BeginsWeb(tUrl)) {
+    // Rule 2: a saved page with an inline frame, at a non-web address.
+    if (r.exists && InlineFramesMarked(r) && !BeginsWeb(tUrl)) {
         SavedLook();
         SetDropPad(false);
         if (frmChildForm* a = child::ActiveChild()) SetAddressBox(AddressBoxForm(a->WebBrowser1.LocationURL()));
@@ -488,13 +492,7 @@ void DocComplete_Alt(const std::string& URL) {
                 child::FinalIconCheck();
                 return;
             }
-            bool flagged = false;
-            try {
-                flagged = vb::IsNumeric(r.PartNumber) && vb::CLng(r.PartNumber) == 1;
-            } catch (...) {
-                app::PassOver();
-            }
-            if (flagged && !BeginsWeb(URL)) {
+            if (InlineFramesMarked(r) && !BeginsWeb(URL)) {
                 SavedLook();
                 LoadFinished();
                 child::EnableFields();

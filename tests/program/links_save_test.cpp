@@ -261,6 +261,26 @@ TEST_F(LinksSave, TheSummaryCountsEachOfferedLinkOnce) {
     EXPECT_EQ(vb::ToText(Rows()->Value("ForumName")), "1 links saved, 1 links skipped, 1 broken/failed links");
 }
 
+// A linked page that only names frames (an old layout kept in a comment,
+// a script's text) is one page, and the run saves it as one.
+TEST_F(LinksSave, APageThatOnlyNamesFramesIsSavedAsAPage) {
+    server.Page("/site/start.html",
+                "<html><head><title>Start</title></head><body><p>Start words</p><a href=\"legacy.html\">legacy</a>"
+                "<div style=\"height:800px\"></div></body></html>");
+    server.Page("/site/legacy.html",
+                "<html><head><title>Legacy</title><!-- until 2009: <frameset cols=\"20%,*\"><frame src=\"toc.html\"> -->"
+                "<script>var framed = '<frame src=\"toc.html\">';</script></head><body><p>Legacy words</p></body></html>");
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/site/start.html")));
+    AnswerMsgBox(ui::vbOK, "Links Saved");
+    const savedcopy::SaveResult saved = savedcopy::SaveWebPage([&](capture::frmLinksForm& f) {
+        for (int i = 1; i <= f.lvwLinks.ListItems().Count(); ++i) f.lvwLinks.UserCheck(f.lvwLinks.ListItems()(i), true);
+        Click(f.cmdOk);
+    });
+    ASSERT_NE(saved.docNum, 0);
+    EXPECT_TRUE(Shown("Links Saved: 1"));
+    EXPECT_FALSE(Shown("Frame  pages  cannot"));
+}
+
 // Pages of one run sharing files: a style sheet with a background picture
 // that the main page and both linked pages name, a picture whose bytes show
 // another type than its name (given its true type on saving), and one

@@ -410,6 +410,18 @@ bool InMarkup(std::string_view page, std::string_view find) {
     return false;
 }
 
+bool HasStartTag(std::string_view page, std::string_view name, std::size_t before) {
+    for (const MarkupSpans::TagSpan& t : MarkupSpans(page).StartTags(name))
+        if (t.begin < before) return true;
+    return false;
+}
+
+bool HoldsFrames(std::string_view page) {
+    if (vb::bytes::Find(page, "<frame", 0, vb::vbTextCompare) == vb::bytes::npos) return false;
+    const MarkupSpans spans(page);
+    return !spans.StartTags("frameset").empty() || !spans.StartTags("frame").empty();
+}
+
 }  // namespace capture
 
 namespace capture {

@@ -120,6 +120,12 @@ inline bool IsMarkup(SpanKind k) { return k == SpanKind::Tag || k == SpanKind::S
 std::string ReplaceInMarkup(std::string_view page, std::string_view find, std::string_view with);
 // True when `find` stands somewhere in the page's markup.
 bool InMarkup(std::string_view page, std::string_view find);
+// True when the page has a start tag named `name` (lower case) that begins
+// before `before`: a tag the browser reads, not the name written in the
+// page's words, a comment or a script's text.
+bool HasStartTag(std::string_view page, std::string_view name, std::size_t before = std::string_view::npos);
+// True when the page is made of frames: it has a <frameset> or a <frame>.
+bool HoldsFrames(std::string_view page);
 // `step`, a change made across a whole page (names replaced, calls made
 // inert), made on the page's markup alone: its words and comments are set
 // aside while the step runs and put back in their places after it, so

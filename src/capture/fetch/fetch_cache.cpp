@@ -19,6 +19,7 @@
 #include "app/records_view.h"
 #include "app/url_forms.h"
 #include "app/waits.h"
+#include "capture/common/markup_spans.h"
 #include "platform/inet/download.h"
 #include "platform/inet/url_cache.h"
 #include "platform/vb/files.h"
@@ -386,7 +387,7 @@ std::string ReadFileFlagIframe(const std::string& path) {
     } catch (const vb::Error&) {
         return {};
     }
-    if (nocase::Has(text, "<ifr")) {
+    if (HasStartTag(text, "iframe")) {
         try {
             if (app::RecordsView* r = app::Records()) r->SetField("PartNumber", vb::Variant(1));
         } catch (const vb::Error&) {

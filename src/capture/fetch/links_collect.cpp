@@ -13,6 +13,7 @@
 #include "app/waits.h"
 #include "capture/fetch/download.h"
 #include "capture/common/external_page.h"
+#include "capture/common/markup_spans.h"
 #include "capture/fetch/fetch_cache.h"
 #include "capture/fetch/fetch_resource.h"
 #include "capture/fetch/links_dialog.h"
@@ -294,7 +295,7 @@ bool IsFramePage() {
         h = OpenPage(gUrl);
         if (!Has(h, "</htm") && !Has(h, "<htm")) return false;
     }
-    return Has(h, "<frame");
+    return HoldsFrames(h);
 }
 
 }  // namespace capture

@@ -22,6 +22,7 @@
 #include "capture/common/import_state.h"
 #include "capture/import/import_steps.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
 #include "db/capture_mark.h"
@@ -353,7 +354,7 @@ bool GetWebData() {
                 }
             }
             html = MakeInert(html, frameSet, false);
-            if (Holds(html, "<if")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+            if (HasStartTag(html, "iframe")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
             html = CrLfLineEnds(html, false);
         }
 

@@ -226,7 +226,7 @@ std::string SaveFrameHtml(const std::string& docNum, const std::string& fileName
     auto take = [&](const fs::directory_entry& e, bool markInlineFrames) {
         const std::string frame = ReadFileQuick(e.path().string());
         ++count;
-        if (markInlineFrames && Holds(frame, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+        if (markInlineFrames && HasStartTag(frame, "iframe")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
         html += "\r\n" + frame;
         // The frame's own text, read from its markup: no window's page
         // stands in for it.

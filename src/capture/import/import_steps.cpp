@@ -72,10 +72,7 @@ std::string MendMisdecodedQuoteAndDash(const std::string& html) {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-bool IsFrameSet(const std::string& html) {
-    return bytes::Find(std::string_view(html).substr(0, std::min<std::size_t>(html.size(), 5000)), "<frameset", 0,
-                       vbTextCompare) != bytes::npos;
-}
+bool IsFrameSet(const std::string& html) { return HasStartTag(html, "frameset", 5000); }
 
 bool IsHttpAddress(const std::string& url) { return BeginsWith(url, "http") || BeginsWith(url, "ftp:"); }
 

@@ -25,7 +25,7 @@ bool Blank(const std::string& text);
 // in the wrong code page ("â€™", "â€”"), given back as an apostrophe and a
 // dash, in the main page file of every page capture.
 std::string MendMisdecodedQuoteAndDash(const std::string& html);
-// "<frameset" within the first 5000 characters.
+// A <frameset> tag beginning within the first 5000 characters.
 bool IsFrameSet(const std::string& html);
 // gUrl begins with "http" or "ftp:".
 bool IsHttpAddress(const std::string& url);

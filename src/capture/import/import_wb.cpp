@@ -27,6 +27,7 @@
 #include "capture/import/import_steps.h"
 #include "capture/import/links_run.h"
 #include "capture/common/leaf_name.h"
+#include "capture/common/markup_spans.h"
 #include "capture/text/page_dates.h"
 #include "capture/common/page_text.h"
 #include "capture/parse/parse.h"
@@ -120,7 +121,7 @@ bool AcquireHtml(Run& r) {
     }
     if (from == From::Links) {
         // Save Page Links does not follow the links of a frame set.
-        if (!gsLinksPageUrl.empty() && Holds(r.html, "<frame")) {
+        if (!gsLinksPageUrl.empty() && HoldsFrames(r.html)) {
             BoxNoLinksOnFrames(false);
             if (gbLinksImport) {
                 mlBrokenLinks = glSelLinks;
@@ -128,7 +129,7 @@ bool AcquireHtml(Run& r) {
             }
             return false;
         }
-        if (gbLinksImport && gsLinksPageUrl.empty() && Holds(r.html, "<frame")) return false;
+        if (gbLinksImport && gsLinksPageUrl.empty() && HoldsFrames(r.html)) return false;
         if (Blank(r.html) || IsBinary(r.html) || (!Holds(r.html, "<htm") && !Holds(r.html, "<!DOCTYPE html"))) {
             if (!ServerPage(r.html)) return false;
             if (!Holds(r.html, "<htm") && !TextCapture()) {
@@ -424,7 +425,7 @@ bool ImportShownPage() {
                     FillRecordText(r.outerText, r.html, PageBrowser());
 
                 if (records::ChildWindow rc = RecordChild(); rc.WebBrowser1) rc.WebBrowser1->Silent(true);
-                if (Holds(r.html, "<ifr")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
+                if (HasStartTag(r.html, "iframe")) SetColumn("PartNumber", vb::Variant(static_cast<std::int16_t>(1)));
             }
             r.html = MakeInert(r.html, r.frameSet, true, asReceived);
             // What the page's scripts drew while the user saw it, kept too:

@@ -65,14 +65,7 @@ std::vector<text::TextEdit> MisdecodedPunctuation(const std::string& t) {
 std::string RepairMisdecodedPunctuation(const std::string& text) {
     const std::vector<text::TextEdit> edits = MisdecodedPunctuation(text);
     if (edits.empty()) return text;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    for (const text::TextEdit& e : edits) {
-        out.append(text, from, e.at - from).append(e.with);
-        from = e.at + e.length;
-    }
-    return out.append(text, from, std::string::npos);
+    return text::ApplyEdits(text, edits);
 }
 
 void ResetCaptureState() {

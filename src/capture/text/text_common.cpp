@@ -72,6 +72,17 @@ bool EditRichText(rtf::RichTextBox& box, const std::string& plain, const std::ve
     return true;
 }
 
+std::string ApplyEdits(const std::string& text, const std::vector<TextEdit>& edits) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (const TextEdit& e : edits) {
+        out.append(text, from, e.at - from).append(e.with);
+        from = e.at + e.length;
+    }
+    return out.append(text, from, std::string::npos);
+}
+
 }  // namespace capture::text
 
 namespace capture::text {

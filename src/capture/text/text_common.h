@@ -52,6 +52,8 @@ struct TextEdit {
     std::size_t at = 0, length = 0;
     std::string with;
 };
+// `text` with the changes made (sorted, not overlapping).
+std::string ApplyEdits(const std::string& text, const std::vector<TextEdit>& edits);
 // Makes the changes (sorted, not overlapping, over the box's Text) inside
 // the box's rich text, so the formatting around them stays; one change of
 // the content. False when nothing was to change.

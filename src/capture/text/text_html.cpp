@@ -95,14 +95,7 @@ std::string RemTags(const std::string& o) {
     if (o.empty()) return o;
     bool decode = true;
     const std::vector<text::TextEdit> edits = TagEdits(o, decode);
-    std::string s;
-    s.reserve(o.size());
-    std::size_t from = 0;
-    for (const text::TextEdit& e : edits) {
-        s.append(o, from, e.at - from).append(e.with);
-        from = e.at + e.length;
-    }
-    s.append(o, from, std::string::npos);
+    std::string s = text::ApplyEdits(o, edits);
     if (!decode) return s.empty() ? o : s;
     s = FixHtml(std::move(s));
     if (text::IsBlank(s)) {

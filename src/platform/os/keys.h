@@ -18,6 +18,7 @@ inline constexpr std::uint32_t KeyEventKeyUp = 2;
 struct KeyInput {
     std::uint16_t vk = 0;
     std::uint32_t flags = 0;  // 0 press, KeyEventExtendedKey, KeyEventKeyUp
+    friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
 // One key press as the focused control gets it.

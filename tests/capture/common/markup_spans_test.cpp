@@ -142,4 +142,39 @@ TEST(MarkupSpans, ChangesAcrossThePageReachItsMarkupAlone) {
     EXPECT_EQ(ChangeMarkup("<a href='\x01" "1\x02'>t</a>", [](std::string m) { return m; }), "<a href='\x01" "1\x02'>t</a>");
 }
 
+// Whether a page is a frame set or holds an inline frame is read from its
+// tags: the same names in a comment left from an old layout, a tutorial's
+// example, a title or a script that writes frames are words or code, and
+// the page is taken as the single page it is.
+TEST(MarkupSpans, FramesAreKnownByTheirTagsNotByTheirNames) {
+    struct FrameCase {
+        const char* what;
+        std::string page;
+        bool frames, frameSet, inlineFrame;
+    };
+    const std::string longHead = "<html><head><!--" + std::string(6000, ' ') + "--></head>";
+    const FrameCase cases[] = {
+        {"a frame set", "<html><head><title>Docs</title></head><FRAMESET cols=\"20%,*\"><frame src=\"toc.html\">"
+                        "<frame src=\"intro.html\"></FRAMESET></html>", true, true, false},
+        {"an old layout in a comment", "<html><head><!-- was <frameset cols=\"20%,*\"> until 2009 --></head>"
+                                       "<body><p>Now one page.</p></body></html>", false, false, false},
+        {"a tutorial's example", "<body><h1>Frames</h1><xmp><frameset rows=\"50%,50%\"><frame src=\"a.html\">"
+                                 "</frameset></xmp><textarea><iframe src=x></textarea></body>", false, false, false},
+        {"a script that writes frames", "<head><script>if (top == self) document.write('<frameset cols=\"*\">"
+                                        "<frame src=\"' + location + '\"><iframe>');</script></head><body>x</body>",
+         false, false, false},
+        {"a title naming them", "<title>Why <iframe> and <frameset> are slow</title><p>Text.</p>", false, false, false},
+        {"an inline frame", "<body><p>Ad:</p><IFRAME src=\"ad.html\" width=300></IFRAME></body>", false, false, true},
+        {"a frame set after a long head", longHead + "<frameset cols=\"*\"><frame src=a.html></frameset>", true,
+         false, false},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(capture::HoldsFrames(c.page), c.frames);
+        // A frame set counts where the page begins, as the import reads it.
+        EXPECT_EQ(capture::HasStartTag(c.page, "frameset", 5000), c.frameSet);
+        EXPECT_EQ(capture::HasStartTag(c.page, "iframe"), c.inlineFrame);
+    }
+}
+
 }  // namespace
