@@ -21,6 +21,7 @@
 #include "child/showchild.h"
 #include "child/steps.h"
 #include "child/text_hooks.h"
+#include "child/window_size.h"
 #include "db/recstore.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/screen.h"
@@ -398,24 +399,16 @@ void frmChildForm::Form_Load() {
             Visible(false);
             return;
         }
-        int px = static_cast<int>(std::lround(ui::Screen().Width() / ui::Screen().TwipsPerPixelX()));
         Visible(false);
         if (gfStartup && app::PrefIsFalse(Pref("Pref35"))) {
             Height(5);
             Width(5);
-        } else if (px >= 800) {
-            bool newer = Has(gOS, "Vista") || Has(gOS, "7");
-            static const int rows[][5] = {{1600, 3420, 7030, 3600, 7400},
-                                          {1400, 3610, 7220, 3800, 7600},
-                                          {1280, 3800, 7600, 4000, 8000},
-                                          {1024, 3990, 7835, 4200, 8250},
-                                          {800, 4155, 8075, 4375, 8500}};
-            for (const auto& r : rows) {
-                if (px < r[0]) continue;
-                Height(static_cast<float>(newer ? r[1] : r[3]));
-                Width(static_cast<float>(newer ? r[2] : r[4]));
-                break;
-            }
+        } else {
+            // The size the user gave the last record window, else the whole
+            // workspace: a size fixed in twips by the screen's width (the
+            // design's table) opened every window small on a large screen
+            // and beyond the workspace's edge on a small or scaled one.
+            SizeNewRecordWindow(*this);
         }
         for (const auto& [name, caption] : kKeyCaptions)
             if (ui::Menu* m = Item(name)) m->Caption(caption);
@@ -846,7 +839,10 @@ void frmChildForm::Form_Paint() {
 
 void frmChildForm::Form_QueryUnload(int&, int) {}
 
+void frmChildForm::UserSized() { NoteRecordWindowSize(*this); }
+
 void frmChildForm::Form_Unload(int& Cancel) {
+    KeepRecordWindowSize();
     struct Depth {
         Depth() { ++gUnloadDepth; }
         ~Depth() { --gUnloadDepth; }

@@ -55,6 +55,7 @@ public:
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
     void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
+    void UserSized() override;
 
     // Makes this (the active) child the current one.
     void FrmChildActivate();

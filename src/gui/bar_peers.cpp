@@ -224,7 +224,7 @@ protected:
                 bar_->setTabVisible(i, tab_.TabVisible(i));
             }
         }
-        bar_->setFont(ToFont(tab_.Font()));
+        bar_->setFont(ToShownFont(tab_.Font()));
         bar_->setCurrentIndex(tab_.Tab());
         bar_->setGeometry(0, 0, widget_->width(), bar_->sizeHint().height());
         bar_->raise();

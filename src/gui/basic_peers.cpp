@@ -31,7 +31,7 @@ namespace {
 // size at most), so that it shows whole instead of cut off. A caption that
 // fits keeps the control's font.
 void FitFont(QWidget* w, const ui::FontInfo& own, const std::function<bool(const QFontMetrics&)>& fits) {
-    QFont f = ToFont(own);
+    QFont f = ToShownFont(own);
     const qreal size = f.pointSizeF();
     for (qreal s = size - 0.5; size > 0 && s >= size * 0.75 && !fits(QFontMetrics(f)); s -= 0.5) f.setPointSizeF(s);
     if (w->font() != f) w->setFont(f);

@@ -242,7 +242,7 @@ void ControlPeer::ApplyCommon(std::string_view p) {
         if (!control_->Enabled()) KeepFocusOnItsForm();
         widget_->setEnabled(control_->Enabled());
     }
-    if (all || p == "Font") widget_->setFont(ToFont(control_->Font()));
+    if (all || p == "Font") widget_->setFont(ToShownFont(control_->Font()));
     // A new widget already has the system's colours: a control in them,
     // over a background in them, needs no palette of its own (each one is a
     // restyle).
@@ -261,8 +261,10 @@ void ControlPeer::ApplyCommon(std::string_view p) {
         if (foreFollows && !IsSystemColour(behind)) {
             fore = LegibleBeside(ToColor(behind, desktop), fore);
         } else if (!foreFollows && IsSystemColour(behind)) {
-            if (DrawsItsBackColor()) back = LegibleBeside(fore, back);
-            else fore = LegibleBeside(ToColor(behind, desktop), fore);
+            // The program's text colour over the palette's background (the
+            // records list's dark blue over a dark theme's base) keeps its
+            // hue, lighter or darker as the background needs.
+            fore = ReadableOn(fore, DrawsItsBackColor() ? back : ToColor(behind, desktop));
         }
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, back);
         // A disabled control shows its text greyed, as the system's controls

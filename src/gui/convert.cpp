@@ -22,6 +22,14 @@
 
 namespace gui {
 
+namespace {
+float gTextScale = 1;
+}  // namespace
+
+float TextScale() { return gTextScale; }
+void SetTextScale(float scale) { gTextScale = scale > 1 ? scale : 1; }
+float TextScaleFor(double points) { return points > 9 ? static_cast<float>(points / 9.0) : 1.0f; }
+
 float TwipsPerPixel() {
     float t = ui::Screen().TwipsPerPixelX();
     return t > 0 ? t : 15.0f;
@@ -104,6 +112,28 @@ int TitleBarWidth(const QString& title) {
     return fm.horizontalAdvance(title) + 7 * bar;
 }
 
+QColor ReadableOn(QColor colour, QColor background) {
+    if (Contrast(colour, background) >= 4.5) return colour;
+    const bool lighter = Luminance(background) < 0.18;
+    // The HSL lightness between the colour's own and white (or black),
+    // halved towards the least that reads.
+    float h = 0, s = 0, l = 0, a = 1;
+    colour.getHslF(&h, &s, &l, &a);
+    float near = l, far = lighter ? 1.0f : 0.0f;
+    QColor best = lighter ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        const float mid = (near + far) / 2;
+        const QColor tried = QColor::fromHslF(h < 0 ? 0 : h, s, mid, a);
+        if (Contrast(tried, background) >= 4.5) {
+            best = tried;
+            far = mid;
+        } else {
+            near = mid;
+        }
+    }
+    return best;
+}
+
 QFont ToFont(const ui::FontInfo& f) {
     // Most controls share a few fonts: the last one asked for is kept.
     static ui::FontInfo lastInfo;
@@ -126,6 +156,15 @@ QFont ToFont(const ui::FontInfo& f) {
     lastInfo = f;
     last = font;
     known = true;
+    return font;
+}
+
+QFont ToShownFont(const ui::FontInfo& f) {
+    QFont font = ToFont(f);
+    if (gTextScale != 1) {
+        // A size the form leaves to the desktop is the desktop's already.
+        if (f.Size > 0) font.setPointSizeF(f.Size * gTextScale);
+    }
     return font;
 }
 

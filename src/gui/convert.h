@@ -21,7 +21,20 @@ class QPalette;
 
 namespace gui {
 
-// Twips per pixel from the screen's logical DPI (15 at 96 DPI).
+// How much larger the desktop's text is than the text the program's
+// windows were laid out for: the desktop's font size against 9 points (the
+// size a desktop that names none gives, at which the windows hold their
+// captions), never below 1. The windows' twips and their controls' points
+// both grow by it, so that a window keeps its proportions, and shows its
+// controls whole, at the desktop's font; as far as the screen holds the
+// main window's design at that size.
+float TextScale();
+void SetTextScale(float scale);
+// The scale for a desktop whose font is `points` large.
+float TextScaleFor(double points);
+
+// Twips per pixel from the screen's logical DPI and the text scale (15 at
+// 96 DPI and the usual font).
 float TwipsPerPixel();
 int ToPx(float twips);
 float ToTwips(double px);
@@ -52,7 +65,18 @@ inline bool IsSystemColour(std::int32_t value) {
 // more from `fixed`, where a palette of another brightness (a dark theme's
 // light text on the program's white box) makes them hard to tell apart.
 QColor LegibleBeside(QColor fixed, QColor follows);
+// A colour the program chose for text (a record node's, a list's), drawn
+// over `background`, which follows the desktop's palette: as it is while it
+// stands out from it; otherwise the same hue made lighter over a dark
+// background or darker over a light one, just as far as it takes to be
+// read with ease, so that it keeps telling what it told (a record from a
+// folder) on every palette.
+QColor ReadableOn(QColor colour, QColor background);
+// The font as such (a printed page's, one the font dialog offers).
 QFont ToFont(const ui::FontInfo& font);
+// A control's or window's font as the screen shows it: grown by the text
+// scale, as the window around it is.
+QFont ToShownFont(const ui::FontInfo& font);
 ui::FontInfo FromFont(const QFont& font);
 
 // The picture's image: its encoded bytes when made in memory, else its file

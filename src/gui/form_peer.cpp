@@ -93,10 +93,46 @@ namespace {
 QSize FrameExtra(const QWidget* sub) { return sub ? sub->property("enotraFrameExtra").toSize() : QSize(); }
 
 // The child's window where its form stands, its frame's extra added.
-void PlaceChild(QWidget* sub, const ui::Form& form) {
+void PlaceChild(QWidget* sub, ui::Form& form) {
     const QSize extra = FrameExtra(sub);
-    sub->setGeometry(ToPx(form.Left()), ToPx(form.Top()), ToPx(form.Width()) + extra.width(),
-                     ToPx(form.Height()) + extra.height());
+    QRect r(ToPx(form.Left()), ToPx(form.Top()), ToPx(form.Width()) + extra.width(),
+            ToPx(form.Height()) + extra.height());
+    // A window its form sized to fit the workspace fits it on the desktop
+    // too: the desktop's frame, larger than the form's own reckoning of
+    // it, carried its right and lower edges past the workspace's. The form
+    // learns the size its window was given (once: its change comes back
+    // here to be placed).
+    static bool fitting = false;
+    auto* mdiSub = qobject_cast<QMdiSubWindow*>(sub);
+    const ui::MDIForm* frame = ui::TheMDIForm();
+    QMdiArea* area = mdiSub ? mdiSub->mdiArea() : nullptr;
+    float width = form.Width(), height = form.Height();
+    if (area && frame && !fitting) {
+        // What shows of the workspace: inside its own frame. The form's
+        // reckoning does not know that frame, nor the child's, and rounds.
+        const QSize room = area->viewport()->size();
+        const QSize slack = QSize(2, 2) + extra + (area->size() - room);
+        const int overW = r.right() + 1 - room.width(), overH = r.bottom() + 1 - room.height();
+        // (The start's nudge of a twip or twenty to have the page drawn is
+        // within that too.)
+        if (overW > 0 && overW <= slack.width() &&
+            form.Left() + form.Width() <= frame->ScaleWidth() + ToTwips(slack.width()))
+            width = ToTwips(room.width() - r.x() - extra.width());
+        if (overH > 0 && overH <= slack.height() &&
+            form.Top() + form.Height() <= frame->ScaleHeight() + ToTwips(slack.height()))
+            height = ToTwips(room.height() - r.y() - extra.height());
+    }
+    if (width != form.Width() || height != form.Height()) {
+        fitting = true;
+        try {
+            form.Move(form.Left(), form.Top(), width, height);
+        } catch (const vb::Error&) {
+            // A form that may not be sized now keeps its own reckoning.
+        }
+        fitting = false;
+        r.setSize(QSize(ToPx(form.Width()) + extra.width(), ToPx(form.Height()) + extra.height()));
+    }
+    sub->setGeometry(r);
 }
 
 // Once the child's window has laid out its inside: the frame the desktop
@@ -290,7 +326,7 @@ void FormPeer::ApplyCaption() {
 
 void FormPeer::ApplyLook() {
     if (client_) {
-        client_->setFont(ToFont(form_->Font()));
+        client_->setFont(ToShownFont(form_->Font()));
         client_->setAcceptDrops(form_->OLEDropMode() != ui::vbOLEDropNone);
         if (form_->MousePointer() == ui::vbDefault) client_->unsetCursor();
         else client_->setCursor(ToCursor(form_->MousePointer(), form_->MouseIcon()));
@@ -381,9 +417,64 @@ void FormPeer::ApplyGeometry() {
                 cw = std::max(cw, TitleBarWidth(TitleBarText(form_->Caption())));
         }
         int menu = main_->menuBar()->isVisibleTo(main_) ? main_->menuBar()->sizeHint().height() : 0;
-        main_->move(ToPx(form_->Left()), ToPx(form_->Top()));
-        main_->resize(std::max(1, cw), std::max(1, ch + menu));
+        const QRect at(ToPx(form_->Left()), ToPx(form_->Top()), std::max(1, cw), std::max(1, ch + menu));
+        const QRect fitted = FitToScreen(at);
+        main_->move(fitted.topLeft());
+        main_->resize(fitted.size());
+        if (fitted != at && !fitting_) {
+            // The form learns the place and size its window was given, as
+            // when the user had made them so: its layout follows the window.
+            // Only what the screen took off its own size counts (a dialog
+            // grown for its controls is larger than its form's reckoning).
+            fitting_ = true;
+            try {
+                const int ownWidth = ToPx(form_->Form::ScaleWidth()), ownHeight = ToPx(form_->Form::ScaleHeight()) + menu;
+                const float w = form_->Width() - ToTwips(std::max(0, ownWidth - fitted.width()));
+                const float h = form_->Height() - ToTwips(std::max(0, ownHeight - fitted.height()));
+                form_->Move(ToTwips(fitted.x()), ToTwips(fitted.y()), w, h);
+            } catch (const vb::Error&) {
+                // A form that may not be moved now keeps its own reckoning.
+            }
+            fitting_ = false;
+        }
     }
+}
+
+QMargins FormPeer::FrameMargins() const {
+    // What the window manager draws around a top-level window, as it drew
+    // it around the last one shown; a common frame until one has been.
+    static QMargins known(4, 30, 4, 4);
+    if (main_ && main_->isVisible()) {
+        const QRect frame = main_->frameGeometry(), inside = main_->geometry();
+        if (frame != inside)
+            known = QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                             frame.bottom() - inside.bottom());
+    }
+    return known;
+}
+
+QRect FormPeer::FitToScreen(const QRect& want) const {
+    // Every window opens within the screen, its frame with it, however large
+    // a size it was given or stored (a screen now smaller, a larger scale
+    // or font than it was laid out at): a window beyond the screen's edge
+    // cannot be seen, moved or closed. A size that fits, and its place
+    // where the window stays whole, are kept as they are.
+    QScreen* screen = main_ ? main_->screen() : nullptr;
+    if (const QScreen* at = QGuiApplication::screenAt(want.center())) screen = const_cast<QScreen*>(at);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return want;
+    // `want` is placed as a window is moved (by its frame's corner) and
+    // sized as it is resized (its inside).
+    const QMargins m = FrameMargins();
+    const QRect area = screen->availableGeometry();
+    const int frameW = m.left() + m.right(), frameH = m.top() + m.bottom();
+    if (area.width() <= frameW || area.height() <= frameH) return want;
+    QRect r = want;
+    r.setWidth(std::min(r.width(), area.width() - frameW));
+    r.setHeight(std::min(r.height(), area.height() - frameH));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width() - frameW));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height() - frameH));
+    return r;
 }
 
 void FormPeer::ModalBeforeShowing() {
@@ -438,8 +529,20 @@ void FormPeer::LayoutClient() {
             default: break;
         }
     }
+    const bool resized = mdiArea_->geometry().size() != r.size();
     mdiArea_->setGeometry(r);
     mdiArea_->lower();
+    // Record windows made to fit the workspace fit it as it is now (the
+    // workspace of a window fitted to the screen comes out a pixel or two
+    // other than its form reckoned).
+    if (resized)
+        if (auto* mdi = dynamic_cast<ui::MDIForm*>(form_))
+            for (ui::Form* child : mdi->Children())
+                if (FormPeer* p = View::Instance().PeerOf(*child);
+                    p && p->SubWindow() && p->SubWindow()->isVisible() && child->WindowState() == ui::vbNormal) {
+                    View::Applier applying;
+                    PlaceChild(p->SubWindow(), *child);
+                }
 }
 
 void FormPeer::RebuildMenusSoon() {
@@ -493,6 +596,7 @@ void FormPeer::Changed(const ui::Change& c) {
     } else if (p == "Caption" || p == "Icon") {
         ApplyCaption();
     } else if (p == "Left" || p == "Top" || p == "Width" || p == "Height" || p == "WindowState") {
+        if (userMoving_) return;
         ApplyGeometry();
         LayoutClient();
     } else if (p == "BackColor" || p == "Picture" || p == "MousePointer" || p == "MouseIcon" || p == "Font" ||
@@ -655,6 +759,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     if (!form_ || View::Instance().Applying()) return false;
     ui::Form* f = form_;
     QWidget* window = Window();
+    // A window in the normal state, whose size and place are its form's.
+    auto normal = [&] {
+        return window->isVisible() && f->WindowState() == ui::vbNormal &&
+               !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    };
     if (watched == window) {
         switch (e->type()) {
             case QEvent::Close:
@@ -673,8 +782,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 // A size the desktop gives a maximised or minimised window
                 // is not the form's own: taking it would put the window
                 // back to normal at once.
-                if (window->isVisible() && f->WindowState() == ui::vbNormal &&
-                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+                if (normal()) {
                     float w, h;
                     if (sub_) {
                         const QSize extra = FrameExtra(sub_);
@@ -694,12 +802,32 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 // A window the user maximised, restored or minimised from its
                 // own buttons (or the desktop's frame) is in that state for
                 // the program too: its page or its bars are laid out for it.
-                {
+                // The form hears of it once the window has gone through with
+                // it: the window placed anew for the form while it is still
+                // leaving the maximised state (a record window put back from
+                // its button) stayed maximised.
+                QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(window)] {
+                    if (!form_ || !window || View::Instance().Applying()) return;
                     const Qt::WindowStates s = window->windowState();
                     const int state = (s & Qt::WindowMinimized)   ? ui::vbMinimized
                                       : (s & Qt::WindowMaximized) ? ui::vbMaximized
                                                                   : ui::vbNormal;
-                    if (f->WindowState() != state) f->WindowState(state);
+                    if (form_->WindowState() != state) form_->UserWindowState(state);
+                }, Qt::QueuedConnection);
+                return false;
+            case QEvent::Move:
+                // Where the user or the window manager put the window is
+                // where it stands for the program too: its place is kept
+                // from one start to the next.
+                // The window stands there already: nothing is applied back
+                // to it (its size, applied with the place, undid a drag of
+                // its upper or left edge, whose resize comes after the move;
+                // and a window the user put partly past the screen's edge
+                // stays where they put it).
+                if (normal()) {
+                    userMoving_ = true;
+                    f->UserMove(ToTwips(window->x()), ToTwips(window->y()));
+                    userMoving_ = false;
                 }
                 return false;
             case QEvent::KeyPress: {

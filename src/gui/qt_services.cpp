@@ -612,7 +612,7 @@ void QtServices::Beep() { QApplication::beep(); }
 void QtServices::ShowToolTip(const ui::ToolTipRequest& tip) {
     // The popup's own font and colours, as rich text: the tool tip's
     // palette is shared by every tip of the program.
-    const QFont f = ToFont(tip.font);
+    const QFont f = ToShownFont(tip.font);
     const QString css = QString("font-family:'%1'; font-size:%2pt; color:%3; background-color:%4;%5%6%7")
                             .arg(f.family())
                             .arg(f.pointSizeF())

@@ -181,7 +181,7 @@ protected:
         if (Is(c.property, {"DropHighlight"})) {
             if (highlighted_ && items_.count(highlighted_)) {
                 items_[highlighted_]->setBackground(0, QBrush());
-                items_[highlighted_]->setForeground(0, ToColor(highlighted_->ForeColor(), w->palette()));
+                items_[highlighted_]->setForeground(0, NodeColour(highlighted_->ForeColor()));
             }
             highlighted_ = tree_.DropHighlight();
             if (highlighted_ && items_.count(highlighted_)) {
@@ -287,7 +287,7 @@ private:
         auto* w = static_cast<QTreeWidget*>(widget_.data());
         it.setText(0, Q(n.Text()));
         it.setIcon(0, NodeIconOf(tree_.ImageListControl(), n));
-        if (n.ForeColor() != ui::vbWindowText) it.setForeground(0, ToColor(n.ForeColor(), w->palette()));
+        if (n.ForeColor() != ui::vbWindowText) it.setForeground(0, NodeColour(n.ForeColor()));
         if (n.Bold()) {
             QFont f = w->font();
             f.setBold(true);
@@ -345,14 +345,22 @@ private:
         if (found != shared_->icons.end()) return found->second;
         return shared_->icons.emplace(std::move(key), NodeIconOf(tree_.ImageListControl(), n)).first->second;
     }
+    // A node's own text colour as the tree shows it: one the program chose
+    // stays readable over the tree's background, whatever the palette (a
+    // dark theme's dark grey under the record nodes' dark blue).
+    QColor NodeColour(std::int32_t c) const {
+        const QPalette& p = widget_->palette();
+        const QColor colour = ToColor(c, p);
+        return IsSystemColour(c) ? colour : ReadableOn(colour, p.color(QPalette::Base));
+    }
     // No brush for the view's own text colour.
     QBrush BrushFor(const ui::Node& n) {
         const std::int32_t c = n.ForeColor();
         if (c == ui::vbWindowText) return {};
-        if (!shared_) return QBrush(ToColor(c));
+        if (!shared_) return QBrush(NodeColour(c));
         auto found = shared_->brushes.find(c);
         if (found != shared_->brushes.end()) return found->second;
-        return shared_->brushes.emplace(c, QBrush(ToColor(c))).first->second;
+        return shared_->brushes.emplace(c, QBrush(NodeColour(c))).first->second;
     }
     void Rebuild() {
         auto* w = static_cast<QTreeWidget*>(widget_.data());
@@ -546,7 +554,11 @@ private:
         it.setToolTip(0, Q(item.ToolTipText));
         if (lv_.Checkboxes()) it.setCheckState(0, item.Checked() ? Qt::Checked : Qt::Unchecked);
         QBrush back = item.Selected() ? w->palette().highlight() : QBrush();
-        QBrush fore = item.Selected() ? w->palette().highlightedText() : QBrush(ToColor(item.ForeColor(), w->palette()));
+        // An item's own colour stays readable over the list's background.
+        const QColor own = ToColor(item.ForeColor(), w->palette());
+        QBrush fore = item.Selected()                     ? w->palette().highlightedText()
+                      : IsSystemColour(item.ForeColor()) ? QBrush(own)
+                                                          : QBrush(ReadableOn(own, w->palette().color(QPalette::Base)));
         for (int i = 0; i < w->columnCount(); ++i) {
             it.setBackground(i, back);
             it.setForeground(i, fore);

@@ -1,5 +1,7 @@
 #include "gui/view.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDrag>
 #include <QGuiApplication>
@@ -34,9 +36,25 @@ void View::Install() {
     if (installed_) return;
     installed_ = true;
     FramePacer::Install();
+    // The desktop's font as its theme gives it: a larger one makes the
+    // windows and their text larger alike.
+    const QFont desktop = QApplication::font();
+    double points = desktop.pointSizeF();
+    if (points <= 0 && desktop.pixelSize() > 0)
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            points = desktop.pixelSize() * 72.0 / s->logicalDotsPerInchY();
+    // ... as far as the screen holds the windows at that size: the main
+    // window's design asks 800 by 600 pixels of the usual text, and a
+    // larger text on a small (or scaled) screen would cut its controls.
+    float scale = TextScaleFor(points);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize room = s->availableGeometry().size();
+        scale = std::min({scale, room.width() / 800.0f, room.height() / 600.0f});
+    }
+    SetTextScale(scale);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         double dpi = s->logicalDotsPerInchX();
-        float tpp = dpi > 0 ? static_cast<float>(1440.0 / dpi) : 15.0f;
+        float tpp = dpi > 0 ? static_cast<float>(1440.0 / (dpi * TextScale())) : 15.0f;
         ui::Screen().SetTwipsPerPixel(tpp, tpp);
         ui::Screen().SetSize(s->size().width(), s->size().height());
     }
@@ -62,6 +80,7 @@ void View::Uninstall() {
     installed_ = false;
     ui::SetShowHook(nullptr);
     os::SetLaunchAnnouncer(nullptr);
+    SetTextScale(1);
     web::SetEngineMaker(nullptr);
     web::SetEngineName("headless");
     auto forms = forms_;

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QPoint>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -213,6 +214,11 @@ public:
 private:
     ControlPeer* EnsurePeer(ui::Control* c);
     void ApplyGeometry();
+    // A top-level window at `want` (its frame's corner, its inside's size)
+    // moved and made smaller as far as its frame must stay within the
+    // screen's free area.
+    QRect FitToScreen(const QRect& want) const;
+    QMargins FrameMargins() const;
     void PlaceOverOwner();
     void ModalBeforeShowing();
     void ApplyCaption();
@@ -231,6 +237,8 @@ private:
     bool tearingDown_ = false;
     bool pressed_ = false;
     bool placed_ = false;  // its first showing has chosen where it stands
+    bool fitting_ = false;  // the form is told the size its window was fitted to
+    bool userMoving_ = false;  // the form is told where the user moved its window
     Qt::WindowStates statesBeforeRemake_;  // a top-level window's states while the desktop makes it anew
     ui::DataObject dragData_;  // what is dragged over the form's surface now
 };

@@ -1,6 +1,7 @@
 // The main window's layout: the navigation pane against its splitter, the
 // header and browser bar spread over the window's width, the splitter drag
 // and the header toggle.
+#include <algorithm>
 #include <cmath>
 
 #include "app/errlog.h"
@@ -16,6 +17,12 @@
 namespace mainwin {
 
 namespace {
+
+// The narrowest window whose browser bar holds its controls side by side:
+// the buttons and "Address" up to 3600 twips, an address box of 900, and
+// the chain at the right (the explorer button, the status light and words,
+// the drop pad, the count and the header's button, with their gaps).
+constexpr double kNarrowestLaidOut = 3600 + 140 + 900 + 3765;
 
 std::string Num(float v) { return vb::CStr(vb::Variant(static_cast<double>(v))); }
 
@@ -60,6 +67,10 @@ void Form1Form::LayoutHeader(double w, bool maximized) {
         Label4.Left(F(w * 0.52 + 125));
         Label5.Left(F(w * 0.52 + 200));
         Label6.Left(F(w * 0.52 + 200));
+        // In a window narrower than the ratios were made for, a label ends
+        // before its box instead of under it.
+        for (ui::Label* label : {&Label4, &Label5, &Label6})
+            label->Left(std::min(label->Left(), F(w * 0.59) - label->Width() - 30));
     }
     txtRecNum.Left(F(w * 0.59));
     if (!maximized) app::DoEventsOnce();
@@ -91,7 +102,12 @@ void Form1Form::LayoutHeader(double w, bool maximized) {
 void Form1Form::Timer23_Timer() {
     Skip([this] {
         double w = std::round(Width());
-        if (w > 11000) LayoutHeader(w, false);
+        // Any width that still holds the browser bar's controls side by side
+        // is laid out: a window of 11000 twips or less (a small screen, a
+        // larger scale) kept the places of the design's wider window, and
+        // the keyword list, the drop pad, Total and the address box were
+        // cut off at its right edge.
+        if (w >= kNarrowestLaidOut) LayoutHeader(w, false);
     });
     Timer23.Enabled(false);
 }

@@ -2,6 +2,7 @@
 // record and the window state, the layout and the one-time questions, all
 // with the window hidden, under one error handler that turns a failed open
 // into a recovery or an orderly close.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -230,7 +231,19 @@ void Form1Form::LoadSteps() {
         const int w = ScreenWidthPx();
         const float tx = ui::Screen().TwipsPerPixelX(), ty = ui::Screen().TwipsPerPixelY();
         const WorkArea a = CurrentWorkArea();
-        if (gfFirstStartup && w >= 1024) Move(Left(), Top(), 12000, 9000);
+        if (gfFirstStartup && w >= 1024) {
+            // The design's 12000 by 9000 took most of a 1024-pixel screen
+            // and a small part of a larger one: a new user's window takes
+            // the same good share of any screen (four fifths of the work
+            // area), never less than the design's size and never more
+            // than the work area.
+            const float areaWidth = static_cast<float>(a.right - a.left) * tx;
+            const float areaHeight = static_cast<float>(a.bottom - a.top) * ty;
+            float width = std::max(12000.0f, areaWidth * 0.8f), height = std::max(9000.0f, areaHeight * 0.8f);
+            if (areaWidth > 0) width = std::min(width, areaWidth);
+            if (areaHeight > 0) height = std::min(height, areaHeight);
+            Move(Left(), Top(), width, height);
+        }
         if (w == 800) {
             if (gfFirstStartup) {
                 // The work area's own size, so a task bar at the left or top

@@ -12,6 +12,7 @@
 #include "child/main_hooks.h"
 #include "child/manager.h"
 #include "child/text_hooks.h"
+#include "child/window_size.h"
 #include "db/recstore.h"
 #include "mainwin/form1.h"
 #include "platform/ui/screen.h"
@@ -38,25 +39,6 @@ void Try(const std::function<void()>& f) {
 
 std::string Text(const vb::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : vb::CStr(v); }
 
-// Height and width in twips by the screen's width in pixels.
-bool ChildSize(int px, bool vista, float& h, float& w) {
-    struct Row {
-        int from;
-        float vh, vw, h, w;
-    } rows[] = {{1600, 3420, 7030, 3600, 7400},
-                {1400, 3610, 7220, 3800, 7600},
-                {1280, 3800, 7600, 4000, 8000},
-                {1024, 4040, 7880, 4200, 8250},
-                {800, 4155, 8075, 4375, 8500}};
-    for (const Row& r : rows)
-        if (px >= r.from) {
-            h = vista ? r.vh : r.h;
-            w = vista ? r.vw : r.w;
-            return true;
-        }
-    return false;
-}
-
 void SaveButtonOff(mainwin::Form1Form* f) {
     if (f) f->Toolbar1.Buttons(vb::Variant(17)).Enabled(false);
 }
@@ -67,7 +49,6 @@ void ShowFirstChild() {
     mainwin::Form1Form* f1 = mainwin::Form1.IfLoaded();
     dao::RecordsetPtr& rs = records::Rst();
     if (!rs || rs->BOF() || rs->EOF_()) return;  // no record to show
-    const int px = ui::Screen().WidthPx();
     const int i = child::AddChildSlot();
     Try([&] {
         if (f1 && !f1->txtTitle.Enabled()) records::EnableFields();
@@ -106,13 +87,10 @@ void ShowFirstChild() {
     child::giMDI = static_cast<std::int16_t>(i);
     Try([&] { c.Text1.Tag(vb::Variant(std::to_string(docNum))); });
     Try([&] { c.Move(0, 0); });
-    Try([&] {
-        float h = 0, w = 0;
-        if (ChildSize(px, vb::InStr(1, gOS, "Vista", vb::vbTextCompare) > 0, h, w)) {
-            c.Height(h);
-            c.Width(w);
-        }
-    });
+    // As the user left the record window: its size, and maximised when it
+    // was.
+    int state = ui::vbNormal;
+    Try([&] { state = child::SizeNewRecordWindow(c); });
 
     const std::string webRoot = Text(rs->Value("WebRoot"));
     const std::string folder = gsDataPath + "/Web/" + std::to_string(docNum);
@@ -168,6 +146,7 @@ void ShowFirstChild() {
         gfRecChanged = false;
         SaveButtonOff(f1);
         Try([&] { c.Show(); });
+        if (state == ui::vbMaximized) Try([&] { c.WindowState(ui::vbMaximized); });
         app::DoEventsOnce();
         Try([] { records::ShowFields(); });
         return;

@@ -42,21 +42,31 @@ TEST_F(LayoutTest, TimerLayoutSpreadsHeaderOver15000Twips) {
     EXPECT_FALSE(f.Timer23.Enabled());
 }
 
-TEST_F(LayoutTest, TimerLayoutLeavesNarrowWindowAsDesigned) {
-    for (float w : {11000.0f, 9000.0f}) {
+// A window narrower than the design's (a small screen, a larger scale) is
+// laid out all the same while its browser bar holds its controls side by
+// side: nothing reaches past its right edge, and no label lies under its
+// box. Narrower still, nothing can hold them, and the design's places stay.
+TEST_F(LayoutTest, TimerLayoutFitsEveryWidthThatHoldsTheBrowserBar) {
+    for (float w : {11000.0f, 9000.0f, 8405.0f}) {
         Form1Form f;
         f.Width(w);
         f.Timer23.Enabled(true);
         f.Timer23_Timer();
-        EXPECT_FLOAT_EQ(f.txtTitle.Width(), 5295);
-        EXPECT_FLOAT_EQ(f.txtRecNum.Left(), 7080);
-        EXPECT_FLOAT_EQ(f.txtAddress.Width(), 4450);
         EXPECT_FALSE(f.Timer23.Enabled());
+        for (const ui::Control* c : std::initializer_list<const ui::Control*>{
+                 &f.lstKeys, &f.cmdDelKey, &f.txtAddKey, &f.Label7, &f.cmdHideHeader, &f.txtRecCount,
+                 &f.lblSearchTotal})
+            EXPECT_LE(c->Left() + c->Width(), w) << c->Name() << " at " << w;
+        EXPECT_GE(f.txtAddress.Width(), 900) << w;
+        EXPECT_LE(f.txtAddress.Left() + f.txtAddress.Width(), f.cmdExplore.Left()) << w;
+        for (const ui::Label* label : {&f.Label4, &f.Label5, &f.Label6})
+            EXPECT_LE(label->Left() + label->Width(), f.txtRecNum.Left()) << label->Name() << " at " << w;
     }
-    Form1Form wide;
-    wide.Width(11001);
-    wide.Timer23_Timer();
-    EXPECT_NE(wide.txtTitle.Width(), 5295);
+    Form1Form narrow;
+    narrow.Width(8000);
+    narrow.Timer23_Timer();
+    EXPECT_FLOAT_EQ(narrow.txtTitle.Width(), 5295);
+    EXPECT_FLOAT_EQ(narrow.txtAddress.Width(), 4450);
 }
 
 TEST_F(LayoutTest, MaximisedLayoutUsesItsOwnRatios) {

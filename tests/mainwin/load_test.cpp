@@ -54,6 +54,8 @@ protected:
 };
 
 TEST_F(LoadTest, NewDataFolderGetsTheTemplateAndAsksBothQuestionsOnce) {
+    // The whole screen free (a case before may have left a task bar).
+    mainwin::SetWorkArea({0, 0, ui::Screen().WidthPx(), ui::Screen().HeightPx()});
     MakeDatabase(Template());
     Exec(Template(), "UPDATE UserSelections SET PrefText03 = NULL, PrefLong02 = 0, PrefLong01 = 41");
     AnswerMsgBox(ui::vbOK, "Final Setup  1 of 2");
@@ -67,9 +69,13 @@ TEST_F(LoadTest, NewDataFolderGetsTheTemplateAndAsksBothQuestionsOnce) {
     EXPECT_TRUE(gfFirstStartup);
     EXPECT_TRUE(gfStartup);
     EXPECT_EQ(Boxes().size(), 3u);
-    // First start on a wide screen: the designed size of a new window.
-    EXPECT_FLOAT_EQ(Form1->Width(), 12000);
-    EXPECT_FLOAT_EQ(Form1->Height(), 9000);
+    // First start on a wide screen: four fifths of the work area (the
+    // whole screen here), where the design's 12000 by 9000 twips were
+    // little more than half of it.
+    const float tpp = ui::Screen().TwipsPerPixelX();
+    EXPECT_FLOAT_EQ(Form1->Width(), 0.8f * static_cast<float>(ui::Screen().WidthPx()) * tpp);
+    EXPECT_FLOAT_EQ(Form1->Height(), 0.8f * static_cast<float>(ui::Screen().HeightPx()) * tpp);
+    EXPECT_GT(Form1->Width(), 12000);
     EXPECT_EQ(giDownloadTimeout, 5);
     EXPECT_EQ(Form1->lblImportStatus.Caption(), "  Offline  (saved)");
     Form1->Unload();

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -141,6 +144,68 @@ TEST_F(DarkDesktop, TextOnTheProgramsOwnBackgroundsStandsOut) {
     });
     ChooseMenu(Form().mnuOptionsPreferences);
     EXPECT_TRUE(shown);
+    Exit();
+}
+
+// The favourites tree and the records list draw a record in the program's
+// own dark blue, over the palette's background: on a dark one it stays
+// blue, light enough to read, and so do the folders the program colours.
+TEST_F(DarkDesktop, RecordsInTheFavouritesAndTheRecordsListStandOut) {
+    StartProgram(true);
+    Exit(true);
+    Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('0_', 'kTrips', 'Trips', 1, 2)");
+    Sql("INSERT INTO tv (parent, [key], [text], image, selectedimage) VALUES ('kTrips', 'kRec1', 'Tutorial', 3, 3)");
+    Sql("INSERT INTO tvdocnum ([key], docnum) VALUES ('kRec1', 1)");
+    mainwin::Form1Form& f = StartProgram(false);
+    QTreeWidget* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return !tree->findItems("Tutorial", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); },
+                            5000));
+    QTreeWidgetItem* record = tree->findItems("Tutorial", Qt::MatchExactly | Qt::MatchRecursive).front();
+    record->parent()->setExpanded(true);
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    SettleStep();
+    const QImage shot = tree->viewport()->grab().toImage();
+    SaveShot(shot, "favourites_dark.png");
+    // A row's words, not its picture (a white page, which stands out on
+    // any background): where the tree's style puts an item's text.
+    auto words = [&](QTreeWidgetItem* item) {
+        QStyleOptionViewItem o;
+        o.initFrom(tree->viewport());
+        o.rect = tree->visualItemRect(item);
+        o.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        o.text = item->text(0);
+        o.icon = item->icon(0);
+        const int small = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        o.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(small, small);
+        o.font = tree->font();
+        o.fontMetrics = QFontMetrics(o.font);
+        o.showDecorationSelected = true;
+        o.widget = tree;
+        return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, tree);
+    };
+    EXPECT_GE(TextContrast(shot, words(record)), 4.5);
+    // Still the records' blue: the hue the program gave them, made light.
+    const QColor shown = record->foreground(0).color();
+    EXPECT_GT(shown.blue(), shown.red() + 40) << shown.name().toStdString();
+    EXPECT_GE(TextContrast(shot, words(record->parent())), 4.5);
+
+    // The records list, in the same blue, from its pane button; the
+    // tutorial's row is not the current record's, which the list marks.
+    ChooseMenu(f.mnuEditAddRecord);
+    SettleStep();
+    Click(f.cmdAllRecs);
+    SettleStep();
+    auto* list = qobject_cast<QAbstractItemView*>(W(f.lstAllRecs));
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_TRUE(SettleUntil([&] { return list->model() && list->model()->rowCount() > 1; }, 5000));
+    list->clearSelection();
+    list->setCurrentIndex(QModelIndex());
+    SettleStep();
+    const QImage listShot = list->viewport()->grab().toImage();
+    SaveShot(listShot, "records_list_dark.png");
+    EXPECT_GE(TextContrast(listShot, list->visualRect(list->model()->index(0, 0))), 4.5);
     Exit();
 }
 

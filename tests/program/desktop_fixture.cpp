@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -55,7 +56,9 @@ QApplication& App() {
         // runs there; every other one on the offscreen platform.
         const QByteArray display = qgetenv("ENOTRA_TEST_X_DISPLAY");
         if (display.isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // On the screen a case of its own process may name
+            // ("offscreen:configfile=..."; a scale comes with QT_SCALE_FACTOR).
+            if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
         } else {
             qputenv("QT_QPA_PLATFORM", "xcb");
             qputenv("DISPLAY", display);
@@ -65,7 +68,14 @@ QApplication& App() {
         static int argc = 1;
         static char name[] = "test_program";
         static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        // The desktop's font as a desktop theme of another size gives it.
+        if (const double points = qEnvironmentVariable("ENOTRA_TEST_DESKTOP_FONT_POINTS").toDouble(); points > 0) {
+            QFont font = QApplication::font();
+            font.setPointSizeF(points);
+            QApplication::setFont(font);
+        }
+        return made;
     }();
     return *app;
 }

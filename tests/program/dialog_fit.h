@@ -2,10 +2,12 @@
 // itself lies inside the form's inside as the form reckons it (ScaleWidth by
 // ScaleHeight), every control in a frame, box or tab control inside that
 // container, every control on a tab's page below the row of tabs, and every
-// caption and read-only text whole at the desktop's font.
+// caption and read-only text whole at the desktop's font; and the window
+// within the screen.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
@@ -72,6 +74,16 @@ inline std::vector<std::string> FitFaults(const ui::Form& form) {
         out.push_back(formName + ": the window is not shown");
         return out;
     }
+    // The window within the screen's free area, where the user can see,
+    // move and close it.
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry(), frame = window->frameGeometry();
+        if (!area.contains(frame))
+            out.push_back(formName + ": the window at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                          " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                          " lies outside the screen's " + std::to_string(area.width()) + "x" +
+                          std::to_string(area.height()));
+    }
     for (const std::string& name : ControlsCutOff(form)) out.push_back(formName + "." + name + ": cut by the window");
     for (const std::string& name : CaptionsCutOff(form)) out.push_back(formName + "." + name + ": its caption is cut");
     for (ui::Control* c : form.Controls()) {
@@ -79,7 +91,14 @@ inline std::vector<std::string> FitFaults(const ui::Form& form) {
         if (!w || !w->isVisible() || !fit::TakesRoom(*c)) continue;
         if (const ui::Control* box = c->Container()) {
             QWidget* outer = view.WidgetOf(*box);
-            if (outer && w->parentWidget() == outer && !outer->rect().contains(w->geometry()))
+            // A band or background laid from one edge past the other (the
+            // header's picture, the browser bar's frame) fills that way.
+            auto cut = [](int from, int size, int room) {
+                return !(from >= 0 && from + size <= room) && !(from <= 0 && from + size >= room);
+            };
+            const QRect g = w->geometry();
+            if (outer && w->parentWidget() == outer &&
+                (cut(g.left(), g.width(), outer->width()) || cut(g.top(), g.height(), outer->height())))
                 fault(*c, "cut by " + box->Name() + " on the desktop");
             if (auto* tabs = dynamic_cast<const ui::SSTab*>(box); tabs && outer) {
                 auto* bar = outer->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);

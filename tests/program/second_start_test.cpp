@@ -21,6 +21,7 @@
 #include "gui/view.h"
 #include "mainwin/form1.h"
 #include "platform/os/app.h"
+#include "own_process.h"
 #include "program_fixture.h"
 
 namespace programtest {
@@ -40,21 +41,13 @@ TEST_F(DesktopStart, ASecondStartBringsTheRunningMainWindowForward) {
     other.activateWindow();
     ASSERT_TRUE(SettleUntil([&] { return other.isActiveWindow() && f.WindowState() == ui::vbMinimized; }, 5000));
 
-    QProcess later;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(kLaterStart, QString::fromStdString(os::App.Path() + "\n" + os::App.LockFolder()));
-    // The one case it plays, whatever part of the cases this process runs.
-    for (const char* own : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER",
-                            "GTEST_OUTPUT"})
-        env.remove(own);
-    later.setProcessEnvironment(env);
-    later.setProcessChannelMode(QProcess::MergedChannels);
-    later.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LaterStart.SaysTheProgramRunsOverItsWindow"});
-    ASSERT_TRUE(later.waitForStarted(10000));
-    ASSERT_TRUE(SettleUntil([&] { return later.state() == QProcess::NotRunning; }, 30000));
-    const std::string out = later.readAll().toStdString();
-    EXPECT_EQ(later.exitCode(), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    // This program answers the later start while it waits for it.
+    const CaseRun later = RunCaseInItsOwnProcess("LaterStart.SaysTheProgramRunsOverItsWindow", env, [&](QProcess& p) {
+        return SettleUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+    });
+    EXPECT_TRUE(later.passed) << later.output;
 
     EXPECT_FALSE(main->isMinimized());
     EXPECT_EQ(f.WindowState(), ui::vbNormal);

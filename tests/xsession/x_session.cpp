@@ -309,10 +309,11 @@ void Desktop::Close(WindowId w) {
     if (display_) AskManager(Dpy(display_), w, "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
-void Desktop::Resize(WindowId w, int width, int height) {
-    // Width and height only (bits 10 and 11), from a pager (source 2).
-    if (display_) AskManager(Dpy(display_), w, "_NET_MOVERESIZE_WINDOW", (1 << 10) | (1 << 11) | (2 << 12), 0, 0, width,
-                             height);
+void Desktop::MoveResize(WindowId w, int x, int y, int width, int height) {
+    // Place and size (bits 8 to 11), from a pager (source 2), the place
+    // being the frame's (gravity 1, north-west).
+    if (display_)
+        AskManager(Dpy(display_), w, "_NET_MOVERESIZE_WINDOW", 1 | (0xF << 8) | (2 << 12), x, y, width, height);
 }
 
 // ---------------------------------------------------------------- Program

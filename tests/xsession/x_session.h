@@ -87,8 +87,10 @@ public:
     bool Activate(WindowId w);
     // The window manager asked to close the window, as its close button does.
     void Close(WindowId w);
-    // The window manager asked to make the window `width` by `height`.
-    void Resize(WindowId w, int width, int height);
+    // The window manager asked to put the window's frame at `x`, `y` and
+    // make its inside `width` by `height`, as the user's drag of its frame
+    // does.
+    void MoveResize(WindowId w, int x, int y, int width, int height);
 
 private:
     bool Xdotool(const QStringList& args);

@@ -405,6 +405,21 @@ void Form::Move(float left, float top, float width, float height) {
 void Form::UserResize(float width, float height) {
     if (windowState_ != vbNormal || !AcceptsInput()) return;
     SetGeometry(left_, top_, width, height, true);
+    UserSized();
+}
+
+void Form::UserMove(float left, float top) {
+    // Where the window manager put a window the program placed is where it
+    // stands, whatever else holds the program's input meanwhile.
+    if (windowState_ != vbNormal || (left == left_ && top == top_)) return;
+    SetGeometry(left, top, width_, height_, false);
+    UserSized();
+}
+
+void Form::UserWindowState(int state) {
+    if (windowState_ == state) return;
+    WindowState(state);
+    UserSized();
 }
 
 void Form::RaiseResize() {

@@ -195,6 +195,10 @@ public:
     void UserActivate();
     // The user resizes the window.
     void UserResize(float width, float height);
+    // The user (or the window manager for them) moves the window, or puts
+    // it in another state from its frame or its buttons.
+    void UserMove(float left, float top);
+    void UserWindowState(int state);
     // A key typed while the form itself has the focus (no control does).
     void UserKey(int keyCode, int shift = 0, int ascii = 0);
     int UserDrop(DataObject& data, float x = 15, float y = 15, int button = vbLeftButton, int shift = 0);
@@ -232,6 +236,10 @@ public:
     virtual void Form_OLEDragOver(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y,
                                   int State) {}
     virtual void Form_OLEDragDrop(DataObject& Data, int& Effect, int Button, int Shift, float X, float Y) {}
+    // After the user gave the window a size, place or state of their own
+    // (none of the program's changes): a form that keeps them for its
+    // next opening hears it here.
+    virtual void UserSized() {}
 
     // ---- Heard by other objects ----
     // Raised after the form's own Form_MouseDown and Form_MouseUp, for an

@@ -334,7 +334,13 @@ public:
 
     int MsgBox(const MessageBoxRequest& box) override;
     void ShowNotice(const MessageBoxRequest& box) override {
-        records_.push_back(Record{"Notice", box.title, box.prompt, box.flags, vbOK, ""});
+        Record r;
+        r.kind = "Notice";
+        r.title = box.title;
+        r.prompt = box.prompt;
+        r.flags = box.flags;
+        r.result = vbOK;
+        records_.push_back(r);
     }
     std::optional<std::string> InputBox(const InputBoxRequest& box) override;
     bool FileDialog(FileDialogRequest& req) override;
