@@ -30,6 +30,7 @@ set(ENOTRA_UNITY_APART
   src/capture/wizard/wizard_tree.cpp
   src/child/manager.cpp
   src/child/page_events.cpp
+  src/child/pageload_complete.cpp
   src/child/pageload_events.cpp
   src/db/dblife.cpp
   src/favorites/newnode.cpp
