@@ -4,8 +4,9 @@
 // answers every address with the same bytes, so what the scanners fetch is
 // scanned in turn (the nesting and capture limits must end it), and every
 // name the scanners read or write must be one plain name of the record
-// folder. A page's words come out of the collector as they went in (but
-// for a movie its comments held, which the collector shows).
+// folder. A page's words, and where its links lead, come out of the
+// collector as they went in (but for a movie its comments held, which the
+// collector shows).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,15 @@ public:
 // The words of a page, every byte that is no markup, in order.
 std::string Words(const std::string& page) { return capture::MarkupSpans(page).Words(page); }
 
+// Where a page's links, forms and citations lead, one address a line.
+std::string Leads(const std::string& page) {
+    std::string out;
+    const capture::MarkupSpans spans(page);
+    for (const capture::PageSpan& s : spans.All())
+        if (s.kind == capture::SpanKind::Link) out.append(page, s.begin, s.end - s.begin).append("\n");
+    return out;
+}
+
 void Fresh(FuzzSeam& seam, std::string_view in) {
     capture::ResetParserState();
     gsDupes.clear();
@@ -140,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string page = capture::HtmlParse3(in, gUrl, "7", 0);
     if (!page.empty() && !capture::scan::Has(in, "<!--") && Words(page) != Words(in))
         Fail("the page's words changed", Words(in) + "\n=== became ===\n" + Words(page) + "\n=== page ===\n" + page);
+    if (!page.empty() && !capture::scan::Has(in, "<!--") && Leads(page) != Leads(in))
+        Fail("where the page leads changed", Leads(in) + "=== became ===\n" + Leads(page) + "=== page ===\n" + page);
 
     Fresh(seam, in);
     bool notScript = false;

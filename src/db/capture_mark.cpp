@@ -50,6 +50,9 @@ void ClearCaptureMark() {
 }
 
 CaptureMarkScope::CaptureMarkScope() { ++gImportDepth; }
+CaptureMarkScope::CaptureMarkScope(std::int32_t docNum, const std::string& address) : CaptureMarkScope() {
+    MarkCaptureBegun(docNum, address);
+}
 CaptureMarkScope::~CaptureMarkScope() {
     if (--gImportDepth == 0) ClearCaptureMark();
 }

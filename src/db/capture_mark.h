@@ -31,6 +31,11 @@ void ClearCaptureMark();
 class CaptureMarkScope {
 public:
     CaptureMarkScope();
+    // Held by a capture from the moment it made its record `docNum` until
+    // the record is filled or gone: a record made for a page still loading
+    // is as half made as one whose files are coming in, and the next start
+    // after a kill in between must find it.
+    CaptureMarkScope(std::int32_t docNum, const std::string& address);
     ~CaptureMarkScope();
     CaptureMarkScope(const CaptureMarkScope&) = delete;
     CaptureMarkScope& operator=(const CaptureMarkScope&) = delete;

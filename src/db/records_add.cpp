@@ -1,7 +1,9 @@
 // New records: the common append, a capture's record, the image-only record,
 // the record of text from the program's own browser and a dropped PDF.
 #include <filesystem>
+#include <vector>
 
+#include "app/boxes.h"
 #include "app/capture_state.h"
 #include "app/errlog.h"
 #include "app/globals.h"
@@ -211,12 +213,30 @@ void AddRec(std::string sText) {
         ui::DoEvents();
     });
     bool appended = false;
+    std::string refused;
+    bool mendable = false;
     // The row comes with its first title: one write, not two.
     step(4, [&] {
-        AppendRecordRow(true);
+        try {
+            AppendRecordRow(true);
+        } catch (const vb::Error& e) {
+            if (e.Number() != vb::err::ObjectVariableNotSet) refused = WhyRefused(e);
+            mendable = IsRefusedWrite(e.Number());
+            throw;
+        }
         appended = true;
     });
-    if (!appended) return;
+    if (!appended) {
+        // Said at once and in full: what the user asked for is not there,
+        // and a capture that goes on without its record would blame the
+        // page or the network for it.
+        std::vector<std::string> lines = {"eNotra could not add a new record:", refused, "", "Nothing was saved."};
+        if (mendable)
+            lines.insert(lines.end(), {"Make room on the disk (or close the", "program that writes to the database)",
+                                       "and try again."});
+        if (!refused.empty()) app::Box(app::Lines(lines), app::vbOKOnly | app::vbExclamation, "Record Not Added");
+        return;
+    }
     try {
         ChildWindow a = ActiveChild();
         if (a.Text1) {
@@ -636,7 +656,12 @@ void AddDroppedPdf(std::string sPath) {
     // appended there never was one: the record now current is somebody
     // else's and must not be touched.
     if (gbCancelImport) return;
-    if (glAppendedDocNum <= 0 || CurrentDocNum() != glAppendedDocNum) {
+    if (glAppendedDocNum <= 0) {
+        // AddRec said why.
+        gbCancelImport = true;
+        return;
+    }
+    if (CurrentDocNum() != glAppendedDocNum) {
         fail("no new record could be added");
         gbCancelImport = true;
         return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/recstore.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 namespace records::detail {
@@ -40,6 +41,8 @@ void LoadChildText(const ChildWindow& c, const std::string& stored);
 // From the start on, a change the database engine refused is said to the
 // user once the routine that met it is over, unless it said so itself.
 void ListenForRefusedWrites();
+// What a refused write met, in the user's words ("the disk is full.").
+std::string WhyRefused(const vb::Error& e);
 // Deletes what hangs on a record (keywords, pictures, favourites links);
 // the caller holds the transaction the record's own row goes in.
 void DeleteDependents(dao::Database& d, std::int32_t docNum);

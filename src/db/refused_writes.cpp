@@ -13,6 +13,21 @@
 
 namespace records::detail {
 
+std::string WhyRefused(const vb::Error& e) {
+    switch (e.Number()) {
+        case dao::err::DiskFull: return "the disk is full.";
+        case dao::err::ReadOnly: return "the database is read-only.";
+        case dao::err::DiskError: return "the disk could not be written.";
+        case dao::err::ObjectInvalid: return "the database is closed.";
+        case vb::err::DbCannotOpen: return "the database's folder cannot be written.";
+        case vb::err::DbCorrupt: return "the database file is damaged.";
+        case vb::err::RecordLocked:
+        case vb::err::LockedByAnother: return "another program is writing to the database.";
+        case vb::err::ChangedByAnother: return "another program changed the same record meanwhile.";
+        default: return e.Description();
+    }
+}
+
 namespace {
 
 struct Pending {
@@ -31,21 +46,6 @@ constexpr std::uint32_t kSameTroubleMs = 1500;
 // over: not while it waits inside (it may let events run between its
 // failed step and its own box).
 constexpr std::uint32_t kRoutineOverMs = 100;
-
-std::string Why(const vb::Error& e) {
-    switch (e.Number()) {
-        case dao::err::DiskFull: return "the disk is full.";
-        case dao::err::ReadOnly: return "the database is read-only.";
-        case dao::err::DiskError: return "the disk could not be written.";
-        case dao::err::ObjectInvalid: return "the database is closed.";
-        case vb::err::DbCannotOpen: return "the database's folder cannot be written.";
-        case vb::err::DbCorrupt: return "the database file is damaged.";
-        case vb::err::RecordLocked:
-        case vb::err::LockedByAnother: return "another program is writing to the database.";
-        case vb::err::ChangedByAnother: return "another program changed the same record meanwhile.";
-        default: return e.Description();
-    }
-}
 
 // Once the routine that met the refusal is over: it may have said so itself
 // (a box of its own since), and what it met after the first refusal is part
@@ -75,7 +75,7 @@ void ListenForRefusedWrites() {
         // The start has said so of a database that can only be read.
         if (e.Number() == dao::err::ReadOnly && gfReadOnlyDB) return;
         if (gPending.posted) return;
-        const std::string why = Why(e);
+        const std::string why = WhyRefused(e);
         if (why == gLastWhy && ui::GetTickCount() - gAnsweredAt < kSameTroubleMs) return;
         gPending.posted = true;
         gPending.why = why;

@@ -117,9 +117,15 @@ void cmdAddNewRec() {
     auto child = [] {
         return records::Children().ActiveChild ? records::Children().ActiveChild() : records::ChildWindow{};
     };
-    step(1, [] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    // The edits pending are stored first, as before a move: one the database
+    // refused stays with its record unless the user lets it go, and then no
+    // record is added (nothing typed there may land in the new one).
+    bool stays = false;
+    step(1, [&] { stays = !records::SaveBeforeLeaving(); });
+    if (stays || records::EditRefused()) {
+        records::mbAddBlankRec = false;
+        return;
+    }
     // The number is the table's as the row is stored (another program may
     // have added records since they were read), and the new row is current
     // at once: a row that could not be added leaves every other row as it

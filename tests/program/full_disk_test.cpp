@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 
+#include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "app/globals.h"
+#include "capture/droptarget/form4.h"
+#include "gui/view.h"
 #include "app/program_state.h"
 #include "child/child_globals.h"
 #include "child/frmchild.h"
@@ -32,6 +35,7 @@
 #include "app/uistate.h"
 #include "child/showchild.h"
 #include "child/nav_state.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "db/unsaved_copy.h"
 
@@ -84,6 +88,13 @@ protected:
         return v.IsNull() ? std::string() : vb::CStr(v);
     }
     std::string StoredText(int docNum) { return StoredColumn("Text1", docNum); }
+    long Count(const std::string& sql) {
+        auto d = dao::DBEngine.OpenDatabase(Database().string(), false, true);
+        auto rs = d->OpenRecordset(sql);
+        const long n = vb::CLng(rs->Fields(0).Value());
+        d->Close();
+        return n;
+    }
     std::string Integrity() {
         sqlite3* d = nullptr;
         std::string result = "(not opened)";
@@ -96,6 +107,34 @@ protected:
         }
         sqlite3_close(d);
         return result;
+    }
+    // The live browser shows `address`, loaded whole.
+    void OpenLive(const std::string& address) {
+        nav::gbDropHintShown = true;
+        gsTxtAddress = address;
+        ASSERT_TRUE(child::ShowNewChild("web"));
+        child::frmChildForm* browser = child::MDI(child::giMDI);
+        ASSERT_NE(browser, nullptr);
+        SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
+        if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
+        ASSERT_TRUE(SettleUntil(
+            [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
+    }
+    void ClickInto(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
+        SettleUntil([&] { return w->hasFocus(); }, 3000);
+        SettleStep();
+    }
+    // With 300 KB left on the disk, 700 KB of text pasted into `edit`.
+    void PasteMoreThanTheDiskTakes(QTextEdit* edit) {
+        FillLeaving(300 * 1024);
+        std::string text;
+        while (text.size() < 700 * 1024)
+            text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
+        ui::Clipboard().SetText(text);
+        ClickInto(edit);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        SettleStep();
     }
     static QWidget* ToolbarButton(mainwin::Form1Form& f, int button) {
         auto* bar = qobject_cast<QToolBar*>(W(f.Toolbar1));
@@ -122,24 +161,14 @@ TEST_F(FullDisk, TextOnAFullDisk) {
     QWidget* title = W(f.txtTitle);
     QWidget* save = ToolbarButton(f, 17);
     ASSERT_NE(save, nullptr);
-    auto clickInto = [&](QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 4, w->height() / 2));
-        SettleUntil([&] { return w->hasFocus(); }, 3000);
-        SettleStep();
-    };
+    auto clickInto = [this](QWidget* w) { ClickInto(w); };
     auto refusals = [&] {
         int n = 0;
         for (const auto& b : Boxes()) n += b.prompt.find("could not be saved") != std::string::npos;
         return n;
     };
 
-    FillLeaving(300 * 1024);
-    std::string text;
-    while (text.size() < 700 * 1024) text += "The river runs north past the mill, and the road follows it to the ford.\r\n";
-    ui::Clipboard().SetText(text);
-    clickInto(edit);
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    SettleStep();
+    PasteMoreThanTheDiskTakes(edit);
     ASSERT_TRUE(gfRecChanged);
 
     Services().AnswerWheneverAsked("could not be saved");
@@ -221,6 +250,84 @@ TEST_F(FullDisk, TextOnAFullDisk) {
 
 TEST_F(FullDisk, ARefusedTextIsSavedByEachWayOfSavingOnceThereIsRoom) { RunOnSmallDisk("FullDisk.TextOnAFullDisk"); }
 
+// A text the full disk refused is still only in its window when the user
+// starts a capture: each start asks as a move does, and No keeps the
+// record with its text, no record made; once there is room the text is
+// saved into its own record and into no other.
+TEST_F(FullDisk, CaptureWhileAnEditIsRefused) {
+    if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ACaptureStartedWhileAnEditIsRefusedAsksAndKeepsIt";
+    mainwin::Form1Form& f = StartProgram(true);
+    child::frmChildForm* c = AddTextRecordFromTheMenu();
+    ASSERT_NE(c, nullptr);
+    const int doc = vb::CLng(c->Text1.Tag());
+    auto* edit = qobject_cast<QTextEdit*>(W(c->Text1));
+    ASSERT_NE(edit, nullptr);
+    QWidget* title = W(f.txtTitle);
+    auto clickInto = [this](QWidget* w) { ClickInto(w); };
+    auto asked = [&] {
+        int n = 0;
+        for (const auto& b : Boxes()) n += b.prompt.find("Leave the record anyway") != std::string::npos;
+        return n;
+    };
+    PasteMoreThanTheDiskTakes(edit);
+    Services().AnswerWheneverAsked("before you close eNotra.");
+    clickInto(title);
+    ASSERT_TRUE(SettleUntil([] { return records::EditRefused(); }, 5000)) << "the disk took the text";
+    const long records = Count("SELECT COUNT(*) FROM Imports");
+
+    struct Start {
+        const char* what;
+        std::function<void()> start;
+    };
+    const std::vector<Start> starts = {
+        {"a new text record from the menu", [&] {
+             // Past the guard against a second window opened by the same click.
+             ASSERT_TRUE(SettleUntil([] { return !child::gfNewChildRecent; }, 10000));
+             MenuBarItem("mnuEditAddRecord")->trigger();
+         }},
+        {"text dropped on the drop target", [&] {
+             AnswerMsgBox(ui::vbNo, "Click  the  Drop  Target  (dizevoz)");
+             nav::gbDropHintShown = true;
+             f.Toolbar1.UserClickButton(15);
+             ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 5000));
+             QMimeData mime;
+             mime.setText("Words dragged from another program.");
+             DropOn(gui::View::Instance().WidgetOf(capture::form4->DropPad), QPoint(10, 10), &mime, Qt::CopyAction);
+         }},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        const int before = asked();
+        AnswerMsgBox(ui::vbNo, "Leave the record anyway and lose them?");
+        s.start();
+        ASSERT_TRUE(SettleUntil([&] { return asked() == before + 1 && !IsImportBusy(); }, 10000))
+            << "not asked; the boxes: " << [&] {
+                   std::string all;
+                   for (const auto& b : Boxes()) all += "[" + b.prompt + "] ";
+                   return all;
+               }() << " records " << Count("SELECT COUNT(*) FROM Imports") << " shown " << f.txtRecNum.Text();
+        SettleStep();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Imports"), records);
+        EXPECT_EQ(f.txtRecNum.Text(), std::to_string(doc));
+        EXPECT_TRUE(records::EditRefused());
+        EXPECT_TRUE(edit->toPlainText().contains("past the mill")) << "the text left its window";
+    }
+
+    MakeRoom();
+    clickInto(edit);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(SettleUntil([&] { return StoredText(doc).find("past the mill") != std::string::npos; }, 5000));
+    for (int n = 1; n <= Count("SELECT MAX(DocNum) FROM Imports"); ++n)
+        if (n != doc) EXPECT_EQ(StoredText(n).find("past the mill"), std::string::npos) << "record " << n;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Imports"), records);
+    Exit(true);
+    EXPECT_EQ(Integrity(), "ok");
+}
+
+TEST_F(FullDisk, ACaptureStartedWhileAnEditIsRefusedAsksAndKeepsIt) {
+    RunOnSmallDisk("FullDisk.CaptureWhileAnEditIsRefused");
+}
+
 // Save Web Page on a page of eight pictures of a megabyte each, on a disk
 // with room for two or three: the user is told in a box which disk is full
 // and which files were not saved, and the record is kept as the partial
@@ -239,16 +346,7 @@ TEST_F(FullDisk, PageOnAFullDisk) {
     std::ofstream(site / "index.html") << page << "</body></html>";
     testhttp::Server server(site);
     mainwin::Form1Form& f = StartProgram(true);
-    nav::gbDropHintShown = true;
-    const std::string address = server.Url("/index.html");
-    gsTxtAddress = address;
-    ASSERT_TRUE(child::ShowNewChild("web"));
-    child::frmChildForm* browser = child::MDI(child::giMDI);
-    ASSERT_NE(browser, nullptr);
-    SettleUntil([&] { return !browser->WebBrowser1.LocationURL().empty(); }, 300);
-    if (browser->WebBrowser1.LocationURL().empty()) browser->WebBrowser1.Navigate(address);
-    ASSERT_TRUE(SettleUntil(
-        [&] { return !browser->WebBrowser1.Busy() && browser->WebBrowser1.LocationURL() == address; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/index.html")));
 
     FillLeaving(2600 * 1024);
     const std::int32_t last = records::GetLastDBRecord();
@@ -291,6 +389,50 @@ TEST_F(FullDisk, PageOnAFullDisk) {
 }
 
 TEST_F(FullDisk, APageTheDiskCannotTakeIsKeptAsAPartialCopyThatSaysSo) { RunOnSmallDisk("FullDisk.PageOnAFullDisk"); }
+
+// Save Web Page with the disk full to the last block: the record itself
+// cannot be stored. The box says so and why, nothing names the network, no
+// record, folder or mark is left, and the record shown stays shown. Once
+// there is room the same command saves the page.
+TEST_F(FullDisk, NoRoomForTheRecord) {
+    if (!OnSmallDisk()) GTEST_SKIP() << "the inner case of ACaptureWhoseRecordTheDiskRefusesSaysSoAndLeavesNothing";
+    testhttp::Server server;
+    server.Page("/mill.html", "<html><head><title>The mill</title></head><body><p>The mill by the ford.</p>"
+                              "<img src=\"wheel.gif\"></body></html>");
+    server.Page("/wheel.gif", "GIF89a wheel", "image/gif");
+    mainwin::Form1Form& f = StartProgram(true);
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server.Url("/mill.html")));
+
+    const std::int32_t last = records::GetLastDBRecord();
+    const std::string shown = f.txtRecNum.Text();
+    FillLeaving(0);
+    AnswerMsgBox(ui::vbOK, "could not add a new record");
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && Shown("could not add a new record"); }, 30000));
+    const ui::HeadlessServices::Record* box = nullptr;
+    for (const auto& b : Boxes()) {
+        EXPECT_EQ(b.prompt.find("Internet"), std::string::npos) << b.prompt;
+        if (b.prompt.find("could not add a new record") != std::string::npos) box = &b;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->prompt.find("the disk is full."), std::string::npos) << box->prompt;
+    EXPECT_EQ(records::GetLastDBRecord(), last);
+    EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / "Web" / std::to_string(last + 1)));
+    EXPECT_FALSE(fs::exists(fs::path(gsDataPath) / records::kCaptureMark));
+    EXPECT_EQ(f.txtRecNum.Text(), shown);
+
+    MakeRoom();
+    ChoosePopupItem("SaveWebPageWB");
+    f.rtbDropPad.UserClick();
+    ASSERT_TRUE(SettleUntil([&] { return !IsImportBusy() && records::GetLastDBRecord() == last + 1; }, 30000));
+    EXPECT_EQ(StoredColumn("Title", last + 1), "The mill");
+    EXPECT_TRUE(fs::exists(fs::path(gsDataPath) / "Web" / std::to_string(last + 1) / "wheel.gif"));
+    EXPECT_EQ(Integrity(), "ok");
+    Exit(true);
+}
+
+TEST_F(FullDisk, ACaptureWhoseRecordTheDiskRefusesSaysSoAndLeavesNothing) { RunOnSmallDisk("FullDisk.NoRoomForTheRecord"); }
 
 }  // namespace
 }  // namespace programtest

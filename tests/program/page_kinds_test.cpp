@@ -236,6 +236,38 @@ const Kind kSites{"/kinds/sites/nested.htm",
                   {},
                   {}};
 
+// A tech news front page whose links are named as files are: tag pages
+// ("/tags/node.js", one of them a page its server gives, as a registry's
+// "jquery.min.js" is), a wiki's article, a gallery's picture, the regions of
+// a picture map, a drawing's link, a newsletter form and its preview
+// button, the feed and a translation the head links, a theme chosen by a
+// query. None of them is asked for; what the page loads (a sheet, a script,
+// a module it preloads, its pictures) is saved.
+const Kind kLinks{"/kinds/links/front.htm",
+                  {"Node.js 24 lands in the long-term line", "Starry theme"},
+                  {"Dev Weekly", "Keynote stage", "Meetups by region"},
+                  {},
+                  {},
+                  {"/kinds/links/tags/node.js", "/kinds/links/wiki/Socket.io", "/kinds/links/topics/vue.js",
+                   "/kinds/links/package/jquery.min.js", "/kinds/links/r/three.js",
+                   "/kinds/links/jobs/react.js-developer", "/kinds/links/count.js", "/kinds/links/wiki/Node.js",
+                   "/kinds/links/gallery/launch.png", "/kinds/links/photos/keynote-full.jpg",
+                   "/kinds/links/meetups/europe.js", "/kinds/links/meetups/asia.js", "/kinds/links/tags/d3.js",
+                   "/kinds/links/newsletter/subscribe.js", "/kinds/links/newsletter/preview.js",
+                   "/kinds/links/prefs", "/kinds/links/stars.png", "/kinds/links/de/tags/node.js",
+                   "/kinds/links/tags/node.js/feed"}};
+
+// Where a page's links, forms and citations lead, as its document gives
+// them: one line per element and attribute.
+QString LeadsProbe() {
+    return R"JS((function(){ var out = [];
+  document.querySelectorAll('a,area,form,button,input,blockquote,q,link').forEach(function(e){
+    if (e.tagName === 'LINK' && !/\balternate\b/i.test(e.getAttribute('rel') || '')) return;
+    ['href', 'xlink:href', 'ping', 'action', 'formaction', 'cite'].forEach(function(n){
+      var v = e.getAttribute(n); if (v !== null) out.push(e.tagName.toLowerCase() + ' ' + n + '=' + v); }); });
+  return out; })())JS";
+}
+
 // What both ways of saving share: the server, the copy opened with the
 // network cut and judged.
 class KindsCheck {
@@ -366,6 +398,22 @@ protected:
             EXPECT_EQ(keptTexts[i].toStdString(), seenTexts[i].toStdString()) << "document " << i;
         EXPECT_EQ(kept.value("words").toStringList().join("\n").toStdString(),
                   seen.value("words").toStringList().join("\n").toStdString());
+    }
+
+    // Every link, form and citation of the copy leads where the live
+    // page's led, and the scripts the page loads stand at their saved files.
+    void LeadsWhereTheLivePageLed(const fs::path& main) {
+        const savedcopy::View live = savedcopy::OpenLive(server->Url(kLinks.path), LeadsProbe(), 300);
+        const savedcopy::View copy = savedcopy::Open(main.string(), LeadsProbe(), 300);
+        const QStringList seen = live.answer.toStringList(), kept = copy.answer.toStringList();
+        EXPECT_TRUE(seen.contains("a href=/kinds/links/tags/node.js")) << seen.join("\n").toStdString();
+        EXPECT_EQ(seen.size(), 19) << seen.join("\n").toStdString();
+        EXPECT_EQ(kept.join("\n").toStdString(), seen.join("\n").toStdString());
+        const std::string page = Read(main);
+        for (const char* saved : {"src=\"front.js\"", "href=\"widgets.js\"", "href=\"front.css\"", "'comments.js'"})
+            EXPECT_NE(page.find(saved), std::string::npos) << saved << " in\n" << page;
+        for (const char* file : {"front.js", "widgets.js", "comments.js", "front.css", "logo.png", "keynote.png"})
+            EXPECT_TRUE(fs::is_regular_file(main.parent_path() / file)) << file << " not saved";
     }
 
     // The pages of words, each saved by `save` and judged; where the saver
@@ -716,6 +764,12 @@ TEST_F(PageKinds, ImportsOfEveryFormAreFollowedAndThePagesTextKept) {
     ImportsSavedWhole(*this, *server, Save(kImports.path));
 }
 
+TEST_F(PageKinds, LinksNamedAsFilesAreNeitherFetchedNorRewritten) {
+    const fs::path main = Save(kLinks.path);
+    Judge(main, kLinks);
+    LeadsWhereTheLivePageLed(main);
+}
+
 // The same kinds saved by the headless reader, each from a start of its own.
 TEST_F(PageKindsHeadless, ImportsOfEveryForm) { ImportsSavedWhole(*this, *server, Save(kImports.path)); }
 
@@ -773,6 +827,12 @@ TEST_F(PageKindsHeadless, AnSvgByEmbedAndPagesByObjectAndEmbed) {
     const fs::path main = Save(kEmbedded.path);
     Judge(main, kEmbedded);
     EmbeddedSavedWhole(main);
+}
+
+TEST_F(PageKindsHeadless, LinksNamedAsFiles) {
+    const fs::path main = Save(kLinks.path);
+    Judge(main, kLinks);
+    LeadsWhereTheLivePageLed(main);
 }
 
 TEST_F(PageKindsHeadless, FilesAScriptLoadsFromTheSitesRootAreFoundBesideTheCopy) {

@@ -6,6 +6,9 @@
 // of logged errors when none was logged).
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+#include <QUrl>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 
 #include "app/globals.h"
 #include "app/uistate.h"
+#include "capture/droptarget/form4.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
@@ -31,6 +35,7 @@
 #include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "desktop_fixture.h"
+#include "gui/view.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/os/app.h"
@@ -216,6 +221,92 @@ TEST_F(KilledCapture, AStartAfterACaptureKilledMidwayRemovesTheHalfMadeRecordAnd
         KillAt({1, 2, 3, 4});
     else
         KillAt({2});
+}
+
+// Boxes a drop on the drop pad asks: the address is a page to save, with
+// the pad kept beside the program; anything else answered with its first
+// button.
+class DropAnswers : public ui::HeadlessServices {
+public:
+    int MsgBox(const ui::MessageBoxRequest& box) override {
+        if (box.prompt.find("Did you just drag a URL") != std::string::npos) return ui::vbYes;
+        if (box.prompt.find("Using the Internal Drop Target") != std::string::npos ||
+            box.prompt.find("Click  the  Drop  Target") != std::string::npos)
+            return ui::vbNo;
+        const auto a = box.Answers();
+        return a.empty() ? ui::vbOK : a.front();
+    }
+};
+
+// The dropping program: started by the case below in the same home, it
+// drops the address it is given on the drop pad and waits to be killed
+// while the page loads.
+TEST_F(KilledCapture, DroppingProgram) {
+    const char* home = std::getenv("ENOTRA_KILL_HOME");
+    if (!home || !*home) GTEST_SKIP() << "started by AStartAfterACaptureKilledWhileItsPageLoads...";
+    testproc::TakeTheTestsHome(fs::path(home), std::getenv("ENOTRA_KILL_PROGRAM"), std::getenv("ENOTRA_KILL_LOCKS"));
+    static DropAnswers services;
+    ui::SetServices(&services);
+    NewRun();
+    ASSERT_TRUE(::Main());
+    SettleUntil([] { return mainwin::Form1.IsLoaded(); }, 10000);
+    nav::gbDropHintShown = true;
+    Form().Toolbar1.UserClickButton(15);
+    ASSERT_TRUE(SettleUntil([] { return capture::form4.IsLoaded() && capture::form4->Visible(); }, 10000));
+    QWidget* pad = gui::View::Instance().WidgetOf(capture::form4->DropPad);
+    ASSERT_NE(pad, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl(QString::fromStdString(std::getenv("ENOTRA_KILL_URL")))});
+    programtest::DropOn(pad, QPoint(10, 10), &mime, Qt::CopyAction);
+    SettleUntil([] { return false; }, 600000);
+}
+
+// An address dropped on the pad makes its record at once and then loads the
+// page into it; the program is killed while the page still loads. The next
+// start removes the empty record and says so, as after a kill during the
+// import.
+TEST_F(KilledCapture, AStartAfterACaptureKilledWhileItsPageLoadsRemovesItsEmptyRecord) {
+    testhttp::Server server;
+    // The page never comes while the program lives; the server lets the
+    // request go when the test ends.
+    server.Slow("/loading.htm", std::chrono::minutes(10),
+                "<html><head><title>Late</title></head><body><p>Late words</p></body></html>");
+    StartProgram(true);
+    Exit(true);
+    const long records = Rows("SELECT COUNT(*) FROM Imports");
+    const std::int32_t doc = static_cast<std::int32_t>(Rows("SELECT MAX(DocNum) FROM Imports")) + 1;
+    pid_t pid = testproc::SpawnCase("KilledCapture.DroppingProgram",
+                                    {"ENOTRA_KILL_HOME=" + S().Home().string(),
+                                     "ENOTRA_KILL_PROGRAM=" + S().ProgramDir().string(),
+                                     "ENOTRA_KILL_LOCKS=" + (S().Root() / "dropper-locks").string(),
+                                     "ENOTRA_KILL_URL=" + server.Url("/loading.htm")});
+    ASSERT_NE(pid, 0);
+    // Killed once the record is in the file and the page was asked for.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    bool reached = false;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until && ::waitpid(pid, &status, WNOHANG) == 0) {
+        if (server.Requests("/loading.htm") > 0 && Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = " +
+                                                         std::to_string(doc)) == 1) {
+            reached = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(reached) << "the drop never made its record";
+
+    AnswerMsgBox(ui::vbOK, "Record #" + std::to_string(doc) + " and its");
+    StartProgram(false);
+    EXPECT_TRUE(Shown("were removed.")) << "the user was not told";
+    EXPECT_EQ(records::Rst()->RecordCount(), records);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Imports WHERE DocNum = " + std::to_string(doc)), 0);
+    EXPECT_FALSE(fs::exists(DataFolder() / "Web" / std::to_string(doc)));
+    EXPECT_FALSE(fs::exists(DataFolder() / records::kCaptureMark));
+    Exit(false);
+    std::string error;
+    EXPECT_EQ(ReadStored(DatabaseFile(), error).integrity, "ok") << error;
 }
 
 }  // namespace

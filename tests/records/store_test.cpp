@@ -93,7 +93,7 @@ TEST_F(RecordsTest, AddDroppedPdfStopsWhenItsRowCannotBeAppended) {
     std::ofstream(dataPath + "/Web/3/Flow.log") << "x";
     // The last number a record can have is taken: no number is left.
     Exec("INSERT INTO Imports (DocNum, Title) VALUES (2147483647, 'Taken')");
-    AnswerMsgBox(ui::vbOK, "no new record could be added");
+    AnswerMsgBox(ui::vbOK, "could not add a new record");
     AddDroppedPdf("/tmp/whatever/report.pdf");
     EXPECT_EQ(DocNums(), (std::vector<std::int32_t>{1, 2, 3, 2147483647}));
     EXPECT_EQ(vb::CStr(Column(2147483647, "Title")), "Taken");

@@ -26,6 +26,56 @@ bool WordsAttribute(std::string_view tag, std::string_view attribute) {
 
 using Attribute = MarkupSpans::Attribute;
 
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Low(a[i]) != Low(b[i])) return false;
+    return true;
+}
+
+// A <link> whose every relation is to another document, which the browser
+// shows only when the user goes there: an alternate form (a translation, a
+// feed), the canonical or short address, the author, the licence, the next
+// page. Icons, sheets, preloads, manifests and servers to connect to ahead
+// are loaded with the page; a link that names no relation is left to the
+// sheets' pass, which takes a "text/css" one for a sheet.
+bool LeadsElsewhere(std::string_view rel) {
+    static constexpr std::string_view kToDocuments[] = {
+        "alternate", "author",  "bookmark", "canonical", "external", "help",    "license", "next",
+        "prev",      "previous", "search",  "privacy-policy", "terms-of-service", "tag", "nofollow",
+        "noopener",  "noreferrer", "opener", "shortlink", "amphtml",  "me",      "home",    "index",
+        "up",        "first",   "last",     "archives",  "edituri",  "pingback"};
+    bool any = false;
+    for (std::size_t i = 0; i < rel.size();) {
+        while (i < rel.size() && Space(rel[i])) ++i;
+        const std::size_t start = i;
+        while (i < rel.size() && !Space(rel[i])) ++i;
+        if (i == start) break;
+        const std::string_view word = rel.substr(start, i - start);
+        if (std::none_of(std::begin(kToDocuments), std::end(kToDocuments),
+                         [&](std::string_view w) { return SameNoCase(word, w); }))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// An address the tag leads to without the page loading it (see
+// SpanKind::Link): `rel` is the tag's own rel value. A script given as an
+// address runs in the page, like a handler's.
+bool LinkAttribute(std::string_view tag, std::string_view attribute, std::string_view value, std::string_view rel) {
+    bool leads = false;
+    if (tag == "a" || tag == "area") leads = attribute == "href" || attribute == "xlink:href" || attribute == "ping";
+    else if (tag == "form") leads = attribute == "action";
+    else if (tag == "button" || tag == "input") leads = attribute == "formaction";
+    else if (tag == "blockquote" || tag == "q" || tag == "del" || tag == "ins") leads = attribute == "cite";
+    else if (tag == "link") leads = attribute == "href" && LeadsElsewhere(rel);
+    if (!leads) return false;
+    std::size_t k = 0;
+    while (k < value.size() && static_cast<unsigned char>(value[k]) <= ' ') ++k;
+    return !SameNoCase(value.substr(k, std::min<std::size_t>(11, value.size() - k)), "javascript:");
+}
+
 // A tag's attributes from `k` (after its name) as a browser reads them,
 // each handed to `each`; where the tag ends (after its ">", or the page's
 // end), and whether it closed itself ("/>").
@@ -175,14 +225,29 @@ private:
         while (k < n_ && !Space(p_[k]) && p_[k] != '/' && p_[k] != '>') ++k;
         std::string name(p_.substr(ns, k - ns));
         for (char& ch : name) ch = Low(ch);
+        attributes_.clear();
         const std::size_t end = ReadAttributes(p_, k, selfClosing_, [&](const Attribute& a) {
             if (endTag || !a.hasValue || a.valueEnd <= a.valueBegin) return;
-            values_.push_back({a.valueBegin, a.valueEnd, a.quote});
-            if (WordsAttribute(name, a.name)) {
-                Emit(a.valueBegin, SpanKind::Tag);
-                Emit(a.valueEnd, SpanKind::Text);
-            }
+            attributes_.push_back(a);
         });
+        // A <link>'s rel says what its address is, wherever it stands.
+        std::string_view rel;
+        if (name == "link")
+            for (const Attribute& a : attributes_)
+                if (a.name == "rel") {
+                    rel = p_.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+                    break;
+                }
+        for (const Attribute& a : attributes_) {
+            values_.push_back({a.valueBegin, a.valueEnd, a.quote});
+            const std::string_view value = p_.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+            const SpanKind kind = WordsAttribute(name, a.name)              ? SpanKind::Text
+                                  : LinkAttribute(name, a.name, value, rel) ? SpanKind::Link
+                                                                            : SpanKind::Tag;
+            if (kind == SpanKind::Tag) continue;
+            Emit(a.valueBegin, SpanKind::Tag);
+            Emit(a.valueEnd, kind);
+        }
         Emit(end, SpanKind::Tag);
         tags_.push_back({at, end, std::move(name), endTag});
         return tags_.back();
@@ -270,6 +335,7 @@ private:
     std::vector<MarkupSpans::Value>& values_;
     std::size_t done_ = 0;
     bool selfClosing_ = false;
+    std::vector<Attribute> attributes_;  // the tag in work's, with values
 };
 
 }  // namespace

@@ -12,6 +12,17 @@
 // neither: the browser loads nothing named there, so no scanner acts on
 // them either.
 //
+// Nor does the page load what its links lead to: the target of an <a> or an
+// image map's <area> (and the pings sent when one is followed), where a form
+// or its button sends the form, the source a quotation or an edit cites, and
+// a <link> to another document (its canonical address, a translation, a
+// feed, the next page). A news site's "/tags/node.js" is a page, not a
+// script; its copy leads where the live page led. Those addresses stand
+// apart from the markup (SpanKind::Link): no scanner fetches or rewrites
+// them, and the links run, which saves linked pages, rewrites them itself. A
+// "javascript:" address is a script that runs in the page, so it stays
+// markup.
+//
 // The page is read once, as a browser's tokenizer reads it (raw text and
 // script data end only at their own end tag, quoted attribute values may
 // hold ">"), and every scanner, every whole-page step of the import and the
@@ -35,6 +46,7 @@ enum class SpanKind : std::uint8_t {
     Script,   // the contents of a <script> element
     Style,    // the contents of a <style> element
     Comment,  // a comment, a doctype, a processing instruction
+    Link,     // an address the page leads to but never loads (above)
 };
 
 struct PageSpan {
@@ -127,9 +139,9 @@ bool HasStartTag(std::string_view page, std::string_view name, std::size_t befor
 // True when the page is made of frames: it has a <frameset> or a <frame>.
 bool HoldsFrames(std::string_view page);
 // `step`, a change made across a whole page (names replaced, calls made
-// inert), made on the page's markup alone: its words and comments are set
-// aside while the step runs and put back in their places after it, so
-// nothing the step looks for can be found there.
+// inert), made on the page's markup alone: its words, comments and the
+// addresses it leads to are set aside while the step runs and put back in
+// their places after it, so nothing the step looks for can be found there.
 std::string ChangeMarkup(std::string_view page, const std::function<std::string(std::string)>& step);
 
 }  // namespace capture

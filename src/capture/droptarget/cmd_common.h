@@ -10,6 +10,7 @@
 #include "app/url_forms.h"
 #include "child/frmchild.h"
 #include "child/manager.h"
+#include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
 #include "platform/ui/picture.h"
@@ -19,6 +20,16 @@ namespace capture::cmd {
 
 // One statement of a command: an error is passed over and the next one runs.
 inline void Step(const std::function<void()>& statement) { mainwin::Skip(statement); }
+
+// A capture's first step stores the edits pending in the windows, as a move
+// to another record does: an edit the database refused stays with its record
+// unless the user lets it go when asked (No by default), and then the
+// capture does not start, so nothing typed there lands in its new record.
+inline bool PendingEditsStored() {
+    bool stored = true;
+    Step([&] { stored = records::SaveBeforeLeaving(); });
+    return stored && !records::EditRefused();
+}
 
 inline bool BeginsWebAddress(const std::string& s) {
     const std::string head = vb::LCase(vb::Left(s, 4));

@@ -157,9 +157,7 @@ private:
 
 bool LinksCapture::Prepare() {
     gbLinksCancel = gbLinksChosen = gbLinksAbort = false;
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return false;
     Step([] { records::UnloadOtherForms(); });
     // The video question is about the page shown now, not an address an
     // earlier capture left behind.

@@ -23,6 +23,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/form1.h"
@@ -43,10 +44,11 @@ using cmd::Step;
 using cmd::ValidSlot;
 
 // The import failed: its record and folder go, unless the user kept what
-// was saved; the capture state is reset either way.
-void FailureCleanUp() {
-    Step([] { records::Rst()->MoveLast(); });
-    if (!gbSalvageImport) {
+// was saved; the capture state is reset either way. Without a record of its
+// own (the database refused it) the record shown stays as it was.
+void FailureCleanUp(bool recordMade = true) {
+    if (recordMade) Step([] { records::Rst()->MoveLast(); });
+    if (recordMade && !gbSalvageImport) {
         const std::int32_t doc = records::glAppendedDocNum;
         if (doc > 1) Step([doc] { RmTree(gsDataPath + "/Web/" + std::to_string(doc)); });
         Step([] { records::DelRec(!gbRecAdded); });
@@ -107,9 +109,8 @@ void SaveWebPageWB() {
     // the drop target opened still needs its own finish after that.
     const bool imageDragPage = gbImageDragPage;
 
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    // A caller that made the record already stored the edits before it.
+    if (!gbRecAlreadyAdded && !cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     Step([] { records::GetRecNotes(); });
     gsTask = "Internal Web page import";
@@ -165,15 +166,28 @@ void SaveWebPageWB() {
     ClearFetchCounters();
     const bool otherBrowser = IsOtherBrowser();
     if (ValidSlot(slot)) child::fState(slot).Icon = "online";
+    bool madeHere = false;
     if (ValidSlot(slot) && !child::fState(slot).Deleted) {
         Step([&] { child::MDI(slot)->Icon(ChildIcon(*f, 4)); });
         if (!otherBrowser && !gbRecAlreadyAdded) {
             Step([] { records::AddRec(""); });
             gbRecAdded = records::gfNewRecChild;
+            madeHere = true;
         }
+    }
+    // The database refused the record (the box said why): nothing to save
+    // the page into.
+    if (madeHere && records::glAppendedDocNum <= 1) {
+        gbSalvageImport = false;
+        gfWebImport = false;
+        FailureCleanUp(false);
+        return;
     }
 
     cmd::TakeLivePageAddress(*f, slot);
+    // The record made here is half made until the capture has filled it.
+    std::optional<records::CaptureMarkScope> marked;
+    if (madeHere && records::glAppendedDocNum > 1) marked.emplace(records::glAppendedDocNum, gUrl);
 
     // The progress window's full bar stays its time while the record is
     // finished, and goes then, whether or not the command is over.
@@ -191,6 +205,7 @@ void SaveWebPageWB() {
     // take this record for its own): its number is read before.
     const std::int32_t savedDoc = records::glAppendedDocNum;
     FinishCapture();
+    marked.reset();
     Step([] { ui::Screen().MousePointer(ui::vbDefault); });
     // The live browser keeps its icon; the saved copy takes a maximised
     // browser's place.

@@ -33,9 +33,7 @@ bool IsLive(int slot) { return ValidSlot(slot) && vb::LCase(child::fState(slot).
 void SaveText(bool all) {
     mainwin::Form1Form* f = mainwin::Form1.IfLoaded();
     if (!f) return;
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     Step([] { records::GetRecNotes(); });
     gsTask = all ? "Internal save all Web page text" : "Internal save selected Web page text";

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/boxes.h"
 #include "app/capture_state.h"
@@ -19,6 +20,7 @@
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
 #include "capture/droptarget/page_copy.h"
+#include "capture/droptarget/cmd_common.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/droptarget/cmd_wait.h"
 #include "capture/common/cmd_state.h"
@@ -32,6 +34,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
@@ -275,11 +278,12 @@ void Drop::Run() {
     // the explorer picked last is not its source (a dropped file names
     // itself again).
     records::ForgetExplorerPick();
+    if (!cmd::PendingEditsStored()) {
+        effect_ = ui::vbDropEffectNone;
+        return;
+    }
     try {
         {
-            Do(1, [] {
-                if (gfRecChanged) records::SaveChanges();
-            });
             Do(2, [] {
                 if (form4Form* p = Pad()) p->ShowIcon("dizevoz2a.ico");
             });
@@ -479,6 +483,29 @@ void Drop::AddressRoute() {
         records::AddRec("");
         record_ = vb::CLng(records::Rst()->Value("DocNum"));
     });
+    // Half made until the page is in it: a kill while the page still loads
+    // leaves it for the next start to remove, as one during the import.
+    // The drop ends with nothing saved; a Cancel during the load is done
+    // with too.
+    auto giveUp = [this] {
+        gbBrowserCapture = false;
+        gfWebImport = false;
+        gbRecAlreadyAdded = false;
+        gfDropPadDrop = false;
+        gbCancelImport = false;
+        gbSalvageImport = false;
+        gUrlCheck.clear();
+        gUrl.clear();
+        Do(214, [] { child::FinalIconCheck(); });
+    };
+    if (records::glAppendedDocNum <= 1 || record_ != records::glAppendedDocNum) {
+        // The database refused the record (the box said why): the page is
+        // not loaded for nothing, and the record shown is no drop's.
+        record_ = 0;
+        giveUp();
+        return;
+    }
+    std::optional<records::CaptureMarkScope> marked(std::in_place, record_, text_);
     child::frmChildForm* live = child::ActiveChild();
     Do(208, [&] {
         if (live) live->WebBrowser1.Navigate(text_);
@@ -512,20 +539,12 @@ void Drop::AddressRoute() {
                 record_ = 0;
             }
         });
-        gbBrowserCapture = false;
-        gfWebImport = false;
-        gbRecAlreadyAdded = false;
-        gfDropPadDrop = false;
-        // A Cancel during the load is done with.
-        gbCancelImport = false;
-        gbSalvageImport = false;
-        gUrlCheck.clear();
-        gUrl.clear();
-        Do(214, [] { child::FinalIconCheck(); });
+        giveUp();
         return;
     }
     Do(215, [] { SaveWebPageWB(); });
     gbRecAlreadyAdded = false;
+    marked.reset();
     Do(217, [] {
         mainwin::Form1Form* f = Main();
         child::frmChildForm* a = child::ActiveChild();

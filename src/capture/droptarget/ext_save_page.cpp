@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/boxes.h"
@@ -16,6 +17,7 @@
 #include "app/url_forms.h"
 #include "app/waits.h"
 #include "capture/quicksave/capture_reset.h"
+#include "capture/droptarget/cmd_common.h"
 #include "capture/droptarget/cmd_save_page.h"
 #include "capture/droptarget/cmd_save_links.h"
 #include "capture/common/cmd_state.h"
@@ -35,6 +37,7 @@
 #include "child/frmchild.h"
 #include "child/manager.h"
 #include "child/showchild.h"
+#include "db/capture_mark.h"
 #include "db/recstore.h"
 #include "mainwin/common.h"
 #include "mainwin/flags.h"
@@ -302,6 +305,13 @@ void DirectCapture() {
     Step([] { records::AddRec(""); });
     gbRecAdded = records::gfNewRecChild;
     const std::int32_t doc = records::glAppendedDocNum;
+    if (doc <= 1) {
+        // The database refused the record (the box said why).
+        ResetCaptureState();
+        return;
+    }
+    // Half made until the page is in it, also while the page is fetched.
+    std::optional<records::CaptureMarkScope> marked(std::in_place, doc, gUrl);
     bool ok = false;
     Step([&] { ok = GetWebData(); });
     if (ok) {
@@ -313,6 +323,7 @@ void DirectCapture() {
         });
         ShowSavedStatus();
         Step([] { FinishCapture(); });
+        marked.reset();
         TitleToCaption();
         ui::DoEvents();
         DebugReport();
@@ -337,6 +348,9 @@ void BrowserCapture() {
     gbRecAdded = records::gfNewRecChild;
     const std::int32_t doc = records::glAppendedDocNum;
     const int newChild = child::giMDI;
+    // Half made until the page is in it: a kill while the page still loads
+    // leaves it for the next start to remove, as one during the import.
+    std::optional<records::CaptureMarkScope> marked(std::in_place, doc, gUrl);
     if (!gUrlCheck.empty() && gUrlCheck != gUrl) {
         DebugBox(app::Lines({"gUrl does NOT match gUrlCheck ...", "", "gUrlCheck = " + gUrlCheck, "gUrl = " + gUrl}),
                  "  ---- SavePage ----   ****BREAK****");
@@ -387,6 +401,7 @@ void BrowserCapture() {
     gbRecAlreadyAdded = true;
     Step([] { SaveWebPageWB(); });
     gbRecAlreadyAdded = false;
+    marked.reset();
     if (records::GetLastDBRecord() != doc) return;  // the save failed and removed its record
 
     Step([] {
@@ -429,9 +444,7 @@ void SaveWebPage() {
     gLinksCommand = false;
     gMemoryBoxShown = false;
     gsImportStart = vb::CStr(vb::Variant(vb::Now()));
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     if (WrongPage(22)) return;
     NoteRecordsBefore();
@@ -454,9 +467,7 @@ void SaveWebPageLinks() {
     gbLinksCancel = false;
     gbLinksChosen = false;
     gbLinksAbort = false;
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     // Yes to the video question ends the command before anything is marked.
     bool videoAsked = false;
@@ -547,7 +558,14 @@ void SaveWebPageLinks() {
                 doc = records::glAppendedDocNum;
                 gsLinksPageUrl = gUrl;
                 bool ok = false;
-                Step([&] { ok = GetWebData(); });
+                // A record the database refused (the box said why) is not
+                // filled: the capture ends as one that failed.
+                if (doc > 1) {
+                    // Half made while its own page is fetched and saved, as
+                    // that page's import marks it.
+                    const records::CaptureMarkScope marked(doc, gUrl);
+                    Step([&] { ok = GetWebData(); });
+                }
                 if (ok && !gbCancelImport) {
                     gbLinksImport = true;
                     Step([] { GetLinks(gsLinksPageHtml, gUrl); });

@@ -336,9 +336,7 @@ void DirectRoute() {
 
 void SaveAllTextFromDropTarget() {
     if (RefusedWhileCapturing()) return;
-    Step([] {
-        if (gfRecChanged) records::SaveChanges();
-    });
+    if (!cmd::PendingEditsStored()) return;
     Step([] { records::UnloadOtherForms(); });
     if (WrongPage()) return;
     Step([] { records::GetRecNotes(); });

@@ -18,6 +18,7 @@ const char* Name(SpanKind k) {
     case SpanKind::Script: return "script";
     case SpanKind::Style: return "style";
     case SpanKind::Comment: return "comment";
+    case SpanKind::Link: return "link";
     }
     return "?";
 }
@@ -32,6 +33,21 @@ struct Case {
     const char* page;
     std::vector<Piece> pieces;
 };
+
+// Every byte of each piece is of the piece's kind.
+void ExpectPieces(const Case& c) {
+    const std::string page = c.page;
+    const MarkupSpans spans(page);
+    std::size_t from = 0;
+    for (const Piece& p : c.pieces) {
+        const std::size_t at = page.find(p.bytes, from);
+        ASSERT_NE(at, std::string::npos) << p.bytes;
+        for (std::size_t i = at; i < at + std::string_view(p.bytes).size(); ++i)
+            EXPECT_EQ(Name(spans.KindAt(i)), std::string(Name(p.kind)))
+                << "byte " << i - at << " of \"" << p.bytes << "\" in " << page;
+        from = at + 1;
+    }
+}
 
 TEST(MarkupSpans, TagsScriptsAndStylesAreMarkupAndEverythingShownIsText) {
     using K = SpanKind;
@@ -58,7 +74,7 @@ TEST(MarkupSpans, TagsScriptsAndStylesAreMarkupAndEverythingShownIsText) {
         // Attribute values are markup, quoted ">" included, but for those a
         // reader sees as words.
         {"<a title='a > b' href=x.htm>words</a>",
-         {{"a > b", K::Text}, {"' href=x.htm>", K::Tag}, {"words", K::Text}}},
+         {{"a > b", K::Text}, {"' href=", K::Tag}, {"x.htm", K::Link}, {">", K::Tag}, {"words", K::Text}}},
         {"<img alt=\"The Node.js logo\" src=\"n.png\" style=\"background:url(s.png)\">",
          {{"The Node.js logo", K::Text}, {"\" src=\"n.png\" style=\"background:url(s.png)\">", K::Tag}}},
         {"<input placeholder=\"e.g. app.js\" value=\"jquery.min.js\"><param name=movie value=\"m.swf\">",
@@ -77,17 +93,9 @@ TEST(MarkupSpans, TagsScriptsAndStylesAreMarkupAndEverythingShownIsText) {
         {"<iframe src=f.htm><img src=q.png></iframe>", {{"<iframe src=f.htm>", K::Tag}, {"<img src=q.png>", K::Text}}},
     };
     for (const Case& c : cases) {
+        ExpectPieces(c);
         const std::string page = c.page;
         const MarkupSpans spans(page);
-        std::size_t from = 0;
-        for (const Piece& p : c.pieces) {
-            const std::size_t at = page.find(p.bytes, from);
-            ASSERT_NE(at, std::string::npos) << p.bytes;
-            for (std::size_t i = at; i < at + std::string_view(p.bytes).size(); ++i)
-                EXPECT_EQ(Name(spans.KindAt(i)), std::string(Name(p.kind)))
-                    << "byte " << i - at << " of \"" << p.bytes << "\" in " << page;
-            from = at + 1;
-        }
         // The spans cover the page, in order.
         std::size_t end = 0;
         for (const auto& s : spans.All()) {
@@ -96,6 +104,59 @@ TEST(MarkupSpans, TagsScriptsAndStylesAreMarkupAndEverythingShownIsText) {
         }
         EXPECT_EQ(end, page.size()) << page;
     }
+}
+
+// Where a page leads, it loads nothing from: a news site's tag pages, a
+// wiki's article, a form's target, a quotation's source, the page's
+// canonical address and translations. What loads with the page (scripts,
+// sheets, preloads, icons, a link whose address is a script) stays markup.
+TEST(MarkupSpans, AddressesThePageLeadsToStandApartFromWhatItLoads) {
+    using K = SpanKind;
+    const Case cases[] = {
+        {"<nav><a class=\"tag\" href=\"/tags/node.js\">Node.js</a> <a href=/wiki/Socket.io>Socket.io</a></nav>",
+         {{"<a class=\"tag\" href=\"", K::Tag}, {"/tags/node.js", K::Link}, {"\">", K::Tag}, {"Node.js", K::Text},
+          {"/wiki/Socket.io", K::Link}, {">", K::Tag}}},
+        {"<map><AREA shape=rect coords=\"0,0,9,9\" HREF='/maps/eu.js' ping=\"/hit.js\" alt=\"Europe\"></map>",
+         {{"coords=\"0,0,9,9\"", K::Tag}, {"/maps/eu.js", K::Link}, {"/hit.js", K::Link}, {"Europe", K::Text}}},
+        {"<form action=\"/newsletter/signup.js\" method=post><button formaction=\"/drafts/save.js\">Save</button>"
+         "<input type=submit formaction=/drafts/send.js></form>",
+         {{"/newsletter/signup.js", K::Link}, {"\" method=post>", K::Tag}, {"/drafts/save.js", K::Link},
+          {"/drafts/send.js", K::Link}}},
+        {"<blockquote cite=\"https://wiki.example/wiki/Node.js\"><q cite=\"/quotes/vue.js\">x</q></blockquote>",
+         {{"https://wiki.example/wiki/Node.js", K::Link}, {"/quotes/vue.js", K::Link}}},
+        // A <link>'s rel says which it is, in any case and order.
+        {"<link rel=\"canonical\" href=\"https://news.example/tags/node.js\">"
+         "<link hreflang=de href=\"/de/tags/node.js\" rel=\"Alternate\">"
+         "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/tags/node.js/feed.xml\">"
+         "<link rel=\"alternate stylesheet\" href=\"dark.css\"><link rel=stylesheet href=site.css>"
+         "<link rel=modulepreload href=\"/js/app.js\"><link rel=\"preload\" as=\"script\" href=\"/js/x.js\">"
+         "<link rel=\"shortcut icon\" href=\"/favicon.ico\"><link type=\"text/css\" href=\"old.css\">",
+         {{"https://news.example/tags/node.js", K::Link}, {"/de/tags/node.js", K::Link}, {"/tags/node.js/feed.xml", K::Link},
+          {"dark.css", K::Tag}, {"site.css", K::Tag}, {"/js/app.js", K::Tag}, {"/js/x.js", K::Tag},
+          {"/favicon.ico", K::Tag}, {"old.css", K::Tag}}},
+        // An address that is a script runs in the page, as a handler does.
+        {"<a href=\"javascript:load('gallery.js')\" onclick=\"load('more.js')\">a</a>"
+         "<a href=\" JavaScript:void(0)\">b</a><a onclick=\"go('c.js')\" href=\"/c.htm\">c</a>",
+         {{"javascript:load('gallery.js')", K::Tag}, {"load('more.js')", K::Tag}, {" JavaScript:void(0)", K::Tag},
+          {"go('c.js')", K::Tag}, {"/c.htm", K::Link}}},
+        {"<svg><a xlink:href=\"/tags/d3.js\"><text>D3 charts</text></a></svg><script src=\"/tags/node.js\"></script>",
+         {{"/tags/d3.js", K::Link}, {"D3 charts", K::Text}, {"/tags/node.js", K::Tag}}},
+    };
+    for (const Case& c : cases) ExpectPieces(c);
+    // The whole-page steps leave them too: a share link stays a link.
+    const std::string page = "<a href=\"https://www.facebook.com/devweekly\">Follow</a>"
+                             "<script src=\"https://connect.facebook.net/sdk.js\"></script>";
+    EXPECT_EQ(ReplaceInMarkup(page, "facebook.", "Xfacebook."),
+              "<a href=\"https://www.facebook.com/devweekly\">Follow</a>"
+              "<script src=\"https://connect.Xfacebook.net/sdk.js\"></script>");
+    EXPECT_EQ(ChangeMarkup(page,
+                           [](std::string m) {
+                               for (std::size_t at = m.find("facebook."); at != std::string::npos;
+                                    at = m.find("facebook.", at + 2))
+                                   m.insert(at, "X");
+                               return m;
+                           }),
+              ReplaceInMarkup(page, "facebook.", "Xfacebook."));
 }
 
 TEST(MarkupSpans, AttributesAreReadAsABrowserReadsThem) {

@@ -79,7 +79,7 @@ TEST_F(InertCopy, ATrackerScriptThatCannotBeRewrittenStaysAsSaved) {
 // keeps the address and leaves the query out.
 TEST_F(InertCopy, AFlashReferenceLoggedKeepsThePagesQueriesOutOfTheLog) {
     gUrl = server->Url("/page.htm");
-    capture::HtmlParse3("<html><body><a href=\"account.php?sid=k3y77\">me</a> <embed src=\"movie.swf;v=2\">"
+    capture::HtmlParse3("<html><body><img src=\"account.php?sid=k3y77\" alt=me> <embed src=\"movie.swf;v=2\">"
                         "</body></html>",
                         gUrl, "7", 0);
     const std::string log = fetchtest::ReadBytes(data + "/eNotra.log");

@@ -420,3 +420,75 @@ TEST_F(ParseTest, ARewriteStaysInsideTheAttributeValueItStandsIn) {
     }
     EXPECT_TRUE(Has(out, "<script>document.Xcookie</script>")) << out;
 }
+
+namespace {
+
+// The addresses of a page that lead elsewhere (its links, its forms'
+// targets, its citations), in order.
+std::vector<std::string> LinkTargets(const std::string& page) {
+    std::vector<std::string> out;
+    for (const auto& s : capture::MarkupSpans(page).All())
+        if (s.kind == capture::SpanKind::Link) out.push_back(page.substr(s.begin, s.end - s.begin));
+    return out;
+}
+
+// A tech news front page names its tag pages, a wiki's articles and a
+// package registry's pages with names that end as files do ("node.js",
+// "jquery.min.js", a gallery's "launch.png"); its forms post to addresses of
+// the same shape. Each is served here as what its name says, so a scanner
+// that took one for a file would get it: no scanner asks for any, and every
+// one leads in the copy where it led live. The scripts the page does load
+// (by tag, by preload, from a handler, from a link whose address is a
+// script, from a script) are all saved.
+TEST_F(ParseTest, WhereThePageLeadsIsNeitherFetchedNorRewritten) {
+    const char* leads[] = {"tags/node.js", "wiki/Socket.io", "topics/vue.js", "package/jquery.min.js",
+                           "tags/next.js", "r/three.js", "gallery/launch.png", "photos/full/keynote.jpg",
+                           "maps/europe.js", "newsletter/signup.js", "drafts/save.js", "wiki/Node.js",
+                           "de/tags/node.js", "tags/d3.js", "themes/stars.png", "archive/intro.swf",
+                           "feeds/node.js.xml", "hit.js"};
+    for (const char* p : leads) Serve(std::string("dir/") + p, "var lead = 1;");
+    for (const char* p : leads) Serve(p, "var lead = 1;");
+    for (const char* p : {"dir/js/app.js", "dir/js/mod.js", "dir/js/more.js", "dir/js/gallery.js", "dir/js/late.js"})
+        Serve(p, "var ok = 1;");
+    Serve("dir/img/keynote-thumb.png");
+    const std::string page =
+        "<!DOCTYPE html><html><head><title>Dev Weekly</title>"
+        "<link rel=\"canonical\" href=\"https://h.test/tags/node.js\">"
+        "<link rel=\"alternate\" hreflang=\"de\" href=\"/de/tags/node.js\">"
+        "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"feeds/node.js.xml\">"
+        "<link rel=\"modulepreload\" href=\"js/mod.js\"><script src=\"js/app.js\"></script></head><body>"
+        "<nav><a href=\"tags/node.js\">Node.js</a> <a href='wiki/Socket.io'>Socket.io</a> "
+        "<a href=topics/vue.js>Vue.js</a> <a class=\"pkg\" href=\"/package/jquery.min.js\">jquery</a> "
+        "<a href=\"tags/next.js\" ping=\"/hit.js\">Next.js</a> <a href=\"//h.test/r/three.js?sort=top\">three</a></nav>"
+        "<a onmouseover=\"this.className='hot'\" href=\"gallery/launch.png\">Launch gallery</a>"
+        "<a href=\"photos/full/keynote.jpg\"><img src=\"img/keynote-thumb.png\" alt=\"Keynote\"></a>"
+        "<a href=\"themes/preview?background=stars.png\">Stars theme</a> <a href=\"archive/intro.swf\">1998 intro</a>"
+        "<map name=m><area shape=rect coords=\"0,0,9,9\" href=\"maps/europe.js\" alt=\"Europe\"></map>"
+        "<form action=\"newsletter/signup.js\" method=\"post\"><button formaction=\"drafts/save.js\">Save</button></form>"
+        "<blockquote cite=\"https://h.test/wiki/Node.js\">Node.js is a runtime.</blockquote>"
+        "<svg width=10 height=10><a xlink:href=\"tags/d3.js\"><text>d3</text></a></svg>"
+        "<a href=\"#top\" onclick=\"load('js/more.js')\">More</a> <a href=\"javascript:open('js/gallery.js')\">Open</a>"
+        "<script>setTimeout(function () { load('js/late.js'); }, 10);</script></body></html>";
+    for (const bool framePage : {false, true}) {
+        SCOPED_TRACE(framePage ? "as a frame page" : "as the page");
+        seam.fetches.clear();
+        capture::ResetParserState();
+        gsDupes.clear();
+        const std::string out = framePage ? capture::HtmlParseQuick(page, "7", "front.htm") : Page(page);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(LinkTargets(out), LinkTargets(page)) << out;
+        EXPECT_EQ(LinkTargets(page).size(), 20u);
+        for (const std::string& a : seam.Addresses())
+            for (const char* p : leads)
+                EXPECT_EQ(a.find(p), std::string::npos) << a << " was fetched for a link";
+        if (framePage) continue;
+        for (const char* p : {"dir/js/app.js", "dir/js/mod.js", "dir/js/more.js", "dir/js/gallery.js", "dir/js/late.js",
+                              "dir/img/keynote-thumb.png"})
+            EXPECT_TRUE(seam.Fetched(std::string("http://h.test/") + p)) << p;
+        for (const char* kept : {"src=\"app.js\"", "href=\"mod.js\"", "load('more.js')", "open('gallery.js')",
+                                 "load('late.js')", "src=\"keynote-thumb.png\""})
+            EXPECT_TRUE(Has(out, kept)) << kept << " in\n" << out;
+    }
+}
+
+}  // namespace
