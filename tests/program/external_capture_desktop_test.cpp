@@ -286,6 +286,10 @@ TEST_F(ExternalCaptureDesktop, ThePageIsSavedWithItsProgressShownAtOnceAndEachPi
     }
     EXPECT_TRUE(askedTwice.empty()) << askedTwice.size() << " pictures were asked for more than once, the first "
                                     << askedTwice.front();
+    // Nothing else is asked twice either: besides the pictures, the page
+    // (the window's load, and the capture's copy of the bytes its server
+    // sent) and the site's icon.
+    EXPECT_LE(server.TotalRequests(), kPictures + 3);
     for (const auto& m : services.Failures()) ADD_FAILURE() << "unanswered: " << m;
 }
 

@@ -17,7 +17,8 @@ namespace gui {
 // Reads the page as the document model needs it: the markup, and the
 // selection as text and markup.
 extern const char* const kSnapshotScript;
-// Reads the selection alone, as text and markup.
+// Reads the selection alone, as text and markup, and whether the page's
+// markup changed since it was last read.
 extern const char* const kSelectionScript;
 // Sends the page's mouse and key events, with what they change, to the engine.
 extern const char* const kEventScript;

@@ -67,12 +67,16 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
     const unsigned hold = web::OneReading::Current();
     // A capture saves the page as it is when the capture begins: a page
     // whose scripts changed it since its last reading (an article they
-    // fetched, a picture they added) is read anew for it, once.
-    const bool changedForHold = hold != 0 && hold != readingHold_ && markupChanged_;
-    if (snapshot_ && !dirty_ && !changedForHold) {
-        // Within one capture's hold the reading made at its start holds; a
-        // hold that needs the markup alone takes the reading it finds.
-        if (hold != 0 && (hold == readingHold_ || web::OneReading::MarkupAlone())) return snapshot_;
+    // fetched, a picture they added) is read anew for it, once. The page's
+    // word that it changed may still be on its way when the capture begins,
+    // so a hold's first look asks a page that has loaded; one still busy
+    // with its files answers late, and a hold that needs the markup alone
+    // takes the reading it finds.
+    const bool newHold = hold != 0 && hold != readingHold_;
+    if (snapshot_ && !dirty_ && !(newHold && markupChanged_)) {
+        // Within one capture's hold the reading made at its start holds.
+        if (hold != 0 && hold == readingHold_) return snapshot_;
+        if (busy_ && web::OneReading::MarkupAlone()) return snapshot_;
         // Asked again from inside the loop a read of this page runs (the
         // next key of fast typing in a header box, each of which looks at
         // the page): the browser answers the later read first and holds the
@@ -81,13 +85,17 @@ web::DocumentPtr DesktopBrowserEngine::Document() {
         // as last read or reported by the page.
         if (readsWaiting_ > 0) return snapshot_;
         // The markup is as last read; the selection may have moved since.
-        if (RunAndWait(QString::fromUtf8(kSelectionScript), value)) {
-            const QVariantMap sel = value.toMap();
-            snapshot_->SetShownSelection(sel.value("selText").toString().toStdString(),
-                                         sel.value("selHtml").toString().toStdString());
-            readingHold_ = web::OneReading::Current();
+        if (!RunAndWait(QString::fromUtf8(kSelectionScript), value)) return snapshot_;
+        const QVariantMap sel = value.toMap();
+        if (!newHold || !sel.value("changed").toBool()) {
+            // A hold that needs the markup alone keeps the selection the
+            // reading it finds has.
+            if (!web::OneReading::MarkupAlone())
+                snapshot_->SetShownSelection(sel.value("selText").toString().toStdString(),
+                                             sel.value("selHtml").toString().toStdString());
+            readingHold_ = hold;
+            return snapshot_;
         }
-        return snapshot_;
     }
     if (!RunAndWait(QString::fromUtf8(kSnapshotScript), value)) return nullptr;  // no answer in time
     web::DocumentPtr doc = Adopt(value.toMap());

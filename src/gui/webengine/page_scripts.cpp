@@ -119,7 +119,8 @@ const char* const kSelectionScript = ENOTRA_SELECTION_HTML_JS R"JS(
   var sel = window.getSelection();
   var html = '';
   if (sel && sel.rangeCount > 0 && !sel.isCollapsed) html = __enotraSelectionHtml(sel);
-  return { selText: sel ? sel.toString() : '', selHtml: html };
+  return { selText: sel ? sel.toString() : '', selHtml: html,
+           changed: !!(window.__enotraMarkupChanged && window.__enotraMarkupChanged()) };
 })()
 )JS";
 
@@ -237,6 +238,7 @@ const char* const kEventScript = ENOTRA_SELECTION_HTML_JS R"JS(
   // after each reading, which the reading marks.
   var changeTold = false;
   window.__enotraMarkupRead = function () { changeTold = false; };
+  window.__enotraMarkupChanged = function () { return changeTold; };
   new MutationObserver(function () {
     if (changeTold) return;
     changeTold = true;
