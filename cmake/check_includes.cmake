@@ -2,8 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # cmake -DMANIFEST=<file> -DSOURCE_DIR=<dir> -DSTAMP=<file> -P check_includes.cmake
 #
 # Each library of src/ may include only its own headers and those of the
-# libraries its CMakeLists.txt names, and the libraries named must not loop:
-# so every include points down the layers, and a folder shows what it uses.
+# libraries its CMakeLists.txt names, the libraries named must not loop, and
+# no header of a library includes itself through its neighbours: so every
+# include points down the layers, and a folder shows what it uses.
 # The manifest has one line per library: "<folder>|<target>|<dep>;<dep>...",
 # the folder relative to src/, the dependencies only the program's own.
 file(STRINGS "${MANIFEST}" rows)
@@ -57,6 +58,10 @@ foreach(lib IN LISTS libs)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
       owner("${header}" target)
+      if(target STREQUAL lib AND rel MATCHES "\\.h$")
+        list(APPEND headers_of_${lib} ${rel})
+        list(APPEND includes_of_${rel} ${header})
+      endif()
       if(target STREQUAL "" OR target STREQUAL lib)
         continue()
       endif()
@@ -93,6 +98,37 @@ while(left)
   endif()
   set(left ${next})
 endwhile()
+
+# No circle among a library's own headers either: a header that includes,
+# through others, the one including it leaves one of the two incomplete
+# wherever the other is read first, and says the two parts stand on each
+# other. The same rounds as above, over each library's headers.
+foreach(lib IN LISTS libs)
+  if(NOT headers_of_${lib})
+    continue()
+  endif()
+  list(REMOVE_DUPLICATES headers_of_${lib})
+  set(left ${headers_of_${lib}})
+  while(left)
+    set(next "")
+    foreach(h IN LISTS left)
+      foreach(i IN LISTS includes_of_${h})
+        if(i IN_LIST left)
+          list(APPEND next ${h})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    list(LENGTH left before)
+    list(LENGTH next after)
+    if(before EQUAL after)
+      string(REPLACE ";" " " loop "${next}")
+      list(APPEND faults "a circle among these headers of ${lib} (or headers that include it): ${loop}")
+      break()
+    endif()
+    set(left ${next})
+  endwhile()
+endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)

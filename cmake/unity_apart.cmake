@@ -12,6 +12,9 @@ set(ENOTRA_UNITY_APART
   src/capture/droptarget/cmd_save_links.cpp
   src/capture/droptarget/cmd_save_page.cpp
   src/capture/droptarget/cmd_save_text.cpp
+  src/capture/droptarget/drop_route_address.cpp
+  src/capture/droptarget/drop_route_files.cpp
+  src/capture/droptarget/drop_route_text.cpp
   src/capture/droptarget/drop_router.cpp
   src/capture/droptarget/email_filter.cpp
   src/capture/droptarget/ext_address.cpp
@@ -30,6 +33,7 @@ set(ENOTRA_UNITY_APART
   src/capture/wizard/wizard_tree.cpp
   src/child/manager.cpp
   src/child/page_events.cpp
+  src/child/pageload_complete.cpp
   src/child/pageload_events.cpp
   src/db/dblife.cpp
   src/favorites/newnode.cpp

@@ -5,27 +5,21 @@
 
 #include "app/boxes.h"
 #include "app/datafolder.h"
-#include "app/errlog.h"
 #include "app/capture_state.h"
 #include "app/files.h"
 #include "app/globals.h"
 #include "app/program_state.h"
-#include "app/sendkeys.h"
 #include "app/startup.h"
 #include "app/text.h"
-#include "app/uistate.h"
-#include "app/waits.h"
 #include "child/child_globals.h"
 #include "child/main_hooks.h"
 #include "child/manager.h"
-#include "child/showchild.h"
+#include "child/frmchild_internal.h"
 #include "child/steps.h"
 #include "child/text_hooks.h"
 #include "child/window_size.h"
-#include "db/recstore.h"
 #include "platform/inet/file_address.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/services.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 #include "platform/vb/files.h"
@@ -33,14 +27,15 @@
 
 namespace child {
 
-namespace {
+using detail::EndAfterRunaway;
+using detail::TagOf;
 
-std::string TagOf(const ui::Control& c) { return vb::CStr(c.Tag()); }
-std::string TagOf(const ui::Form& f) { return vb::CStr(f.Tag()); }
+std::string detail::TagOf(const ui::Control& c) { return vb::CStr(c.Tag()); }
+std::string detail::TagOf(const ui::Form& f) { return vb::CStr(f.Tag()); }
 
 // The size text of a text length: "##,###,###", "0" for none and for one
 // character.
-std::string TextSize(long length) {
+std::string detail::TextSize(long length) {
     std::string s = vb::Format(vb::Variant(static_cast<std::int32_t>(length)), "##,###,###");
     if (s.empty() || s == "1") return "0";
     std::string digits;
@@ -49,45 +44,26 @@ std::string TextSize(long length) {
     return (!digits.empty() && std::stol(digits) > 0) ? s : "0";
 }
 
-std::string RecordFile(const CurrentRecord& r) { return app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)); }
+std::string detail::RecordFile(const CurrentRecord& r) { return app::SavedPagePath(r.DocNum, vb::CStr(r.WebRoot)); }
 
-std::string FileSize(const std::string& path) {
+std::string detail::FileSize(const std::string& path) {
     return vb::Format(vb::Variant(static_cast<std::int32_t>(vb::FileLen(path))), "##,###,###");
 }
 
 
-bool ClipboardHoldsText() {
-    try {
-        return ui::Clipboard().GetFormat(ui::vbCFText) || ui::Clipboard().GetFormat(ui::vbCFRTF);
-    } catch (...) {
-        app::PassOver();
-        return true;
-    }
-}
 
-// A page address whose document gets hooked for its events.
-bool HookableAddress(const std::string& url) {
-    return Begins(url, "http") || Begins(url, "ftp:") ||
-           (Begins(url, "file:") && (Has(url, ".htm") || Has(url, ".html") || Has(url, ".shtml") ||
-                                     Has(url, ".xhtml") || Has(url, ".mht")));
-}
 
-bool RecDeleted() { return Main().RecDeleted && Main().RecDeleted(); }
-bool BulkJob() { return Main().BulkJob && Main().BulkJob(); }
 
-// Nesting of unloads inside unloads; far beyond anything the program does
-// itself, so reaching it means runaway re-entry (a page that keeps itself
-// from closing).
-int gUnloadDepth = 0;
-constexpr int kRunawayDepth = 40;
 
 // Ends the program after runaway re-entry, keeping the user's data: pending
 // edits are saved and the database closed first.
-void EndAfterRunaway() {
+void detail::EndAfterRunaway() {
     if (gfRecChanged) SaveChanges();
     if (Main().CloseDB) Main().CloseDB();
     if (Main().EndProgram) Main().EndProgram();
 }
+
+namespace {
 
 struct MenuDef {
     const char* parent;  // "" for a top-level menu
@@ -435,273 +411,6 @@ void frmChildForm::Form_Load() {
     });
 }
 
-// ---- Activation ----
-
-void frmChildForm::Form_Activate() {
-    gfAddressKeyDown = false;
-    if (gfUnloading) {
-        Visible(false);
-        return;
-    }
-    if (gfPageShift) return;
-    if (Main().ListShift && Main().ListShift()) return;
-    if (mbHidePending) {
-        Visible(false);
-        mbHidePending = false;
-    }
-    if (gfDontRunActivate) return;
-    frmChildForm* active = ActiveChild();
-    int activeSlot = SlotOf(active);
-    if (active && IsNumberText(TagOf(*active)) && activeSlot == giUnloadedMDI) return;
-    Step([] { EnableCopyButton(); });
-    Text1.Enabled(true);
-    if (gfShowingNewChild) return;
-    if (IsActiveForm()) {
-        if (IsNumberText(TagOf(*this))) {
-            Visible(true);
-        } else if (app::PrefIsFalse(Pref("Pref35")) && giMDI == 2) {
-            Visible(true);
-        } else {
-            Visible(false);
-            return;
-        }
-    }
-    Step([&] { Width(Width() + 1); });  // a maximised or minimised child refuses (384)
-    Step([&] {
-        if (Lower(fState(activeSlot).Icon) == "online" && IsFormLoaded("form4") && Main().UnloadDropTarget)
-            Main().UnloadDropTarget();
-    });
-    Step([&] {
-        if (gfExtSaveLinks && active) {
-            active->Text1.Visible(false);
-            active->WebBrowser1.Visible(true);
-        }
-    });
-    Step([&] {
-        if (!active || activeSlot < 1) return;
-        frmChildForm* s = MDI(activeSlot);
-        std::string kind = Lower(fState(activeSlot).Icon);
-        std::string url = active->WebBrowser1.LocationURL();
-        if (s && s->WebBrowser1.Visible() && kind != "pdf" && !IsPdfUrl(url) && !active->Text1.Visible() &&
-            kind != "rtb" && HookableAddress(url))
-            s->Doc = s->WebBrowser1.Document();
-    });
-    Step([&] {
-        auto& st = app::Startup();
-        if (!st.IsNodeSelected || !st.IsNodeSelected() || gfStartup || !st.SelectedNodeKey) return;
-        gsKey = st.SelectedNodeKey(st.IsDocTV && st.IsDocTV());
-    });
-    gfAddressKeyDown = false;
-    Text1.Enabled(true);
-    Step([&] {
-        int own = SlotOf(this);
-        std::string tag = TagOf(Text1);
-        if (glRestoredDocNum > 0 && Lower(fState(own).Icon) != "online" && IsNumberText(tag) &&
-            std::stol(tag) == glRestoredDocNum) {
-            if (Main().EnableBack) Main().EnableBack(false);
-            fState(own).BF = vb::Replace(fState(own).BF, "b", "");
-        }
-    });
-    Step([] {
-        if (IsImportBusy()) return;
-        CurrentRecord r = Rec();
-        if (r.exists && app::Startup().SetPref) app::Startup().SetPref("LastCurrentRec", vb::Variant(r.DocNum));
-    });
-    FrmChildActivate();
-}
-
-void frmChildForm::FrmChildActivate() {
-    const std::int16_t entryMDI = giMDI;
-    if (gfDontRunActivate || IsImportBusy()) return;
-    if (gfStartup || gfUnloading) return;
-    if (RecDeleted() || BulkJob()) return;
-    gsStatusText.clear();
-    if (ui::Control* focus = ui::FocusedControl(); focus && Lower(focus->Name()) == "txtaddress") return;
-    gfDBNav = true;
-    ArmTimer("Timer5", 2000);
-    frmChildForm* active = ActiveChild();
-    if (!active) return;
-    const int activeSlot = SlotOf(active);
-    Step([&] {
-        if (!active->WebBrowser1.Visible()) return;
-        CurrentRecord r = Rec();
-        std::string url = active->WebBrowser1.LocationURL();
-        if (IsNumberText(TagOf(*active)) && !r.WebRoot.IsNull() && !Has(vb::CStr(r.WebRoot), ".pdf") &&
-            Lower(fState(activeSlot).Icon) != "pdf" && MDI(activeSlot) && MDI(activeSlot)->WebBrowser1.Visible() &&
-            !IsPdfUrl(url) && HookableAddress(url))
-            Doc = active->WebBrowser1.Document();
-    });
-    Step([&] {
-        std::string url = active->WebBrowser1.LocationURL();
-        if (giMDI > 0 && Lower(fState(giMDI).Icon) == "online" && (Begins(url, "http") || Begins(url, "ftp:")))
-            giLastBrowser = giMDI;
-    });
-    gfHideLoadingChild = true;
-    if (gfChildMinimized) {
-        // A minimise since the last activation: the edits made meanwhile are
-        // still the current record's, so they are saved below, never dropped.
-        gfChildMinimized = false;
-    }
-    // Errors of the record steps go to the error log, with the page address
-    // as the log may keep it.
-    auto trap = [&](auto&& f) {
-        try {
-            f();
-        } catch (const vb::Error& e) {
-            if (e.Number() != 364)
-                LogErr("frmChildActivate 1c", e.Number(), e.Description(), 0,
-                       "ActiveForm.wb1.locationUrl = " + RedactForLog(active->WebBrowser1.LocationURL()));
-        } catch (...) {
-            app::PassOver();
-        }
-    };
-    trap([] {
-        if (!RecDeleted() && gfRecChanged) SaveChanges();
-    });
-    Step([&] {
-        for (int n = 1; n <= UBoundMDI(); ++n) {
-            if (fState(n).Deleted || !MDI(n)) continue;
-            if (MDI(n)->hWnd() == active->hWnd()) {
-                giMDI = static_cast<std::int16_t>(n);
-                if (n == giUnloadedMDI) giMDI = entryMDI;
-                break;
-            }
-        }
-    });
-    std::string t1 = TagOf(active->Text1);
-    if (IsNumberText(t1)) {
-        trap([] { GotoMDI(0); });
-        KindDisplayRecord(giMDI);
-    } else if (Lower(t1) == "online") {
-        KindDisplayOnline(giMDI);
-    }
-    NavigationDisplay(giMDI, activeSlot);
-    bool mismatch = false;
-    Step([&] {
-        if (IsActiveForm() && giMDI > 0 && MDI(giMDI) && SlotOf(MDI(giMDI)) != activeSlot) mismatch = true;
-    });
-    if (mismatch) {
-        gfDontRunActivate = true;
-        ArmTimer("Timer30", 200);
-        giMDI = static_cast<std::int16_t>(activeSlot);
-        Step([] { EnableCopyButton(); });
-        return;
-    }
-    Step([] { FinalIconCheck(); });
-    trap([&] { SizeDisplay(); });
-}
-
-void frmChildForm::KindDisplayRecord(int g) {
-    CurrentRecord r = Rec();
-    bool open = g > 0 && g <= UBoundMDI() && !fState(g).Deleted && MDI(g);
-    Step([&] {
-        if (!open) return;
-        std::string title = TitleBox();
-        MDI(g)->Caption(title);
-        fState(g).Caption = title;
-    });
-    Step([&] {
-        if (vb::HasValue(r.WebRoot)) {
-            if (open) MDI(g)->Icon(ChildIcon(Has(vb::CStr(r.WebRoot), ".pdf") ? 5 : 1));
-            SetAddress(RecordFile(r));
-        } else {
-            if (open) MDI(g)->Icon(ChildIcon(2));
-            SetAddress("");
-        }
-    });
-    Step([] {
-        ShowOffline();
-        EnableFields();
-    });
-}
-
-void frmChildForm::KindDisplayOnline(int g) {
-    frmChildForm* active = ActiveChild();
-    if (!active) return;
-    bool open = g > 0 && g <= UBoundMDI() && !fState(g).Deleted && MDI(g);
-    std::string url = active->WebBrowser1.LocationURL();
-    Step([&] {
-        if (!Begins(url, "file://")) {
-            if (!open) return;
-            std::string title;
-            web::DocumentPtr doc = active->WebBrowser1.Document();
-            title = doc ? doc->title() : MDI(g)->WebBrowser1.LocationName();
-            MDI(g)->Caption(title);
-            fState(g).Caption = title;
-        } else {
-            std::string path = CleanAddress(url);
-            if (open) {
-                MDI(g)->Caption(path);
-                fState(g).Caption = path;
-            }
-            SetAddress(path);
-        }
-    });
-    Step([&] {
-        if (open) MDI(g)->Icon(ChildIcon(4));
-    });
-    Step([&] {
-        SetAddress(url);
-        SetAddress(CleanAddress(Address()));
-    });
-    Step([&] {
-        if (!Main().SetStatusLabel) return;
-        std::string cap = active->Caption();
-        if (!Has(cap, "(") && !Has(cap, ":"))
-            Main().SetStatusLabel("   eNotra   Browser");
-        else if (!Has(url, "http") && !Has(url, "file://") && !Has(url, "feed:") && !Has(url, "ftp:"))
-            Main().SetStatusLabel(kExplorerStatus);
-        else
-            Main().SetStatusLabel("   eNotra   Browser");
-    });
-    Step([] {
-        if (Main().ShowDropPad) Main().ShowDropPad(true);
-        if (IsFormLoaded("form4") && Main().UnloadDropTarget) Main().UnloadDropTarget();
-        DisableFields();
-    });
-}
-
-void frmChildForm::NavigationDisplay(int g, int active) {
-    CurrentRecord r = Rec();
-    Step([&] {
-        if (g < 1) return;
-        if (!r.WebRoot.IsNull() || Lower(fState(g).Icon) == "online") {
-            const std::string& bf = fState(g).BF;
-            SetBackForward(Has(bf, "b"), Has(bf, "f"));
-        }
-    });
-    Step([&] {
-        if (g < 1 || !MDI(g)) return;
-        int p = SlotOf(MDI(g));
-        if (p < 1) return;
-        if (!r.LastMsgNum.IsNull() && vb::IsNumeric(r.LastMsgNum) && vb::CDbl(r.LastMsgNum) < 1 &&
-            Lower(fState(p).Icon) != "online" && !fState(p).AnchorNav) {
-            SetBackForward(false, false);
-            fState(p).BF = vb::Replace(vb::Replace(fState(p).BF, "b", ""), "f", "");
-        }
-    });
-    gfRecChanged = false;
-    SetSaveButton(false);
-    Step([&] {
-        if (IsFormLoaded("frmFind") || active < 1 || !MDI(active)) return;
-        frmChildForm* c = MDI(active);
-        if (!c->Text1.Visible()) return;
-        c->Text1.SelStart(fState(active).SelStart);
-        c->Text1.SelLength(fState(active).SelLength);
-    });
-}
-
-void frmChildForm::SizeDisplay() {
-    CurrentRecord r = Rec();
-    if (!Main().SetSize) return;
-    if (!r.WebRoot.IsNull()) {
-        if (Has(vb::CStr(r.WebRoot), ".pdf")) Main().SetSize(FileSize(RecordFile(r)));
-        return;
-    }
-    frmChildForm* active = ActiveChild();
-    if (active) Main().SetSize(TextSize(vb::Len(active->Text1.Text())));
-}
-
 // ---- Resize ----
 
 void frmChildForm::Form_Resize() {
@@ -832,373 +541,6 @@ void frmChildForm::Form_Paint() {
         mbHidePending = false;
         bool show = IsNumberText(TagOf(*this)) || gfUpdate;
         if (Visible() != show) Visible(show);
-    });
-}
-
-// ---- Unload and deactivation ----
-
-void frmChildForm::Form_QueryUnload(int&, int) {}
-
-void frmChildForm::UserSized() { NoteRecordWindowSize(*this); }
-
-void frmChildForm::Form_Unload(int& Cancel) {
-    KeepRecordWindowSize();
-    struct Depth {
-        Depth() { ++gUnloadDepth; }
-        ~Depth() { --gUnloadDepth; }
-    } depth;
-    if (gUnloadDepth > kRunawayDepth) {
-        std::vector<std::string> lines = {"This Web page refuses to unload.   ", "This can be done with JavaScript",
-                                          "and may be intentional.", "", "Would  you  like  eNotra  to  try  to",
-                                          "shut  itself   down,   so  you  can ", "start  again ?", ""};
-        if (gfRecChanged) {
-            lines.insert(lines.end(), {"Some  data may  not have  been", "saved yet.", "", "Sorry  for  the  inconvenience."});
-        } else {
-            lines.insert(lines.end(), {"All  data  appears  to  be  saved.", "", "Sorry  for  the  inconvenience."});
-        }
-        std::string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r" : "") + lines[i];
-        if (app::Box(text, app::vbYesNo | app::vbQuestion) == app::vbYes) EndAfterRunaway();
-        return;
-    }
-    Step([] {
-        if (gfRecChanged || records::EditRefused()) SaveChanges();
-    });
-    if (gfUnloading) return;
-    // Its text could not be stored (the disk is full): closing the window
-    // would lose it, so the user decides.
-    if (records::RefusedSlot() != 0 && records::RefusedSlot() == SlotOf(this)) {
-        if (app::Box(app::Lines({"The changes in this window could not be saved.", "",
-                                 "Close it anyway and lose them?"}),
-                     app::vbYesNo | app::vbExclamation | app::vbDefaultButton2, "Changes Not Saved") != app::vbYes) {
-            Cancel = 1;
-            return;
-        }
-        records::ForgetRefusedEdit();
-    }
-    if (gbChildUnloadBusy) {
-        Cancel = 1;
-        return;
-    }
-    gbChildUnloadBusy = true;
-    ArmTimer("Timer34", giDebug > 0 ? 2000 : 500);
-    bool onlyChild = false;
-    Step([&] {
-        onlyChild = GetTotalChildren() == 1;
-        if (!onlyChild || !IsActiveDBform()) return;
-        CurrentRecord r = Rec();
-        if (!r.WebRoot.IsNull() && Has(vb::CStr(r.WebRoot), ".pdf"))
-            gsPendingSize = FileSize(RecordFile(r));
-        else
-            gsPendingSize = TextSize(vb::Len(Text1.Text()));
-        if (gsPendingSize.empty()) gsPendingSize = "0";
-    });
-    const int s = SlotOf(this);
-    std::int16_t iPrevMDI = 0;
-    giUnloadedMDI = static_cast<std::int16_t>(s);
-    if (s != giMDI)
-        iPrevMDI = giMDI;
-    else if (giPrevMDI > 0)
-        iPrevMDI = giPrevMDI;
-    giMDI = 0;
-    giPrevMDI = 0;
-    bool closedEarly = false;
-    std::string tag = TagOf(*this);
-    if (!tag.empty() && tag.find_first_not_of(' ') != std::string::npos && s > 0 && s <= UBoundMDI()) {
-        Step([&] {
-            if (s == giLastBrowser) giLastBrowser = FindOnlineChild(s);
-        });
-        Step([&] {
-            if (Lower(fState(s).Icon) != "online") return;
-            if (WebBrowser1.LocationURL().empty()) {
-                fState(s).Deleted = true;
-                closedEarly = true;
-                return;
-            }
-            SetBackForward(false, false);
-        });
-        if (!closedEarly) {
-            gfRecChanged = false;
-            giChangedMDI = 0;
-            fState(s).Deleted = true;
-            fState(s).BF.clear();
-            Step([&] {
-                if (!onlyChild && iPrevMDI == 0) {
-                    for (ui::Form* f : ui::Forms()) {
-                        auto* c = dynamic_cast<frmChildForm*>(f);
-                        if (!c) continue;
-                        if (IsNumberText(TagOf(*c))) {
-                            int n = SlotOf(c);
-                            if (n > 0 && n <= UBoundMDI() && !fState(n).Deleted) iPrevMDI = static_cast<std::int16_t>(n);
-                        } else {
-                            c->Tag(vb::Variant(std::to_string(s)));
-                        }
-                    }
-                }
-            });
-            int iCount = 0;
-            for (int i = 1; i <= UBoundMDI(); ++i)
-                if (!fState(i).Deleted) ++iCount;
-            if ((!onlyChild && iPrevMDI > 0) || iCount >= 1) {
-                giMDI = iPrevMDI;
-            } else {
-                if (!gfStartup && !gfUpdate) DisableFields();
-                giMDI = giPrevMDI = giLastBrowser = giMaxMDI = 0;
-                ShowOffline();
-                return;
-            }
-        }
-    }
-    gfDontRunMouseDown = true;
-    ArmTimer("Timer14", 1000);
-    // A maximised child that closes leaves the workspace maximised: the
-    // child shown in its place is maximised too.
-    auto walk = [&](auto&& take) {
-        for (ui::Form* f : ui::Forms()) {
-            auto* c = dynamic_cast<frmChildForm*>(f);
-            if (!c || !IsNumberText(TagOf(*c))) continue;
-            int n = SlotOf(c);
-            if (n > 0 && n <= UBoundMDI() && !fState(n).Deleted) take(n);
-        }
-    };
-    if (giMDI == 0) walk([](int n) { giMDI = static_cast<std::int16_t>(n); });
-    if (giMDI > 0)
-        walk([&](int n) {
-            if (n != s && n != giMDI) giPrevMDI = static_cast<std::int16_t>(n);
-        });
-    app::DoEventsOnce();
-}
-
-void frmChildForm::Form_Deactivate() {
-    if (gfUnloading) {
-        Visible(false);
-        return;
-    }
-    if (gfShowingNewChild || gfDontRunActivate) return;
-    Step([] {
-        if (GetTotalChildren() != 0) return;
-        ShowOffline();
-        DisableFields();
-    });
-    frmChildForm* active = ActiveChild();
-    int shown = GetTotalChildren();
-    if (shown > 1) {
-        if (!active || !IsNumberText(TagOf(*active))) return;
-        int n = SlotOf(active);
-        if (n == giMDI) return;
-        if (giMDI != giUnloadedMDI && n != giUnloadedMDI) {
-            giPrevMDI = giMDI;
-            giMDI = static_cast<std::int16_t>(n);
-        }
-        gsStatusText.clear();
-        Step([] {
-            if (giPrevMDI > 0 && Lower(fState(giPrevMDI).Icon) == "online") giLastBrowser = giPrevMDI;
-        });
-        return;
-    }
-    giPrevMDI = 0;
-    if (!gfStartup && active && IsNumberText(TagOf(*active))) {
-        int n = SlotOf(active);
-        if (n != giUnloadedMDI) giMDI = static_cast<std::int16_t>(n);
-    }
-}
-
-// ---- Menu enabling ----
-
-void frmChildForm::mnuFile_Click() {
-    if (IsImportBusy()) return;
-    EnableItem("mnuFileSave", gfRecChanged);
-    bool root = true;
-    Step([&] { root = vb::HasValue(Rec().WebRoot); });
-    EnableItem("mnuFilePrintPreview", root);
-    EnableItem("mnuFilePageSetup", root);
-}
-
-void frmChildForm::mnuEdit_Click() {
-    if (IsImportBusy()) return;
-    ui::Control* focus = ui::FocusedControl();
-    bool undo = false;
-    Step([&] { undo = focus && focus->CanUndo(); });
-    EnableItem("mnuEditUndo", undo);
-    std::string type = focus ? focus->TypeName() : "";
-    if (type == "TextBox" || type == "RichTextBox" || type == "ComboBox") {
-        EnableItem("mnuSelectAll", true);
-        bool sel = false;
-        Step([&] { sel = !focus->SelText().empty(); });
-        EnableItem("mnuEditCopy", sel);
-        EnableItem("mnuEditCut", sel);
-    } else if (type == "WebBrowser") {
-        std::string text;
-        Step([&] {
-            frmChildForm* a = ActiveChild();
-            web::DocumentPtr doc = a ? a->WebBrowser1.Document() : nullptr;
-            if (doc) text = doc->selection()->createRange()->text();
-        });
-        EnableItem("mnuEditCopy", !text.empty());
-        EnableItem("mnuEditCut", false);
-    }
-    bool clip = ClipboardHoldsText();
-    EnableItem("mnuEditPaste", clip);
-    EnableItem("mnuEditPasteTable", clip);
-}
-
-void frmChildForm::mnuOptions_Click() {
-    if (IsImportBusy()) return;
-    auto check = [](const char* item, const char* pref) {
-        bool on = true;  // an unreadable setting shows checked
-        Step([&] {
-            vb::Variant v = Pref(pref);
-            on = !v.IsNull() && !v.IsEmpty() && Lower(vb::CStr(v)) == "true";
-        });
-        return std::make_pair(item, on);
-    };
-    for (auto [item, on] : {check("mnuOptionsWizard", "Pref31"), check("mnuOptionsFavorites", "Pref24"),
-                            check("mnuOptionsPopups", "Pref02")})
-        if (ui::Menu* m = Item(item)) m->Checked(on);
-}
-
-void frmChildForm::mnuRtbPopup_Click() {
-    if (IsImportBusy()) return;
-    ui::Control* focus = ui::FocusedControl();
-    bool undo = false;
-    Step([&] { undo = focus && focus->CanUndo(); });
-    EnableItem("mnuRtbUndo", undo);
-    if (frmChildForm* a = ActiveChild()) {
-        app::DoEventsOnce();
-        bool sel = !a->Text1.SelText().empty();
-        for (const char* n : {"mnuRtbCopy", "mnuRtbCut", "AddtoKeywords", "mnuRTBBold", "mnuRTBItalic",
-                              "mnuRTBUnderline", "mnuRtbChangeFont"})
-            EnableItem(n, sel);
-        app::DoEventsOnce();
-        bool clip = ClipboardHoldsText();
-        EnableItem("mnuRtbPaste", clip);
-        EnableItem("mnuRtbPasteTable", clip);
-    }
-    // Showing the popup raises its opening again, which must not show it
-    // a second time.
-    static bool showing = false;
-    if (showing) return;
-    if (ui::Menu* m = Item("mnuRtbPopup")) {
-        showing = true;
-        struct Reset {
-            ~Reset() { showing = false; }
-        } reset;
-        PopupMenu(*m);
-    }
-}
-
-// ---- Commands ----
-
-void frmChildForm::mnuNewOpenNew_Click() {
-    gfDBNav = true;
-    Step([] { ShowNewChild("blank"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuNewOpenWeb_Click() {
-    Step([&] { Doc = WebBrowser1.Document(); });
-    Step([] {
-        vb::Variant home = Pref("PrefText01");
-        if (vb::HasValue(home)) {
-            gsTxtAddress = vb::CStr(home);
-            SetAddress(gsTxtAddress);
-        }
-    });
-    Step([] { ShowNewChild("home"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuNewOpenFirst_Click() {
-    gfDBNav = true;
-    Step([] { ShowNewChild("first"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuNewOpenLast_Click() {
-    gfDBNav = true;
-    Step([] { ShowNewChild("last"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuNewOpenNext_Click() {
-    if (!Rec().exists) {
-        app::Box("You're on the last record.  ", app::vbInformation);
-        return;
-    }
-    gfDBNav = true;
-    Step([] { ShowNewChild("next"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuNewOpenPrev_Click() {
-    CurrentRecord r = Rec();
-    if (!r.exists || r.DocNum == 1) {
-        app::Box("You're on the first record.", app::vbInformation);
-        return;
-    }
-    gfDBNav = true;
-    Step([] { ShowNewChild("prev"); });
-    ArmTimer("Timer5", 2000);
-}
-
-void frmChildForm::mnuWindowArrange_Click(int Index) {
-    if (Index < 0 || Index > 3) return;
-    if (ui::MDIForm* frame = ui::TheMDIForm()) Step([&] { frame->Arrange(Index); });
-}
-
-void frmChildForm::mnuBrowserCopy_Click() {
-    Step([] {
-        if (frmChildForm* a = ActiveChild()) a->WebBrowser1.ExecWB(12, 2);
-    });
-    Step([] {
-        if (Main().EnableToolbarButton) Main().EnableToolbarButton(9, true);
-    });
-    gbPageMenuBlocked = true;
-    ArmTimer("Timer19", 5000);
-}
-
-void frmChildForm::mnuBrowserCancel_Click() {
-    // One Escape to the program's own focused control, never to another
-    // program's window.
-    Step([] { SendKeysInput("{ESC}"); });
-}
-
-void frmChildForm::mnuSearchFindNext_Click() {
-    Step([] {
-        if (frmChildForm* a = ActiveChild()) {
-            a->Enabled(true);
-            a->Text1.Enabled(true);
-        }
-    });
-    app::DoEventsOnce();
-    Step([] {
-        if (Main().FindNext) Main().FindNext();
-    });
-}
-
-void frmChildForm::mnuEditUndo_Click() {
-    auto it = Main().Commands.find("mnuEditUndo_Click");
-    if (it == Main().Commands.end()) return;
-    try {
-        it->second();
-    } catch (const vb::Error& e) {
-        if (giDebug != 0)
-            app::Box(std::to_string(e.Number()) + ":  " + e.Description() + "\rLine 0", app::vbExclamation,
-                     "mnuEditUndo WB");
-    } catch (...) {
-        app::PassOver();
-    }
-}
-
-void frmChildForm::mnuHelpBestResults_Click() {
-    Step([] {
-        if (Main().ShowNotes) Main().ShowNotes();
-    });
-}
-
-void frmChildForm::mnuToolsTestDB_Click() {
-    Step([] {
-        if (Main().TestDatabase) Main().TestDatabase();
     });
 }
 

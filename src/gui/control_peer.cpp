@@ -1,4 +1,4 @@
-#include "gui/view.h"
+#include "gui/control_peer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "gui/convert.h"
+#include "gui/view.h"
 #include "gui/view_internal.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/keys.h"
@@ -143,7 +144,7 @@ void OfferEffect(QDropEvent& d, int effect) {
 
 // ---------------------------------------------------------------- ControlPeer
 
-ControlPeer::ControlPeer(ui::Control& control, FormPeer& form) : control_(&control), form_(&form) {}
+ControlPeer::ControlPeer(ui::Control& control, ControlHost& form) : control_(&control), form_(&form) {}
 
 ControlPeer::~ControlPeer() {
     if (widget_) delete widget_.data();

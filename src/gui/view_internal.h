@@ -3,8 +3,10 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSize>
 
 class QDropEvent;
+class QWidget;
 
 namespace ui {
 class Peer;
@@ -17,6 +19,13 @@ namespace gui {
 void OfferEffect(QDropEvent& d, int effect);
 // Whether this is the peer of a menu item, which the view made.
 bool IsMenuPeer(const ui::Peer* peer);
+
+class FormPeer;
+// How much more the desktop's frame of an MDI child takes than the form's
+// own reckoning (nothing until measured), and its measuring once the
+// child's inside is laid out.
+QSize FrameExtra(const QWidget* sub);
+void MeasureFrameLater(FormPeer* peer);
 
 // Runs `work` on the peer's behalf when the loop next runs: once, however
 // often it was asked for meanwhile (`queued` says it is asked for), and not
