@@ -121,15 +121,16 @@ void Button(int index, bool on) {
 }
 
 // The selection on the clipboard, as text and for the word processor as
-// rich text too; whether what reads back is what was put there.
+// rich text and markup too; whether what reads back is what was put there.
 bool CopySelection(ui::Control* c, Kind k) {
+    if (k == Kind::RichText) {
+        const std::string rtf = static_cast<rtf::RichTextBox*>(c)->CopySelection();
+        return SameText(ui::Clipboard().GetText(ui::vbCFRTF), rtf);
+    }
     const std::string sel = c->SelText();
     ui::Clipboard().Clear();
     ui::Clipboard().SetText(sel);
-    if (k != Kind::RichText) return SameText(ui::Clipboard().GetText(ui::vbCFText), sel);
-    const std::string rtf = static_cast<rtf::RichTextBox*>(c)->SelRTF();
-    ui::Clipboard().SetText(rtf, ui::vbCFRTF);
-    return SameText(ui::Clipboard().GetText(ui::vbCFRTF), rtf);
+    return SameText(ui::Clipboard().GetText(ui::vbCFText), sel);
 }
 
 void CopyFailed(const std::string& text) {

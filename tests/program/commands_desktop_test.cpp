@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/errlog.h"
+#include "app/globals.h"
 #include "app/startup.h"
 #include "child/frmchild.h"
 #include "child/manager.h"

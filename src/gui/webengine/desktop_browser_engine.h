@@ -155,6 +155,9 @@ private:
     // command error when the page cannot be laid out, 482 when the printer
     // does not take it.
     void PrintPage(bool prompt);
+    // OLECMDID_COPY: the selection on the clipboard, with rich text made
+    // of its markup beside the browser's own formats.
+    void CopySelection();
     // Runs `script` in the page's isolated world and waits for its answer.
     bool RunAndWait(const QString& script, QVariant& result);
 

@@ -1,6 +1,8 @@
 #include "gui/webengine/desktop_browser_engine.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -8,6 +10,7 @@
 
 #include "gui/webengine/engine_internal.h"
 #include "gui/webengine/print_preview.h"
+#include "platform/rtf/document.h"
 #include "platform/ui/printer.h"
 
 namespace gui {
@@ -51,6 +54,42 @@ void DesktopBrowserEngine::PrintPage(bool prompt) {
     if (!services.PrintPdf(pdf.toStdString(), printer, req.copies)) vb::Raise(482, "Printer error");
 }
 
+// The page's selection goes on the clipboard as the browser copies it (its
+// text and its markup), and as rich text too, made of that markup: the
+// record's text box and the word processors paste rich text with its
+// headings, bold, italics and lists, where they would take the markup as
+// plain words.
+void DesktopBrowserEngine::CopySelection() {
+    // Without a selection the browser leaves the clipboard as it was: there
+    // is no copy to wait for.
+    if (!page_->hasSelection()) {
+        page_->triggerAction(QWebEnginePage::Copy);
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool copied = false;
+    // The browser writes the clipboard once its page has answered.
+    AwaitAnswer<bool>(
+        this, 3000,
+        [&](const std::function<void(const bool&)>& done) {
+            connect(clipboard, &QClipboard::dataChanged, this, [done] { done(true); }, Qt::SingleShotConnection);
+            page_->triggerAction(QWebEnginePage::Copy);
+        },
+        copied);
+    const QMimeData* now = copied ? clipboard->mimeData() : nullptr;
+    if (!now || !now->hasHtml() || now->hasFormat("text/rtf")) return;
+    auto* withRtf = new QMimeData;
+    for (const QString& format : now->formats()) withRtf->setData(format, now->data(format));
+    // The browser writes a space beside a tag as a non-breaking one so that
+    // its markup keeps it; in the rich text it is the page's plain space, or
+    // the record's words would not be found by the words typed in a search.
+    QString html = now->html();
+    html.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QChar(0xA0), QChar(' '));
+    const std::string rich = rtf::RtfFromHtml(html.toStdString());
+    withRtf->setData("text/rtf", QByteArray(rich.data(), static_cast<qsizetype>(rich.size())));
+    clipboard->setMimeData(withRtf);
+}
+
 void DesktopBrowserEngine::Exec(int command, int option) {
     const bool prompt = option != web::OLECMDEXECOPT_DONTPROMPTUSER;
     auto needHost = [&] {
@@ -66,7 +105,7 @@ void DesktopBrowserEngine::Exec(int command, int option) {
         readingHold_ = 0;
         page_->runJavaScript("window.getSelection().removeAllRanges();", QWebEngineScript::ApplicationWorld);
         return;
-    case web::OLECMDID_COPY: page_->triggerAction(QWebEnginePage::Copy); return;
+    case web::OLECMDID_COPY: CopySelection(); return;
     case web::OLECMDID_PRINT: PrintPage(prompt); return;
     case web::OLECMDID_PRINTPREVIEW:
         needHost();

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/rtf/document_impl.h"
 
@@ -74,7 +75,29 @@ std::string RtfFromHtml(std::string_view html) {
     InertDocument doc;
     const std::string blocks = BlocksAsDivisions(html);
     doc.setHtml(QString::fromUtf8(blocks.data(), static_cast<qsizetype>(blocks.size())));
-    return detail::WriteRtf(doc, 0, std::max(0, doc.characterCount() - 1), true, detail::Defaults{});
+    // The markup reader gives a heading a size relative to the text's, which
+    // rich text has no word for: the heading keeps its size as points.
+    const detail::Defaults defaults;
+    struct Sized { int from, to; double points; };
+    std::vector<Sized> sizes;
+    static constexpr double kScale[] = {0.8, 0.9, 1.0, 1.2, 1.5, 2.0, 2.4};  // steps -2 .. +4
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (!f.hasProperty(QTextFormat::FontSizeAdjustment) || f.hasProperty(QTextFormat::FontPointSize)) continue;
+            const int step = std::clamp(f.intProperty(QTextFormat::FontSizeAdjustment), -2, 4);
+            sizes.push_back({frag.position(), frag.position() + frag.length(), defaults.fontSize * kScale[step + 2]});
+        }
+    for (const Sized& z : sizes) {
+        QTextCharFormat sized;
+        sized.setFontPointSize(z.points);
+        QTextCursor c(&doc);
+        c.setPosition(z.from);
+        c.setPosition(z.to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(sized);
+    }
+    return detail::WriteRtf(doc, 0, std::max(0, doc.characterCount() - 1), true, defaults);
 }
 
 namespace detail {

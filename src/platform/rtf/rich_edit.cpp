@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 
 #include <algorithm>
@@ -200,6 +201,8 @@ void RichEdit::SelText(std::string_view text) {
 }
 
 std::string RichEdit::SelRTF() const { return doc_.RangeRtf(SelStart(), SelLength()); }
+
+std::string RichEdit::SelHTML() const { return QTextDocumentFragment(cursor_->c).toHtml().toStdString(); }
 
 void RichEdit::SelRTF(std::string_view rtf) {
     Batch b(*this);

@@ -62,6 +62,7 @@ public:
     void SelText(std::string_view text);  // replaces the selection; the caret follows the text
     std::string SelRTF() const;
     void SelRTF(std::string_view rtf);    // "" removes the selection
+    std::string SelHTML() const;          // the selection as a page's markup
     // Selects [start, start + length) in one step (for the view).
     void Select(int anchor, int position);
     int Anchor() const;

@@ -131,9 +131,7 @@ void RichTextBox::DefaultKeyDown(int keyCode, int shift) {
             // The clipboard keys every editor has: the selection goes out as
             // text and as rich text, and rich text comes in with its format.
             if (shift == ui::vbCtrlMask && (keyCode == 'C' || keyCode == 'X') && s != e) {
-                ui::Clipboard().Clear();
-                ui::Clipboard().SetText(SelText(), ui::vbCFText);
-                ui::Clipboard().SetText(SelRTF(), ui::vbCFRTF);
+                CopySelection();
                 if (keyCode == 'X') edit_.UserDelete(true);
             }
             if (shift == ui::vbCtrlMask && keyCode == 'V') {
@@ -164,6 +162,19 @@ void RichTextBox::DefaultKeyPress(int ascii) {
     }
     if (ascii < 32 || ascii == 127) return;
     edit_.UserInsert(std::string(1, static_cast<char>(ascii)));
+}
+
+// Text for plain-text programs, rich text for word processors and the
+// program's own boxes, markup for browsers and web mail, which take no
+// rich text: each gets the selection with its formats as far as it can.
+std::string RichTextBox::CopySelection() const {
+    ui::DataObject data;
+    data.SetText(SelText(), ui::vbCFText);
+    std::string rtf = SelRTF();
+    data.SetText(rtf, ui::vbCFRTF);
+    data.SetText(edit_.SelHTML(), ui::vbCFHTML);
+    ui::Clipboard().SetContents(data);
+    return rtf;
 }
 
 void RichTextBox::AutomaticDrop(ui::DataObject& data, float, float) {

@@ -40,6 +40,9 @@ public:
     void SelText(std::string_view t);
     std::string SelRTF() const { return edit_.SelRTF(); }
     void SelRTF(std::string_view rtf);
+    // The selection on the clipboard in place of what it held: as text, as
+    // rich text and as markup; the rich text put there.
+    std::string CopySelection() const;
 
     vb::Variant SelBold() const { return edit_.SelBold(); }
     void SelBold(const vb::Variant& v) { edit_.SelBold(v); }
