@@ -2,9 +2,11 @@
 #include "gui/peers_internal.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QWebEngineView>
 
+#include "gui/view_internal.h"
 #include "gui/webengine/desktop_browser_engine.h"
 #include "platform/web/web_browser.h"
 
@@ -77,9 +79,16 @@ protected:
         Watch(view->focusProxy() ? static_cast<QObject*>(view->focusProxy()) : view);
         return view;
     }
-    // The page handles its own keys, mouse and drops.
+    // The page handles its own keys, mouse and drops, but for Alt with a
+    // menu's underlined letter, which opens the menu here as anywhere else
+    // in the window.
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) return ControlPeer::eventFilter(watched, e);
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            auto* w = qobject_cast<QWidget*>(watched);
+            return k->modifiers() == Qt::AltModifier && w && UseAccessKey(w->window(), k->key());
+        }
         return false;
     }
 

@@ -484,6 +484,7 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* e) {
             // record and waits for its page) while the user closes the
             // window meanwhile: this peer is then gone, and the key spent.
             if (!self) return true;
+            if (kp.shift == ui::vbAltMask && widget_ && UseAccessKey(widget_->window(), k->key())) return true;
             return !PassKeyToWidget(kp.keyCode, kp.shift);
         }
         case QEvent::KeyRelease: {

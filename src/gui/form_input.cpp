@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include "gui/convert.h"
@@ -122,8 +123,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 }
                 return false;
             case QEvent::KeyPress: {
-                KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));
+                auto* k = static_cast<QKeyEvent*>(e);
+                KeyPress kp = ToKeyPress(*k);
+                QPointer<QWidget> surface = qobject_cast<QWidget*>(watched);
                 f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
+                if (kp.shift == ui::vbAltMask && surface) UseAccessKey(surface->window(), k->key());
                 return true;
             }
             default: return false;
@@ -187,8 +191,11 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 return true;
             }
             case QEvent::KeyPress: {
-                KeyPress kp = ToKeyPress(*static_cast<QKeyEvent*>(e));
+                auto* k = static_cast<QKeyEvent*>(e);
+                KeyPress kp = ToKeyPress(*k);
+                QPointer<QWidget> surface = qobject_cast<QWidget*>(watched);
                 f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
+                if (kp.shift == ui::vbAltMask && surface) UseAccessKey(surface->window(), k->key());
                 return true;
             }
             default: return false;

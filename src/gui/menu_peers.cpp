@@ -1,6 +1,9 @@
 #include "gui/view.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -140,5 +143,28 @@ void AddMenuItems(QWidget* target, const std::vector<ui::Menu*>& items, bool pop
 }
 
 bool IsMenuPeer(const ui::Peer* peer) { return dynamic_cast<const MenuPeer*>(peer) != nullptr; }
+
+// Every key reaches the program first (no toolkit shortcut takes it), and
+// the toolkit's own access keys are shortcuts: Alt with a menu's or a
+// button's underlined letter is carried out here, once the program has had
+// the key, as the desktop does it in every other program.
+bool UseAccessKey(QWidget* window, int key) {
+    if (!window || !((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        if (QMenuBar* bar = main->menuBar(); bar && bar->isVisible())
+            for (QAction* a : bar->actions())
+                if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == wanted) {
+                    bar->setActiveAction(a);
+                    return true;
+                }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->window() == window && b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            b->click();
+            return true;
+        }
+    return false;
+}
 
 }  // namespace gui

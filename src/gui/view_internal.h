@@ -19,6 +19,10 @@ namespace gui {
 void OfferEffect(QDropEvent& d, int effect);
 // Whether this is the peer of a menu item, which the view made.
 bool IsMenuPeer(const ui::Peer* peer);
+// Alt with a letter or digit (`key`, a Qt key) in `window`: the menu of its
+// menu bar whose underlined letter it is opens, or else the button of the
+// window that underlines it is pressed. Whether one did.
+bool UseAccessKey(QWidget* window, int key);
 
 class FormPeer;
 // How much more the desktop's frame of an MDI child takes than the form's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include "desktop_fixture.h"
 #include "gui/view.h"
 #include "mainwin/common.h"
+#include "mainwin/goto_dialog.h"
 #include "mainwin/form1.h"
 #include "mainwin/links.h"
 
@@ -298,6 +300,37 @@ TEST_F(Commands, WhatHasNoRoutineShowsDisabledAndWhatShowsEnabledReachesItsRouti
         EXPECT_TRUE(a->isEnabled());
     }
 
+    Exit(true);
+}
+
+// Alt with an underlined letter, as on every desktop: wherever the keys are
+// (a box of the header, a record's text) the menu of the menu bar opens,
+// and its item is chosen by its own letter; in a dialog the button whose
+// letter it is is pressed.
+TEST_F(Commands, AltWithAnUnderlinedLetterOpensItsMenuOrPressesItsButton) {
+    mainwin::Form1Form* f = Start();
+    ASSERT_NE(f, nullptr);
+    child::frmChildForm* record = child::ActiveChild();
+    ASSERT_NE(record, nullptr);
+    const std::string text = record->Text1.Text();
+    auto altOpens = [&](const ui::Control& where, Qt::Key letter, const char* menuTitle) {
+        Click(where);
+        PressKeyHere(letter, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened for " << menuTitle;
+        EXPECT_EQ(menu->menuAction()->text().toStdString(), menuTitle);
+    };
+    altOpens(f->txtTitle, Qt::Key_E, "&Edit");
+    PressKeyHere(Qt::Key_G);  // "&Go to a Record"
+    ASSERT_TRUE(SettleUntil([] { return mainwin::frmGoto.IsLoaded() && mainwin::frmGoto->Visible(); }, 3000));
+    ASSERT_EQ(ui::FocusedControl(), &mainwin::frmGoto->txtGotoRec);
+    PressKeyHere(Qt::Key_C, Qt::AltModifier);  // "&Close"
+    EXPECT_TRUE(SettleUntil([] { return !mainwin::frmGoto.IsLoaded(); }, 3000));
+
+    altOpens(record->Text1, Qt::Key_T, "&Tools");
+    PressKeyHere(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(record->Text1.Text(), text) << "the keys went into the record's text";
     Exit(true);
 }
 
