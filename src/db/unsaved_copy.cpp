@@ -374,7 +374,8 @@ std::int32_t OfferUnsavedEdits() {
                         (title.empty() ? "" : "  \"" + vb::Left(title, 40) + "\""));
         lines.push_back("   " + PartsText(f.lacking));
     }
-    lines.insert(lines.end(), {"", "kept at " + vb::Format(vb::Variant(copy->written), "h:nn AM/PM") + " on " +
+    // The clock as the desktop writes it, as the date beside it is.
+    lines.insert(lines.end(), {"", "kept at " + vb::Format(vb::Variant(copy->written), "Long Time") + " on " +
                                        FormatShowDateValue(copy->written) + ".",
                                "", "Put them back into the records?"});
     const bool putBack = ui::MsgBox(app::Lines(lines), ui::vbYesNo | ui::vbQuestion, "Unsaved Changes") == ui::vbYes;
