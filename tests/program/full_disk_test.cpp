@@ -499,6 +499,9 @@ TEST_F(FullDisk, NoRoomForADrop) {
         EXPECT_FALSE(edit->toPlainText().contains(d.words)) << "the record's window took the drop";
 
         MakeRoom();
+        // Past the guard against a second record window made by the same
+        // gesture: the drop before made one moments ago.
+        ASSERT_TRUE(SettleUntil([] { return !child::gfNewChildRecent; }, 10000));
         {
             QMimeData mime;
             d.fill(mime);
