@@ -52,6 +52,16 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
     ui::Form* f = form_;
     QWidget* window = Window();
     // A window in the normal state, whose size and place are its form's.
+    // A key pressed in the window or its inside is the form's; Alt with a
+    // letter then opens that menu or presses that button.
+    auto TakeKey = [&] {
+        auto* k = static_cast<QKeyEvent*>(e);
+        KeyPress kp = ToKeyPress(*k);
+        QPointer<QWidget> surface = qobject_cast<QWidget*>(watched);
+        f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
+        if (kp.shift == ui::vbAltMask && surface) UseAccessKey(surface->window(), k->key());
+        return true;
+    };
     auto normal = [&] {
         return window->isVisible() && f->WindowState() == ui::vbNormal &&
                !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -122,14 +132,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                     userMoving_ = false;
                 }
                 return false;
-            case QEvent::KeyPress: {
-                auto* k = static_cast<QKeyEvent*>(e);
-                KeyPress kp = ToKeyPress(*k);
-                QPointer<QWidget> surface = qobject_cast<QWidget*>(watched);
-                f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
-                if (kp.shift == ui::vbAltMask && surface) UseAccessKey(surface->window(), k->key());
-                return true;
-            }
+            case QEvent::KeyPress: return TakeKey();
             default: return false;
         }
     }
@@ -190,14 +193,7 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* e) {
                 else d->ignore();
                 return true;
             }
-            case QEvent::KeyPress: {
-                auto* k = static_cast<QKeyEvent*>(e);
-                KeyPress kp = ToKeyPress(*k);
-                QPointer<QWidget> surface = qobject_cast<QWidget*>(watched);
-                f->UserKey(kp.keyCode, kp.shift, kp.ascii > 0 ? kp.ascii : 0);
-                if (kp.shift == ui::vbAltMask && surface) UseAccessKey(surface->window(), k->key());
-                return true;
-            }
+            case QEvent::KeyPress: return TakeKey();
             default: return false;
         }
     }
