@@ -110,7 +110,7 @@ std::string AnnounceLaunch(const std::string& program) {
     static unsigned launches = 0;
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    // The form the notification's spec suggests: launcher, process, host,
+    // The form the startup-notification protocol suggests: launcher, process, host,
     // what is started, a sequence number, and the time window managers
     // read from the id itself.
     const std::string id = "eNotra-" + std::to_string(::getpid()) + "-" + host + "-" + program + "-" +
